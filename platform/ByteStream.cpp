@@ -1,0 +1,127 @@
+#include "platform/ByteStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+uint64_t ByteStream::Remaining() const {
+    const uint64_t size = Size();
+    const uint64_t pos = Position();
+    return pos < size ? size - pos : 0;
+}
+
+bool ByteStream::ReadExact(void* buffer, size_t count) {
+    const uint64_t start = Position();
+    if (count > Remaining())
+        return false;
+    if (Read(buffer, count) == count)
+        return true;
+    Seek(start);
+    return false;
+}
+
+std::optional<std::string> ByteStream::ReadBytes(size_t count) {
+    if (count > Remaining())
+        return std::nullopt;
+    std::string bytes(count, '\0');
+    if (!ReadExact(bytes.data(), count))
+        return std::nullopt;
+    return bytes;
+}
+
+bool ByteStream::Skip(uint64_t count) {
+    if (count > Remaining())
+        return false;
+    return Seek(Position() + count);
+}
+
+MemoryByteStream::MemoryByteStream(std::string_view bytes) : FBytes(bytes) {}
+
+std::unique_ptr<MemoryByteStream> MemoryByteStream::Owning(std::string bytes) {
+    auto stream = std::make_unique<MemoryByteStream>(std::string_view{});
+    stream->FOwned = std::move(bytes);
+    stream->FBytes = stream->FOwned;
+    return stream;
+}
+
+uint64_t MemoryByteStream::Size() const { return FBytes.size(); }
+
+uint64_t MemoryByteStream::Position() const { return FPosition; }
+
+bool MemoryByteStream::Seek(uint64_t pos) {
+    if (pos > FBytes.size())
+        return false;
+    FPosition = pos;
+    return true;
+}
+
+size_t MemoryByteStream::Read(void* buffer, size_t count) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(count, Remaining()));
+    if (n > 0)
+        std::memcpy(buffer, FBytes.data() + FPosition, n);
+    FPosition += n;
+    return n;
+}
+
+std::unique_ptr<FileByteStream> FileByteStream::Open(const std::string& path) {
+    // O_NONBLOCK keeps open() from waiting for a writer on a FIFO; the type
+    // check below then refuses it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::unique_ptr<FileByteStream>(new FileByteStream(fd, static_cast<uint64_t>(info.st_size)));
+}
+
+FileByteStream::FileByteStream(int fd, uint64_t size) : FFd(fd), FSize(size) {}
+
+FileByteStream::~FileByteStream() { ::close(FFd); }
+
+uint64_t FileByteStream::Size() const { return FSize; }
+
+uint64_t FileByteStream::Position() const { return FPosition; }
+
+bool FileByteStream::Seek(uint64_t pos) {
+    if (pos > FSize)
+        return false;
+    FPosition = pos;
+    return true;
+}
+
+size_t FileByteStream::Read(void* buffer, size_t count) {
+    // The size is taken at open: a file that shrinks meanwhile gives short reads.
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, Remaining()));
+    size_t done = 0;
+    while (done < wanted) {
+        const ssize_t n = ::pread(FFd, static_cast<char*>(buffer) + done, wanted - done,
+                                  static_cast<off_t>(FPosition + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    FPosition += done;
+    return done;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, uint64_t maxBytes) {
+    auto stream = FileByteStream::Open(path);
+    if (!stream || stream->Size() > maxBytes)
+        return std::nullopt;
+    return stream->ReadBytes(static_cast<size_t>(stream->Size()));
+}
+
+} // namespace platform

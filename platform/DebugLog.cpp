@@ -1,0 +1,43 @@
+#include "platform/DebugLog.h"
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+namespace platform {
+
+Q_LOGGING_CATEGORY(lcCorvane, "Corvane Jukebox", QtWarningMsg)
+
+namespace {
+
+std::atomic<bool> gEnabled{false};
+std::mutex gFileLock;
+std::FILE* gFile = nullptr;
+
+} // namespace
+
+void EnableDebugLog(const std::string& logFilePath) {
+    {
+        std::lock_guard lock(gFileLock);
+        if (gFile == nullptr && !logFilePath.empty())
+            gFile = std::fopen(logFilePath.c_str(), "ae");
+    }
+    QLoggingCategory::setFilterRules(QStringLiteral("Corvane Jukebox.debug=true"));
+    gEnabled.store(true, std::memory_order_release);
+}
+
+bool DebugLogEnabled() { return gEnabled.load(std::memory_order_acquire); }
+
+void DebugLog(std::string_view line) {
+    if (!DebugLogEnabled())
+        return;
+    qCDebug(lcCorvane).noquote() << QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+    std::lock_guard lock(gFileLock);
+    if (gFile != nullptr) {
+        std::fwrite(line.data(), 1, line.size(), gFile);
+        std::fputc('\n', gFile);
+        std::fflush(gFile);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,198 @@
+#include "platform/LegacyText.h"
+
+#include "platform/DebugLog.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <cstdlib>
+#include <iconv.h>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kDefaultCodePage = "GB18030";
+constexpr const char* kSortCodePage = "GB18030";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
+
+// Length of the valid UTF-8 sequence at the start of s, or 0 when it is not one.
+size_t Utf8SequenceLength(std::string_view s) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    uint32_t min = 0;
+    uint32_t code = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, min = 0x80, code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, min = 0x800, code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, min = 0x10000, code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (s.size() < length)
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// One conversion descriptor per thread and direction; iconv_t is not shareable.
+class Converter {
+public:
+    Converter(std::string from, std::string to) : FFrom(std::move(from)), FTo(std::move(to)) {
+        FHandle = iconv_open(FTo.c_str(), FFrom.c_str());
+    }
+    ~Converter() {
+        if (Valid())
+            iconv_close(FHandle);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool Valid() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
+    bool Is(const std::string& from, const std::string& to) const { return FFrom == from && FTo == to; }
+
+    // Converts input; a byte that cannot be converted is replaced by
+    // `replacement` and skipped.
+    std::string Convert(std::string_view input, std::string_view replacement) {
+        std::string out;
+        out.reserve(input.size() * 2);
+        iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(input.data());
+        size_t inLeft = input.size();
+        char buffer[1024];
+        while (inLeft > 0) {
+            char* outPtr = buffer;
+            size_t outLeft = sizeof buffer;
+            const size_t result = iconv(FHandle, &in, &inLeft, &outPtr, &outLeft);
+            out.append(buffer, outPtr);
+            if (result != static_cast<size_t>(-1))
+                continue;
+            if (errno == E2BIG)
+                continue;
+            // EILSEQ or EINVAL: one byte cannot start a character here.
+            out.append(replacement);
+            ++in;
+            --inLeft;
+            iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
+        }
+        return out;
+    }
+
+private:
+    std::string FFrom;
+    std::string FTo;
+    iconv_t FHandle;
+};
+
+Converter& ThreadConverter(int slot, const std::string& from, const std::string& to) {
+    thread_local std::unique_ptr<Converter> converters[3];
+    auto& converter = converters[slot];
+    if (!converter || !converter->Is(from, to))
+        converter = std::make_unique<Converter>(from, to);
+    return *converter;
+}
+
+enum Slot { kToUtf8 = 0, kFromUtf8 = 1, kToSort = 2 };
+
+} // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const size_t length = Utf8SequenceLength(bytes);
+        if (length == 0)
+            return false;
+        bytes.remove_prefix(length);
+    }
+    return true;
+}
+
+std::string LegacyCodePage() {
+    const char* named = std::getenv("CORVANE_CODEPAGE");
+    if (named == nullptr || *named == '\0')
+        return kDefaultCodePage;
+    const iconv_t probe = iconv_open("UTF-8", named);
+    if (probe == reinterpret_cast<iconv_t>(-1)) {
+        static thread_local std::string reported;
+        if (reported != named) {
+            reported = named;
+            DebugLog("unknown code page \"" + reported + "\", using " + kDefaultCodePage);
+        }
+        return kDefaultCodePage;
+    }
+    iconv_close(probe);
+    return named;
+}
+
+std::string LegacyToUtf8(std::string_view bytes) {
+    if (IsValidUtf8(bytes))
+        return std::string(bytes);
+    auto& converter = ThreadConverter(kToUtf8, LegacyCodePage(), "UTF-8");
+    return converter.Convert(bytes, kReplacement);
+}
+
+std::string Utf8ToLegacy(std::string_view utf8) {
+    auto& converter = ThreadConverter(kFromUtf8, "UTF-8", LegacyCodePage() + "//TRANSLIT");
+    return converter.Convert(utf8, "?");
+}
+
+std::string SortKey(std::string_view name) {
+    std::string key;
+    key.reserve(name.size() + name.size() / 2);
+    auto& converter = ThreadConverter(kToSort, "UTF-8", kSortCodePage);
+    std::string run; // valid UTF-8 waiting for conversion
+    const auto flushRun = [&] {
+        if (!run.empty()) {
+            key += converter.Convert(run, "?");
+            run.clear();
+        }
+    };
+    while (!name.empty()) {
+        const size_t length = Utf8SequenceLength(name);
+        if (length == 0) {
+            flushRun();
+            key.push_back(name.front());
+            name.remove_prefix(1);
+            continue;
+        }
+        if (length == 1) {
+            const char c = name.front();
+            flushRun();
+            key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+        } else {
+            run.append(name.substr(0, length));
+        }
+        name.remove_prefix(length);
+    }
+    flushRun();
+    return key;
+}
+
+int CompareSortKeys(std::string_view a, std::string_view b) {
+    const int c = a.compare(b); // char_traits<char>::compare is unsigned-byte order
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+std::string Gb2312BytesOfFirstChar(std::string_view text) {
+    if (text.empty())
+        return {};
+    const size_t length = Utf8SequenceLength(text);
+    if (length == 0 || !IsValidUtf8(text))
+        return std::string(text.substr(0, 2));
+    if (length == 1)
+        return std::string(text.substr(0, 1));
+    auto& converter = ThreadConverter(kToSort, "UTF-8", kSortCodePage);
+    return converter.Convert(text.substr(0, length), "?");
+}
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Text inside the program is UTF-8. Eight-bit text from outside (ID3v1 fields,
+// playlist lines, old line files, file names) is kept when it is valid UTF-8
+// and otherwise read in the legacy code page: GB18030 unless CORVANE_CODEPAGE
+// names another iconv code page.
+
+bool IsValidUtf8(std::string_view bytes);
+
+// The name of the legacy code page in force for this call.
+std::string LegacyCodePage();
+
+// bytes as UTF-8: unchanged when already valid UTF-8, else converted from the
+// legacy code page with every byte that cannot be converted becoming U+FFFD.
+std::string LegacyToUtf8(std::string_view bytes);
+
+// UTF-8 text in the legacy code page (for files that must hold legacy bytes).
+// Characters the code page lacks become "?".
+std::string Utf8ToLegacy(std::string_view utf8);
+
+// The key that puts names in order: ASCII a-z upper-cased, then the text in
+// GB18030 bytes, so Chinese names sort by pinyin. Bytes that are not valid
+// UTF-8 are kept as they are. Keys compare byte for byte (CompareSortKeys).
+std::string SortKey(std::string_view name);
+int CompareSortKeys(std::string_view a, std::string_view b);
+
+// The GB18030 bytes of the first character of a UTF-8 text (two bytes for a
+// GB2312 character), for the pinyin initial. Text that is not valid UTF-8 is
+// taken as legacy bytes already: its first two bytes are returned.
+std::string Gb2312BytesOfFirstChar(std::string_view text);
+
+} // namespace platform

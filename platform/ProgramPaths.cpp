@@ -1,0 +1,67 @@
+#include "platform/ProgramPaths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::string EnvOrEmpty(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+void MakePrivateFolder(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    ::chmod(path.c_str(), 0700);
+}
+
+} // namespace
+
+std::string WithTrailingSlash(std::string path) {
+    if (!path.empty() && path.back() != '/')
+        path.push_back('/');
+    return path;
+}
+
+std::string HomeFolder() {
+    std::string home = EnvOrEmpty("HOME");
+    if (home.empty()) {
+        if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
+            home = entry->pw_dir;
+    }
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    return home;
+}
+
+std::string ProgramFolder() {
+    if (std::string dir = EnvOrEmpty("CORVANE_PROGRAM_DIR"); !dir.empty())
+        return WithTrailingSlash(dir);
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return WithTrailingSlash(std::filesystem::current_path(error).string());
+    return WithTrailingSlash(exe.parent_path().string());
+}
+
+std::string WorkPath() {
+    std::string path = EnvOrEmpty("CORVANE_HOME");
+    if (path.empty()) {
+        std::string dataHome = EnvOrEmpty("XDG_DATA_HOME");
+        if (dataHome.empty() || dataHome.front() != '/')
+            dataHome = HomeFolder() + "/.local/share";
+        path = dataHome + "/CorvaneJukebox";
+    }
+    path = WithTrailingSlash(path);
+    if (!std::filesystem::is_directory(path))
+        MakePrivateFolder(path);
+    return path;
+}
+
+} // namespace platform
