@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Conventions the stored library data depends on (record field separator, id
+// key text, time text, pinyin initials) and small path and text tests.
+// All functions but WriteDebugLog are pure and may be called from any thread.
+
+// Joins the fields of every stored record and the key and value of a text
+// store line: the bytes 7B FF FF 7B. A byte sequence, not a character.
+inline constexpr std::string_view FieldSeparator{"\x7B\xFF\xFF\x7B", 4};
+
+// True only for a regular file that can be opened for reading; never blocks on a FIFO.
+bool IsExistingFile(const std::string& path);
+
+// True when s is empty or its first byte is NUL.
+bool IsEmptyText(std::string_view s);
+
+// Keeps the design's name: appends "/" unless path is empty or already ends with one.
+std::string AddTrailingBackslash(const std::string& path);
+
+// head := text before the first delimiter; source loses everything up to and
+// including it. Without a delimiter head takes the whole source, which empties.
+void SplitFirstField(std::string_view delimiter, std::string& source, std::string& head);
+
+// The id as 8-digit zero-padded decimal, "-" in front of a negative one; never truncated.
+std::string FormatIdKey(int32_t id);
+
+// [hh:]mm:ss from milliseconds; empty for ms <= 0.
+std::string MillisecondsToTimeText(int32_t milliseconds);
+
+// GB2312 tests on legacy bytes (callers with UTF-8 text go through
+// platform::Gb2312BytesOfFirstChar first).
+bool IsGB2312Hanzi(std::string_view s);
+char GetPinyinInitial(std::string_view s);
+
+// The switched-off debug trace: kept for its callers, writes nothing.
+void WriteDebugLog(uint8_t level, std::string_view text);
