@@ -112,13 +112,18 @@ private:
         int32_t TimeStamp;
         TMP3Id3EventType EventType;
     };
-    struct TFrame;
+    // One frame of the tag body: its id (up to the first zero byte) and the
+    // bytes it holds, cut to what the body has.
+    struct TFrame {
+        std::string_view Id;
+        std::string_view Data;
+    };
 
-    void ReadTagBody(platform::ByteStream& stream);
+    std::string CopyTagBody(platform::ByteStream& stream) const;
     void ScanFrames(std::string_view body);
+    void ReadVersion22Frame(const TFrame& frame);
     void DispatchFrame(const TFrame& frame);
     void ReadTextFrame(const TFrame& frame);
-    void ReadVersion22TextFrame(const TFrame& frame);
     void AssignSimpleText(std::string_view id, std::string text);
     void AssignFullText(std::string_view id, std::string text);
     void ReadUserDefinedText(const TFrame& frame);
@@ -135,6 +140,7 @@ private:
     int32_t FTimeStampFormat = 0;
     int32_t FPreviousTimeStamp = 0;
     bool FTagPresent = false;
+    uint8_t FMajorVersion = 0;
     double FVersion = 0;
     std::string FFileName;
     bool FUnsynchronisation = false;
