@@ -113,6 +113,16 @@ TMP3ID3MediaType MediaTypeOf(std::string_view text) {
     return static_cast<TMP3ID3MediaType>(1 + (found - Names.begin()));
 }
 
+// The year that begins a recording time such as "2019-05-01T12:00".
+std::string YearOf(const std::string& recordingTime) {
+    constexpr size_t YearDigits = 4;
+    size_t digits = 0;
+    while (digits < std::min(YearDigits, recordingTime.size()) && recordingTime[digits] >= '0' &&
+           recordingTime[digits] <= '9')
+        ++digits;
+    return recordingTime.substr(0, digits);
+}
+
 void AddLanguageNames(TStringList& names, std::string_view codes) {
     while (codes.size() > 3) {
         names.push_back(id3v2::LanguageName(codes.substr(0, 3)));
@@ -256,7 +266,7 @@ void TMP3Id3v2::ReadTextFrame(const TFrame& frame) {
     const uint8_t encoding = id3v2::TakeByte(data);
     std::string text = DecodeText(data, encoding);
     if (frame.Id == "TDRC") {
-        FRecordingYear = text.substr(0, 4);
+        FRecordingYear = YearOf(text);
         return;
     }
     if (FSimpleInfoOnly)
