@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 #include <utility>
 
 using id3v2::DecodeText;
@@ -30,6 +31,18 @@ uint32_t BigEndian(const uint8_t* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i)
         value = value << 8 | bytes[i];
     return value;
+}
+
+// A frame's declared size: 24 bits in version 2.2, synchsafe in 2.4, plain
+// 32 bits otherwise, where a negative one ends the scan (nothing).
+std::optional<uint64_t> FrameSize(const uint8_t* header, uint8_t majorVersion) {
+    if (majorVersion <= 2)
+        return BigEndian(header + 3, 3);
+    if (majorVersion == 4)
+        return id3v2::SynchsafeSize(header + 4);
+    if ((header[4] & 0x80) != 0)
+        return std::nullopt;
+    return BigEndian(header + 4, 4);
 }
 
 // Undoes unsynchronisation: every $FF $00 pair stands for a single $FF.
@@ -191,20 +204,14 @@ void TMP3Id3v2::ScanFrames(std::string_view body) {
         const size_t idLength = version22 ? 3 : 4;
         std::string_view id(body.data() + position, idLength);
         id = id.substr(0, id.find('\0'));
-        uint64_t size = 0;
-        if (version22)
-            size = BigEndian(header + 3, 3);
-        else if (FMajorVersion == 4)
-            size = id3v2::SynchsafeSize(header + 4);
-        else if ((header[4] & 0x80) != 0)
-            return; // a negative size ends the scan
-        else
-            size = BigEndian(header + 4, 4);
+        const std::optional<uint64_t> size = FrameSize(header, FMajorVersion);
+        if (!size)
+            return;
         const size_t dataStart = position + headerSize;
-        const uint64_t frameEnd = dataStart + size;
+        const uint64_t frameEnd = dataStart + *size;
         const TFrame frame{
             id,
-            body.substr(dataStart, static_cast<size_t>(std::min<uint64_t>(size, body.size() - dataStart)))};
+            body.substr(dataStart, static_cast<size_t>(std::min<uint64_t>(*size, body.size() - dataStart)))};
         if (version22)
             ReadVersion22Frame(frame);
         else
