@@ -1,0 +1,22 @@
+#include "platform/TextNumbers.h"
+
+#include <charconv>
+
+namespace platform {
+
+std::optional<int32_t> ParseInt32(std::string_view text) {
+    // from_chars takes "-" but not "+".
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
+            return std::nullopt;
+    }
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace platform
