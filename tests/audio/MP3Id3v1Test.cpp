@@ -1,5 +1,6 @@
 #include "audio/id3v1/MP3Id3v1.h"
 
+#include "AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -8,17 +9,7 @@
 
 namespace {
 
-std::string Field(std::string text, size_t width) {
-    text.resize(width, '\0');
-    return text;
-}
-
-std::string Id3v1Block(const std::string& title, const std::string& artist = "",
-                       const std::string& album = "", const std::string& year = "",
-                       const std::string& comment = "", uint8_t genre = 0) {
-    return "TAG" + Field(title, 30) + Field(artist, 30) + Field(album, 30) + Field(year, 4) +
-           Field(comment, 30) + std::string(1, static_cast<char>(genre));
-}
+using fixtures::Id3v1Block;
 
 TMP3Id3v1 Read(const std::string& bytes) {
     platform::MemoryByteStream stream(bytes);
