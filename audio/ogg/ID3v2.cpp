@@ -136,8 +136,8 @@ void TID3v2::ReadFrames(platform::ByteStream& stream, std::array<std::string, Fr
         const uint64_t dataStart = stream.Position();
         for (size_t i = 0; i < FrameCount; ++i) {
             if (ids[i] == id) {
-                const auto data = stream.ReadBytes(
-                    static_cast<size_t>(std::min<uint64_t>({dataSize, uint64_t{KeptFrameBytes}, stream.Remaining()})));
+                const auto data = stream.ReadBytes(static_cast<size_t>(
+                    std::min<uint64_t>({dataSize, uint64_t{KeptFrameBytes}, stream.Remaining()})));
                 frames[i] = data.value_or(std::string());
             }
         }
