@@ -68,7 +68,7 @@ std::string DisplayName(std::string_view storedName) {
 }
 
 bool IsStorableField(std::string_view text) {
-    return text.find(FieldSeparator) == std::string_view::npos &&
+    return text.size() <= MaxStoredFieldLength && text.find(FieldSeparator) == std::string_view::npos &&
            text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,9 +33,14 @@ inline constexpr std::string_view UntitledAlbumText{"Untitled Album"};
 // become "Untitled Artist" / "Untitled Album", every other name is unchanged.
 std::string DisplayName(std::string_view storedName);
 
+// Longest text one record field may hold: a record with all its fields at
+// this length still fits in one store entry.
+inline constexpr size_t MaxStoredFieldLength = 4096;
+
 // True when text can be stored as one field of a record or a store key: no
 // field separator (it would split the record differently on the next read),
-// no CR or LF (the text form of a store is line based) and no NUL.
+// no CR or LF (the text form of a store is line based), no NUL, and no more
+// than MaxStoredFieldLength bytes.
 bool IsStorableField(std::string_view text);
 
 // A stored "id" or "number" field: optional "-", then decimal digits that fit

@@ -175,6 +175,9 @@ TEST(LibraryRecords, DisplayNameAndStorableFields) {
     EXPECT_TRUE(IsStorableField("Abbey Road"));
     EXPECT_TRUE(IsStorableField(UntitledArtistMark));
     EXPECT_TRUE(IsStorableField("中文"));
+    EXPECT_TRUE(IsStorableField(std::string(MaxStoredFieldLength, 'x')));
+    EXPECT_FALSE(IsStorableField(std::string(MaxStoredFieldLength + 1, 'x')))
+        << "a record must fit one entry";
     for (std::string_view bad :
          {std::string_view("a\x7B\xFF\xFF\x7B"
                            "b"),

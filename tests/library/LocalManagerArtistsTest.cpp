@@ -157,6 +157,8 @@ TEST_F(LocalManagerArtists, AddsRefuseNamesThatCannotBeStored) {
               0);
     EXPECT_EQ(FLibrary.AddAlbum(SongData("a", "line\nbreak", "y")), 0);
     EXPECT_EQ(FLibrary.AddSong(FFileId, SongData("a", "b", "c\r")), 0);
+    EXPECT_EQ(FLibrary.AddArtist(SongData(std::string(70000, 'x'), "x", "y")), 0)
+        << "longer than one store entry";
     EXPECT_EQ(FLibrary.GetArtistCount(), 0);
     EXPECT_EQ(FLibrary.GetAlbumCount(), 0);
     EXPECT_EQ(FLibrary.GetSongCount(), 0);
