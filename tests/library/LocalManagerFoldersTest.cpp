@@ -219,6 +219,7 @@ TEST_F(LocalManagerFolders, RenamedFolderTitleReordersItsFiles) {
     ASSERT_EQ(FLibrary.FolderFilesListItem(0)->DirTitle(), "b");
     ASSERT_TRUE(FLibrary.RenameDirTitle(FLibrary.FindDirId("/c/"), "a"));
     std::vector<std::string> order;
+    order.reserve(3);
     for (int i = 0; i < FLibrary.FolderFilesListCount(); ++i)
         order.push_back(FLibrary.FolderFilesListItem(i)->FileName());
     EXPECT_EQ(order, (std::vector<std::string>{"two.mp3", "three.mp3", "one.mp3"}));
