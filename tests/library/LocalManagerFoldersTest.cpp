@@ -1,5 +1,7 @@
 #include "library/LocalManager.h"
 
+#include "audio/Formats.h"
+
 #include "LibraryTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +163,21 @@ TEST_F(LocalManagerFolders, ExistingFileGetsItsTypeAndALengthReadBeforeTheLock) 
     EXPECT_EQ(entry->DirTitle(), "Music");
     EXPECT_EQ(FLibrary.FolderFilesListItem(1), nullptr);
     EXPECT_EQ(FLibrary.FolderFilesListItem(-1), nullptr);
+}
+
+TEST_F(LocalManagerFolders, ExistingFileGetsTheLengthItsTagsGive) {
+    const std::string path = FWork + "Music/song.mp3";
+    corvane_test::WriteFile(path, corvane_test::ReadFile(corvane_test::DataPath("id3v2/lame-v23.mp3")));
+    TCvnFormats formats;
+    formats.SetFileName(path);
+    formats.ReadLength();
+    ASSERT_GT(formats.Detail()->SongLength(), 0);
+
+    FLibrary.OpenLibrary();
+    TCvnSongFileDetail file;
+    ASSERT_TRUE(FLibrary.GetFileDetail(FLibrary.AddFileByPath(path), file));
+    EXPECT_EQ(file.SongType(), TCvnSongType::mafMP3);
+    EXPECT_EQ(file.SongLength(), formats.Detail()->SongLength());
 }
 
 TEST_F(LocalManagerFolders, IdOfTheDeletedHighestFileIsHandedOutAgain) {
