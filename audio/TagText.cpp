@@ -2,6 +2,8 @@
 
 #include "platform/LegacyText.h"
 
+#include <charconv>
+
 std::string_view CutAtNul(std::string_view bytes) {
     return bytes.substr(0, bytes.find('\0'));
 }
@@ -17,4 +19,11 @@ std::string_view TrimTagText(std::string_view bytes) {
 
 std::string LegacyTagField(std::string_view field) {
     return platform::LegacyToUtf8(TrimTagText(CutAtNul(field)));
+}
+
+int32_t NumberOrZero(std::string_view text) {
+    text = TrimTagText(text);
+    int32_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() ? number : 0;
 }

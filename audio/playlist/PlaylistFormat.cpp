@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -44,14 +43,6 @@ std::vector<std::string> PlaylistLines(platform::ByteStream& stream) {
             lines.push_back(platform::LegacyToUtf8(line));
     }
     return lines;
-}
-
-// A decimal number, or 0 when the text is not one.
-int32_t NumberOrZero(std::string_view text) {
-    text = TrimTagText(text);
-    int32_t number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size() ? number : 0;
 }
 
 bool IsAbsoluteOrUrl(std::string_view entry) {
