@@ -227,7 +227,7 @@ bool TCvnPlaylistFormat::WritePLS() {
     }
     // Keys of an earlier, longer list must not survive beyond the new count.
     std::erase_if(section->Lines, [](const IniLine& line) { return IsEntryKey(line.Key); });
-    const auto put = [&](std::string key, const std::string& value) {
+    const auto put = [&](const std::string& key, const std::string& value) {
         section->Lines.push_back({key, key + "=" + value});
     };
     put(std::string(PlsCountKey), std::to_string(FItems.size()));
@@ -247,7 +247,11 @@ bool TCvnPlaylistFormat::WritePLS() {
         for (const auto& line : each.Lines)
             bytes += line.Text + "\n";
     }
-    return WriteFileReplacing(FileName(), bytes);
+    if (!WriteFileReplacing(FileName(), bytes))
+        return false;
+    // The file was replaced: read on from the new one.
+    TCvnFormatObject::SetFileName(FileName());
+    return true;
 }
 
 void TCvnPlaylistFormat::ClearItems() {

@@ -116,6 +116,9 @@ TEST(PlaylistFormat, WritesPLSThatReadsBack) {
     EXPECT_EQ(written.find("Title3"), std::string::npos);
 
     EXPECT_EQ(ReadPlaylist(path, false), items);
+    playlist.ClearItems();
+    playlist.ReadPLS();
+    EXPECT_EQ(playlist.Items(), items);
 }
 
 TEST(PlaylistFormat, MissingPlaylistReadsNothingAndWritesNothing) {
