@@ -1,8 +1,7 @@
 #include "audio/TagText.h"
 
 #include "platform/LegacyText.h"
-
-#include <charconv>
+#include "platform/TextParsing.h"
 
 std::string_view CutAtNul(std::string_view bytes) {
     return bytes.substr(0, bytes.find('\0'));
@@ -22,8 +21,5 @@ std::string LegacyTagField(std::string_view field) {
 }
 
 int32_t NumberOrZero(std::string_view text) {
-    text = TrimTagText(text);
-    int32_t number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size() ? number : 0;
+    return platform::ParseInt32(TrimTagText(text)).value_or(0);
 }
