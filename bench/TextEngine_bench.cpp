@@ -62,19 +62,12 @@ void SetItems(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_TextEnginePut(benchmark::State& state) {
-    const auto records = MakeRecords(state.range(0));
-    for (auto _ : state) {
-        TTextEngine store;
-        FillStore(store, BenchFile("put.dat"), records);
-        benchmark::DoNotOptimize(store.GetCount());
-    }
-    SetItems(state);
-}
-
-void BM_TextEnginePutShuffled(benchmark::State& state) {
+// Ids arrive in rising order while the library grows; shuffled shows the
+// cost of inserting in the middle.
+void BM_TextEnginePut(benchmark::State& state, bool shuffled) {
     auto records = MakeRecords(state.range(0));
-    std::shuffle(records.begin(), records.end(), std::mt19937(3));
+    if (shuffled)
+        std::shuffle(records.begin(), records.end(), std::mt19937(3));
     for (auto _ : state) {
         TTextEngine store;
         FillStore(store, BenchFile("put.dat"), records);
@@ -256,8 +249,8 @@ void Sizes(benchmark::internal::Benchmark* bench) {
 
 } // namespace
 
-BENCHMARK(BM_TextEnginePut)->Apply(Sizes);
-BENCHMARK(BM_TextEnginePutShuffled)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_TextEnginePut, InIdOrder, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_TextEnginePut, Shuffled, true)->Apply(Sizes);
 BENCHMARK(BM_SqlitePut)->Apply(Sizes);
 BENCHMARK(BM_TextEngineFind)->Apply(Sizes);
 BENCHMARK(BM_SqliteFind)->Apply(Sizes);

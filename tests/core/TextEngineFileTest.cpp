@@ -83,11 +83,15 @@ bool LoadBytes(TTextEngine& store, const std::string& bytes, const std::string& 
     return store.LoadFromStream(stream, name);
 }
 
-void SaveNew(const std::string& path, const Pairs& pairs, bool scrambled = false) {
-    TTextEngine store;
+void Fill(TTextEngine& store, const std::string& path, const Pairs& pairs) {
     store.New(path);
     for (const auto& [key, value] : pairs)
-        store.Put(key, value);
+        ASSERT_TRUE(store.Put(key, value));
+}
+
+void SaveNew(const std::string& path, const Pairs& pairs, bool scrambled = false) {
+    TTextEngine store;
+    Fill(store, path, pairs);
     store.SetScrambled(scrambled);
     ASSERT_TRUE(store.Save()) << path;
 }
@@ -135,9 +139,7 @@ TEST(TextEngineFile, SavedBytesFollowTheFormatExactly) {
 TEST(TextEngineFile, StaleBytesAreSavedWithTheRest) {
     const std::string path = MakeTempFolder() + "stale.dat";
     TTextEngine store;
-    store.New(path);
-    store.Put("k", "old");
-    store.Put("k", "new");
+    Fill(store, path, {{"k", "old"}, {"k", "new"}});
     ASSERT_TRUE(store.Save());
     std::string expected = StoreFile({{"k", "new"}});
     PatchInt32(expected, 24, 8);
@@ -454,9 +456,7 @@ TEST(TextEngineFile, TextSaveThatWouldNotReadBackWritesNothing) {
     };
     for (const Pairs& pairs : unreadable) {
         TTextEngine store;
-        store.New(path);
-        for (const auto& [key, value] : pairs)
-            ASSERT_TRUE(store.Put(key, value));
+        Fill(store, path, pairs);
         EXPECT_FALSE(store.Save()) << pairs[0].first;
         EXPECT_TRUE(store.Modified());
         EXPECT_EQ(ReadFile(path), old) << pairs[0].first;
@@ -482,10 +482,7 @@ TEST(TextEngineFile, ClosedStoreNeverOverwritesItsFile) {
 TEST(TextEngineFile, SaveOfKeysLeftOutOfOrderStillLoads) {
     const std::string path = MakeTempFolder() + "renamed.dat";
     TTextEngine store;
-    store.New(path);
-    store.Put("/music/a", "1");
-    store.Put("/music/b", "2");
-    store.Put("/other", "3");
+    Fill(store, path, {{"/music/a", "1"}, {"/music/b", "2"}, {"/other", "3"}});
     ASSERT_TRUE(store.ReplaceAt(0, "/zzz/a", "1"));
     ASSERT_TRUE(store.Save());
     TTextEngine reread;
