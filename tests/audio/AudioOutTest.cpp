@@ -16,19 +16,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Routes the output into numbered WAV files of a fresh folder for one test.
-class WavSinkScope {
-public:
-    WavSinkScope() : FBase(MakeTempFolder() + "out") {
-        ::setenv("CORVANE_AUDIO", ("wav:" + FBase).c_str(), 1);
-    }
-    ~WavSinkScope() { ::setenv("CORVANE_AUDIO", "null", 1); }
-    WavFile File(int n) const { return WavFile::Parse(ReadFile(FBase + "-" + std::to_string(n) + ".wav")); }
-
-private:
-    std::string FBase;
-};
-
 // An owner with a fixed number of buffers of data; each buffer is filled with
 // its own number so the written order can be checked.
 struct Owner {
