@@ -1,6 +1,7 @@
 #include "audio/OggPlayer.h"
 
 #include "audio/mpeg/MPEGFrameHeader.h"
+#include "platform/ReadAheadByteStream.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,7 +33,10 @@ std::string UpperExtension(const std::string& fileName) {
 }
 
 std::string TwoDigits(int value) {
-    return (value < 10 ? "0" : "") + std::to_string(value);
+    std::string text = std::to_string(value);
+    if (value < 10)
+        text.insert(text.begin(), '0');
+    return text;
 }
 
 } // namespace
@@ -128,11 +132,10 @@ bool TOggPlayer::OpenMp3(const std::string& fileName) {
     GetMP3FileInfo(fileName, found, FMp3Info);
     if (!found || FMp3Info.Header.SampleRate <= 0 || FMp3Info.Header.BitRate <= 0)
         return false;
-    FFile = platform::FileByteStream::Open(fileName);
-    if (!FFile || FLibraries.Mpg->OpenStream(&FMpgHandle) == -1) {
-        FFile.reset();
+    auto file = platform::FileByteStream::Open(fileName);
+    if (!file || FLibraries.Mpg->OpenStream(&FMpgHandle) == -1)
         return false;
-    }
+    FFile = std::make_unique<platform::ReadAheadByteStream>(std::move(file));
     FKind = TOggStreamKind::MP3;
     FSampleRate = static_cast<uint32_t>(FMp3Info.Header.SampleRate);
     FBitRate = FMp3Info.Header.BitRate * 1000;
