@@ -43,6 +43,12 @@ struct Engine {
     void Settle() {
         TestUi().RunUntil([] { return false; }, 30ms);
     }
+    // Exactly one completion comes, and nothing after it.
+    void ExpectOneCompletion(const std::string& what = "") {
+        EXPECT_TRUE(RunUntilComplete()) << what;
+        Settle();
+        EXPECT_EQ(completions, 1) << what;
+    }
 
     TCvnOggPlayKernel kernel;
     int completions = 0;
@@ -106,9 +112,8 @@ TEST(CvnOggPlayKernel, PlayAfterTheEndStartsAgainFromTheBeginning) {
     ASSERT_TRUE(engine.PlayToEnd());
     engine.kernel.Stop();
     engine.completions = 0;
-    ASSERT_TRUE(engine.PlayToEnd());
-    engine.Settle();
-    EXPECT_EQ(engine.completions, 1);
+    engine.kernel.Play();
+    engine.ExpectOneCompletion();
     EXPECT_EQ(sink.File(2).Frames(), kStereoFrames);
 }
 
@@ -125,9 +130,7 @@ TEST(CvnOggPlayKernel, PauseAndResumeGoOnWithoutRewindingOrLosingSound) {
     EXPECT_GT(beforePause, 0u);
     EXPECT_LT(beforePause, kStereoFrames);
     engine.kernel.Resume();
-    ASSERT_TRUE(engine.RunUntilComplete());
-    engine.Settle();
-    EXPECT_EQ(engine.completions, 1);
+    engine.ExpectOneCompletion();
     EXPECT_EQ(TotalFrames(sink, 2), kStereoFrames);
 }
 
@@ -168,9 +171,7 @@ TEST(CvnOggPlayKernel, SeekWhilePlayingGoesOnFromTheNewPosition) {
     EXPECT_EQ(engine.kernel.Player().State(), TOggPlayerState::Playing);
     engine.kernel.SetAudioPosition(kStereoLengthMs + 1); // beyond the end: nothing
     EXPECT_EQ(engine.kernel.AudioPosition(), 1000);
-    ASSERT_TRUE(engine.RunUntilComplete());
-    engine.Settle();
-    EXPECT_EQ(engine.completions, 1);
+    engine.ExpectOneCompletion();
     EXPECT_EQ(sink.File(2).Frames(), kStereoFrames - 22050);
 }
 
@@ -186,9 +187,7 @@ TEST(CvnOggPlayKernel, RefusedSeekLeavesThePlayerPlaying) {
     engine.kernel.SetAudioPosition(700);
     EXPECT_EQ(engine.kernel.Player().State(), TOggPlayerState::Playing);
     EXPECT_TRUE(engine.kernel.Playing());
-    ASSERT_TRUE(engine.RunUntilComplete());
-    engine.Settle();
-    EXPECT_EQ(engine.completions, 1);
+    engine.ExpectOneCompletion();
     EXPECT_EQ(TotalFrames(sink, 2), kStereoFrames);
 }
 
@@ -234,18 +233,16 @@ TEST(CvnOggPlayKernel, DamagedFilesEndLikeFinishedOnesWithOneCompletion) {
         Engine engine;
         engine.Load(c.path);
         ASSERT_TRUE(engine.kernel.Player().State() == TOggPlayerState::Opened) << c.what;
-        ASSERT_TRUE(engine.PlayToEnd()) << c.what;
-        engine.Settle();
-        EXPECT_EQ(engine.completions, 1) << c.what;
+        engine.kernel.Play();
+        engine.ExpectOneCompletion(c.what);
         EXPECT_LT(sink.File(1).Frames(), kStereoFrames) << c.what;
     }
     {
         WavSinkScope sink;
         Engine engine(TDecoderLibraries{nullptr, &stalling});
         engine.Load(DataPath("audio/tone-stereo.ogg"));
-        ASSERT_TRUE(engine.PlayToEnd());
-        engine.Settle();
-        EXPECT_EQ(engine.completions, 1);
+        engine.kernel.Play();
+        engine.ExpectOneCompletion();
         EXPECT_EQ(sink.File(1).Frames(), 4u * 1152);
     }
 }
