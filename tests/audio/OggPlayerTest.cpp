@@ -1,5 +1,6 @@
 #include "audio/CvnOggPlayKernel.h"
 #include "audio/OggPlayer.h"
+#include "platform/ProgramPaths.h"
 
 #include "support/TestEnvironment.h"
 #include "support/WavFile.h"
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 using namespace corvane_test;
@@ -365,6 +367,13 @@ TEST(DecoderLibraries, BindsTheProgramFolderLibrariesByPathAndNothingElsewhere) 
     const TDecoderLibraries none = LoadDecoderLibraries(MakeTempFolder());
     EXPECT_EQ(none.Mpg, nullptr);
     EXPECT_EQ(none.Vorbis, nullptr);
+    // Each library under the other's name: present, but without its entry points.
+    const std::string swapped = MakeTempFolder();
+    std::filesystem::copy_file(platform::ProgramFolder() + "Vorbis.DLL", swapped + "MPGLib.DLL");
+    std::filesystem::copy_file(platform::ProgramFolder() + "MPGLib.DLL", swapped + "Vorbis.DLL");
+    const TDecoderLibraries incomplete = LoadDecoderLibraries(swapped);
+    EXPECT_EQ(incomplete.Mpg, nullptr);
+    EXPECT_EQ(incomplete.Vorbis, nullptr);
     const TDecoderLibraries shipped = ProgramDecoderLibraries();
     ASSERT_NE(shipped.Mpg, nullptr);
     ASSERT_NE(shipped.Vorbis, nullptr);
