@@ -1,0 +1,20 @@
+#include "audio/TagText.h"
+
+#include "platform/LegacyText.h"
+
+std::string_view CutAtNul(std::string_view bytes) {
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+std::string_view TrimTagText(std::string_view bytes) {
+    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    while (!bytes.empty() && isBlank(bytes.front()))
+        bytes.remove_prefix(1);
+    while (!bytes.empty() && isBlank(bytes.back()))
+        bytes.remove_suffix(1);
+    return bytes;
+}
+
+std::string LegacyTagField(std::string_view field) {
+    return platform::LegacyToUtf8(TrimTagText(CutAtNul(field)));
+}

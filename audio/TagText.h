@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Small rules shared by the tag readers for the fixed-width and length-prefixed
+// texts they find in files.
+
+// The bytes before the first NUL (all of them when there is none).
+std::string_view CutAtNul(std::string_view bytes);
+
+// Without blanks and control characters (every byte up to 0x20) at both ends.
+std::string_view TrimTagText(std::string_view bytes);
+
+// A fixed-width legacy text field: cut at its first NUL, trimmed, then read as
+// legacy text (kept when valid UTF-8, else converted from the legacy code page).
+std::string LegacyTagField(std::string_view field);

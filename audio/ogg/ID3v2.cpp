@@ -1,0 +1,167 @@
+#include "audio/ogg/ID3v2.h"
+
+#include "audio/TagText.h"
+#include "platform/LegacyText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view TagIdentifier = "ID3";
+constexpr size_t HeaderSize = 10;
+constexpr size_t FooterSize = 10;
+constexpr uint8_t FooterFlag = 0x10;
+constexpr size_t KeptFrameBytes = 250;
+
+// Frame identifiers for versions 3 and 4 and, in the same order, version 2.
+constexpr std::array<std::string_view, TID3v2::FrameCount> FrameIds = {
+    "TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM", "TCOM",
+    "TENC", "TCOP", "TLAN", "WXXX", "TDRC", "TOPE", "TIT1", "TOAL"};
+constexpr std::array<std::string_view, TID3v2::FrameCount> Version2FrameIds = {
+    "TT2", "TP1", "TAL", "TRK", "TYE", "TCO", "COM", "TCM",
+    "TEN", "TCR", "TLA", "WXX", "TOR", "TOA", "TT1", "TOT"};
+
+enum FrameIndex {
+    TitleFrame,
+    ArtistFrame,
+    AlbumFrame,
+    TrackFrame,
+    YearFrame,
+    GenreFrame,
+    CommentFrame,
+    ComposerFrame,
+    EncoderFrame,
+    CopyrightFrame,
+    LanguageFrame,
+    LinkFrame,
+    RecordingTimeFrame,
+    OriginalArtistFrame,
+    ContentGroupFrame,
+    OriginalAlbumFrame,
+};
+
+uint64_t BigEndian(std::string_view bytes, int bitsPerByte) {
+    uint64_t value = 0;
+    const unsigned mask = (1u << bitsPerByte) - 1;
+    for (const char c : bytes)
+        value = value << bitsPerByte | (static_cast<unsigned char>(c) & mask);
+    return value;
+}
+
+std::string Text(std::string_view bytes) {
+    return platform::LegacyToUtf8(TrimTagText(bytes));
+}
+
+const std::string& FirstNonEmpty(const std::string& first, const std::string& second) {
+    return first.empty() ? second : first;
+}
+
+// Drops the description that a comment or link frame puts before its text.
+std::string_view AfterDescription(std::string_view bytes, size_t prefix) {
+    if (bytes.size() <= prefix)
+        return {};
+    bytes.remove_prefix(prefix);
+    const size_t nul = bytes.find('\0');
+    return nul == std::string_view::npos ? bytes : bytes.substr(nul + 1);
+}
+
+} // namespace
+
+int32_t TrackNumberOf(std::string_view text) {
+    text = TrimTagText(text);
+    text = TrimTagText(text.substr(0, text.find('/')));
+    int32_t number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() ? number : 0;
+}
+
+int64_t TID3v2::TagSize(platform::ByteStream& stream) {
+    const uint64_t fileSize = stream.Size();
+    stream.Seek(0);
+    const auto header = stream.ReadBytes(HeaderSize);
+    stream.Seek(0);
+    if (!header || !header->starts_with(TagIdentifier))
+        return 0;
+    const bool footer = (static_cast<uint8_t>((*header)[5]) & FooterFlag) != 0;
+    // The stated size is syncsafe: seven bits in each of its four bytes.
+    const uint64_t size =
+        BigEndian(std::string_view(*header).substr(6, 4), 7) + HeaderSize + (footer ? FooterSize : 0);
+    return size > fileSize ? 0 : static_cast<int64_t>(size);
+}
+
+void TID3v2::Reset() {
+    *this = TID3v2{};
+}
+
+bool TID3v2::ReadFromFile(const std::string& fileName) {
+    Reset();
+    const auto stream = platform::FileByteStream::Open(fileName);
+    return stream && ReadFromStream(*stream);
+}
+
+bool TID3v2::ReadFromStream(platform::ByteStream& stream) {
+    Reset();
+    stream.Seek(0);
+    const auto header = stream.ReadBytes(HeaderSize);
+    if (!header)
+        return false;
+    if (!header->starts_with(TagIdentifier))
+        return true;
+    FExists = true;
+    FVersionID = static_cast<uint8_t>((*header)[3]);
+    FSize = TagSize(stream);
+    if (FVersionID >= 2 && FVersionID <= 4 && FSize > 0) {
+        std::array<std::string, FrameCount> frames;
+        ReadFrames(stream, frames);
+        DeriveTexts(frames);
+    }
+    return true;
+}
+
+void TID3v2::ReadFrames(platform::ByteStream& stream, std::array<std::string, FrameCount>& frames) const {
+    const bool version2 = FVersionID == 2;
+    const size_t idSize = version2 ? 3 : 4;
+    const size_t frameHeaderSize = version2 ? 6 : 10;
+    const auto& ids = version2 ? Version2FrameIds : FrameIds;
+    stream.Seek(HeaderSize);
+    while (stream.Position() < static_cast<uint64_t>(FSize) && stream.Remaining() > 0) {
+        const auto frameHeader = stream.ReadBytes(frameHeaderSize);
+        if (!frameHeader || (*frameHeader)[0] < 'A' || (*frameHeader)[0] > 'Z')
+            return;
+        const std::string_view id = std::string_view(*frameHeader).substr(0, idSize);
+        // Frame sizes are taken as plain big-endian numbers in every version.
+        const uint64_t dataSize = BigEndian(std::string_view(*frameHeader).substr(idSize, idSize), 8);
+        const uint64_t dataStart = stream.Position();
+        for (size_t i = 0; i < FrameCount; ++i) {
+            if (ids[i] == id) {
+                const auto data = stream.ReadBytes(static_cast<size_t>(
+                    std::min<uint64_t>({dataSize, uint64_t{KeptFrameBytes}, stream.Remaining()})));
+                frames[i] = data.value_or(std::string());
+            }
+        }
+        if (!stream.Seek(dataStart) || !stream.Skip(dataSize))
+            return;
+    }
+}
+
+void TID3v2::DeriveTexts(const std::array<std::string, FrameCount>& frames) {
+    FTitle = Text(FirstNonEmpty(frames[TitleFrame], frames[ContentGroupFrame]));
+    FArtist = Text(FirstNonEmpty(frames[ArtistFrame], frames[OriginalArtistFrame]));
+    FAlbum = Text(FirstNonEmpty(frames[AlbumFrame], frames[OriginalAlbumFrame]));
+    FTrack = TrackNumberOf(frames[TrackFrame]);
+    FYear = frames[YearFrame].empty() ? Text(TrimTagText(frames[RecordingTimeFrame]).substr(0, 4))
+                                      : Text(frames[YearFrame]);
+    const std::string_view genre = frames[GenreFrame];
+    const size_t bracket = genre.rfind(')');
+    FGenre = Text(bracket == std::string_view::npos ? genre : genre.substr(bracket + 1));
+    // A comment starts with its encoding byte and a 3-letter language, a link
+    // with its encoding byte; both then carry a NUL-ended description.
+    FComment = Text(AfterDescription(frames[CommentFrame], 4));
+    FLink = Text(AfterDescription(frames[LinkFrame], 1));
+    FComposer = Text(frames[ComposerFrame]);
+    FEncoder = Text(frames[EncoderFrame]);
+    FCopyright = Text(frames[CopyrightFrame]);
+    FLanguage = Text(frames[LanguageFrame]);
+}
