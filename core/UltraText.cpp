@@ -1,6 +1,6 @@
 #include "core/UltraText.h"
 
-#include "platform/TextNumbers.h"
+#include "platform/TextParsing.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "platform/IniFile.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/TextNumbers.h"
+#include "platform/TextParsing.h"
 
 #include <algorithm>
 #include <fstream>
@@ -16,14 +16,6 @@ namespace {
 // left alone rather than read into memory.
 constexpr std::streamoff kMaxFileSize = 16 * 1024 * 1024;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
 
 char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -56,7 +48,7 @@ std::optional<std::string> SectionNameOf(std::string_view trimmed) {
     const auto close = trimmed.find(']');
     if (!trimmed.starts_with("[") || close == std::string_view::npos)
         return std::nullopt;
-    return std::string(Trim(trimmed.substr(1, close - 1)));
+    return std::string(TrimBlanks(trimmed.substr(1, close - 1)));
 }
 
 std::vector<std::string> SplitLines(std::string_view text) {
@@ -111,14 +103,14 @@ void IniFile::Load() {
     }
     FSections.emplace_back();
     for (std::string& lineText : SplitLines(text)) {
-        const std::string_view trimmed = Trim(lineText);
+        const std::string_view trimmed = TrimBlanks(lineText);
         if (auto name = SectionNameOf(trimmed)) {
             FSections.push_back(Section{std::move(*name), true, std::move(lineText), {}});
             continue;
         }
         const auto equals = trimmed.find('=');
         const bool isEntry = equals != std::string_view::npos && !IsComment(trimmed);
-        std::string key = isEntry ? std::string(Trim(trimmed.substr(0, equals))) : std::string();
+        std::string key = isEntry ? std::string(TrimBlanks(trimmed.substr(0, equals))) : std::string();
         FSections.back().Lines.push_back(Line{std::move(lineText), std::move(key), isEntry});
     }
 }
@@ -148,7 +140,7 @@ bool IniFile::EndsWithBlankLine() const {
     const Section& last = FSections.back();
     if (last.Lines.empty())
         return !last.HasHeader; // nothing at all yet
-    return Trim(last.Lines.back().Text).empty();
+    return TrimBlanks(last.Lines.back().Text).empty();
 }
 
 IniFile::Section& IniFile::SectionForWrite(std::string_view name) {
@@ -170,7 +162,7 @@ std::optional<std::string> IniFile::ReadValue(std::string_view section, std::str
     for (const Line& line : found->Lines) {
         if (line.IsEntry && SameName(line.Key, key)) {
             const std::string_view text = line.Text;
-            return std::string(Unquote(Trim(text.substr(text.find('=') + 1))));
+            return std::string(Unquote(TrimBlanks(text.substr(text.find('=') + 1))));
         }
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "platform/ShellFolders.h"
 
 #include "platform/ProgramPaths.h"
+#include "platform/TextParsing.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,14 +13,6 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kHomeVariable = "$HOME";
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
-}
 
 // The file is written as shell assignments: a double-quoted value in which a
 // backslash escapes the next character.
@@ -99,12 +92,12 @@ std::string UserDirFromText(std::string_view userDirsText, std::string_view key,
     std::istringstream lines{std::string(userDirsText)};
     std::string line;
     while (std::getline(lines, line)) {
-        const std::string_view trimmed = Trim(line);
+        const std::string_view trimmed = TrimBlanks(line);
         const auto equals = trimmed.find('=');
         if (trimmed.starts_with("#") || equals == std::string_view::npos ||
-            Trim(trimmed.substr(0, equals)) != key)
+            TrimBlanks(trimmed.substr(0, equals)) != key)
             continue;
-        return ExpandHome(UnquoteShellValue(Trim(trimmed.substr(equals + 1))), home);
+        return ExpandHome(UnquoteShellValue(TrimBlanks(trimmed.substr(equals + 1))), home);
     }
     return {};
 }

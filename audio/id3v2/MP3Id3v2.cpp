@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 #include <utility>
 
 using id3v2::DecodeText;
@@ -30,6 +31,18 @@ uint32_t BigEndian(const uint8_t* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i)
         value = value << 8 | bytes[i];
     return value;
+}
+
+// A frame's declared size: 24 bits in version 2.2, synchsafe in 2.4, plain
+// 32 bits otherwise, where a negative one ends the scan (nothing).
+std::optional<uint64_t> FrameSize(const uint8_t* header, uint8_t majorVersion) {
+    if (majorVersion <= 2)
+        return BigEndian(header + 3, 3);
+    if (majorVersion == 4)
+        return id3v2::SynchsafeSize(header + 4);
+    if ((header[4] & 0x80) != 0)
+        return std::nullopt;
+    return BigEndian(header + 4, 4);
 }
 
 // Undoes unsynchronisation: every $FF $00 pair stands for a single $FF.
@@ -113,6 +126,16 @@ TMP3ID3MediaType MediaTypeOf(std::string_view text) {
     return static_cast<TMP3ID3MediaType>(1 + (found - Names.begin()));
 }
 
+// The year that begins a recording time such as "2019-05-01T12:00".
+std::string YearOf(const std::string& recordingTime) {
+    constexpr size_t YearDigits = 4;
+    size_t digits = 0;
+    while (digits < std::min(YearDigits, recordingTime.size()) && recordingTime[digits] >= '0' &&
+           recordingTime[digits] <= '9')
+        ++digits;
+    return recordingTime.substr(0, digits);
+}
+
 void AddLanguageNames(TStringList& names, std::string_view codes) {
     while (codes.size() > 3) {
         names.push_back(id3v2::LanguageName(codes.substr(0, 3)));
@@ -181,20 +204,14 @@ void TMP3Id3v2::ScanFrames(std::string_view body) {
         const size_t idLength = version22 ? 3 : 4;
         std::string_view id(body.data() + position, idLength);
         id = id.substr(0, id.find('\0'));
-        uint64_t size = 0;
-        if (version22)
-            size = BigEndian(header + 3, 3);
-        else if (FMajorVersion == 4)
-            size = id3v2::SynchsafeSize(header + 4);
-        else if ((header[4] & 0x80) != 0)
-            return; // a negative size ends the scan
-        else
-            size = BigEndian(header + 4, 4);
+        const std::optional<uint64_t> size = FrameSize(header, FMajorVersion);
+        if (!size)
+            return;
         const size_t dataStart = position + headerSize;
-        const uint64_t frameEnd = dataStart + size;
+        const uint64_t frameEnd = dataStart + *size;
         const TFrame frame{
             id,
-            body.substr(dataStart, static_cast<size_t>(std::min<uint64_t>(size, body.size() - dataStart)))};
+            body.substr(dataStart, static_cast<size_t>(std::min<uint64_t>(*size, body.size() - dataStart)))};
         if (version22)
             ReadVersion22Frame(frame);
         else
@@ -256,7 +273,7 @@ void TMP3Id3v2::ReadTextFrame(const TFrame& frame) {
     const uint8_t encoding = id3v2::TakeByte(data);
     std::string text = DecodeText(data, encoding);
     if (frame.Id == "TDRC") {
-        FRecordingYear = text.substr(0, 4);
+        FRecordingYear = YearOf(text);
         return;
     }
     if (FSimpleInfoOnly)

@@ -4,7 +4,6 @@
 #include "platform/LegacyText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 namespace {
@@ -71,10 +70,7 @@ std::string_view AfterDescription(std::string_view bytes, size_t prefix) {
 
 int32_t TrackNumberOf(std::string_view text) {
     text = TrimTagText(text);
-    text = TrimTagText(text.substr(0, text.find('/')));
-    int32_t number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size() ? number : 0;
+    return NumberOrZero(text.substr(0, text.find('/')));
 }
 
 int64_t TID3v2::TagSize(platform::ByteStream& stream) {

@@ -48,11 +48,11 @@ public:
     // Append the entries of FileName read as an extended M3U or a PLS file.
     virtual void ReadM3U();
     virtual void ReadPLS();
-    // The same from bytes, with relative entries taken from folder ("/" ended).
+    // An M3U from bytes, with relative entries taken from folder ("/" ended).
     void ReadM3U(platform::ByteStream& stream, const std::string& folder);
-    void ReadPLS(platform::ByteStream& stream, const std::string& folder);
-    // Writes the entries to FileName as a PLS file, replacing the playlist
-    // section and keeping any other section. Nothing without a FileName.
+    // Writes the entries to FileName as a PLS file: the count and the entry
+    // keys are replaced, every other key and section is kept. Nothing without
+    // a FileName; false when the file could not be written.
     virtual bool WritePLS();
     virtual void ClearItems();
 

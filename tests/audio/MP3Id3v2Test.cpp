@@ -32,13 +32,17 @@ std::string TitleOf(const std::string& frameData) {
     return Read(Tag(Frame("TIT2", frameData)))->Texts().ContentDescription();
 }
 
-std::string PngBytes() {
+std::string PictureBytes(const char* format) {
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(Qt::red);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
     return buffer.data().toStdString();
+}
+
+std::string PngBytes() {
+    return PictureBytes("PNG");
 }
 
 // A tag that exercises every reader, for the truncation and noise tests.
@@ -130,7 +134,7 @@ TEST(MP3Id3v2, Version22FrameOfSizeZeroIsEmpty) {
 TEST(MP3Id3v2, Version24UsesSynchsafeSizesUtf8AndRecordingYear) {
     const std::string longArtist(200, 'a');
     const auto reader = Read(Tag(Frame("TPE1", Text(3, longArtist), 4) + Frame("TIT2", Text(3, "Título"), 4) +
-                                     Frame("TDRC", Text(3, "2019-05-01"), 4),
+                                     Frame("TDRC", Text(3, "2019-05-01T12:00"), 4),
                                  4));
     EXPECT_DOUBLE_EQ(reader->Version(), 4.0);
     EXPECT_EQ(reader->Texts().Performers(), TStringList{longArtist});
@@ -360,26 +364,29 @@ TEST(MP3Id3v2Full, InvolvedPeopleArePairs) {
 
 TEST(MP3Id3v2Full, PicturesAreDecodedInMemory) {
     const std::string png = PngBytes();
-    const auto reader = ReadFull(Tag(Frame("APIC", Text(0, std::string("image/png\0\x03"
-                                                                       "front\0",
-                                                                       17) +
-                                                               png)) +
-                                     Frame("APIC", Text(1, std::string("image/png\0\x04", 11) + Utf16LeMark +
-                                                               Utf16("back") + std::string(2, '\0') + png)) +
-                                     Frame("APIC", Text(0, std::string("image/png\0\x15"
-                                                                       "late\0",
-                                                                       16) +
-                                                               png)) +
-                                     Frame("APIC", Text(0, std::string("../../x\0\x05"
-                                                                       "bad\0",
-                                                                       13) +
-                                                               std::string(64, 'x'))) +
-                                     Frame("TIT2", Text(0, "after"))));
+    const auto reader =
+        ReadFull(Tag(Frame("APIC", Text(0, std::string("image/png\0\x03"
+                                                       "front\0",
+                                                       17) +
+                                               png)) +
+                     Frame("APIC", Text(1, std::string("image/png\0\x04", 11) + Utf16LeMark + Utf16("back") +
+                                               std::string(2, '\0') + png)) +
+                     Frame("APIC", Text(0, std::string("image/jpeg\0\x13\0", 13) + PictureBytes("JPEG"))) +
+                     Frame("APIC", Text(0, std::string("image/png\0\x15"
+                                                       "late\0",
+                                                       16) +
+                                               png)) +
+                     Frame("APIC", Text(0, std::string("../../x\0\x05"
+                                                       "bad\0",
+                                                       13) +
+                                               std::string(64, 'x'))) +
+                     Frame("TIT2", Text(0, "after"))));
     const TMP3IdImages& images = reader->Images();
     EXPECT_EQ(images.Pictures().CoverFront().size(), QSize(4, 3));
     EXPECT_EQ(images.Infos().CoverFront(), "front");
     EXPECT_EQ(images.Pictures().CoverBack().size(), QSize(4, 3));
     EXPECT_EQ(images.Infos().CoverBack(), "back");
+    EXPECT_EQ(images.Pictures().BandLogo().size(), QSize(4, 3)) << "a picture without description";
     EXPECT_TRUE(images.Pictures().Leaflet().isNull()) << "undecodable data leaves the slot empty";
     EXPECT_EQ(images.Infos().Leaflet(), "");
     EXPECT_EQ(reader->Texts().ContentDescription(), "after");

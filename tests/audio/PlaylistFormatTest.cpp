@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+void PrintTo(const TCvnPlaylistFormatItem& item, std::ostream* out) {
+    *out << "{" << item.FileName() << ", " << item.Title() << ", " << item.Length() << "}";
+}
+
 namespace {
 
 using Item = TCvnPlaylistFormatItem;
@@ -25,11 +29,15 @@ std::vector<Item> ReadM3UText(const std::string& text, const std::string& folder
     return playlist.Items();
 }
 
-std::vector<Item> ReadPLSText(const std::string& text, const std::string& folder = "/lists/") {
-    platform::MemoryByteStream stream(text);
-    TCvnPlaylistFormat playlist;
-    playlist.ReadPLS(stream, folder);
-    return playlist.Items();
+// Entries read from a PLS file with the text; "<f>" in expected names stands for its folder.
+void ExpectPLSEntries(const char* name, const std::string& text, std::vector<Item> expected) {
+    const std::string folder = corvane_test::MakeTempFolder();
+    corvane_test::WriteFile(folder + "list.pls", text);
+    for (auto& item : expected) {
+        if (item.FileName().starts_with("<f>"))
+            item.SetFileName(folder + item.FileName().substr(3));
+    }
+    EXPECT_EQ(ReadPlaylist(folder + "list.pls", false), expected) << name;
 }
 
 } // namespace
@@ -76,23 +84,27 @@ TEST(PlaylistFormat, PLSEntries) {
         std::vector<Item> items;
     };
     const Case cases[] = {
-        {"bare and absolute files",
-         "[playlist]\nNumberOfEntries=2\nFile1=a.mp3\nTitle1=A\nLength1=61\nFile2=/x/b.mp3\n",
-         {{"/lists/a.mp3", "A", 61}, {"/x/b.mp3", "", 0}}},
+        {"bare, relative and absolute files",
+         "[playlist]\nNumberOfEntries=3\nFile1=a.mp3\nTitle1=A\nLength1=61\nFile2=/x/b.mp3\nFile3=sub/"
+         "c.mp3\n",
+         {{"<f>a.mp3", "A", 61}, {"/x/b.mp3", "", 0}, {"<f>sub/c.mp3", "", 0}}},
         {"keys and section in any case",
-         "[Playlist]\nnumberofentries=1\nfile1=a.mp3\nLENGTH1=x\n",
-         {{"/lists/a.mp3", "", 0}}},
+         "[Playlist]\r\nnumberofentries=1\r\nfile1=a.mp3\r\nLENGTH1=x\r\n",
+         {{"<f>a.mp3", "", 0}}},
         {"other sections first",
          "[other]\nFile1=no.mp3\n[playlist]\nNumberOfEntries=1\nFile1=yes.mp3\n",
-         {{"/lists/yes.mp3", "", 0}}},
+         {{"<f>yes.mp3", "", 0}}},
         {"a count far past the entries",
          "[playlist]\nNumberOfEntries=2000000000\nFile1=a.mp3\n",
-         {{"/lists/a.mp3", "", 0}, {"", "", 0}}},
+         {{"<f>a.mp3", "", 0}, {"", "", 0}}},
+        {"legacy text and a url",
+         "[playlist]\nNumberOfEntries=1\nFile1=http://radio.example/s\nTitle1=\xC4\xE3\n",
+         {{"http://radio.example/s", "\xE4\xBD\xA0", 0}}},
         {"no section", "NumberOfEntries=1\nFile1=a.mp3\n", {}},
         {"negative count", "[playlist]\nNumberOfEntries=-3\nFile1=a.mp3\n", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReadPLSText(c.text), c.items) << c.name;
+        ExpectPLSEntries(c.name, c.text, c.items);
 }
 
 TEST(PlaylistFormat, WritesPLSThatReadsBack) {
@@ -116,6 +128,9 @@ TEST(PlaylistFormat, WritesPLSThatReadsBack) {
     EXPECT_EQ(written.find("Title3"), std::string::npos);
 
     EXPECT_EQ(ReadPlaylist(path, false), items);
+    playlist.ClearItems();
+    playlist.ReadPLS();
+    EXPECT_EQ(playlist.Items(), items);
 }
 
 TEST(PlaylistFormat, MissingPlaylistReadsNothingAndWritesNothing) {

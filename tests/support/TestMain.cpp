@@ -129,7 +129,7 @@ int gFolderCount = 0;
 const std::string& SandboxRoot() { return gSandbox; }
 
 std::string MakeTempFolder() {
-    const std::string path = gSandbox + "/t" + std::to_string(++gFolderCount) + "/";
+    std::string path = gSandbox + "/t" + std::to_string(++gFolderCount) + "/";
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;
