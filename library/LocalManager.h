@@ -226,6 +226,9 @@ public:
     void ScanLikedFolders();
     void BuildScanExclusions();
 
+    // The playing time of an audio file in ms, 0 when it cannot be read. Takes no lock.
+    static int32_t ReadSongLength(const std::string& path);
+
     // The scanner's handlers.
     bool ScanFindFile(TUltraScanFrame* sender, const std::string& fileName);
     void ScanRefresh(TUltraScanFrame* sender);
@@ -286,6 +289,7 @@ private:
     void ConfigureScanner();
     void SetMyComputerScanning(bool value) { FMyComputerScanning.store(value, std::memory_order_release); }
     void TakeResumePointFromScanner();
+    void HoldNewWalkIfPaused();
 
     mutable std::mutex FScanStateLock; // guards the option lists and FLastPath
     bool FScanOptionsLoaded = false;   // never write lists that were not read

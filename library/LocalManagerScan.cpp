@@ -9,6 +9,7 @@
 #include "core/CvnNotifyMan.h"
 #include "core/CvnUtils.h"
 #include "core/UltraDirectories.h"
+#include "library/ScanNames.h"
 #include "library/UltraScanThread.h"
 #include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
@@ -67,13 +68,6 @@ const std::vector<std::string> kDefaultExcludeRootPaths = {"Inetpub",
 
 const std::vector<std::string> kLikedWords = {"MP3",   "MUSIC",  "AUDIO", "SONG",  "RM",
                                               "MEDIA", "PLAYER", "WMA",   "FLASH", "SWF"};
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) ==
-                      std::toupper(static_cast<unsigned char>(y));
-           });
-}
 
 // One line per entry; CR LF and LF both end a line. False when the file cannot be read.
 bool ReadLineFile(const std::string& path, std::vector<std::string>& lines) {
@@ -164,15 +158,14 @@ std::vector<std::string> FixedDriveRoots(TUltraScanFrame& scan) {
     return roots;
 }
 
-// The length is read before the library lock is taken: the disk may be slow.
-int32_t ReadScannedLength(const std::string& path) {
+} // namespace
+
+int32_t TCvnLocalManager::ReadSongLength(const std::string& path) {
     TCvnFormats formats;
     formats.SetFileName(path);
     formats.ReadLength();
     return formats.Detail() ? formats.Detail()->SongLength() : 0;
 }
-
-} // namespace
 
 void TCvnLocalManager::ConfigureScanner() {
     FScan = std::make_unique<TUltraScanFrame>();
@@ -335,8 +328,7 @@ void TCvnLocalManager::StopScan() {
                 walk->SetRunning(false);
         if (FThreadScanAudioFiles->Running()) {
             FScan->Stop();
-            FThreadScanAudioFiles->SetRunning(false);
-            FThreadScanAudioFiles->WaitFor();
+            FThreadScanAudioFiles->StopAndWait();
         } else {
             FScan->Stop();
         }
@@ -423,16 +415,25 @@ bool TCvnLocalManager::ScanMyComputer() {
     SetMyComputerScanning(true);
     BuildScanExclusions();
     FScan->Start();
-    // Start clears a stale pause of the walk; one asked for during the set-up still holds.
-    if (FThreadScanAudioFiles && FThreadScanAudioFiles->Paused())
-        if (auto walk = FScan->Thread())
-            walk->SetPaused(true);
+    HoldNewWalkIfPaused();
     FScan->WaitFor();
     SetMyComputerScanning(false);
     TakeResumePointFromScanner();
     if (FScan->OnPath)
         FScan->OnPath(this, "");
     return FScan->Finished();
+}
+
+// Start clears a stale pause of the walk; a pause asked for during the set-up
+// still holds. A resume that comes in between wins: the pause is checked
+// again after it is passed on.
+void TCvnLocalManager::HoldNewWalkIfPaused() {
+    auto walk = FScan->Thread();
+    if (!walk || !FThreadScanAudioFiles || !FThreadScanAudioFiles->Paused())
+        return;
+    walk->SetPaused(true);
+    if (!FThreadScanAudioFiles->Paused())
+        walk->SetPaused(false);
 }
 
 void TCvnLocalManager::BuildScanExclusions() {
@@ -483,7 +484,8 @@ bool TCvnLocalManager::ScanFindFile(TUltraScanFrame*, const std::string& fileNam
         // A file that vanished or cannot be opened is passed over.
         if (!IsExistingFile(fileName))
             return false;
-        const int32_t length = ReadScannedLength(fileName);
+        // The length is read before the library lock is taken again: the disk may be slow.
+        const int32_t length = ReadSongLength(fileName);
         auto lock = LockLibrary();
         return AddFileByPath(fileName, length) > 0;
     } catch (...) {

@@ -9,6 +9,7 @@
 namespace {
 
 constexpr std::chrono::milliseconds kPausePoll{10};
+constexpr std::chrono::milliseconds kStopPoll{5};
 
 // Ends the control thread's run the same way however Execute leaves: Running
 // cleared, and a pause still pending acknowledged so its requester goes on.
@@ -30,11 +31,7 @@ private:
 } // namespace
 
 TCvnScanFileThread::~TCvnScanFileThread() {
-    if (!Started())
-        return;
-    SetRunning(false);
-    FManager.Scan().Stop();
-    WaitFor();
+    StopAndWait();
 }
 
 void TCvnScanFileThread::SetPaused(bool value) {
@@ -55,7 +52,10 @@ void TCvnScanFileThread::SetRunning(bool value) {
 
 void TCvnScanFileThread::Start() {
     std::lock_guard lock(FJoinLock);
-    FThread = std::thread([this] { Execute(); });
+    FThread = std::thread([this] {
+        Execute();
+        FEnded.store(true, std::memory_order_release);
+    });
 }
 
 bool TCvnScanFileThread::Started() const {
@@ -67,6 +67,17 @@ void TCvnScanFileThread::WaitFor() {
     std::lock_guard lock(FJoinLock);
     if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id())
         FThread.join();
+}
+
+void TCvnScanFileThread::StopAndWait() {
+    if (!Started())
+        return;
+    SetRunning(false);
+    while (!Ended()) {
+        FManager.Scan().Stop();
+        std::this_thread::sleep_for(kStopPoll);
+    }
+    WaitFor();
 }
 
 void TCvnScanFileThread::AcknowledgePause() {

@@ -28,8 +28,14 @@ public:
     // Runs Execute on a thread of its own.
     void Start();
     bool Started() const;
+    // True once Execute has returned.
+    bool Ended() const { return FEnded.load(std::memory_order_acquire); }
     // Waits for the thread to end; at once when it never started.
     void WaitFor();
+    // Clears Running and stops the scanner's walks until the thread has ended
+    // (one may be starting just now), then waits for it. Never waits for ever
+    // on a pause.
+    void StopAndWait();
 
     void Execute();
 
@@ -39,6 +45,7 @@ private:
     TCvnLocalManager& FManager;
     std::atomic<bool> FRunning{false};
     std::atomic<bool> FPaused{false};
+    std::atomic<bool> FEnded{false};
     mutable std::mutex FJoinLock;
     std::thread FThread;
 };

@@ -1,5 +1,6 @@
 #include "library/UltraScanThread.h"
 
+#include "library/ScanNames.h"
 #include "library/UltraScanFrame.h"
 
 #include "core/CvnUtils.h"
@@ -17,20 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::chrono::milliseconds kPausePoll{10};
-
-char UpperAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperCaseAscii(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), UpperAscii);
-    return text;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
-}
 
 // Case-insensitive name order; names that differ only in case (distinct
 // folders on Linux) keep a fixed order between them instead of merging.
