@@ -22,7 +22,8 @@ bool IsExistingFile(const std::string& path);
 // True when s is empty or its first byte is NUL.
 bool IsEmptyText(std::string_view s);
 
-// Keeps the design's name: appends "/" unless path is empty or already ends with one.
+// Named for its callers, which end folder paths with a separator: appends "/"
+// unless path is empty or already ends with one.
 std::string AddTrailingBackslash(const std::string& path);
 
 // The first folder below the mount point that holds path, e.g. "home" for
