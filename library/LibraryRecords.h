@@ -110,7 +110,7 @@ public:
     int32_t CoverId() const { return FCoverId; }
     void SetCoverId(int32_t v) { FCoverId = v; }
     const QDate& ReleaseDate() const { return FReleaseDate; }
-    void SetReleaseDate(QDate v) { FReleaseDate = std::move(v); }
+    void SetReleaseDate(QDate v) { FReleaseDate = v; }
     int32_t ResAlbumId() const { return FResAlbumId; }
     void SetResAlbumId(int32_t v) { FResAlbumId = v; }
     int32_t ArtistId() const { return FArtistId; }

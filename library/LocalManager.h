@@ -47,7 +47,7 @@ public:
     using TCvnLocalDeleteAlbumEvent =
         std::function<void(TCvnLocalManager* sender, int32_t artistId, int32_t albumId)>;
     using TCvnLocalDeleteArtistEvent = std::function<void(TCvnLocalManager* sender, int32_t artistId)>;
-    // Shows that a shell delete of an audio file (LocalFileDeleted) worked.
+    // Removes an audio file from the disk for DeleteFile; true when it is gone.
     using TFileRemover = std::function<bool(const std::string& path)>;
 
     TCvnLocalManager();

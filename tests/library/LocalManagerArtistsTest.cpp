@@ -77,6 +77,7 @@ TEST_F(LocalManagerArtists, ListOrdersByArtistAlbumAndSongIdText) {
     for (int i = 1; i <= 11; ++i)
         AddSong("Beatles", "Abbey Road", "song " + std::to_string(i), FFileId);
     std::vector<int32_t> ids;
+    ids.reserve(11);
     for (int i = 0; i < FLibrary.ArtistSongsListCount(); ++i)
         ids.push_back(FLibrary.ArtistSongsListItem(i)->SongId());
     EXPECT_EQ(ids, (std::vector<int32_t>{1, 10, 11, 2, 3, 4, 5, 6, 7, 8, 9}));

@@ -1,5 +1,7 @@
 #include "library/LocalManager.h"
 
+#include "audio/Formats.h"
+
 #include "LibraryTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +165,21 @@ TEST_F(LocalManagerFolders, ExistingFileGetsItsTypeAndALengthReadBeforeTheLock) 
     EXPECT_EQ(FLibrary.FolderFilesListItem(-1), nullptr);
 }
 
+TEST_F(LocalManagerFolders, ExistingFileGetsTheLengthItsTagsGive) {
+    const std::string path = FWork + "Music/song.mp3";
+    corvane_test::WriteFile(path, corvane_test::ReadFile(corvane_test::DataPath("id3v2/lame-v23.mp3")));
+    TCvnFormats formats;
+    formats.SetFileName(path);
+    formats.ReadLength();
+    ASSERT_GT(formats.Detail()->SongLength(), 0);
+
+    FLibrary.OpenLibrary();
+    TCvnSongFileDetail file;
+    ASSERT_TRUE(FLibrary.GetFileDetail(FLibrary.AddFileByPath(path), file));
+    EXPECT_EQ(file.SongType(), TCvnSongType::mafMP3);
+    EXPECT_EQ(file.SongLength(), formats.Detail()->SongLength());
+}
+
 TEST_F(LocalManagerFolders, IdOfTheDeletedHighestFileIsHandedOutAgain) {
     FLibrary.OpenLibrary();
     for (const char* name : {"1.mp3", "2.mp3", "3.mp3"})
@@ -219,6 +236,7 @@ TEST_F(LocalManagerFolders, RenamedFolderTitleReordersItsFiles) {
     ASSERT_EQ(FLibrary.FolderFilesListItem(0)->DirTitle(), "b");
     ASSERT_TRUE(FLibrary.RenameDirTitle(FLibrary.FindDirId("/c/"), "a"));
     std::vector<std::string> order;
+    order.reserve(3);
     for (int i = 0; i < FLibrary.FolderFilesListCount(); ++i)
         order.push_back(FLibrary.FolderFilesListItem(i)->FileName());
     EXPECT_EQ(order, (std::vector<std::string>{"two.mp3", "three.mp3", "one.mp3"}));
