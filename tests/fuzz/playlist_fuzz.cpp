@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TCvnPlaylistFormat pls;
         pls.SetFileName(path);
         pls.ReadPLS();
+        ::unlink(path.c_str());
     }
     return 0;
 }
