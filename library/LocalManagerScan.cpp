@@ -41,7 +41,7 @@ const std::vector<std::string> kDefaultGeneralMusicPaths = {
     "MOVIE/",    "MOVIES/",    "VIDEO/",       "VIDEOS/",      "MY VIDEO/", "MY VIDEOS/",
     "DOWNLOAD/", "DOWNLOADS/", "MY DOWNLOAD/", "MY DOWNLOADS/"};
 
-// The names the design excludes, then the Linux system folders.
+// Folders of other systems that hold no music, then the Linux system folders.
 const std::vector<std::string> kDefaultExcludeRootPaths = {"Inetpub",
                                                            "System Volume Information",
                                                            "Recycled",
@@ -116,8 +116,8 @@ std::vector<std::string> MatchChildFolders(const std::string& base, const std::s
 }
 
 // The folders below base named by relative ("MY MUSIC/", "a/b/"), each part
-// matched in any letter case, as Windows matched it; an empty relative names
-// base itself.
+// matched in any letter case, since the lists name folders in capitals; an
+// empty relative names base itself.
 std::vector<std::string> MatchFolders(const std::string& base, const std::string& relative) {
     std::vector<std::string> current{base};
     size_t start = 0;

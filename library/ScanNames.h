@@ -4,9 +4,8 @@
 #include <string>
 #include <string_view>
 
-// Folder names and extensions are compared the way the scanner's Windows
-// origins did: letters a..z without regard to case, every other byte as it is
-// (UTF-8 names stay intact).
+// The scanner compares folder names and extensions with letters a..z folded
+// and every other byte as it is, so UTF-8 names stay intact.
 
 inline char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
