@@ -74,11 +74,15 @@ bool ReadLineFile(const std::string& path, std::vector<std::string>& lines) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    std::string text(static_cast<size_t>(kMaxOptionFileBytes), '\0');
-    in.read(text.data(), kMaxOptionFileBytes);
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (in.gcount() == kMaxOptionFileBytes)
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    const auto wanted =
+        static_cast<std::streamsize>(std::min<uintmax_t>(error ? 0 : size, kMaxOptionFileBytes));
+    if (!error && size > static_cast<uintmax_t>(kMaxOptionFileBytes))
         platform::DebugLog("scan option file " + path + " is too long; the rest is ignored");
+    std::string text(static_cast<size_t>(wanted), '\0');
+    in.read(text.data(), wanted);
+    text.resize(static_cast<size_t>(in.gcount()));
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);

@@ -110,6 +110,11 @@ TEST_F(LocalManagerScan, OptionFilesReadCrLfAndLfLinesAsTheyAre) {
     EXPECT_THAT(FLibrary->GeneralMusicPaths(), ElementsAre("Music/", " My Songs ", "", "last"));
     EXPECT_TRUE(FLibrary->ExcludeRootPaths().empty());
     EXPECT_THAT(FLibrary->ScanFileExts(), ElementsAre("*.MP3", "*.OGG"));
+
+    WriteFile(FWork + "GeneralMusicPaths.dat", std::string(2 << 20, 'x')); // not ours: read in part only
+    FLibrary->LoadScanOptions();
+    ASSERT_EQ(FLibrary->GeneralMusicPaths().size(), 1u);
+    EXPECT_EQ(FLibrary->GeneralMusicPaths()[0].size(), size_t{1} << 20);
 }
 
 TEST_F(LocalManagerScan, SavedOptionsLoadBackAndAnEmptyExtensionListStaysEmpty) {
