@@ -36,9 +36,6 @@ struct MpgLibApi {
 };
 
 inline constexpr const char* kMpgLibFileName = "MPGLib.DLL";
-inline constexpr const char* kMpgLibEntryNames[] = {"MpgLib_OpenStream", "MpgLib_DecodeChunk",
-                                                    "MpgLib_GetBitRate", "MpgLib_CloseStream",
-                                                    "MpgLib_Version",    "MpgLib_Flush"};
 
 // The table of the statically linked library (tests only).
 const MpgLibApi& MpgLibStaticApi();

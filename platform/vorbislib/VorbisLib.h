@@ -67,8 +67,6 @@ struct VorbisApi {
 };
 
 inline constexpr const char* kVorbisLibFileName = "Vorbis.DLL";
-inline constexpr const char* kVorbisEntryNames[] = {"vbDecOpen", "vbDecRead", "vbDecSeek",  "vbDecClose",
-                                                    "vbVersion", "vbEncOpen", "vbEncWrite", "vbEncClose"};
 
 // The table of the statically linked library (tests only).
 const VorbisApi& VorbisStaticApi();

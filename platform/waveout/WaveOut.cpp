@@ -66,7 +66,7 @@ bool WaveOut::Write(const void* data, size_t bytes) {
         std::lock_guard lock(FLock);
         FQueue.push_back(Pending{data, bytes - bytes % static_cast<size_t>(FFormat.BlockAlign())});
     }
-    FWake.notify_all();
+    FWake.notify_one();
     return true;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "support/TestEnvironment.h"
+
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,24 @@ struct WavFile {
         wav.valid = le(4, 4) == bytes.size() - 8 && wav.declaredDataBytes == wav.data.size();
         return wav;
     }
+};
+
+// Routes the audio output of one test into numbered WAV files of a fresh
+// folder; File(n) is what the n-th open of the device wrote.
+class WavSinkScope {
+public:
+    WavSinkScope() : FBase(MakeTempFolder() + "out") {
+        ::setenv("CORVANE_AUDIO", ("wav:" + FBase).c_str(), 1);
+    }
+    ~WavSinkScope() { ::setenv("CORVANE_AUDIO", "null", 1); }
+    WavSinkScope(const WavSinkScope&) = delete;
+    WavSinkScope& operator=(const WavSinkScope&) = delete;
+
+    std::string Path(int n) const { return FBase + "-" + std::to_string(n) + ".wav"; }
+    WavFile File(int n) const { return WavFile::Parse(ReadFile(Path(n))); }
+
+private:
+    std::string FBase;
 };
 
 } // namespace corvane_test
