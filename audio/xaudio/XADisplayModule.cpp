@@ -249,6 +249,10 @@ uint8_t XADisplayFlags() {
     return gFlags.load();
 }
 
+std::shared_ptr<TXADisplayWindow> XADisplayWindowOf(void* instance) {
+    return instance != nullptr ? static_cast<Instance*>(instance)->window : nullptr;
+}
+
 // ---- The window ----
 
 class TXADisplayWindow::Widget : public QWidget {

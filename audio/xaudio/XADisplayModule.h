@@ -23,6 +23,10 @@ int XADisplayModuleRegister(void* table);
 enum : uint8_t { kXADisplaySpectrum = 1, kXADisplayScope = 2, kXADisplayMeters = 4 };
 uint8_t XADisplayFlags();
 
+class TXADisplayWindow;
+// The window of an instance the module made for the kit.
+std::shared_ptr<TXADisplayWindow> XADisplayWindowOf(void* instance);
+
 // One channel of a picture: the scope values and the spectrum bands.
 struct TXADisplayChannel {
     static constexpr int kScopeValues = 251;

@@ -448,28 +448,32 @@ void KitPlayer::StopFeedback() {
     Post(XA_MSG_NOTIFY_FEEDBACK_HANDLER_STATE, 0);
 }
 
-// At most eventRate events a second of audio, each with the start of a buffer
-// as signed 8-bit samples, channel after channel.
+// eventRate events a second of audio, each with the samples from its moment
+// on (within the buffer) as signed 8-bit samples, channel after channel.
 void KitPlayer::SendFeedback(const Buffer& buffer, uint64_t startSample) {
     if (FFeedback.instance == nullptr || FFeedback.eventRate == 0 ||
-        FFeedback.module.handle_audio_event == nullptr || startSample < FFeedback.nextEventSample)
+        FFeedback.module.handle_audio_event == nullptr)
         return;
-    FFeedback.nextEventSample = startSample + static_cast<uint64_t>(FRate) / FFeedback.eventRate;
     const size_t channels = static_cast<size_t>(FChannels);
-    const size_t frames = buffer.bytes.size() / (2 * channels);
-    const size_t count = std::min<size_t>(frames, kMaxFeedbackSamples);
-    FFeedback.samples.resize(count * channels);
-    for (size_t c = 0; c < channels; ++c) {
-        for (size_t i = 0; i < count; ++i) {
-            int16_t sample;
-            std::memcpy(&sample, buffer.bytes.data() + 2 * (i * channels + c), 2);
-            FFeedback.samples[c * count + i] = static_cast<int8_t>(sample >> 8);
+    const uint64_t interval = std::max<uint64_t>(1, static_cast<uint64_t>(FRate) / FFeedback.eventRate);
+    FFeedback.nextEventSample = std::max(FFeedback.nextEventSample, startSample);
+    for (; FFeedback.nextEventSample < buffer.endSample; FFeedback.nextEventSample += interval) {
+        const size_t first = static_cast<size_t>(FFeedback.nextEventSample - startSample);
+        const size_t count =
+            std::min<size_t>(buffer.endSample - FFeedback.nextEventSample, kMaxFeedbackSamples);
+        FFeedback.samples.resize(count * channels);
+        for (size_t c = 0; c < channels; ++c) {
+            for (size_t i = 0; i < count; ++i) {
+                int16_t sample;
+                std::memcpy(&sample, buffer.bytes.data() + 2 * ((first + i) * channels + c), 2);
+                FFeedback.samples[c * count + i] = static_cast<int8_t>(sample >> 8);
+            }
         }
+        const XA_FeedbackAudioEvent event{Milliseconds(FFeedback.nextEventSample),
+                                          static_cast<uint32_t>(FRate), static_cast<uint32_t>(channels),
+                                          static_cast<uint32_t>(count), FFeedback.samples.data()};
+        FFeedback.module.handle_audio_event(FFeedback.instance, &event);
     }
-    const XA_FeedbackAudioEvent event{Milliseconds(startSample), static_cast<uint32_t>(FRate),
-                                      static_cast<uint32_t>(channels), static_cast<uint32_t>(count),
-                                      FFeedback.samples.data()};
-    FFeedback.module.handle_audio_event(FFeedback.instance, &event);
 }
 
 // ---- Notifications ----

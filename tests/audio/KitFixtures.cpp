@@ -28,7 +28,8 @@ void* StaticKitScope::Symbol(void*, const char* name) {
 }
 
 void Notify(TXAPlayer& player, int code, uint32_t a, uint32_t b, uint32_t c, uint32_t inputSerial) {
-    player.DispatchMessage(XA_NOTIFICATION_BASE + static_cast<uint32_t>(code), uintptr_t(a) | uintptr_t(b) << 32,
+    player.DispatchMessage(XA_NOTIFICATION_BASE + static_cast<uint32_t>(code),
+                           uintptr_t(a) | uintptr_t(b) << 32,
                            static_cast<intptr_t>(uint64_t(c) | uint64_t(inputSerial) << 32));
 }
 

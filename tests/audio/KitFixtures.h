@@ -46,6 +46,7 @@ public:
 };
 
 // Hands the player a notification as the kit posts it.
-void Notify(TXAPlayer& player, int code, uint32_t a, uint32_t b = 0, uint32_t c = 0, uint32_t inputSerial = 0);
+void Notify(TXAPlayer& player, int code, uint32_t a, uint32_t b = 0, uint32_t c = 0,
+            uint32_t inputSerial = 0);
 
 } // namespace fixtures

@@ -42,7 +42,8 @@ TEST(XAPlayer, AnotherApiVersionIsRefusedWithTheVersionsShown) {
     player.SetWorkPath(CORVANE_TEST_KIT39_DIR);
     EXPECT_FALSE(player.Initialize());
     ASSERT_EQ(box.errors.size(), 1u);
-    EXPECT_EQ(box.errors[0], "XAudio decoder API version mismatch:\nVersion expected: 03.08\nVersion found: 03.09");
+    EXPECT_EQ(box.errors[0],
+              "XAudio decoder API version mismatch:\nVersion expected: 03.08\nVersion found: 03.09");
     EXPECT_EQ(player.DLLHandle(), 0u);
     EXPECT_EQ(player.Play(), 0);
 }
@@ -135,7 +136,9 @@ TEST(XAPlayer, NotificationsRaiseTheirEventsAndUnmappedCodesNothing) {
                          std::to_string(balance));
     };
     player.OnOutputPosition = [&](TXAPlayer*, uint32_t, uint32_t) { raised.push_back("output position"); };
-    player.OnOutputTimecode = [&](TXAPlayer*, uint8_t, uint8_t, uint8_t, uint8_t) { raised.push_back("timecode"); };
+    player.OnOutputTimecode = [&](TXAPlayer*, uint8_t, uint8_t, uint8_t, uint8_t) {
+        raised.push_back("timecode");
+    };
     player.OnFeedbackHandlerState = [&](TXAPlayer*, uint32_t) { raised.push_back("feedback state"); };
     player.OnError = [&](TXAPlayer*, int32_t source, int32_t code, const std::string& msg) {
         raised.push_back("error " + std::to_string(source) + " " + std::to_string(code) + " " + msg);
@@ -164,7 +167,7 @@ TEST(XAPlayer, NotificationsAboutAFileClosedSinceRaiseNothing) {
     player.InputOpen("/nonexistent/b.mp3");
     Notify(player, XA_MSG_NOTIFY_INPUT_POSITION, 1, 10, 0, 1); // the first file's
     Notify(player, XA_MSG_NOTIFY_INPUT_POSITION, 2, 10, 0, 3); // the file open now
-    Notify(player, XA_MSG_NOTIFY_OUTPUT_VOLUME, 1, 2, 3, 0);  // not about a file
+    Notify(player, XA_MSG_NOTIFY_OUTPUT_VOLUME, 1, 2, 3, 0);   // not about a file
     EXPECT_EQ(offsets, std::vector<uint32_t>{2});
     EXPECT_EQ(volumes, 1);
 }
