@@ -1,6 +1,7 @@
 #include "audio/TagText.h"
 
 #include "platform/LegacyText.h"
+#include "platform/TextParsing.h"
 
 std::string_view CutAtNul(std::string_view bytes) {
     return bytes.substr(0, bytes.find('\0'));
@@ -17,4 +18,8 @@ std::string_view TrimTagText(std::string_view bytes) {
 
 std::string LegacyTagField(std::string_view field) {
     return platform::LegacyToUtf8(TrimTagText(CutAtNul(field)));
+}
+
+int32_t NumberOrZero(std::string_view text) {
+    return platform::ParseInt32(TrimTagText(text)).value_or(0);
 }

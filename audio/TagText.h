@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,9 @@ std::string_view CutAtNul(std::string_view bytes);
 
 // Without blanks and control characters (every byte up to 0x20) at both ends.
 std::string_view TrimTagText(std::string_view bytes);
+
+// The decimal number a trimmed text holds (a sign allowed); 0 when it holds none.
+int32_t NumberOrZero(std::string_view text);
 
 // A fixed-width legacy text field: cut at its first NUL, trimmed, then read as
 // legacy text (kept when valid UTF-8, else converted from the legacy code page).

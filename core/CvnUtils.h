@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+class MountTable;
+}
+
 // Conventions the stored library data depends on (record field separator, id
 // key text, time text, pinyin initials) and small path and text tests.
 // All functions but WriteDebugLog are pure and may be called from any thread.
@@ -18,8 +22,17 @@ bool IsExistingFile(const std::string& path);
 // True when s is empty or its first byte is NUL.
 bool IsEmptyText(std::string_view s);
 
-// Keeps the design's name: appends "/" unless path is empty or already ends with one.
+// Named for its callers, which end folder paths with a separator: appends "/"
+// unless path is empty or already ends with one.
 std::string AddTrailingBackslash(const std::string& path);
+
+// The first folder below the mount point that holds path, e.g. "home" for
+// /home/u/a.mp3 on a system with one root, "Music" for /media/u/STICK/Music/a.mp3
+// with a stick mounted at /media/u/STICK; empty for a relative path or one with
+// nothing below its mount point. Pure: the mounts are given.
+std::string GetRootFolderName(const std::string& path, const platform::MountTable& mounts);
+// The same against the process's current mount snapshot.
+std::string GetRootFolderName(const std::string& path);
 
 // head := text before the first delimiter; source loses everything up to and
 // including it. Without a delimiter head takes the whole source, which empties.

@@ -40,6 +40,15 @@ std::string HomeFolder() {
     return home;
 }
 
+std::string XdgFolder(const char* variable, const char* defaultBelowHome) {
+    std::string folder = EnvOrEmpty(variable);
+    if (folder.empty() || folder.front() != '/')
+        return HomeFolder() + "/" + defaultBelowHome;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
 std::string ProgramFolder() {
     if (std::string dir = EnvOrEmpty("CORVANE_PROGRAM_DIR"); !dir.empty())
         return WithTrailingSlash(dir);
@@ -52,12 +61,8 @@ std::string ProgramFolder() {
 
 std::string WorkPath() {
     std::string path = EnvOrEmpty("CORVANE_HOME");
-    if (path.empty()) {
-        std::string dataHome = EnvOrEmpty("XDG_DATA_HOME");
-        if (dataHome.empty() || dataHome.front() != '/')
-            dataHome = HomeFolder() + "/.local/share";
-        path = dataHome + "/CorvaneJukebox";
-    }
+    if (path.empty())
+        path = XdgFolder("XDG_DATA_HOME", ".local/share") + "/CorvaneJukebox";
     path = WithTrailingSlash(path);
     if (!std::filesystem::is_directory(path))
         MakePrivateFolder(path);

@@ -17,6 +17,10 @@ std::string WorkPath();
 // The home folder ($HOME, else the password database), without a trailing "/".
 std::string HomeFolder();
 
+// An XDG base folder: the variable's value when it is an absolute path, else
+// the home folder + "/" + defaultBelowHome (the XDG rule). No trailing "/".
+std::string XdgFolder(const char* variable, const char* defaultBelowHome);
+
 // path with a trailing "/" unless it is empty or already has one.
 std::string WithTrailingSlash(std::string path);
 

@@ -4,7 +4,6 @@
 #include "platform/LegacyText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 namespace {
@@ -71,10 +70,7 @@ std::string_view AfterDescription(std::string_view bytes, size_t prefix) {
 
 int32_t TrackNumberOf(std::string_view text) {
     text = TrimTagText(text);
-    text = TrimTagText(text.substr(0, text.find('/')));
-    int32_t number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    return error == std::errc() && end == text.data() + text.size() ? number : 0;
+    return NumberOrZero(text.substr(0, text.find('/')));
 }
 
 int64_t TID3v2::TagSize(platform::ByteStream& stream) {
@@ -136,8 +132,8 @@ void TID3v2::ReadFrames(platform::ByteStream& stream, std::array<std::string, Fr
         const uint64_t dataStart = stream.Position();
         for (size_t i = 0; i < FrameCount; ++i) {
             if (ids[i] == id) {
-                const auto data = stream.ReadBytes(
-                    static_cast<size_t>(std::min<uint64_t>({dataSize, uint64_t{KeptFrameBytes}, stream.Remaining()})));
+                const auto data = stream.ReadBytes(static_cast<size_t>(
+                    std::min<uint64_t>({dataSize, uint64_t{KeptFrameBytes}, stream.Remaining()})));
                 frames[i] = data.value_or(std::string());
             }
         }

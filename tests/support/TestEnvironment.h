@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/Opener.h"
 #include "platform/UiExecutor.h"
 
 #include <string>
+#include <vector>
 
 namespace corvane_test {
 
@@ -21,6 +23,21 @@ std::string ReadFile(const std::string& path);
 
 // The executor installed for the current test; drained and replaced per test.
 platform::ManualExecutor& TestUi();
+
+// Stands for the desktop: records every address handed to it and opens nothing.
+class RecordingOpener : public platform::Opener {
+public:
+    bool OpenUrl(const QUrl& url) override {
+        Opened.push_back(url.toString().toStdString());
+        return Result;
+    }
+    std::vector<std::string> Opened;
+    bool Result = true; // what the desktop answers
+};
+
+// The opener installed for the current test; replaced per test, so no test
+// ever starts a real program.
+RecordingOpener& TestOpener();
 
 // Folder of committed fixtures (tests/data).
 std::string DataPath(const std::string& name);

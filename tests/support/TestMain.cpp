@@ -23,6 +23,7 @@ namespace {
 
 std::string gSandbox;
 std::unique_ptr<platform::ManualExecutor> gExecutor;
+std::unique_ptr<RecordingOpener> gOpener;
 
 void SetEnv(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
 
@@ -107,6 +108,8 @@ class PerTestState : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override {
         gExecutor = std::make_unique<platform::ManualExecutor>();
         platform::SetUi(gExecutor.get());
+        gOpener = std::make_unique<RecordingOpener>();
+        platform::SetOpener(gOpener.get());
         std::error_code error;
         std::filesystem::remove_all(std::getenv("CORVANE_HOME"), error);
     }
@@ -114,6 +117,8 @@ class PerTestState : public testing::EmptyTestEventListener {
         gExecutor->Drain();
         platform::SetUi(nullptr);
         gExecutor.reset();
+        platform::SetOpener(nullptr);
+        gOpener.reset();
     }
 };
 
@@ -124,7 +129,7 @@ int gFolderCount = 0;
 const std::string& SandboxRoot() { return gSandbox; }
 
 std::string MakeTempFolder() {
-    const std::string path = gSandbox + "/t" + std::to_string(++gFolderCount) + "/";
+    std::string path = gSandbox + "/t" + std::to_string(++gFolderCount) + "/";
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path;
@@ -147,6 +152,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 platform::ManualExecutor& TestUi() { return *gExecutor; }
+
+RecordingOpener& TestOpener() { return *gOpener; }
 
 std::string DataPath(const std::string& name) { return std::string(CORVANE_TEST_DATA_DIR) + "/" + name; }
 

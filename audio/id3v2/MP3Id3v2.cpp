@@ -1,0 +1,380 @@
+#include "audio/id3v2/MP3Id3v2.h"
+
+#include "audio/id3v2/Id3v2Text.h"
+#include "audio/id3v2/LanguageNames.h"
+#include "platform/ByteStream.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+#include <utility>
+
+using id3v2::DecodeText;
+
+namespace {
+
+constexpr size_t TagHeaderSize = 10;
+constexpr size_t FrameHeaderSize = 10;
+constexpr size_t Version22FrameHeaderSize = 6;
+constexpr uint8_t UnsynchronisationFlag = 0x80;
+constexpr uint8_t ExtendedHeaderFlag = 0x40;
+constexpr uint8_t ExperimentalFlag = 0x20;
+
+// The three-letter title, artist and album frames of version 2.2 tags.
+constexpr std::string_view Version22Title = "TT2";
+constexpr std::string_view Version22Artist = "TP1";
+constexpr std::string_view Version22Album = "TAL";
+
+uint32_t BigEndian(const uint8_t* bytes, size_t count) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// A frame's declared size: 24 bits in version 2.2, synchsafe in 2.4, plain
+// 32 bits otherwise, where a negative one ends the scan (nothing).
+std::optional<uint64_t> FrameSize(const uint8_t* header, uint8_t majorVersion) {
+    if (majorVersion <= 2)
+        return BigEndian(header + 3, 3);
+    if (majorVersion == 4)
+        return id3v2::SynchsafeSize(header + 4);
+    if ((header[4] & 0x80) != 0)
+        return std::nullopt;
+    return BigEndian(header + 4, 4);
+}
+
+// Undoes unsynchronisation: every $FF $00 pair stands for a single $FF.
+std::string Resynchronise(std::string_view raw) {
+    std::string body;
+    body.reserve(raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        body += raw[i];
+        if (raw[i] == '\xFF' && i + 1 < raw.size() && raw[i + 1] == '\0')
+            ++i;
+    }
+    return body;
+}
+
+// Where the frames begin: after the extended header when the tag has one
+// (version 2.4 counts its own size field, version 2.3 does not).
+size_t FirstFrameOffset(std::string_view body, int majorVersion, bool extendedHeader) {
+    if (!extendedHeader || body.size() < 4)
+        return 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
+    const uint64_t size = majorVersion == 4 ? id3v2::SynchsafeSize(bytes) : uint64_t{4} + BigEndian(bytes, 4);
+    return static_cast<size_t>(std::min<uint64_t>(size, body.size()));
+}
+
+// "a/b/c" as its parts; the last part is kept when empty only if keepEmptyLast.
+void AddSplit(TStringList& list, const std::string& text, bool keepEmptyLast) {
+    size_t start = 0;
+    for (size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', start)) {
+        list.push_back(text.substr(start, slash - start));
+        start = slash + 1;
+    }
+    if (keepEmptyLast || start < text.size())
+        list.push_back(text.substr(start));
+}
+
+// A whole number, or 0 for a text that is none.
+int32_t WholeNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+TMP3ID3FileType FileTypeOf(std::string_view text) {
+    static constexpr std::array<std::pair<std::string_view, TMP3ID3FileType>, 8> Types{{
+        {"MPG", TMP3ID3FileType::ftMPG},
+        {"MPG/1", TMP3ID3FileType::ftMPG1},
+        {"MPG/2", TMP3ID3FileType::ftMPG2},
+        {"MPG/3", TMP3ID3FileType::ftMPG3},
+        {"MPG/2.5", TMP3ID3FileType::ftMPG2_5},
+        {"MPG/AAC", TMP3ID3FileType::ftMPG_AAC},
+        {"VQF", TMP3ID3FileType::ftVQF},
+        {"PCM", TMP3ID3FileType::ftPCM},
+    }};
+    for (const auto& [name, type] : Types)
+        if (name == text)
+            return type;
+    return TMP3ID3FileType::ftUNKNOW;
+}
+
+TMP3ID3MediaType MediaTypeOf(std::string_view text) {
+    // In the order of TMP3ID3MediaType from mtDIG on; "DAT/4" is the last value.
+    static constexpr std::array<std::string_view, 67> Names{
+        "DIG",     "DIG/A",    "ANA",      "ANA/WAC",  "ANA/8CA", "CD",      "CD/A",     "CD/DD",
+        "CD/AD",   "CD/AA",    "LD",       "LD/A",     "TT",      "TT/33",   "TT/45",    "TT/71",
+        "TT/76",   "TT/78",    "TT/80",    "MD",       "MD/A",    "DAT",     "DAT/A",    "DAT/1",
+        "DAT/2",   "DAT/3",    "DAT/5",    "DAT/6",    "DCC",     "DCC/A",   "DVD",      "DVD/A",
+        "TV",      "TV/PAL",   "TV/NTSC",  "TV/SECAM", "VID",     "VID/PAL", "VID/NTSC", "VID/SECAM",
+        "VID/VHS", "VID/SVHS", "VID/BETA", "RAD",      "RAD/FM",  "RAD/AM",  "RAD/LW",   "RAD/MW",
+        "TEL",     "TEL/I",    "MC",       "MC/4",     "MC/9",    "MC/I",    "MC/II",    "MC/III",
+        "MC/IV",   "REE",      "REE/9",    "REE/19",   "REE/38",  "REE/76",  "REE/I",    "REE/II",
+        "REE/III", "REE/IV",   "DAT/4"};
+    const auto found = std::find(Names.begin(), Names.end(), text);
+    if (found == Names.end())
+        return TMP3ID3MediaType::mtUNKONW;
+    return static_cast<TMP3ID3MediaType>(1 + (found - Names.begin()));
+}
+
+// The year that begins a recording time such as "2019-05-01T12:00".
+std::string YearOf(const std::string& recordingTime) {
+    constexpr size_t YearDigits = 4;
+    size_t digits = 0;
+    while (digits < std::min(YearDigits, recordingTime.size()) && recordingTime[digits] >= '0' &&
+           recordingTime[digits] <= '9')
+        ++digits;
+    return recordingTime.substr(0, digits);
+}
+
+void AddLanguageNames(TStringList& names, std::string_view codes) {
+    while (codes.size() > 3) {
+        names.push_back(id3v2::LanguageName(codes.substr(0, 3)));
+        codes.remove_prefix(3);
+    }
+    names.push_back(id3v2::LanguageName(codes));
+}
+
+} // namespace
+
+TMP3Id3v2::TMP3Id3v2() {
+    Clear();
+}
+
+void TMP3Id3v2::SetFileName(const std::string& fileName) {
+    FTagSize = 0;
+    FFileName = fileName;
+    LoadFromFile(fileName);
+}
+
+void TMP3Id3v2::LoadFromFile(const std::string& fileName) {
+    Clear();
+    if (auto stream = platform::FileByteStream::Open(fileName))
+        LoadFromStream(*stream);
+}
+
+void TMP3Id3v2::LoadFromStream(platform::ByteStream& stream) {
+    FEvents.clear();
+    Clear();
+    std::array<uint8_t, TagHeaderSize> header{};
+    FTagPresent = stream.ReadExact(header.data(), header.size()) && header[0] == 'I' && header[1] == 'D' &&
+                  header[2] == '3';
+    if (!FTagPresent)
+        return;
+    FMajorVersion = header[3];
+    FVersion = header[3] + header[4] / 100.0;
+    FUnsynchronisation = (header[5] & UnsynchronisationFlag) != 0;
+    FExtendedHeader = (header[5] & ExtendedHeaderFlag) != 0;
+    FExperimental = (header[5] & ExperimentalFlag) != 0;
+    FHeaderSize = static_cast<int32_t>(id3v2::SynchsafeSize(&header[6]));
+    FTagSize = FHeaderSize;
+    const std::string body = CopyTagBody(stream);
+    const std::string_view view(body);
+    ScanFrames(view.substr(FirstFrameOffset(view, FMajorVersion, FExtendedHeader)));
+    if (FTexts.FYear.empty())
+        FTexts.FYear = FRecordingYear;
+}
+
+std::string TMP3Id3v2::CopyTagBody(platform::ByteStream& stream) const {
+    // Never more than the stream holds: a tag that claims to run past the end
+    // of the file is whatever the file has after the header.
+    std::string raw(
+        static_cast<size_t>(std::min<uint64_t>(static_cast<uint32_t>(FHeaderSize), stream.Remaining())),
+        '\0');
+    raw.resize(stream.Read(raw.data(), raw.size()));
+    return FUnsynchronisation ? Resynchronise(raw) : raw;
+}
+
+void TMP3Id3v2::ScanFrames(std::string_view body) {
+    const bool version22 = FMajorVersion <= 2;
+    const size_t headerSize = version22 ? Version22FrameHeaderSize : FrameHeaderSize;
+    size_t position = 0;
+    // Zero padding after the last frame reads as empty frames and is walked through.
+    while (body.size() - position > headerSize) {
+        const auto* header = reinterpret_cast<const uint8_t*>(body.data() + position);
+        const size_t idLength = version22 ? 3 : 4;
+        std::string_view id(body.data() + position, idLength);
+        id = id.substr(0, id.find('\0'));
+        const std::optional<uint64_t> size = FrameSize(header, FMajorVersion);
+        if (!size)
+            return;
+        const size_t dataStart = position + headerSize;
+        const uint64_t frameEnd = dataStart + *size;
+        const TFrame frame{
+            id,
+            body.substr(dataStart, static_cast<size_t>(std::min<uint64_t>(*size, body.size() - dataStart)))};
+        if (version22)
+            ReadVersion22Frame(frame);
+        else
+            DispatchFrame(frame);
+        if (frameEnd > body.size())
+            return;
+        position = static_cast<size_t>(frameEnd);
+    }
+}
+
+void TMP3Id3v2::ReadVersion22Frame(const TFrame& frame) {
+    if (frame.Id != Version22Title && frame.Id != Version22Artist && frame.Id != Version22Album)
+        return;
+    std::string_view data = frame.Data;
+    const uint8_t encoding = id3v2::TakeByte(data);
+    std::string text = DecodeText(id3v2::TakeTerminated(data, encoding), encoding);
+    if (frame.Id == Version22Title)
+        FTexts.FContentDescription = std::move(text);
+    else if (frame.Id == Version22Album)
+        FTexts.FAlbum = std::move(text);
+    else
+        AddSplit(FTexts.FPerformers, text, false);
+}
+
+void TMP3Id3v2::DispatchFrame(const TFrame& frame) {
+    if (frame.Id.starts_with('T')) {
+        ReadTextFrame(frame);
+        return;
+    }
+    if (FSimpleInfoOnly)
+        return;
+    using TReader = void (TMP3Id3v2::*)(const TFrame&);
+    static constexpr std::array<std::pair<std::string_view, TReader>, 7> Readers{{
+        {"IPLS", &TMP3Id3v2::ReadInvolvedPeople},
+        {"MCDI", &TMP3Id3v2::ReadCdIdentifier},
+        {"APIC", &TMP3Id3v2::ReadPicture},
+        {"PCNT", &TMP3Id3v2::ReadPlayCounter},
+        {"POPM", &TMP3Id3v2::ReadPopularimeter},
+        {"OWNE", &TMP3Id3v2::ReadOwnership},
+        {"ETCO", &TMP3Id3v2::ReadEventTiming},
+    }};
+    if (frame.Id.starts_with('W')) {
+        ReadUrlFrame(frame);
+        return;
+    }
+    for (const auto& [id, reader] : Readers)
+        if (frame.Id == id) {
+            (this->*reader)(frame);
+            return;
+        }
+}
+
+void TMP3Id3v2::ReadTextFrame(const TFrame& frame) {
+    if (!FSimpleInfoOnly && frame.Id == "TXXX") {
+        ReadUserDefinedText(frame);
+        return;
+    }
+    std::string_view data = frame.Data;
+    const uint8_t encoding = id3v2::TakeByte(data);
+    std::string text = DecodeText(data, encoding);
+    if (frame.Id == "TDRC") {
+        FRecordingYear = YearOf(text);
+        return;
+    }
+    if (FSimpleInfoOnly)
+        AssignSimpleText(frame.Id, std::move(text));
+    else
+        AssignFullText(frame.Id, std::move(text));
+}
+
+void TMP3Id3v2::AssignSimpleText(std::string_view id, std::string text) {
+    if (id == "TIT2")
+        FTexts.FContentDescription = std::move(text);
+    else if (id == "TPE1")
+        AddSplit(FTexts.FPerformers, text, true);
+    else if (id == "TALB")
+        FTexts.FAlbum = std::move(text);
+    else if (id == "TYER")
+        FTexts.FYear = std::move(text);
+    else if (id == "TCON")
+        FTexts.FContentGroup = std::move(text);
+}
+
+void TMP3Id3v2::AssignFullText(std::string_view id, std::string text) {
+    TMP3Id3Text& t = FTexts;
+    static const std::array<std::pair<std::string_view, std::string TMP3Id3Text::*>, 27> Strings{{
+        {"TIT2", &TMP3Id3Text::FContentDescription},
+        {"TALB", &TMP3Id3Text::FAlbum},
+        {"TYER", &TMP3Id3Text::FYear},
+        {"TCON", &TMP3Id3Text::FContentGroup},
+        {"TIT1", &TMP3Id3Text::FContentGroup},
+        {"TCOP", &TMP3Id3Text::FCopyright},
+        {"TDAT", &TMP3Id3Text::FDate},
+        {"TENC", &TMP3Id3Text::FEncodedBy},
+        {"TIME", &TMP3Id3Text::FTime},
+        {"TIT3", &TMP3Id3Text::FSubTitle},
+        {"TKEY", &TMP3Id3Text::FInitialKey},
+        {"TSRC", &TMP3Id3Text::FISRC},
+        {"TLEN", &TMP3Id3Text::FLength},
+        {"TOAL", &TMP3Id3Text::FOriginalTitle},
+        {"TOFN", &TMP3Id3Text::FOriginalFileName},
+        {"TORY", &TMP3Id3Text::FOriginalReleaseYear},
+        {"TOWN", &TMP3Id3Text::FFileOwner},
+        {"TPE2", &TMP3Id3Text::FBand},
+        {"TPE3", &TMP3Id3Text::FConductor},
+        {"TPE4", &TMP3Id3Text::FModifiedBy},
+        {"TPOS", &TMP3Id3Text::FPartOf},
+        {"TPUB", &TMP3Id3Text::FPublisher},
+        {"TRCK", &TMP3Id3Text::FTrackNumber},
+        {"TRDA", &TMP3Id3Text::FrecordingDate},
+        {"TRSN", &TMP3Id3Text::FInternetRadioName},
+        {"TRSO", &TMP3Id3Text::FInternetRadioOwner},
+        {"TSSE", &TMP3Id3Text::FEncodingSoftware},
+    }};
+    static const std::array<std::pair<std::string_view, TStringList TMP3Id3Text::*>, 5> Lists{{
+        {"TPE1", &TMP3Id3Text::FPerformers},
+        {"TCOM", &TMP3Id3Text::FComposer},
+        {"TEXT", &TMP3Id3Text::FLyricists},
+        {"TOLY", &TMP3Id3Text::FOriginalLyricists},
+        {"TOPE", &TMP3Id3Text::FOriginalArtist},
+    }};
+    static const std::array<std::pair<std::string_view, int32_t TMP3Id3Text::*>, 3> Numbers{{
+        {"TBPM", &TMP3Id3Text::FBPM},
+        {"TDLY", &TMP3Id3Text::FPlaylistDelay},
+        {"TSIZ", &TMP3Id3Text::FSize},
+    }};
+    for (const auto& [name, field] : Strings)
+        if (id == name) {
+            t.*field = std::move(text);
+            return;
+        }
+    for (const auto& [name, field] : Lists)
+        if (id == name) {
+            AddSplit(t.*field, text, true);
+            return;
+        }
+    for (const auto& [name, field] : Numbers)
+        if (id == name) {
+            t.*field = WholeNumber(text);
+            return;
+        }
+    if (id == "TFLT")
+        t.FFileType = FileTypeOf(text);
+    else if (id == "TMED")
+        t.FMediaType = MediaTypeOf(text);
+    else if (id == "TLAN")
+        AddLanguageNames(t.FLanguages, text);
+}
+
+void TMP3Id3v2::Clear() {
+    FVersion = 0;
+    FUnsynchronisation = false;
+    FExperimental = false;
+    FExtendedHeader = false;
+    FTexts.Clear();
+    FWeb.Clear();
+    FUserDefinedText.Clear();
+    FUserDefinedWeb.Clear();
+    FInvolvedPeople.Clear();
+    FImages.Clear();
+    FOwner.Clear();
+    FPopularimeter.Clear();
+    FPlayCounter = 0;
+    FCdIdentifier.clear();
+    FRecordingYear.clear();
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class ByteStream;
+}
+
+// The first 28 bytes of a binary store file, all little-endian.
+struct TTextEngineHeader {
+    int32_t Magic = 0;
+    int32_t FastIndexOffset = 0;
+    int32_t FastIndexCount = 0;
+    int32_t DetailIndexOffset = 0;
+    int32_t Count = 0;
+    int32_t DataOffset = 0;
+    int32_t DataSize = 0;
+};
+
+// One entry of the entry index: the key's bytes start at DataOffset in the
+// data area and the value's bytes follow them directly.
+struct TTextEngineEntry {
+    int32_t DataOffset = 0;
+    uint16_t KeyLength = 0;
+    uint16_t ValueLength = 0;
+};
+
+// A sorted map from byte-string keys to byte-string values, held in memory and
+// saved whole as one binary file (or, for a ".txt" file, as key/value lines).
+// Every library catalogue, cache, habit list and playlist lives in one.
+//
+// Keys compare as unsigned bytes with only a..z folded to A..Z, unless the store
+// was created case-exact (stores keyed by paths or sort keys), where every byte
+// compares as itself. The bucket index narrows each lookup to the keys sharing
+// the first byte, so a lookup is a binary search inside one bucket.
+//
+// The data area only grows: replaced and deleted entries leave their bytes
+// behind, and they are saved with the rest until New or Reset starts afresh.
+//
+// No lock: one thread at a time per store.
+class TTextEngine {
+public:
+    enum class KeyCase { FoldAsciiLetters, Exact };
+
+    // Find's answer for an absent key that belongs before every entry.
+    static constexpr int NotFoundAtStart = -2147483647;
+    // Longest key or value one entry can hold (its length is stored in 16 bits).
+    static constexpr size_t MaxFieldLength = 65535;
+
+    explicit TTextEngine(KeyCase keyCase = KeyCase::FoldAsciiLetters);
+    ~TTextEngine();
+    TTextEngine(const TTextEngine&) = delete;
+    TTextEngine& operator=(const TTextEngine&) = delete;
+
+    // Starts an empty store under fileName; the file is neither read nor written.
+    void New(const std::string& fileName);
+    // Loads fileName: as text lines when its extension is ".txt", else as the
+    // binary format. Every mode loads the whole file, since the store is always
+    // held in memory. Refused while opened; a damaged file is refused and
+    // leaves the store closed. A missing text file gives an empty store.
+    bool LoadFromFile(const std::string& fileName, int mode = 5);
+    // The same from bytes already at hand; fileName chooses text or binary and
+    // becomes the store's file name.
+    bool LoadFromStream(platform::ByteStream& stream, const std::string& fileName);
+    // Writes the store to FileName when modified, replacing the old file only
+    // once the new one is safely on disk. True when written or nothing needed
+    // writing; false (old file and store unchanged) on failure, on a closed
+    // store, and for a text store whose entries cannot be read back as lines.
+    bool Save();
+    // Releases the entries; does not save.
+    void Close();
+    // Close, then New under the same file name.
+    void Reset();
+
+    bool IsScrambled() const;
+    // Takes effect on the next Save; New and every load replace it.
+    void SetScrambled(bool scrambled);
+
+    int GetCount() const;
+    bool GetKey(int index, std::string& key) const;
+    bool GetValue(int index, std::string& value) const;
+    bool GetKeyValue(int index, std::string& key, std::string& value) const;
+    std::string GetValueString(int index) const;
+
+    // The index of key, or a negative number when it is absent: minus the
+    // position where it belongs, NotFoundAtStart for position 0.
+    int Find(std::string_view key) const;
+    int Find(std::string_view key, std::string& value) const;
+
+    // Inserts the key, or replaces the value and the stored spelling of the key.
+    // False for an empty key, a key or value longer than MaxFieldLength, or a
+    // closed store; nothing changes then.
+    bool Put(std::string_view key, std::string_view value);
+    // New key and value for the entry at index, which stays where it is: a key
+    // that sorts elsewhere is found again only after Sort. Refused for a key
+    // that another entry holds.
+    bool ReplaceAt(int index, std::string_view key, std::string_view value);
+    bool Delete(int index);
+    bool DeleteKey(std::string_view key);
+    // Puts the entries back in key order and rebuilds the bucket index. Should
+    // ReplaceAt have left two entries with one key, the one written last stays.
+    bool Sort();
+
+    const std::string& FileName() const { return FFileName; }
+    bool Opened() const { return FOpened; }
+    bool Modified() const { return FModified; }
+    KeyCase GetKeyCase() const { return FKeyCase; }
+    // Bytes used in the data area, stale copies included.
+    int DataSize() const { return static_cast<int>(FData.size()); }
+
+private:
+    static constexpr size_t BucketCount = 256;
+
+    std::string_view KeyOf(const TTextEngineEntry& entry) const;
+    std::string_view KeyAt(size_t index) const;
+    std::string_view ValueAt(size_t index) const;
+    int CompareKeys(std::string_view a, std::string_view b) const;
+    uint8_t BucketOf(std::string_view key) const;
+    bool InRange(int index) const;
+    bool CanStore(std::string_view key, std::string_view value) const;
+    bool FitsBetweenNeighbours(size_t index, std::string_view key) const;
+    bool KeysStrictlyRising() const;
+
+    void Grow(size_t bytesNeeded);
+    int32_t AppendBytes(std::string_view key, std::string_view value);
+    void StoreAt(size_t index, std::string_view key, std::string_view value);
+    void Insert(size_t position, std::string_view key, std::string_view value);
+    void RebuildFastIndex();
+    void StartEmpty(const std::string& fileName);
+    bool LoadBinary(platform::ByteStream& stream);
+    void LoadText(platform::ByteStream& stream);
+
+    const KeyCase FKeyCase;
+    // Maps a byte to its bucket; the same table folds bytes for comparison.
+    std::array<uint8_t, BucketCount> FBucketTable{};
+    int32_t FMagic;
+    std::string FFileName;
+    // Entry b: index of the first entry whose bucket is b or later; the last
+    // one is the entry count.
+    std::array<int32_t, BucketCount + 1> FFastIndex{};
+    std::vector<TTextEngineEntry> FEntries;
+    std::string FData;
+    bool FOpened = false;
+    bool FModified = false;
+    // Set when ReplaceAt put a key out of order; Sort clears it.
+    bool FOrderBroken = false;
+};

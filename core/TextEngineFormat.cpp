@@ -1,0 +1,259 @@
+#include "core/TextEngineFormat.h"
+
+#include "core/CvnUtils.h"
+#include "platform/ByteStream.h"
+
+#include <limits>
+
+namespace text_engine_format {
+
+namespace {
+
+int32_t ReadInt32(const unsigned char* bytes) {
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                                static_cast<uint32_t>(bytes[2]) << 16 |
+                                static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+uint16_t ReadUInt16(const unsigned char* bytes) {
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+void AppendInt32(std::string& out, int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((bits >> shift) & 0xFF));
+}
+
+void AppendUInt16(std::string& out, uint16_t value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>(value >> 8));
+}
+
+// Each area is scrambled by itself: the byte at position p of the area is
+// XORed with (p mod 256) XOR ScrambleKey. Applying it twice gives the bytes back.
+void ScrambleArea(char* area, size_t size) {
+    for (size_t p = 0; p < size; ++p)
+        area[p] =
+            static_cast<char>(static_cast<uint8_t>(area[p]) ^ static_cast<uint8_t>(p & 0xFF) ^ ScrambleKey);
+}
+
+// Reads size bytes at offset, unscrambling them when asked; nothing when they
+// lie outside the stream.
+std::optional<std::string> ReadArea(platform::ByteStream& stream, int64_t offset, int64_t size,
+                                    bool scrambled) {
+    if (offset < 0 || size < 0 || static_cast<uint64_t>(offset) > stream.Size() ||
+        static_cast<uint64_t>(size) > stream.Size() - static_cast<uint64_t>(offset))
+        return std::nullopt;
+    if (!stream.Seek(static_cast<uint64_t>(offset)))
+        return std::nullopt;
+    auto area = stream.ReadBytes(static_cast<size_t>(size));
+    if (area && scrambled)
+        ScrambleArea(area->data(), area->size());
+    return area;
+}
+
+std::optional<TTextEngineHeader> ReadHeader(platform::ByteStream& stream) {
+    unsigned char bytes[HeaderSize];
+    if (!stream.Seek(0) || !stream.ReadExact(bytes, HeaderSize))
+        return std::nullopt;
+    TTextEngineHeader header;
+    header.Magic = ReadInt32(bytes);
+    header.FastIndexOffset = ReadInt32(bytes + 4);
+    header.FastIndexCount = ReadInt32(bytes + 8);
+    header.DetailIndexOffset = ReadInt32(bytes + 12);
+    header.Count = ReadInt32(bytes + 16);
+    header.DataOffset = ReadInt32(bytes + 20);
+    header.DataSize = ReadInt32(bytes + 24);
+    const bool knownMagic = header.Magic == Magic || header.Magic == -Magic;
+    const bool knownBuckets =
+        header.FastIndexCount == OneByteBucketCount || header.FastIndexCount == TwoByteBucketCount;
+    if (!knownMagic || !knownBuckets || header.Count < 0 || header.DataSize < 0)
+        return std::nullopt;
+    return header;
+}
+
+// The bucket index must rise from 0 to the entry count, so that every bucket
+// names a range of entries that exists.
+bool FastIndexFits(const std::string& area, int32_t count) {
+    int32_t previous = 0;
+    for (size_t offset = 0; offset < area.size(); offset += 4) {
+        const int32_t value = ReadInt32(reinterpret_cast<const unsigned char*>(area.data() + offset));
+        if ((offset == 0 && value != 0) || value < previous || value > count)
+            return false;
+        previous = value;
+    }
+    return previous == count;
+}
+
+std::optional<std::vector<TTextEngineEntry>> ParseEntries(const std::string& area, int32_t dataSize) {
+    std::vector<TTextEngineEntry> entries(area.size() / EntrySize);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(area.data());
+    for (auto& entry : entries) {
+        entry.DataOffset = ReadInt32(bytes);
+        entry.KeyLength = ReadUInt16(bytes + 4);
+        entry.ValueLength = ReadUInt16(bytes + 6);
+        bytes += EntrySize;
+        const int64_t end = int64_t{entry.DataOffset} + entry.KeyLength + entry.ValueLength;
+        if (entry.DataOffset < 0 || entry.KeyLength == 0 || end > dataSize)
+            return std::nullopt;
+    }
+    return entries;
+}
+
+} // namespace
+
+std::optional<DecodedStore> DecodeBinary(platform::ByteStream& stream) {
+    const auto header = ReadHeader(stream);
+    if (!header)
+        return std::nullopt;
+    const bool scrambled = header->Magic < 0;
+    const auto fastIndex =
+        ReadArea(stream, header->FastIndexOffset, int64_t{header->FastIndexCount} * 4, scrambled);
+    if (!fastIndex || !FastIndexFits(*fastIndex, header->Count))
+        return std::nullopt;
+    const auto entryArea =
+        ReadArea(stream, header->DetailIndexOffset, int64_t{header->Count} * EntrySize, scrambled);
+    if (!entryArea)
+        return std::nullopt;
+    auto entries = ParseEntries(*entryArea, header->DataSize);
+    if (!entries)
+        return std::nullopt;
+    auto data = ReadArea(stream, header->DataOffset, header->DataSize, scrambled);
+    if (!data)
+        return std::nullopt;
+    return DecodedStore{header->Magic, std::move(*entries), std::move(*data)};
+}
+
+std::optional<std::string> EncodeBinary(int32_t magic, const std::vector<int32_t>& fastIndex,
+                                        const std::vector<TTextEngineEntry>& entries, std::string_view data) {
+    const int64_t fastIndexSize = int64_t{4} * static_cast<int64_t>(fastIndex.size());
+    const int64_t entrySize = int64_t{EntrySize} * static_cast<int64_t>(entries.size());
+    const int64_t dataOffset = HeaderSize + fastIndexSize + entrySize;
+    if (dataOffset > std::numeric_limits<int32_t>::max() ||
+        static_cast<int64_t>(data.size()) > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+
+    std::string out;
+    out.reserve(static_cast<size_t>(dataOffset) + data.size());
+    AppendInt32(out, magic);
+    AppendInt32(out, HeaderSize);
+    AppendInt32(out, static_cast<int32_t>(fastIndex.size()));
+    AppendInt32(out, static_cast<int32_t>(HeaderSize + fastIndexSize));
+    AppendInt32(out, static_cast<int32_t>(entries.size()));
+    AppendInt32(out, static_cast<int32_t>(dataOffset));
+    AppendInt32(out, static_cast<int32_t>(data.size()));
+    for (const int32_t value : fastIndex)
+        AppendInt32(out, value);
+    for (const auto& entry : entries) {
+        AppendInt32(out, entry.DataOffset);
+        AppendUInt16(out, entry.KeyLength);
+        AppendUInt16(out, entry.ValueLength);
+    }
+    out.append(data);
+    if (magic < 0) {
+        ScrambleArea(out.data() + HeaderSize, static_cast<size_t>(fastIndexSize));
+        ScrambleArea(out.data() + HeaderSize + fastIndexSize, static_cast<size_t>(entrySize));
+        ScrambleArea(out.data() + dataOffset, data.size());
+    }
+    return out;
+}
+
+namespace {
+
+// Collects one line across reads, keeping no more of it than decides whether
+// it is short enough to load.
+class LineCollector {
+public:
+    void Add(std::string_view piece) {
+        const size_t room = Limit - FLine.size();
+        FLine.append(piece.substr(0, room));
+    }
+
+    // The line without its CR, or nothing when it is too long to load.
+    std::optional<std::string_view> Finish() {
+        std::string_view line = FLine;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.size() >= MaxTextLine)
+            return std::nullopt;
+        return line;
+    }
+
+    void Clear() { FLine.clear(); }
+
+private:
+    // MaxTextLine bytes and a CR are enough to tell a long line from a short one.
+    static constexpr size_t Limit = MaxTextLine + 1;
+    std::string FLine;
+};
+
+void SplitLine(std::string_view line,
+               const std::function<void(std::string_view key, std::string_view value)>& onLine) {
+    const size_t separator = line.find(FieldSeparator);
+    if (separator == std::string_view::npos)
+        onLine(line, {});
+    else
+        onLine(line.substr(0, separator), line.substr(separator + FieldSeparator.size()));
+}
+
+} // namespace
+
+void ReadTextLines(platform::ByteStream& stream,
+                   const std::function<void(std::string_view key, std::string_view value)>& onLine) {
+    LineCollector collector;
+    char buffer[16 * 1024];
+    while (true) {
+        const size_t got = stream.Read(buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        std::string_view chunk(buffer, got);
+        for (size_t end = chunk.find('\n'); end != std::string_view::npos; end = chunk.find('\n')) {
+            collector.Add(chunk.substr(0, end));
+            if (const auto line = collector.Finish())
+                SplitLine(*line, onLine);
+            collector.Clear();
+            chunk.remove_prefix(end + 1);
+        }
+        collector.Add(chunk);
+    }
+    // A last line without a line end still counts.
+    if (const auto line = collector.Finish(); line && !line->empty())
+        SplitLine(*line, onLine);
+}
+
+std::optional<std::string> EncodeText(const std::vector<TTextEngineEntry>& entries, std::string_view data) {
+    std::string out;
+    for (const auto& entry : entries) {
+        const std::string_view key = data.substr(static_cast<size_t>(entry.DataOffset), entry.KeyLength);
+        const std::string_view value =
+            data.substr(static_cast<size_t>(entry.DataOffset) + entry.KeyLength, entry.ValueLength);
+        const size_t lineStart = out.size();
+        out.append(key).append(FieldSeparator).append(value);
+        const std::string_view line = std::string_view(out).substr(lineStart);
+        const bool splitsAtKey = line.find(FieldSeparator) == key.size();
+        if (!splitsAtKey || line.find_first_of("\r\n") != std::string_view::npos ||
+            line.size() >= MaxTextLine)
+            return std::nullopt;
+        out.append("\r\n");
+    }
+    return out;
+}
+
+bool IsTextFileName(std::string_view fileName) {
+    const size_t slash = fileName.rfind('/');
+    const std::string_view baseName = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    const size_t dot = baseName.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view extension = baseName.substr(dot + 1);
+    if (extension.size() != 3)
+        return false;
+    for (size_t i = 0; i < 3; ++i) {
+        if ((extension[i] | 0x20) != "txt"[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace text_engine_format

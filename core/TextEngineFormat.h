@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/TextEngine.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class ByteStream;
+}
+
+// The two file forms of TTextEngine: the binary store and the text lines.
+namespace text_engine_format {
+
+inline constexpr int32_t Magic = 20030523;
+inline constexpr int32_t HeaderSize = 28;
+inline constexpr int32_t EntrySize = 8;
+// 256 one-byte buckets and the closing count; larger stores written elsewhere
+// may carry 65536 two-byte buckets and the closing count.
+inline constexpr int32_t OneByteBucketCount = 257;
+inline constexpr int32_t TwoByteBucketCount = 65537;
+// The fixed byte mixed into every scrambled area byte with its position.
+inline constexpr uint8_t ScrambleKey = 0x5A;
+// A text line (without its line end) of this many bytes or more is skipped on load.
+inline constexpr size_t MaxTextLine = 256;
+
+struct DecodedStore {
+    int32_t Magic = 0;
+    std::vector<TTextEngineEntry> Entries;
+    std::string Data;
+};
+
+// The areas of a binary store, unscrambled, or nothing when the header, the
+// bucket index or an entry does not fit the bytes. Key order is left to the caller.
+std::optional<DecodedStore> DecodeBinary(platform::ByteStream& stream);
+
+// The binary file for the given areas (scrambled when magic is negative), or
+// nothing when its offsets would not fit 32 bits.
+std::optional<std::string> EncodeBinary(int32_t magic, const std::vector<int32_t>& fastIndex,
+                                        const std::vector<TTextEngineEntry>& entries, std::string_view data);
+
+// Calls onLine with the key and value of every line shorter than MaxTextLine;
+// lines end with LF or CR LF, and split at their first field separator.
+void ReadTextLines(platform::ByteStream& stream,
+                   const std::function<void(std::string_view key, std::string_view value)>& onLine);
+
+// One line per entry, or nothing when a line would not read back as the same
+// key and value (a separator inside the key, CR or LF, a line too long).
+std::optional<std::string> EncodeText(const std::vector<TTextEngineEntry>& entries, std::string_view data);
+
+// Text lines are chosen by the ".txt" extension of the file name, in any case.
+bool IsTextFileName(std::string_view fileName);
+
+} // namespace text_engine_format

@@ -1,0 +1,258 @@
+#include "library/LibraryRecords.h"
+
+#include "core/CvnUtils.h"
+
+#include <QString>
+
+#include <charconv>
+
+namespace {
+
+// Stored dates of the artist-songs list: ISO text that no locale changes.
+const QString StoredDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+class RecordWriter {
+public:
+    void Text(std::string_view field) {
+        if (!FFirst)
+            FText += FieldSeparator;
+        FText += field;
+        FFirst = false;
+    }
+    void Id(int32_t value) { Text(FormatIdKey(value)); }
+    void Number(int32_t value) { Text(std::to_string(value)); }
+    void Type(TCvnSongType type) { Number(static_cast<int32_t>(type)); }
+    std::string Result() { return std::move(FText); }
+
+private:
+    std::string FText;
+    bool FFirst = true;
+};
+
+class RecordReader {
+public:
+    explicit RecordReader(std::string text) : FRest(std::move(text)) {}
+
+    std::string Text() {
+        std::string head;
+        SplitFirstField(FieldSeparator, FRest, head);
+        return head;
+    }
+    bool Id(int32_t& value) { return ParseIdField(Text(), value); }
+    bool Number(int32_t& value) { return ParseIdField(Text(), value); }
+    bool Type(TCvnSongType& type) {
+        int32_t ordinal = 0;
+        if (!Number(ordinal) || ordinal < 0 || ordinal > static_cast<int32_t>(TCvnSongType::mafNone))
+            return false;
+        type = static_cast<TCvnSongType>(ordinal);
+        return true;
+    }
+    // The album's year, month and day fall back to a default instead of failing.
+    int32_t NumberOr(int32_t fallback) {
+        int32_t value = 0;
+        return ParseIdField(Text(), value) ? value : fallback;
+    }
+
+private:
+    std::string FRest;
+};
+
+} // namespace
+
+std::string DisplayName(std::string_view storedName) {
+    if (storedName == UntitledArtistMark)
+        return std::string(UntitledArtistText);
+    if (storedName == UntitledAlbumMark)
+        return std::string(UntitledAlbumText);
+    return std::string(storedName);
+}
+
+bool IsStorableField(std::string_view text) {
+    return text.size() <= MaxStoredFieldLength && text.find(FieldSeparator) == std::string_view::npos &&
+           text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool ParseIdField(std::string_view text, int32_t& value) {
+    if (text.empty() || text.front() == '+')
+        return false;
+    int32_t parsed = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size())
+        return false;
+    value = parsed;
+    return true;
+}
+
+QDate NoReleaseDate() {
+    return QDate(1900, 1, 1);
+}
+
+std::string TCvnSongFileDetail::ToText() const {
+    RecordWriter w;
+    w.Id(FDirId);
+    w.Text(FFileName);
+    w.Number(FSongLength);
+    w.Type(FSongType);
+    return w.Result();
+}
+
+bool TCvnSongFileDetail::FromText(std::string text) {
+    RecordReader r(std::move(text));
+    if (!r.Id(FDirId))
+        return false;
+    FFileName = r.Text();
+    return r.Number(FSongLength) && r.Type(FSongType);
+}
+
+std::string TCvnDirectoryDetail::ToText() const {
+    RecordWriter w;
+    w.Text(FDirTitle);
+    w.Text(FDirectory);
+    return w.Result();
+}
+
+bool TCvnDirectoryDetail::FromText(std::string text) {
+    RecordReader r(std::move(text));
+    FDirTitle = r.Text();
+    FDirectory = r.Text();
+    return true;
+}
+
+std::string TCvnAlbumDetail::ToText() const {
+    const QDate date = FReleaseDate.isValid() ? FReleaseDate : NoReleaseDate();
+    RecordWriter w;
+    w.Number(date.year());
+    w.Number(date.month());
+    w.Number(date.day());
+    w.Id(FArtistId);
+    w.Text(FAlbumName);
+    w.Id(FCoverId);
+    w.Text(FGenres);
+    return w.Result();
+}
+
+bool TCvnAlbumDetail::FromText(std::string text) {
+    RecordReader r(std::move(text));
+    const int32_t year = r.NumberOr(1900);
+    const int32_t month = r.NumberOr(1);
+    const int32_t day = r.NumberOr(1);
+    const QDate date(year, month, day);
+    if (!date.isValid())
+        return false;
+    FReleaseDate = date;
+    if (!r.Id(FArtistId))
+        return false;
+    FAlbumName = r.Text();
+    if (!r.Id(FCoverId))
+        return false;
+    FGenres = r.Text();
+    FResAlbumId = 0;
+    return true;
+}
+
+std::string TCvnSongDetail::ToText() const {
+    RecordWriter w;
+    w.Text(FSongName);
+    w.Id(FFileId);
+    w.Id(FArtistId);
+    w.Id(FAlbumId);
+    w.Number(FSongLength);
+    w.Type(FSongType);
+    return w.Result();
+}
+
+bool TCvnSongDetail::FromText(std::string text) {
+    RecordReader r(std::move(text));
+    FSongName = r.Text();
+    return r.Id(FFileId) && r.Id(FArtistId) && r.Id(FAlbumId) && r.Number(FSongLength) && r.Type(FSongType);
+}
+
+std::string TCvnFolderFilesListDetail::ToText() const {
+    RecordWriter w;
+    w.Id(FFileId);
+    w.Text(FFileName);
+    w.Type(FSongType);
+    w.Number(FSongLength);
+    w.Id(FDirId);
+    w.Text(FDirTitle);
+    w.Text(FDirectory);
+    return w.Result();
+}
+
+bool TCvnFolderFilesListDetail::FromText(std::string text) {
+    RecordReader r(std::move(text));
+    if (!r.Id(FFileId))
+        return false;
+    FFileName = r.Text();
+    if (!r.Type(FSongType) || !r.Number(FSongLength) || !r.Id(FDirId))
+        return false;
+    FDirTitle = r.Text();
+    FDirectory = r.Text();
+    return true;
+}
+
+std::string TCvnArtistSongsListDetail::ToText() const {
+    const QDateTime date = FReleaseDate.isValid() ? FReleaseDate : QDateTime(NoReleaseDate(), QTime(0, 0));
+    RecordWriter w;
+    w.Id(FSongId);
+    w.Text(FSongName);
+    w.Type(FSongType);
+    w.Number(FSongLength);
+    w.Id(FFileId);
+    w.Id(FResSongId);
+    w.Id(FArtistId);
+    w.Text(FArtistName);
+    w.Id(FResArtistId);
+    w.Id(FAlbumId);
+    w.Text(FAlbumName);
+    w.Id(FCoverId);
+    w.Text(date.toString(StoredDateTimeFormat).toStdString());
+    w.Text(FGenres);
+    w.Id(FResAlbumId);
+    return w.Result();
+}
+
+bool TCvnArtistSongsListDetail::FromText(std::string text) {
+    RecordReader r(std::move(text));
+    if (!r.Id(FSongId))
+        return false;
+    FSongName = r.Text();
+    if (!r.Type(FSongType) || !r.Number(FSongLength) || !r.Id(FFileId) || !r.Id(FResSongId) ||
+        !r.Id(FArtistId))
+        return false;
+    FArtistName = r.Text();
+    if (!r.Id(FResArtistId) || !r.Id(FAlbumId))
+        return false;
+    FAlbumName = r.Text();
+    if (!r.Id(FCoverId))
+        return false;
+    const QDateTime date = QDateTime::fromString(QString::fromStdString(r.Text()), StoredDateTimeFormat);
+    if (!date.isValid())
+        return false;
+    FReleaseDate = date;
+    FGenres = r.Text();
+    return r.Id(FResAlbumId);
+}
+
+std::string TCvnPlaylistItem::ToText() const {
+    RecordWriter w;
+    w.Id(FId);
+    w.Id(FFileId);
+    w.Id(FSongId);
+    w.Type(FSongType);
+    w.Number(FSongLength);
+    w.Text(FTitle);
+    return w.Result();
+}
+
+bool TCvnPlaylistItem::FromText(std::string text) {
+    RecordReader r(std::move(text));
+    if (!r.Id(FId) || !r.Id(FFileId) || !r.Id(FSongId) || !r.Type(FSongType) || !r.Number(FSongLength))
+        return false;
+    FTitle = r.Text();
+    return true;
+}
+
+void TCvnPlaylistItem::AssignTo(TCvnPlaylistItem& target) const {
+    target = *this;
+}

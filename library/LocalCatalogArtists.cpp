@@ -1,0 +1,514 @@
+// The artist side of the catalogue: artists, albums, songs, the artist-songs
+// list and the album cover pictures.
+
+#include "core/CvnUtils.h"
+#include "core/UltraText.h"
+#include "library/LocalManager.h"
+#include "library/StoreWalks.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const std::string CoverFolderName = "AlbumCovers/";
+const std::string CoverFilePrefix = "AlbumCover";
+const std::string CoverFileSuffix = ".bmp";
+// Bounds what one cover picture may make the image reader allocate.
+constexpr int CoverAllocationLimitMB = 64;
+
+bool AreStorable(std::initializer_list<std::string_view> fields) {
+    for (std::string_view field : fields) {
+        if (!IsStorableField(field))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string TCvnLocalManager::AlbumNameKey(int32_t artistId, const std::string& albumName) {
+    std::string key = FormatIdKey(artistId);
+    key += FieldSeparator;
+    key += albumName;
+    return key;
+}
+
+std::string TCvnLocalManager::SongNameKey(const std::string& songName, int32_t artistId, int32_t albumId) {
+    TCvnSongDetail key;
+    key.SetSongName(songName);
+    key.SetArtistId(artistId);
+    key.SetAlbumId(albumId);
+    return key.ToText();
+}
+
+int32_t TCvnLocalManager::NextArtistId() {
+    std::lock_guard lock(FLibraryLock);
+    OpenArtistCaches();
+    return NextIdOf(*FArtistIdsCache);
+}
+
+int32_t TCvnLocalManager::NextAlbumId() {
+    std::lock_guard lock(FLibraryLock);
+    OpenAlbumCaches();
+    return NextIdOf(*FAlbumIdsCache);
+}
+
+int32_t TCvnLocalManager::NextSongId() {
+    std::lock_guard lock(FLibraryLock);
+    OpenSongCaches();
+    return NextIdOf(*FSongIdsCache);
+}
+
+// An empty name is refused: the name store cannot key it, so the artist could
+// never be found again.
+int32_t TCvnLocalManager::AddArtist(const TCvnSongData& data) {
+    std::lock_guard lock(FLibraryLock);
+    const std::string& name = data.ArtistName();
+    if (name.empty() || !IsStorableField(name))
+        return 0;
+    const int32_t artistId = NextArtistId();
+    if (artistId > 0) {
+        FArtistIdsCache->Put(FormatIdKey(artistId), name);
+        FArtistNamesCache->Put(name, FormatIdKey(artistId));
+    }
+    return artistId;
+}
+
+int32_t TCvnLocalManager::AddAlbum(const TCvnSongData& data) {
+    std::lock_guard lock(FLibraryLock);
+    if (!AreStorable({data.AlbumName(), data.Genres()}))
+        return 0;
+    const int32_t albumId = NextAlbumId();
+    if (albumId > 0) {
+        TCvnAlbumDetail album;
+        TUltraText dateText;
+        dateText.SetText(data.ReleaseDate());
+        album.SetReleaseDate(dateText.ParseDate());
+        album.SetArtistId(data.ArtistId());
+        album.SetAlbumName(data.AlbumName());
+        album.SetGenres(data.Genres());
+        FAlbumIdsCache->Put(FormatIdKey(albumId), album.ToText());
+        FAlbumNamesCache->Put(AlbumNameKey(data.ArtistId(), data.AlbumName()), FormatIdKey(albumId));
+    }
+    return albumId;
+}
+
+// The list entry takes the album's cover, and its date when the song has no
+// date text of its own; the caller's song data is left as it is.
+int32_t TCvnLocalManager::AddSong(int32_t fileId, const TCvnSongData& data) {
+    std::lock_guard lock(FLibraryLock);
+    if (!AreStorable({data.SongName(), data.ArtistName(), data.AlbumName(), data.Genres()}))
+        return 0;
+    TCvnAlbumDetail album;
+    if (data.AlbumId() > 0)
+        GetAlbumDetail(data.AlbumId(), album);
+    const QDate listDate =
+        data.ReleaseDate().empty() && data.AlbumId() > 0 ? album.ReleaseDate() : NoReleaseDate();
+
+    const int32_t songId = NextSongId();
+    if (songId <= 0)
+        return songId;
+    TCvnSongDetail song;
+    song.SetSongName(data.SongName());
+    song.SetFileId(fileId);
+    song.SetArtistId(data.ArtistId());
+    song.SetAlbumId(data.AlbumId());
+    song.SetSongType(data.SongType());
+    song.SetSongLength(data.SongLength());
+    FSongIdsCache->Put(FormatIdKey(songId), song.ToText());
+    FSongNamesCache->Put(SongNameKey(data.SongName(), data.ArtistId(), data.AlbumId()), FormatIdKey(songId));
+
+    OpenArtistSongsListCache();
+    TCvnArtistSongsListDetail entry;
+    entry.SetSongId(songId);
+    entry.SetSongName(data.SongName());
+    entry.SetSongType(data.SongType());
+    entry.SetSongLength(data.SongLength());
+    entry.SetFileId(fileId);
+    entry.SetArtistId(data.ArtistId());
+    entry.SetArtistName(data.ArtistName());
+    entry.SetAlbumId(data.AlbumId());
+    entry.SetAlbumName(data.AlbumName());
+    entry.SetCoverId(album.CoverId());
+    entry.SetReleaseDate(QDateTime(listDate, QTime(0, 0)));
+    entry.SetGenres(data.Genres());
+    FArtistSongsListCache->Put(ArtistSongsKey(data.ArtistName(), data.AlbumName(), songId), entry.ToText());
+    return songId;
+}
+
+int32_t TCvnLocalManager::FindArtistId(const std::string& artistName) {
+    std::lock_guard lock(FLibraryLock);
+    OpenArtistCaches();
+    return FindIdIn(*FArtistNamesCache, artistName);
+}
+
+int32_t TCvnLocalManager::FindAlbumId(int32_t artistId, const std::string& albumName) {
+    std::lock_guard lock(FLibraryLock);
+    OpenAlbumCaches();
+    return FindIdIn(*FAlbumNamesCache, AlbumNameKey(artistId, albumName));
+}
+
+int32_t TCvnLocalManager::FindSongId(const std::string& songName, int32_t artistId, int32_t albumId) {
+    std::lock_guard lock(FLibraryLock);
+    OpenSongCaches();
+    return FindIdIn(*FSongNamesCache, SongNameKey(songName, artistId, albumId));
+}
+
+std::string TCvnLocalManager::StoredArtistName(int32_t artistId) {
+    OpenArtistCaches();
+    return ReadValue(*FArtistIdsCache, FormatIdKey(artistId));
+}
+
+std::string TCvnLocalManager::GetArtistName(int32_t artistId) {
+    std::lock_guard lock(FLibraryLock);
+    return DisplayName(StoredArtistName(artistId));
+}
+
+bool TCvnLocalManager::GetAlbumDetail(int32_t albumId, TCvnAlbumDetail& album) {
+    std::lock_guard lock(FLibraryLock);
+    OpenAlbumCaches();
+    return ReadRecord(*FAlbumIdsCache, albumId, album);
+}
+
+bool TCvnLocalManager::GetSongDetail(int32_t songId, TCvnSongDetail& song) {
+    std::lock_guard lock(FLibraryLock);
+    OpenSongCaches();
+    return ReadRecord(*FSongIdsCache, songId, song);
+}
+
+bool TCvnLocalManager::RenameArtist(int32_t artistId, const std::string& name) {
+    std::lock_guard lock(FLibraryLock);
+    const std::string oldName = StoredArtistName(artistId);
+    if (oldName.empty() || name.empty() || !IsStorableField(name))
+        return false;
+    const int32_t holder = FindArtistId(name);
+    if (holder > 0 && holder != artistId)
+        return false;
+    FArtistIdsCache->Put(FormatIdKey(artistId), name);
+    FArtistNamesCache->DeleteKey(oldName);
+    FArtistNamesCache->Put(name, FormatIdKey(artistId));
+    RewriteArtistSongs(
+        [&](TCvnArtistSongsListDetail& entry) {
+            if (entry.ArtistId() != artistId)
+                return false;
+            entry.SetArtistName(name);
+            return true;
+        },
+        true);
+    return true;
+}
+
+bool TCvnLocalManager::RenameAlbum(int32_t albumId, const std::string& name) {
+    std::lock_guard lock(FLibraryLock);
+    TCvnAlbumDetail album;
+    if (!IsStorableField(name) || !GetAlbumDetail(albumId, album))
+        return false;
+    const int32_t holder = FindAlbumId(album.ArtistId(), name);
+    if (holder > 0 && holder != albumId)
+        return false;
+    const std::string oldName = album.AlbumName();
+    album.SetAlbumName(name);
+    FAlbumIdsCache->Put(FormatIdKey(albumId), album.ToText());
+    FAlbumNamesCache->DeleteKey(AlbumNameKey(album.ArtistId(), oldName));
+    FAlbumNamesCache->Put(AlbumNameKey(album.ArtistId(), name), FormatIdKey(albumId));
+    RewriteArtistSongs(
+        [&](TCvnArtistSongsListDetail& entry) {
+            if (entry.AlbumId() != albumId)
+                return false;
+            entry.SetAlbumName(name);
+            return true;
+        },
+        true);
+    return true;
+}
+
+bool TCvnLocalManager::RenameSong(int32_t songId, const std::string& name) {
+    std::lock_guard lock(FLibraryLock);
+    TCvnSongDetail song;
+    if (!IsStorableField(name) || !GetSongDetail(songId, song))
+        return false;
+    const int32_t holder = FindSongId(name, song.ArtistId(), song.AlbumId());
+    if (holder > 0 && holder != songId)
+        return false;
+    FSongNamesCache->DeleteKey(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()));
+    song.SetSongName(name);
+    FSongIdsCache->Put(FormatIdKey(songId), song.ToText());
+    FSongNamesCache->Put(SongNameKey(name, song.ArtistId(), song.AlbumId()), FormatIdKey(songId));
+
+    OpenArtistSongsListCache();
+    WalkList<TCvnArtistSongsListDetail>(*FArtistSongsListCache, false,
+                                        [&](int i, TCvnArtistSongsListDetail& entry) {
+                                            if (entry.SongId() != songId)
+                                                return true;
+                                            entry.SetSongName(name);
+                                            std::string key;
+                                            FArtistSongsListCache->GetKey(i, key);
+                                            FArtistSongsListCache->ReplaceAt(i, key, entry.ToText());
+                                            return false;
+                                        });
+    return true;
+}
+
+bool TCvnLocalManager::UpdateAlbum(int32_t albumId, const TCvnAlbumDetail& album) {
+    std::lock_guard lock(FLibraryLock);
+    if (!AreStorable({album.AlbumName(), album.Genres()}))
+        return false;
+    RewriteArtistSongs(
+        [&](TCvnArtistSongsListDetail& entry) {
+            if (entry.AlbumId() != albumId)
+                return false;
+            entry.SetAlbumName(album.AlbumName());
+            entry.SetReleaseDate(QDateTime(album.ReleaseDate(), QTime(0, 0)));
+            entry.SetGenres(album.Genres());
+            return true;
+        },
+        false);
+    OpenAlbumCaches();
+    FAlbumIdsCache->Put(FormatIdKey(albumId), album.ToText());
+    return true;
+}
+
+// Each delete raises its event before anything is removed: the handlers walk
+// what is being deleted through the look-ups.
+void TCvnLocalManager::DeleteSong(int32_t songId) {
+    std::lock_guard lock(FLibraryLock);
+    if (OnDeleteSong)
+        OnDeleteSong(this, songId);
+    OpenArtistSongsListCache();
+    RemoveListEntries<TCvnArtistSongsListDetail>(
+        *FArtistSongsListCache, true,
+        [&](const TCvnArtistSongsListDetail& entry) { return entry.SongId() == songId; });
+    TCvnSongDetail song;
+    if (GetSongDetail(songId, song))
+        FSongNamesCache->DeleteKey(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()));
+    FSongIdsCache->DeleteKey(FormatIdKey(songId));
+}
+
+void TCvnLocalManager::DeleteAlbum(int32_t artistId, int32_t albumId, const std::vector<int32_t>& songIds) {
+    std::lock_guard lock(FLibraryLock);
+    if (OnDeleteAlbum)
+        OnDeleteAlbum(this, artistId, albumId);
+    for (int32_t songId : songIds) {
+        if (songId > 0)
+            DeleteSong(songId);
+    }
+    TCvnAlbumDetail album;
+    if (!GetAlbumDetail(albumId, album))
+        return;
+    OpenArtistSongsListCache();
+    RemoveListEntries<TCvnArtistSongsListDetail>(
+        *FArtistSongsListCache, false,
+        [&](const TCvnArtistSongsListDetail& entry) { return entry.AlbumId() == albumId; });
+    FAlbumIdsCache->DeleteKey(FormatIdKey(albumId));
+    FAlbumNamesCache->DeleteKey(AlbumNameKey(album.ArtistId(), album.AlbumName()));
+}
+
+void TCvnLocalManager::DeleteArtist(int32_t artistId, const std::vector<int32_t>& albumIds,
+                                    const std::vector<int32_t>& songIds) {
+    std::lock_guard lock(FLibraryLock);
+    if (OnDeleteArtist)
+        OnDeleteArtist(this, artistId);
+    for (int32_t albumId : albumIds) {
+        if (albumId > 0)
+            DeleteAlbum(artistId, albumId, songIds);
+    }
+    OpenArtistSongsListCache();
+    RemoveListEntries<TCvnArtistSongsListDetail>(
+        *FArtistSongsListCache, false,
+        [&](const TCvnArtistSongsListDetail& entry) { return entry.ArtistId() == artistId; });
+    const std::string name = StoredArtistName(artistId);
+    FArtistIdsCache->DeleteKey(FormatIdKey(artistId));
+    if (!name.empty() && FindIdIn(*FArtistNamesCache, name) == artistId)
+        FArtistNamesCache->DeleteKey(name);
+}
+
+int TCvnLocalManager::ArtistSongsListCount() {
+    std::lock_guard lock(FLibraryLock);
+    OpenArtistSongsListCache();
+    return FArtistSongsListCache->GetCount();
+}
+
+TCvnArtistSongsListDetail* TCvnLocalManager::ArtistSongsListItem(int i) {
+    std::lock_guard lock(FLibraryLock);
+    OpenArtistSongsListCache();
+    std::string value;
+    if (!FArtistSongsListCache->GetValue(i, value) || !FArtistSongsDetail.FromText(value))
+        return nullptr;
+    return &FArtistSongsDetail;
+}
+
+void TCvnLocalManager::GetSongIdsOfFile(int32_t fileId, std::vector<int32_t>& songIds) {
+    std::lock_guard lock(FLibraryLock);
+    OpenArtistSongsListCache();
+    WalkList<TCvnArtistSongsListDetail>(*FArtistSongsListCache, false,
+                                        [&](int, TCvnArtistSongsListDetail& entry) {
+                                            if (entry.FileId() == fileId)
+                                                songIds.push_back(entry.SongId());
+                                            return true;
+                                        });
+}
+
+// The artist's entries are sorted by album name, so each album comes once, in
+// that order, while an album's entries lie together.
+void TCvnLocalManager::GetAlbumIdsOfArtist(int32_t artistId, std::vector<int32_t>& albumIds) {
+    std::lock_guard lock(FLibraryLock);
+    OpenArtistSongsListCache();
+    int32_t lastAdded = 0;
+    WalkList<TCvnArtistSongsListDetail>(
+        *FArtistSongsListCache, false, [&](int, TCvnArtistSongsListDetail& entry) {
+            if (entry.ArtistId() == artistId && entry.AlbumId() != lastAdded) {
+                albumIds.push_back(entry.AlbumId());
+                lastAdded = entry.AlbumId();
+            }
+            return true;
+        });
+}
+
+void TCvnLocalManager::GetSongIdsOfAlbum(int32_t artistId, int32_t albumId, std::vector<int32_t>& songIds) {
+    std::lock_guard lock(FLibraryLock);
+    OpenArtistSongsListCache();
+    WalkList<TCvnArtistSongsListDetail>(*FArtistSongsListCache, false,
+                                        [&](int, TCvnArtistSongsListDetail& entry) {
+                                            if (entry.ArtistId() == artistId && entry.AlbumId() == albumId)
+                                                songIds.push_back(entry.SongId());
+                                            return true;
+                                        });
+}
+
+int TCvnLocalManager::GetArtistCount() {
+    std::lock_guard lock(FLibraryLock);
+    OpenArtistCaches();
+    return FArtistIdsCache->GetCount();
+}
+
+int TCvnLocalManager::GetAlbumCount() {
+    std::lock_guard lock(FLibraryLock);
+    OpenAlbumCaches();
+    return FAlbumIdsCache->GetCount();
+}
+
+int TCvnLocalManager::GetSongCount() {
+    std::lock_guard lock(FLibraryLock);
+    OpenArtistSongsListCache();
+    return FArtistSongsListCache->GetCount();
+}
+
+// Writes back every entry that change accepts (and alters); with rekey the
+// entries get keys built from their new names and the list is sorted again.
+void TCvnLocalManager::RewriteArtistSongs(const std::function<bool(TCvnArtistSongsListDetail&)>& change,
+                                          bool rekey) {
+    OpenArtistSongsListCache();
+    std::string key;
+    WalkList<TCvnArtistSongsListDetail>(
+        *FArtistSongsListCache, false, [&](int i, TCvnArtistSongsListDetail& entry) {
+            if (!change(entry))
+                return true;
+            if (rekey)
+                key = ArtistSongsKey(entry.ArtistName(), entry.AlbumName(), entry.SongId());
+            else
+                FArtistSongsListCache->GetKey(i, key);
+            FArtistSongsListCache->ReplaceAt(i, key, entry.ToText());
+            return true;
+        });
+    if (rekey)
+        FArtistSongsListCache->Sort();
+}
+
+std::string TCvnLocalManager::CoverFolder() const {
+    return FWorkPath + CoverFolderName;
+}
+
+std::string TCvnLocalManager::AlbumCoverFileName(int32_t coverId) const {
+    return CoverFolder() + CoverFilePrefix + FormatIdKey(coverId) + CoverFileSuffix;
+}
+
+void TCvnLocalManager::RaiseMaxCoverId(int32_t coverId) {
+    int32_t seen = FMaxCoverId.load();
+    while (seen < coverId && !FMaxCoverId.compare_exchange_weak(seen, coverId)) {
+    }
+}
+
+void TCvnLocalManager::LoadAlbumCover(int32_t coverId, QImage& picture) {
+    std::error_code error;
+    std::filesystem::create_directories(CoverFolder(), error);
+    picture = QImage();
+    if (coverId > 0) {
+        QImageReader reader(QFile::decodeName(AlbumCoverFileName(coverId).c_str()));
+        reader.setAllocationLimit(CoverAllocationLimitMB);
+        reader.read(&picture);
+    }
+    RaiseMaxCoverId(coverId);
+}
+
+// The highest cover number any album holds or any cover file carries: a new
+// cover never takes the number of a picture that is still on disk.
+int32_t TCvnLocalManager::HighestCoverIdInUse() {
+    int32_t highest = FMaxCoverId.load();
+    OpenAlbumCaches();
+    std::string value;
+    for (int i = 0; i < FAlbumIdsCache->GetCount(); ++i) {
+        TCvnAlbumDetail album;
+        if (FAlbumIdsCache->GetValue(i, value) && album.FromText(value))
+            highest = std::max(highest, album.CoverId());
+    }
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(CoverFolder(), error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= CoverFilePrefix.size() + CoverFileSuffix.size() ||
+            !name.starts_with(CoverFilePrefix) || !name.ends_with(CoverFileSuffix))
+            continue;
+        const std::string digits = name.substr(CoverFilePrefix.size(),
+                                               name.size() - CoverFilePrefix.size() - CoverFileSuffix.size());
+        int32_t coverId = 0;
+        if (ParseIdField(digits, coverId))
+            highest = std::max(highest, coverId);
+    }
+    return highest;
+}
+
+// The picture is written (through a temporary file) before any record points
+// at it, so a failed write leaves the album as it was.
+bool TCvnLocalManager::SetAlbumCover(int32_t albumId, const QImage& picture) {
+    std::lock_guard lock(FLibraryLock);
+    TCvnAlbumDetail album;
+    if (!GetAlbumDetail(albumId, album))
+        return false;
+    std::error_code error;
+    std::filesystem::create_directories(CoverFolder(), error);
+    const int32_t highest = HighestCoverIdInUse();
+    if (highest == INT32_MAX)
+        return false;
+    const int32_t coverId = highest + 1;
+    QSaveFile file(QFile::decodeName(AlbumCoverFileName(coverId).c_str()));
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "BMP") || !file.commit())
+        return false;
+    RaiseMaxCoverId(coverId);
+
+    album.SetCoverId(coverId);
+    FAlbumIdsCache->Put(FormatIdKey(albumId), album.ToText());
+    RewriteArtistSongs(
+        [&](TCvnArtistSongsListDetail& entry) {
+            if (entry.AlbumId() != albumId)
+                return false;
+            entry.SetCoverId(coverId);
+            return true;
+        },
+        false);
+    return true;
+}
+
+std::string TCvnLocalManager::ReleaseDateToText(const QDate& date) {
+    if (!date.isValid() || date.year() <= 1900)
+        return {};
+    if (date.month() == 1 && date.day() == 1)
+        return date.toString(QStringLiteral("yyyy")).toStdString();
+    return QLocale().toString(date, QLocale::LongFormat).toStdString();
+}

@@ -1,0 +1,301 @@
+// The folder side of the catalogue: folders, files and the folder-files list.
+
+#include "audio/Format.h"
+#include "audio/Formats.h"
+#include "core/CvnUtils.h"
+#include "library/LocalManager.h"
+#include "library/StoreWalks.h"
+#include "platform/LegacyText.h"
+
+namespace {
+
+// Between the parts of a list key.
+const std::string ListKeyJoint = "||||";
+
+// Splits a path after its last "/": the folder keeps the "/".
+void SplitPath(const std::string& path, std::string& folder, std::string& fileName) {
+    const size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The playing time of an audio file in ms, 0 when it cannot be read.
+int32_t ReadSongLength(const std::string& path) {
+    TCvnFormats formats;
+    formats.SetFileName(path);
+    formats.ReadLength();
+    return formats.Detail() ? formats.Detail()->SongLength() : 0;
+}
+
+} // namespace
+
+std::string TCvnLocalManager::FileNameKey(int32_t dirId, const std::string& fileName) {
+    TCvnSongFileDetail key;
+    key.SetDirId(dirId);
+    key.SetFileName(fileName);
+    return key.ToText();
+}
+
+std::string TCvnLocalManager::FolderFilesKey(const std::string& dirTitle, int32_t fileId) {
+    return platform::SortKey(dirTitle) + ListKeyJoint + FormatIdKey(fileId);
+}
+
+std::string TCvnLocalManager::ArtistSongsKey(const std::string& artistName, const std::string& albumName,
+                                             int32_t songId) {
+    return platform::SortKey(artistName) + ListKeyJoint + platform::SortKey(albumName) + ListKeyJoint +
+           std::to_string(songId);
+}
+
+std::string TCvnLocalManager::MakeDirTitle(const std::string& folder) {
+    std::string path = folder;
+    if (!path.empty() && path.back() == '/')
+        path.pop_back();
+    const std::string title = path.substr(path.rfind('/') + 1);
+    return title.empty() ? folder : title;
+}
+
+int32_t TCvnLocalManager::NextDirId() {
+    std::lock_guard lock(FLibraryLock);
+    OpenDirCaches();
+    return NextIdOf(*FDirIdsCache);
+}
+
+int32_t TCvnLocalManager::NextFileId() {
+    std::lock_guard lock(FLibraryLock);
+    OpenFileCaches();
+    return NextIdOf(*FFileIdsCache);
+}
+
+// A path whose folder or name is empty or cannot be stored is refused before
+// anything is stored, so no half-added folder or file is left behind.
+int32_t TCvnLocalManager::AddFileByPath(const std::string& path, std::optional<int32_t> knownLength) {
+    std::lock_guard lock(FLibraryLock);
+    std::string folder;
+    std::string fileName;
+    SplitPath(path, folder, fileName);
+    if (folder.empty() || IsEmptyText(fileName) || !IsStorableField(folder) || !IsStorableField(fileName))
+        return 0;
+    const std::string title = MakeDirTitle(folder);
+    int32_t dirId = FindDirId(folder);
+    if (dirId <= 0)
+        dirId = AddFolder(folder, title);
+    if (dirId <= 0)
+        return 0;
+    int32_t fileId = FindFileId(fileName, dirId);
+    if (fileId > 0)
+        return fileId;
+
+    TCvnSongFileDetail file;
+    file.SetDirId(dirId);
+    file.SetFileName(fileName);
+    fileId = AddFile(folder, file, knownLength);
+    if (fileId <= 0)
+        return 0;
+    FFileIdsCache->Put(FormatIdKey(fileId), file.ToText());
+
+    OpenFolderFilesListCache();
+    TCvnFolderFilesListDetail entry;
+    entry.SetFileId(fileId);
+    entry.SetFileName(fileName);
+    entry.SetSongType(file.SongType());
+    entry.SetSongLength(file.SongLength());
+    entry.SetDirId(dirId);
+    entry.SetDirTitle(title);
+    entry.SetDirectory(folder);
+    FFolderFilesListCache->Put(FolderFilesKey(title, fileId), entry.ToText());
+    return fileId;
+}
+
+int32_t TCvnLocalManager::AddFolder(const std::string& folder, const std::string& title) {
+    std::lock_guard lock(FLibraryLock);
+    if (folder.empty() || !IsStorableField(folder) || !IsStorableField(title))
+        return 0;
+    const int32_t dirId = NextDirId();
+    if (dirId > 0) {
+        TCvnDirectoryDetail dir;
+        dir.SetDirTitle(title);
+        dir.SetDirectory(folder);
+        FDirNamesCache->Put(folder, FormatIdKey(dirId));
+        FDirIdsCache->Put(FormatIdKey(dirId), dir.ToText());
+    }
+    return dirId;
+}
+
+int32_t TCvnLocalManager::AddFile(const std::string& folder, TCvnSongFileDetail& file,
+                                  std::optional<int32_t> knownLength) {
+    std::lock_guard lock(FLibraryLock);
+    if (IsEmptyText(file.FileName()) || file.DirId() <= 0 || !IsStorableField(file.FileName()))
+        return 0;
+    const std::string path = folder + file.FileName();
+    if (knownLength || IsExistingFile(path)) {
+        TCvnFormat format;
+        format.SetExtension(FileExtension(path));
+        file.SetSongType(format.SongType());
+        file.SetSongLength(knownLength ? *knownLength : ReadSongLength(path));
+    } else {
+        file.SetSongType(TCvnSongType::mafNone);
+        file.SetSongLength(0);
+    }
+    const int32_t fileId = NextFileId();
+    if (fileId > 0)
+        FFileNamesCache->Put(FileNameKey(file.DirId(), file.FileName()), FormatIdKey(fileId));
+    return fileId;
+}
+
+int32_t TCvnLocalManager::FindDirId(const std::string& folder) {
+    std::lock_guard lock(FLibraryLock);
+    OpenDirCaches();
+    return FindIdIn(*FDirNamesCache, folder);
+}
+
+int32_t TCvnLocalManager::FindFileId(const std::string& fileName, int32_t dirId) {
+    std::lock_guard lock(FLibraryLock);
+    OpenFileCaches();
+    return FindIdIn(*FFileNamesCache, FileNameKey(dirId, fileName));
+}
+
+bool TCvnLocalManager::GetFileDetail(int32_t fileId, TCvnSongFileDetail& file) {
+    std::lock_guard lock(FLibraryLock);
+    OpenFileCaches();
+    return ReadRecord(*FFileIdsCache, fileId, file);
+}
+
+bool TCvnLocalManager::GetDirDetail(int32_t dirId, TCvnDirectoryDetail& dir) {
+    std::lock_guard lock(FLibraryLock);
+    OpenDirCaches();
+    return ReadRecord(*FDirIdsCache, dirId, dir);
+}
+
+// Folder titles are no keys (two folders may share one), so no title is refused
+// for being taken.
+bool TCvnLocalManager::RenameDirTitle(int32_t dirId, const std::string& title) {
+    std::lock_guard lock(FLibraryLock);
+    TCvnDirectoryDetail dir;
+    if (!IsStorableField(title) || !GetDirDetail(dirId, dir))
+        return false;
+    dir.SetDirTitle(title);
+    FDirIdsCache->Put(FormatIdKey(dirId), dir.ToText());
+
+    OpenFolderFilesListCache();
+    WalkList<TCvnFolderFilesListDetail>(
+        *FFolderFilesListCache, false, [&](int i, TCvnFolderFilesListDetail& entry) {
+            if (entry.DirId() == dirId) {
+                entry.SetDirTitle(title);
+                FFolderFilesListCache->ReplaceAt(i, FolderFilesKey(title, entry.FileId()), entry.ToText());
+            }
+            return true;
+        });
+    FFolderFilesListCache->Sort();
+    return true;
+}
+
+bool TCvnLocalManager::RenameFile(int32_t fileId, const std::string& newPath) {
+    std::lock_guard lock(FLibraryLock);
+    std::string newFolder;
+    std::string newName;
+    SplitPath(newPath, newFolder, newName);
+    TCvnSongFileDetail file;
+    if (IsEmptyText(newName) || !IsStorableField(newName) || !GetFileDetail(fileId, file))
+        return false;
+    const int32_t holder = FindFileId(newName, file.DirId());
+    if (holder > 0 && holder != fileId)
+        return false;
+
+    FFileNamesCache->DeleteKey(FileNameKey(file.DirId(), file.FileName()));
+    file.SetFileName(newName);
+    FFileIdsCache->Put(FormatIdKey(fileId), file.ToText());
+    FFileNamesCache->Put(FileNameKey(file.DirId(), newName), FormatIdKey(fileId));
+
+    OpenFolderFilesListCache();
+    WalkList<TCvnFolderFilesListDetail>(*FFolderFilesListCache, false,
+                                        [&](int i, TCvnFolderFilesListDetail& entry) {
+                                            if (entry.FileId() != fileId)
+                                                return true;
+                                            entry.SetFileName(newName);
+                                            std::string key;
+                                            FFolderFilesListCache->GetKey(i, key);
+                                            FFolderFilesListCache->ReplaceAt(i, key, entry.ToText());
+                                            return false;
+                                        });
+    return true;
+}
+
+// The event comes first: its handlers read the folder's records to find what
+// to take out of their own lists.
+void TCvnLocalManager::DeleteDirectory(int32_t dirId, const std::vector<int32_t>& fileIds) {
+    std::lock_guard lock(FLibraryLock);
+    if (OnDeleteDirectory)
+        OnDeleteDirectory(this, dirId);
+    for (int32_t fileId : fileIds) {
+        if (fileId > 0)
+            DeleteFile(fileId);
+    }
+    OpenFolderFilesListCache();
+    RemoveListEntries<TCvnFolderFilesListDetail>(
+        *FFolderFilesListCache, false,
+        [&](const TCvnFolderFilesListDetail& entry) { return entry.DirId() == dirId; });
+    TCvnDirectoryDetail dir;
+    if (GetDirDetail(dirId, dir))
+        FDirNamesCache->DeleteKey(dir.Directory());
+    FDirIdsCache->DeleteKey(FormatIdKey(dirId));
+}
+
+void TCvnLocalManager::DeleteFile(int32_t fileId) {
+    std::lock_guard lock(FLibraryLock);
+    if (OnDeleteFile)
+        OnDeleteFile(this, fileId);
+    TCvnSongFileDetail file;
+    const bool known = GetFileDetail(fileId, file);
+    if (known && FLocalFileDeleted) {
+        TCvnDirectoryDetail dir;
+        GetDirDetail(file.DirId(), dir);
+        const std::string path = dir.Directory() + file.FileName();
+        if (IsExistingFile(path) && !FFileRemover(path))
+            return;
+    }
+    OpenFolderFilesListCache();
+    RemoveListEntries<TCvnFolderFilesListDetail>(
+        *FFolderFilesListCache, true,
+        [&](const TCvnFolderFilesListDetail& entry) { return entry.FileId() == fileId; });
+    FFileIdsCache->DeleteKey(FormatIdKey(fileId));
+    if (known)
+        FFileNamesCache->DeleteKey(FileNameKey(file.DirId(), file.FileName()));
+}
+
+int TCvnLocalManager::FolderFilesListCount() {
+    std::lock_guard lock(FLibraryLock);
+    OpenFolderFilesListCache();
+    return FFolderFilesListCache->GetCount();
+}
+
+TCvnFolderFilesListDetail* TCvnLocalManager::FolderFilesListItem(int i) {
+    std::lock_guard lock(FLibraryLock);
+    OpenFolderFilesListCache();
+    std::string value;
+    if (!FFolderFilesListCache->GetValue(i, value) || !FFolderFilesDetail.FromText(value))
+        return nullptr;
+    return &FFolderFilesDetail;
+}
+
+void TCvnLocalManager::GetFolderFilesIndexes(int32_t dirId, std::vector<int>& indexes) {
+    std::lock_guard lock(FLibraryLock);
+    OpenFolderFilesListCache();
+    WalkList<TCvnFolderFilesListDetail>(*FFolderFilesListCache, true,
+                                        [&](int i, TCvnFolderFilesListDetail& entry) {
+                                            if (entry.DirId() == dirId)
+                                                indexes.push_back(i);
+                                            return true;
+                                        });
+}
+
+int TCvnLocalManager::GetDirCount() {
+    std::lock_guard lock(FLibraryLock);
+    OpenDirCaches();
+    return FDirIdsCache->GetCount();
+}
+
+int TCvnLocalManager::GetFileCount() {
+    std::lock_guard lock(FLibraryLock);
+    OpenFolderFilesListCache();
+    return FFolderFilesListCache->GetCount();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/CvnUtils.h"
+#include "core/TextEngine.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Reading the library's records out of its stores. Entries that cannot be
+// read are skipped: a damaged entry never stops a walk.
+
+// Fills record from the id store's entry of id; false, and record unchanged,
+// when there is none or it cannot be read.
+template <typename Record> bool ReadRecord(TTextEngine& idStore, int32_t id, Record& record) {
+    std::string value;
+    if (idStore.Find(FormatIdKey(id), value) < 0)
+        return false;
+    Record read = record;
+    if (!read.FromText(value))
+        return false;
+    record = read;
+    return true;
+}
+
+// Calls visit(index, entry) for every readable entry of a list store, first
+// to last or last to first; visit returns false to end the walk.
+template <typename Entry>
+void WalkList(TTextEngine& list, bool backwards, const std::function<bool(int, Entry&)>& visit) {
+    const int count = list.GetCount();
+    std::string value;
+    for (int step = 0; step < count; ++step) {
+        const int i = backwards ? count - 1 - step : step;
+        Entry entry;
+        if (list.GetValue(i, value) && entry.FromText(value) && !visit(i, entry))
+            return;
+    }
+}
+
+// Removes the entries that match (only the last one with onlyLast). Removing
+// keeps the others in key order, so the list needs no sort afterwards.
+template <typename Entry>
+void RemoveListEntries(TTextEngine& list, bool onlyLast, const std::function<bool(const Entry&)>& match) {
+    WalkList<Entry>(list, true, [&](int i, Entry& entry) {
+        if (!match(entry))
+            return true;
+        list.Delete(i);
+        return !onlyLast;
+    });
+}

@@ -1,0 +1,268 @@
+#include "platform/IniFile.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/TextParsing.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sys/stat.h>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+// Option and list files are small; anything larger is not one of ours and is
+// left alone rather than read into memory.
+constexpr std::streamoff kMaxFileSize = 16 * 1024 * 1024;
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+std::string_view Unquote(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// A line end inside a written name or value would split it into two lines.
+std::string OneLine(std::string_view text) {
+    std::string out(text);
+    std::replace(out.begin(), out.end(), '\r', ' ');
+    std::replace(out.begin(), out.end(), '\n', ' ');
+    return out;
+}
+
+bool IsComment(std::string_view trimmed) {
+    return trimmed.starts_with(";") || trimmed.starts_with("#");
+}
+
+std::optional<std::string> SectionNameOf(std::string_view trimmed) {
+    const auto close = trimmed.find(']');
+    if (!trimmed.starts_with("[") || close == std::string_view::npos)
+        return std::nullopt;
+    return std::string(TrimBlanks(trimmed.substr(1, close - 1)));
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (line.ends_with("\r"))
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// The file's bytes; none when it exists but cannot be read whole.
+std::optional<std::string> ReadExisting(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::string();
+    if (!S_ISREG(info.st_mode) || info.st_size > kMaxFileSize)
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(static_cast<size_t>(info.st_size), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+IniFile::IniFile(std::string path) : FPath(std::move(path)) {
+    Load();
+}
+
+IniFile::~IniFile() {
+    Close();
+}
+
+void IniFile::Load() {
+    std::optional<std::string> bytes = ReadExisting(FPath);
+    if (!bytes) {
+        FUnreadable = true;
+        return;
+    }
+    std::string_view text = *bytes;
+    if (text.starts_with(kUtf8ByteOrderMark)) {
+        FByteOrderMark = kUtf8ByteOrderMark;
+        text.remove_prefix(kUtf8ByteOrderMark.size());
+    }
+    FSections.emplace_back();
+    for (std::string& lineText : SplitLines(text)) {
+        const std::string_view trimmed = TrimBlanks(lineText);
+        if (auto name = SectionNameOf(trimmed)) {
+            FSections.push_back(Section{std::move(*name), true, std::move(lineText), {}});
+            continue;
+        }
+        const auto equals = trimmed.find('=');
+        const bool isEntry = equals != std::string_view::npos && !IsComment(trimmed);
+        std::string key = isEntry ? std::string(TrimBlanks(trimmed.substr(0, equals))) : std::string();
+        FSections.back().Lines.push_back(Line{std::move(lineText), std::move(key), isEntry});
+    }
+}
+
+std::string IniFile::Serialize() const {
+    std::string out = FByteOrderMark;
+    for (const Section& section : FSections) {
+        if (section.HasHeader)
+            out.append(section.Header).push_back('\n');
+        for (const Line& line : section.Lines)
+            out.append(line.Text).push_back('\n');
+    }
+    return out;
+}
+
+const IniFile::Section* IniFile::FindSection(std::string_view name) const {
+    const auto found = std::find_if(FSections.begin(), FSections.end(),
+                                    [&](const Section& s) { return s.HasHeader && SameName(s.Name, name); });
+    return found == FSections.end() ? nullptr : &*found;
+}
+
+IniFile::Section* IniFile::FindSection(std::string_view name) {
+    return const_cast<Section*>(std::as_const(*this).FindSection(name));
+}
+
+bool IniFile::EndsWithBlankLine() const {
+    const Section& last = FSections.back();
+    if (last.Lines.empty())
+        return !last.HasHeader; // nothing at all yet
+    return TrimBlanks(last.Lines.back().Text).empty();
+}
+
+IniFile::Section& IniFile::SectionForWrite(std::string_view name) {
+    if (Section* section = FindSection(name))
+        return *section;
+    if (FSections.empty())
+        FSections.emplace_back();
+    if (!EndsWithBlankLine())
+        FSections.back().Lines.push_back(Line{}); // a blank line between sections
+    const std::string clean = OneLine(name);
+    FSections.push_back(Section{clean, true, "[" + clean + "]", {}});
+    return FSections.back();
+}
+
+std::optional<std::string> IniFile::ReadValue(std::string_view section, std::string_view key) const {
+    const Section* found = FindSection(section);
+    if (found == nullptr)
+        return std::nullopt;
+    for (const Line& line : found->Lines) {
+        if (line.IsEntry && SameName(line.Key, key)) {
+            const std::string_view text = line.Text;
+            return std::string(Unquote(TrimBlanks(text.substr(text.find('=') + 1))));
+        }
+    }
+    return std::nullopt;
+}
+
+std::string IniFile::ReadString(std::string_view section, std::string_view key,
+                                const std::string& defaultValue) const {
+    return ReadValue(section, key).value_or(defaultValue);
+}
+
+int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const {
+    const auto value = ReadValue(section, key);
+    return value ? ParseInt32(*value).value_or(defaultValue) : defaultValue;
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    Section& target = SectionForWrite(section);
+    const std::string cleanValue = OneLine(value);
+    auto found = std::find_if(target.Lines.begin(), target.Lines.end(),
+                              [&](const Line& line) { return line.IsEntry && SameName(line.Key, key); });
+    if (found != target.Lines.end()) {
+        found->Text = found->Key + "=" + cleanValue;
+    } else {
+        // After the section's last key, so blank lines and comments that lead
+        // into the next section stay with it.
+        const auto lastEntry = std::find_if(target.Lines.rbegin(), target.Lines.rend(),
+                                            [](const Line& line) { return line.IsEntry; });
+        const std::string cleanKey = OneLine(key);
+        target.Lines.insert(lastEntry.base(), Line{cleanKey + "=" + cleanValue, cleanKey, true});
+    }
+    FModified = true;
+}
+
+void IniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+bool IniFile::SectionExists(std::string_view section) const {
+    return FindSection(section) != nullptr;
+}
+
+bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
+    return ReadValue(section, key).has_value();
+}
+
+std::vector<std::string> IniFile::SectionNames() const {
+    std::vector<std::string> names;
+    for (const Section& section : FSections)
+        if (section.HasHeader)
+            names.push_back(section.Name);
+    return names;
+}
+
+std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
+    std::vector<std::string> names;
+    if (const Section* found = FindSection(section))
+        for (const Line& line : found->Lines)
+            if (line.IsEntry)
+                names.push_back(line.Key);
+    return names;
+}
+
+void IniFile::DeleteKey(std::string_view section, std::string_view key) {
+    Section* found = FindSection(section);
+    if (found == nullptr)
+        return;
+    const auto removed = std::remove_if(found->Lines.begin(), found->Lines.end(), [&](const Line& line) {
+        return line.IsEntry && SameName(line.Key, key);
+    });
+    if (removed != found->Lines.end()) {
+        found->Lines.erase(removed, found->Lines.end());
+        FModified = true;
+    }
+}
+
+void IniFile::EraseSection(std::string_view section) {
+    const auto removed = std::remove_if(FSections.begin(), FSections.end(), [&](const Section& s) {
+        return s.HasHeader && SameName(s.Name, section);
+    });
+    if (removed != FSections.end()) {
+        FSections.erase(removed, FSections.end());
+        FModified = true;
+    }
+}
+
+bool IniFile::Close() {
+    if (!FModified)
+        return true;
+    if (FUnreadable || !WriteFileAtomically(FPath, Serialize()))
+        return false;
+    FModified = false;
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// An ini file ("[Section]" lines opening sections of "key=value" lines) with
+// the profile-file semantics the program's option and list files rely on:
+// - the whole file is read when the object is created; a missing file is empty;
+// - section and key names compare case-insensitively (ASCII);
+// - values read have surrounding blanks and one pair of surrounding quotes removed;
+// - a write replaces the first matching key in place or appends the key to its
+//   section (the section to the file); everything else, comments, unknown
+//   sections and keys, and their order, is kept byte for byte;
+// - CR LF and LF are read, LF is written; a CR or LF inside a written name or
+//   value becomes a blank;
+// - changes are written by Close, whole, through a temporary file in the same
+//   folder and a rename, so a failed write leaves the old file as it was.
+// Names and values are byte strings: nothing is decoded. One thread at a time.
+class IniFile {
+public:
+    explicit IniFile(std::string path);
+    // Closes the file; callers that need to know whether the write succeeded call Close first.
+    ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    const std::string& Path() const { return FPath; }
+
+    std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;
+    std::string ReadString(std::string_view section, std::string_view key,
+                           const std::string& defaultValue) const;
+    // A value that is not a decimal 32-bit integer reads as the default.
+    int32_t ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const;
+    // True for any non-zero number, the default for anything else.
+    bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
+
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+    // Written as 1 or 0.
+    void WriteBool(std::string_view section, std::string_view key, bool value);
+
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+    std::vector<std::string> SectionNames() const;
+    std::vector<std::string> KeyNames(std::string_view section) const;
+    void DeleteKey(std::string_view section, std::string_view key);
+    void EraseSection(std::string_view section);
+
+    // True when there are changes that Close has not written yet.
+    bool Modified() const { return FModified; }
+    // Writes the changes, if any. True when nothing needed writing or the file
+    // was written; false when it could not be, or when an existing file could
+    // not be read at creation (it is never overwritten then).
+    bool Close();
+
+private:
+    struct Line {
+        std::string Text; // as in the file, without the line end
+        std::string Key;  // set only for "key=value" lines
+        bool IsEntry = false;
+    };
+    struct Section {
+        std::string Name;
+        bool HasHeader = false; // false only for the lines before the first section
+        std::string Header;
+        std::vector<Line> Lines;
+    };
+
+    void Load();
+    std::string Serialize() const;
+    bool EndsWithBlankLine() const;
+    const Section* FindSection(std::string_view name) const;
+    Section* FindSection(std::string_view name);
+    Section& SectionForWrite(std::string_view name);
+
+    std::string FPath;
+    std::vector<Section> FSections;
+    std::string FByteOrderMark;
+    bool FUnreadable = false;
+    bool FModified = false;
+};
+
+} // namespace platform

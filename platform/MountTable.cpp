@@ -1,0 +1,133 @@
+#include "platform/MountTable.h"
+
+#include <array>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace platform {
+
+namespace {
+
+constexpr std::array kRemoteTypes{"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs", "9p"};
+// File systems that may sit on a block device but hold no user files of their
+// own: read-only images (snaps, live media) and layered container roots.
+constexpr std::array kSkippedTypes{"squashfs", "overlay", "autofs", "proc", "sysfs", "tmpfs", "devtmpfs"};
+
+template <size_t N> bool IsOneOf(std::string_view value, const std::array<const char*, N>& names) {
+    for (const char* name : names)
+        if (value == name)
+            return true;
+    return false;
+}
+
+DriveType Classify(const std::string& fsType, const std::string& source) {
+    if (IsOneOf(fsType, kRemoteTypes))
+        return DriveType::Remote;
+    if (IsOneOf(fsType, kSkippedTypes))
+        return DriveType::Skipped;
+    return source.starts_with("/dev/") ? DriveType::Fixed : DriveType::Skipped;
+}
+
+bool IsOctalDigit(char c) {
+    return c >= '0' && c <= '7';
+}
+
+// The kernel writes blanks, tabs, newlines and backslashes in paths as \ooo.
+std::string DecodeOctalEscapes(std::string_view field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && IsOctalDigit(field[i + 1]) &&
+            IsOctalDigit(field[i + 2]) && IsOctalDigit(field[i + 3])) {
+            out.push_back(static_cast<char>(((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) |
+                                            (field[i + 3] - '0')));
+            i += 3;
+        } else {
+            out.push_back(field[i]);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> SplitFields(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> fields;
+    for (std::string field; in >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+// "36 35 98:0 /root /mnt/point rw,noatime master:1 - ext4 /dev/sda1 rw": the
+// mount point is the fifth field; type and source follow the "-" that ends the
+// optional fields.
+bool ParseLine(const std::string& line, MountEntry& entry) {
+    constexpr size_t kMountPointField = 4;
+    constexpr size_t kFirstOptionalField = 6;
+    const auto fields = SplitFields(line);
+    if (fields.size() < kFirstOptionalField + 3)
+        return false;
+    size_t dash = kFirstOptionalField;
+    while (dash < fields.size() && fields[dash] != "-")
+        ++dash;
+    if (dash + 2 >= fields.size())
+        return false;
+    entry.MountPoint = DecodeOctalEscapes(fields[kMountPointField]);
+    entry.FsType = fields[dash + 1];
+    entry.Source = DecodeOctalEscapes(fields[dash + 2]);
+    entry.Type = Classify(entry.FsType, entry.Source);
+    return entry.MountPoint.starts_with("/");
+}
+
+bool Holds(std::string_view mountPoint, std::string_view path) {
+    if (!path.starts_with(mountPoint))
+        return false;
+    return mountPoint == "/" || path.size() == mountPoint.size() || path[mountPoint.size()] == '/';
+}
+
+std::mutex gCurrentLock;
+std::shared_ptr<const MountTable> gCurrent;
+
+} // namespace
+
+MountTable MountTable::Parse(std::string_view mountinfoText) {
+    std::istringstream lines{std::string(mountinfoText)};
+    std::vector<MountEntry> entries;
+    for (std::string line; std::getline(lines, line);) {
+        MountEntry entry;
+        if (ParseLine(line, entry))
+            entries.push_back(std::move(entry));
+    }
+    return MountTable(std::move(entries));
+}
+
+MountTable MountTable::ReadSystem() {
+    std::ifstream in("/proc/self/mountinfo");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str());
+}
+
+const MountEntry* MountTable::MountOf(std::string_view path) const {
+    const MountEntry* best = nullptr;
+    for (const MountEntry& entry : FEntries) {
+        if (Holds(entry.MountPoint, path) &&
+            (best == nullptr || entry.MountPoint.size() >= best->MountPoint.size()))
+            best = &entry;
+    }
+    return best;
+}
+
+std::shared_ptr<const MountTable> CurrentMounts() {
+    std::lock_guard lock(gCurrentLock);
+    if (!gCurrent)
+        gCurrent = std::make_shared<const MountTable>(MountTable::ReadSystem());
+    return gCurrent;
+}
+
+void RefreshMounts() {
+    auto fresh = std::make_shared<const MountTable>(MountTable::ReadSystem());
+    std::lock_guard lock(gCurrentLock);
+    gCurrent = std::move(fresh);
+}
+
+} // namespace platform

@@ -1,0 +1,334 @@
+#include "core/TextEngine.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <vector>
+
+namespace {
+
+using KeyCase = TTextEngine::KeyCase;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs Contents(const TTextEngine& store) {
+    Pairs pairs;
+    for (int i = 0; i < store.GetCount(); ++i) {
+        std::string key, value;
+        EXPECT_TRUE(store.GetKeyValue(i, key, value));
+        pairs.emplace_back(key, value);
+    }
+    return pairs;
+}
+
+std::vector<std::string> Keys(const TTextEngine& store) {
+    std::vector<std::string> keys;
+    for (const auto& pair : Contents(store))
+        keys.push_back(pair.first);
+    return keys;
+}
+
+TTextEngine& Filled(TTextEngine& store, const Pairs& pairs) {
+    store.New(corvane_test::MakeTempFolder() + "store.dat");
+    for (const auto& [key, value] : pairs)
+        EXPECT_TRUE(store.Put(key, value));
+    return store;
+}
+
+TEST(TextEngine, FindOnEmptyStoreOrEmptyBucketIsNegative) {
+    TTextEngine store;
+    EXPECT_LT(store.Find("A"), 0) << "before New";
+    store.New("x.dat");
+    EXPECT_LT(store.Find("A"), 0);
+    EXPECT_LT(store.Find(""), 0);
+    store.Put("Apple", "1");
+    store.Put("Cherry", "3");
+    std::string value = "stale";
+    EXPECT_LT(store.Find("Banana", value), 0);
+    EXPECT_EQ(value, "");
+    EXPECT_LT(store.Find("Apples"), 0) << "same bucket, past its last key";
+    EXPECT_EQ(store.Find("apple", value), 0);
+    EXPECT_EQ(value, "1");
+}
+
+TEST(TextEngine, KeysFoldOnlyAsciiLettersAndKeepTheLastSpelling) {
+    TTextEngine store;
+    Filled(store, {{"abc", "first"}, {"ABC", "second"}});
+    EXPECT_EQ(Contents(store), (Pairs{{"ABC", "second"}}));
+
+    Filled(store, {{"C", ""}, {"a", ""}, {"B", ""}});
+    EXPECT_EQ(Keys(store), (std::vector<std::string>{"a", "B", "C"}));
+
+    Filled(store, {{"@x", ""}, {"00000010", ""}, {"00000002", ""}});
+    EXPECT_EQ(Keys(store), (std::vector<std::string>{"00000002", "00000010", "@x"}));
+    for (const char* key : {"00000002", "00000010", "@x"})
+        EXPECT_GE(store.Find(key), 0) << key;
+
+    // GB2312 bytes sort after every ASCII key and are never folded; "[" lies
+    // between "Z" and "a" in byte order but after both once a..z are folded.
+    Filled(store, {{"\xD6\xD0\xCE\xC4", "zh"}, {"z", ""}, {"[", ""}, {"\xF6", ""}, {"\xD6", ""}, {"ab", ""}});
+    EXPECT_EQ(Keys(store), (std::vector<std::string>{"ab", "z", "[", "\xD6", "\xD6\xD0\xCE\xC4", "\xF6"}));
+    EXPECT_EQ(store.GetValueString(store.Find("\xD6\xD0\xCE\xC4")), "zh");
+    EXPECT_LT(store.Find("\xF6\xD0"), 0);
+}
+
+TEST(TextEngine, CaseExactStoreKeepsEveryByteDistinctThroughItsWholeLife) {
+    const std::string folder = corvane_test::MakeTempFolder();
+    TTextEngine store(KeyCase::Exact);
+    const auto putBoth = [&store] {
+        store.Put("b", "lower");
+        store.Put("B", "upper");
+        store.Put("a", "");
+        EXPECT_EQ(Keys(store), (std::vector<std::string>{"B", "a", "b"}));
+        EXPECT_EQ(store.GetValueString(store.Find("b")), "lower");
+        EXPECT_LT(store.Find("A"), 0);
+    };
+    store.New(folder + "paths.dat");
+    putBoth();
+    ASSERT_TRUE(store.Save());
+    store.Close();
+    ASSERT_TRUE(store.LoadFromFile(folder + "paths.dat"));
+    EXPECT_EQ(Keys(store), (std::vector<std::string>{"B", "a", "b"}));
+    store.Reset();
+    putBoth();
+    store.Close();
+    store.New(folder + "other.txt");
+    putBoth();
+    ASSERT_TRUE(store.Save());
+    store.Close();
+    ASSERT_TRUE(store.LoadFromFile(folder + "other.txt"));
+    EXPECT_EQ(store.GetCount(), 3);
+    EXPECT_EQ(store.GetKeyCase(), KeyCase::Exact);
+}
+
+TEST(TextEngine, IndexOutsideTheEntriesGivesEmptyResults) {
+    TTextEngine store;
+    Filled(store, {{"k", "v"}});
+    std::string key = "x", value = "y";
+    for (const int index : {-1, 1, 1000}) {
+        EXPECT_FALSE(store.GetKeyValue(index, key, value));
+        EXPECT_EQ(key, "");
+        EXPECT_EQ(value, "");
+        EXPECT_EQ(store.GetValueString(index), "");
+        EXPECT_FALSE(store.Delete(index));
+        EXPECT_FALSE(store.ReplaceAt(index, "z", "z"));
+    }
+    EXPECT_EQ(Contents(store), (Pairs{{"k", "v"}}));
+}
+
+TEST(TextEngine, RefusedEditsChangeNothing) {
+    TTextEngine store;
+    Filled(store, {{"k", "v"}});
+    EXPECT_TRUE(store.Modified());
+    const auto refuses = [&store](const char* why, auto edit) {
+        const int dataSize = store.DataSize();
+        const Pairs before = Contents(store);
+        EXPECT_FALSE(edit()) << why;
+        EXPECT_EQ(Contents(store), before) << why;
+        EXPECT_EQ(store.DataSize(), dataSize) << why;
+    };
+    const std::string tooLong(TTextEngine::MaxFieldLength + 1, 'x');
+    refuses("empty key", [&] { return store.Put("", "v"); });
+    refuses("key too long", [&] { return store.Put(tooLong, "v"); });
+    refuses("value too long", [&] { return store.Put("k", tooLong); });
+    refuses("replace with empty key", [&] { return store.ReplaceAt(0, "", "v"); });
+    refuses("replace with long value", [&] { return store.ReplaceAt(0, "k", tooLong); });
+
+    TTextEngine fresh;
+    Filled(fresh, {});
+    EXPECT_FALSE(fresh.Put("", "v"));
+    EXPECT_FALSE(fresh.Modified()) << "an ignored empty key is no edit";
+
+    store.Close();
+    EXPECT_FALSE(store.Put("k", "v")) << "closed store";
+    EXPECT_FALSE(store.Sort());
+    EXPECT_EQ(store.GetCount(), 0);
+}
+
+TEST(TextEngine, LongestKeysAndValuesFitHoweverMuchTheyExceedTheFreeRoom) {
+    TTextEngine store;
+    Filled(store, {});
+    const std::string longKey(TTextEngine::MaxFieldLength, 'K');
+    std::vector<std::string> values;
+    for (int i = 0; i < 40; ++i)
+        values.push_back(std::string(TTextEngine::MaxFieldLength - i, static_cast<char>('a' + i % 26)));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(store.Put(longKey.substr(0, 1000 + i), values[i]));
+    ASSERT_TRUE(store.Put(longKey, values[0]));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(store.GetValueString(store.Find(longKey.substr(0, 1000 + i))), values[i]);
+    ASSERT_TRUE(store.Save());
+    store.Close();
+    ASSERT_TRUE(store.LoadFromFile(store.FileName()));
+    EXPECT_EQ(store.GetCount(), 41);
+    EXPECT_EQ(store.GetValueString(store.Find(longKey)), values[0]);
+}
+
+TEST(TextEngine, ReplacedValuesLeaveStaleBytesUntilReset) {
+    TTextEngine store;
+    Filled(store, {{"key", "0"}});
+    for (int i = 1; i <= 10; ++i)
+        store.Put("key", std::to_string(i % 10));
+    EXPECT_EQ(store.DataSize(), 11 * 4);
+    EXPECT_EQ(store.GetValueString(0), "0");
+    store.Reset();
+    EXPECT_TRUE(store.Opened());
+    EXPECT_EQ(store.DataSize(), 0);
+    EXPECT_EQ(store.GetCount(), 0);
+}
+
+TEST(TextEngine, DeletingTheOnlyEntryEmptiesEveryBucket) {
+    TTextEngine store;
+    Filled(store, {{"M", "v"}});
+    ASSERT_TRUE(store.DeleteKey("m"));
+    EXPECT_EQ(store.GetCount(), 0);
+    for (const char* key : {"M", "A", "Z", "\xFF"})
+        EXPECT_LT(store.Find(key), 0) << key;
+    EXPECT_FALSE(store.DeleteKey("M"));
+    ASSERT_TRUE(store.Put("A", "again"));
+    EXPECT_EQ(store.Find("a"), 0);
+}
+
+TEST(TextEngine, LookupNeverReachesPastTheLastEntry) {
+    TTextEngine store;
+    Filled(store, {{"A1", ""}, {"A2", ""}, {"A3", ""}});
+    ASSERT_TRUE(store.Delete(2));
+    // The slot A3 held is gone; a probe past A2 must not read it.
+    EXPECT_LT(store.Find("A3"), 0);
+    EXPECT_LT(store.Find("A9"), 0);
+    EXPECT_EQ(store.Find("A2"), 1);
+}
+
+TEST(TextEngine, ReplaceAtKeepsThePlaceUntilSort) {
+    TTextEngine store;
+    Filled(store, {{"Apple", "1"}, {"Banana", "2"}, {"Cherry", "3"}});
+    ASSERT_TRUE(store.ReplaceAt(0, "Dates", "4"));
+    EXPECT_EQ(store.GetValueString(0), "4");
+    EXPECT_LT(store.Find("Dates"), 0) << "out of place until sorted";
+    ASSERT_TRUE(store.Sort());
+    EXPECT_EQ(Keys(store), (std::vector<std::string>{"Banana", "Cherry", "Dates"}));
+    EXPECT_EQ(store.GetValueString(store.Find("dates")), "4");
+
+    EXPECT_FALSE(store.ReplaceAt(0, "cherry", "x")) << "another entry holds the key";
+    EXPECT_TRUE(store.ReplaceAt(0, "BANANA", "respelled"));
+    EXPECT_EQ(Contents(store), (Pairs{{"BANANA", "respelled"}, {"Cherry", "3"}, {"Dates", "4"}}));
+}
+
+TEST(TextEngine, SortOfSortedStoreChangesNothing) {
+    TTextEngine store;
+    Filled(store, {{"b", "2"}, {"a", "1"}, {"\xC0", "3"}});
+    const Pairs before = Contents(store);
+    const int dataSize = store.DataSize();
+    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(store.Sort());
+    EXPECT_EQ(Contents(store), before);
+    EXPECT_EQ(store.DataSize(), dataSize);
+    EXPECT_FALSE(store.Modified());
+}
+
+TEST(TextEngine, SortKeepsTheLastWrittenOfKeysMadeEqualBehindItsBack) {
+    TTextEngine store;
+    Filled(store, {{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}});
+    // Out of order, the duplicate check cannot see every holder of a key.
+    ASSERT_TRUE(store.ReplaceAt(0, "X", "first"));
+    ASSERT_TRUE(store.ReplaceAt(3, "X", "second"));
+    ASSERT_TRUE(store.Sort());
+    EXPECT_EQ(Contents(store), (Pairs{{"B", "2"}, {"C", "3"}, {"X", "second"}}));
+}
+
+// Folds a..z only; every other byte compares as its unsigned value.
+struct ModelOrder {
+    KeyCase Case;
+    static unsigned char Fold(char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 'a' && byte <= 'z' ? static_cast<unsigned char>(byte - 32) : byte;
+    }
+    bool operator()(const std::string& a, const std::string& b) const {
+        if (Case == KeyCase::Exact)
+            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+            });
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](char x, char y) { return Fold(x) < Fold(y); });
+    }
+};
+
+class TextEngineModel : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(TextEngineModel, RandomEditsMatchAnOrderedMap) {
+    using Model = std::map<std::string, std::string, ModelOrder>;
+    Model model(ModelOrder{GetParam()});
+    TTextEngine store(GetParam());
+    const std::string path = corvane_test::MakeTempFolder() + "model.dat";
+    store.New(path);
+    std::mt19937 random(20030523);
+    const std::string alphabet = std::string("aAbBzZ09@[") + "\x7F\x80\xC4\xE3\xFF";
+    const auto pick = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    const auto randomKey = [&] {
+        std::string key(1 + pick(3), ' ');
+        for (auto& c : key)
+            c = alphabet[pick(alphabet.size())];
+        return key;
+    };
+    const auto putInModel = [&model](const std::string& key, const std::string& value) {
+        model.erase(key);
+        model.emplace(key, value);
+    };
+    const auto modelKeyAt = [&model](size_t index) {
+        return std::next(model.begin(), static_cast<long>(index))->first;
+    };
+
+    for (int step = 0; step < 5000; ++step) {
+        const std::string key = randomKey();
+        const std::string value = std::to_string(step);
+        const size_t op = pick(100);
+        if (op < 40) {
+            ASSERT_TRUE(store.Put(key, value));
+            putInModel(key, value);
+        } else if (op < 55) {
+            EXPECT_EQ(store.DeleteKey(key), model.erase(key) == 1);
+        } else if (op < 65 && !model.empty()) {
+            const size_t index = pick(model.size());
+            ASSERT_TRUE(store.Delete(static_cast<int>(index)));
+            model.erase(modelKeyAt(index));
+        } else if (op < 75 && !model.empty()) {
+            const size_t index = pick(model.size());
+            const std::string old = modelKeyAt(index);
+            const auto holder = model.find(key);
+            const bool heldElsewhere = holder != model.end() && holder->first != old;
+            ASSERT_EQ(store.ReplaceAt(static_cast<int>(index), key, value), !heldElsewhere) << key;
+            if (!heldElsewhere) {
+                model.erase(old);
+                putInModel(key, value);
+            }
+            ASSERT_TRUE(store.Sort());
+        } else if (op < 97) {
+            std::string found;
+            const int index = store.Find(key, found);
+            const auto expected = model.find(key);
+            ASSERT_EQ(index >= 0, expected != model.end()) << key;
+            if (index >= 0) {
+                EXPECT_EQ(found, expected->second);
+                EXPECT_EQ(static_cast<size_t>(index),
+                          static_cast<size_t>(std::distance(model.begin(), expected)));
+            }
+        } else {
+            ASSERT_TRUE(store.Save());
+            store.Close();
+            ASSERT_TRUE(store.LoadFromFile(path));
+        }
+        ASSERT_EQ(store.GetCount(), static_cast<int>(model.size())) << "after step " << step;
+        if (step % 16 == 0) {
+            ASSERT_EQ(Contents(store), Pairs(model.begin(), model.end())) << "after step " << step;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKeyOrders, TextEngineModel,
+                         testing::Values(KeyCase::FoldAsciiLetters, KeyCase::Exact), [](const auto& info) {
+                             return info.param == KeyCase::Exact ? "CaseExact" : "Folded";
+                         });
+
+} // namespace
