@@ -3,6 +3,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -397,7 +398,7 @@ void KitPlayer::ApplyVolume() {
     const double level = FPcmLevel / double(kMaxLevel) * FMasterLevel / double(kMaxLevel);
     const double left = level * std::min(1.0, (kMaxLevel - FBalance) / (kMaxLevel / 2.0));
     const double right = level * std::min(1.0, FBalance / (kMaxLevel / 2.0));
-    const auto scale = [](double gain) { return static_cast<uint32_t>(gain * 0xFFFF + 0.5); };
+    const auto scale = [](double gain) { return static_cast<uint32_t>(std::lround(gain * 0xFFFF)); };
     FOutput.SetVolume(scale(left) | scale(right) << 16);
 }
 
