@@ -1,8 +1,10 @@
 // The decoder kit against libmpg123 alone: CPU time (all threads) to play a
 // 5-minute MP3 through a kit player into the unpaced wav sink, beside decoding
-// the same file straight with libmpg123. The goal: within 1.1 times.
+// the same file straight with libmpg123. The goal: within 1.1 times. A third
+// run decodes straight into the same sink, to tell the sink's share apart.
 
 #include "platform/decoderkit/DecoderKit.h"
+#include "platform/waveout/WaveOut.h"
 
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
@@ -70,10 +72,16 @@ private:
     bool FEnded = false;
 };
 
-void BM_KitPlaysIntoUnpacedSink(benchmark::State& state) {
-    const std::string& mp3 = FiveMinuteMp3();
+// The unpaced sink writes PATH-1.wav at each open; removed after each run, untimed.
+fs::path UseWavSink() {
     const fs::path out = WorkFolder() / "played";
     ::setenv("CORVANE_AUDIO", ("wav:" + out.string()).c_str(), 1);
+    return out.string() + "-1.wav";
+}
+
+void BM_KitPlaysIntoUnpacedSink(benchmark::State& state) {
+    const std::string& mp3 = FiveMinuteMp3();
+    const fs::path written = UseWavSink();
     EndWatch watch;
     const XA_NotificationTarget target{&EndWatch::Post, &watch};
     for (auto _ : state) {
@@ -84,7 +92,47 @@ void BM_KitPlaysIntoUnpacedSink(benchmark::State& state) {
         watch.Wait();
         player_delete(player);
         state.PauseTiming();
-        fs::remove(out.string() + "-1.wav");
+        fs::remove(written);
+        state.ResumeTiming();
+    }
+}
+
+void BM_Mpg123DecodesIntoTheSameSink(benchmark::State& state) {
+    const std::string& mp3 = FiveMinuteMp3();
+    const fs::path written = UseWavSink();
+    constexpr size_t kChunk = 4 * 1152 * 4;
+    std::vector<unsigned char> pcm(size_t(kRepeats) * 32000 * 4 + kChunk); // all of it, as the sink holds it
+    for (auto _ : state) {
+        mpg123_handle* decoder = mpg123_new(nullptr, nullptr);
+        mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+        mpg123_open(decoder, mp3.c_str());
+        std::mutex lock;
+        std::condition_variable wake;
+        size_t played = 0;
+        platform::WaveOut out;
+        out.Open(platform::PcmFormat{2, 32000, 16}, [&](platform::WaveOut::Event event, const void*) {
+            if (event != platform::WaveOut::Event::BufferDone)
+                return;
+            std::lock_guard guard(lock);
+            ++played;
+            wake.notify_one();
+        });
+        size_t queued = 0, at = 0, got = 0;
+        int result = MPG123_OK;
+        while ((result == MPG123_OK || result == MPG123_NEW_FORMAT) && at + kChunk <= pcm.size()) {
+            result = mpg123_read(decoder, pcm.data() + at, kChunk, &got);
+            if (got > 0 && out.Write(pcm.data() + at, got))
+                ++queued;
+            at += got;
+        }
+        {
+            std::unique_lock guard(lock);
+            wake.wait(guard, [&] { return played == queued; });
+        }
+        out.Close();
+        mpg123_delete(decoder);
+        state.PauseTiming();
+        fs::remove(written);
         state.ResumeTiming();
     }
 }
@@ -110,3 +158,4 @@ void BM_Mpg123DecodesTheSameFile(benchmark::State& state) {
 
 BENCHMARK(BM_KitPlaysIntoUnpacedSink)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_Mpg123DecodesTheSameFile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_Mpg123DecodesIntoTheSameSink)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
