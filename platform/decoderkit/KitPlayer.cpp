@@ -271,24 +271,26 @@ bool KitPlayer::DecodeInto(Buffer& buffer) {
 void KitPlayer::Feed() {
     while (FState == State::Playing && FInput != nullptr && !FEndOfInput && !FFree.empty()) {
         Buffer* buffer = FFree.front();
-        const uint64_t start = FDecodedSample;
         if (!DecodeInto(*buffer)) {
             FEndOfInput = true;
             break;
         }
         RunFilters(*buffer);
-        SendFeedback(*buffer, start);
         FFree.pop_front();
         FQueued.push_back(buffer);
         FOutput.Write(buffer->bytes.data(), buffer->bytes.size());
     }
 }
 
-// Buffers come back in the order they were queued.
+// Buffers come back in the order they were queued. The feedback handler sees
+// each one as it has been heard, so a display keeps in step with the sound.
 void KitPlayer::TakePlayed() {
     for (uint32_t done = FBuffersDone.exchange(0); done > 0 && !FQueued.empty(); --done) {
-        FPlayedSample = FQueued.front()->endSample;
-        FFree.push_back(FQueued.front());
+        Buffer* buffer = FQueued.front();
+        const uint64_t frames = buffer->bytes.size() / (2 * static_cast<size_t>(FChannels));
+        SendFeedback(*buffer, buffer->endSample - frames);
+        FPlayedSample = buffer->endSample;
+        FFree.push_back(buffer);
         FQueued.pop_front();
     }
 }
