@@ -64,7 +64,9 @@ std::string WorkPath() {
     if (path.empty())
         path = XdgFolder("XDG_DATA_HOME", ".local/share") + "/CorvaneJukebox";
     path = WithTrailingSlash(path);
-    if (!std::filesystem::is_directory(path))
+    // The throwing overload would end the program on a name too long or a link loop.
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error))
         MakePrivateFolder(path);
     return path;
 }
