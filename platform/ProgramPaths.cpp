@@ -15,10 +15,15 @@ std::string EnvOrEmpty(const char* name) {
     return value != nullptr ? value : "";
 }
 
+// Created without any access for others, so it is never open to them, not
+// even for a moment; the chmod only restores what a strict umask took from the
+// owner. Its parents are ordinary folders (~/.local/share, say).
 void MakePrivateFolder(const std::string& path) {
     std::error_code error;
-    std::filesystem::create_directories(path, error);
-    ::chmod(path.c_str(), 0700);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::filesystem::create_directories(folder.parent_path(), error);
+    if (::mkdir(folder.c_str(), 0700) == 0)
+        ::chmod(folder.c_str(), 0700);
 }
 
 } // namespace
