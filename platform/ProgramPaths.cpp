@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -34,24 +35,26 @@ std::string WithTrailingSlash(std::string path) {
     return path;
 }
 
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 std::string HomeFolder() {
     std::string home = EnvOrEmpty("HOME");
     if (home.empty()) {
         if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
             home = entry->pw_dir;
     }
-    while (home.size() > 1 && home.back() == '/')
-        home.pop_back();
-    return home;
+    return WithoutTrailingSlash(std::move(home));
 }
 
 std::string XdgFolder(const char* variable, const char* defaultBelowHome) {
     std::string folder = EnvOrEmpty(variable);
     if (folder.empty() || folder.front() != '/')
         return HomeFolder() + "/" + defaultBelowHome;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder;
+    return WithoutTrailingSlash(std::move(folder));
 }
 
 std::string ProgramFolder() {

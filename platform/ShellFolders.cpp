@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 namespace platform {
 
@@ -59,9 +60,7 @@ std::string UsableFolder(std::string folder) {
     std::error_code error;
     if (folder.empty() || !std::filesystem::is_directory(folder, error) || IsSameFolder(folder, HomeFolder()))
         return {};
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder;
+    return WithoutTrailingSlash(std::move(folder));
 }
 
 std::string LinuxCounterpart(ShellFolder folder) {

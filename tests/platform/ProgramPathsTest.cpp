@@ -54,6 +54,16 @@ TEST(ProgramPaths, UnusableWorkPathIsReportedNotThrown) {
     EXPECT_NO_THROW(EXPECT_EQ(WorkPath(), path + "/"));
 }
 
+TEST(ProgramPaths, TrailingSlashes) {
+    const std::pair<const char*, const char*> withAndWithout[] = {
+        {"", ""}, {"/", "/"}, {"/a/", "/a"}, {"/a//", "/a"}, {"a", "a"},
+    };
+    for (const auto& [path, without] : withAndWithout)
+        EXPECT_EQ(WithoutTrailingSlash(path), without) << path;
+    for (const auto& [path, with] : {std::pair{"", ""}, {"/", "/"}, {"/a", "/a/"}, {"/a/", "/a/"}})
+        EXPECT_EQ(WithTrailingSlash(path), with) << path;
+}
+
 TEST(ProgramPaths, ProgramFolderAndXdgFolders) {
     EXPECT_EQ(ProgramFolder(), WithTrailingSlash(CORVANE_TEST_PROGRAM_DIR));
     EXPECT_EQ(XdgFolder("XDG_CACHE_HOME", ".cache"), corvane_test::SandboxRoot() + "/home/.cache");
