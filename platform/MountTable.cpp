@@ -13,6 +13,8 @@ constexpr std::array kRemoteTypes{"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs
 // File systems that may sit on a block device but hold no user files of their
 // own: read-only images (snaps, live media) and layered container roots.
 constexpr std::array kSkippedTypes{"squashfs", "overlay", "autofs", "proc", "sysfs", "tmpfs", "devtmpfs"};
+// Local disk file systems whose source names a pool, not a device node.
+constexpr std::array kPoolTypes{"zfs"};
 
 template <size_t N> bool IsOneOf(std::string_view value, const std::array<const char*, N>& names) {
     for (const char* name : names)
@@ -26,6 +28,8 @@ DriveType Classify(const std::string& fsType, const std::string& source) {
         return DriveType::Remote;
     if (IsOneOf(fsType, kSkippedTypes))
         return DriveType::Skipped;
+    if (IsOneOf(fsType, kPoolTypes))
+        return DriveType::Fixed;
     return source.starts_with("/dev/") ? DriveType::Fixed : DriveType::Skipped;
 }
 

@@ -21,6 +21,7 @@ constexpr std::string_view kMountInfo =
     "35 22 0:60 / /home/u/remote rw - fuse.sshfs u@host:/ rw\n"
     "36 22 0:61 /sub /home/u/data rw shared:5 master:7 - btrfs /dev/sdc1 rw\n"
     "37 22 0:62 / /net rw - autofs systemd-1 rw\n"
+    "40 22 0:65 / /tank/music rw - zfs tank/music rw,xattr\n"
     "38 22 0:63 / / rw - overlay overlay rw\n"
     "this line is damaged\n"
     "39 22 0:64 / /broken rw no-separator ext4 /dev/sdd1\n";
@@ -45,6 +46,7 @@ TEST(MountTable, ParsesDrivesTypesAndEscapes) {
         {"/home/u/remote", "fuse.sshfs", DriveType::Remote},
         {"/home/u/data", "btrfs", DriveType::Fixed},
         {"/net", "autofs", DriveType::Skipped},
+        {"/tank/music", "zfs", DriveType::Fixed},
         {"/", "overlay", DriveType::Skipped},
     };
     ASSERT_EQ(table.Entries().size(), std::size(expected));
