@@ -44,6 +44,8 @@ public:
     bool Load(const std::string& path);
     void Unload();
     bool Loaded() const { return FPipeline != nullptr; }
+    // The GStreamer pipeline while loaded, for diagnostics (null otherwise).
+    GstElement* Element() const { return FPipeline; }
 
     // Starts or goes on playing; after the end it starts over.
     void Play();
