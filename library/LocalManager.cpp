@@ -47,6 +47,7 @@ TCvnLocalManager::TCvnLocalManager()
     : FWorkPath(platform::WorkPath()),
       FFileRemover([](const std::string& path) { return TUltraShell::DeletePath(path, TrashFileSilently); }) {
     FSystemMonitor.SetManager(this);
+    ConfigureScanner();
 }
 
 // The stores are dropped unsaved: owners call CloseLibrary first.
@@ -86,7 +87,7 @@ void TCvnLocalManager::OpenLibrary() {
 void TCvnLocalManager::LoadLibrary() {
     std::lock_guard lock(FLibraryLock);
     LoadCaches();
-    // The scan option files are loaded here once the scanner joins the library.
+    LoadScanOptions();
 }
 
 void TCvnLocalManager::LoadCaches() {
@@ -178,8 +179,8 @@ bool TCvnLocalManager::SaveLibrary() {
     if (FSaving)
         return true; // a save further up this thread's stack writes everything
     FSaving = true;
-    const bool saved = SaveDirtyCaches();
-    // The scan option files are saved here once the scanner joins the library.
+    const bool storesSaved = SaveDirtyCaches();
+    const bool saved = SaveScanOptions() && storesSaved;
     FSaving = false;
     return saved;
 }

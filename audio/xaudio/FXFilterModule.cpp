@@ -46,6 +46,10 @@ int16_t Saturate(double value) {
     return static_cast<int16_t>(std::clamp(value, -32768.0, 32767.0));
 }
 
+int16_t Saturate(int value) {
+    return static_cast<int16_t>(std::clamp(value, -32768, 32767));
+}
+
 void Rotate(Frame& f) {
     f.left = Saturate(std::trunc(f.left * std::sin(gFx.angle)));
     f.right = Saturate(std::trunc(f.right * std::cos(gFx.angle)));
@@ -57,7 +61,7 @@ void Echo(Frame& f) {
     Frame& old = gFx.echo[gFx.echoPosition];
     const Frame input = f;
     f.left = Saturate(f.left + old.right / 2);
-    f.right = Saturate(f.right + old.left / 2);
+    f.right = Saturate(f.right + old.left / 2); // the halves truncate toward zero
     old = input;
     gFx.echoPosition = (gFx.echoPosition + 1) % kEchoFrames;
 }

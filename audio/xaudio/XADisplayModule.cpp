@@ -67,13 +67,13 @@ bool BindAnalyser() {
     gBinding.handle = XAKitLoader().Load(FindFileAnyCase(platform::ProgramFolder(), "XAUDIO.DLL"));
     if (gBinding.handle == nullptr)
         return false;
-    const bool all = Bind(gBinding.create, "fft_analyzer_new") &
-                     Bind(gBinding.destroy, "fft_analyzer_delete") &
-                     Bind(gBinding.setSamples, "fft_analyzer_set_samples") &
-                     Bind(gBinding.getSpectrum, "fft_analyzer_get_spectrum") &
-                     Bind(gBinding.interpolateSigned, "fft_analyzer_interpolate_samples_signed") &
-                     Bind(gBinding.interpolateUnsigned, "fft_analyzer_interpolate_samples_unsigned");
-    if (!all) {
+    const bool bound[] = {Bind(gBinding.create, "fft_analyzer_new"),
+                          Bind(gBinding.destroy, "fft_analyzer_delete"),
+                          Bind(gBinding.setSamples, "fft_analyzer_set_samples"),
+                          Bind(gBinding.getSpectrum, "fft_analyzer_get_spectrum"),
+                          Bind(gBinding.interpolateSigned, "fft_analyzer_interpolate_samples_signed"),
+                          Bind(gBinding.interpolateUnsigned, "fft_analyzer_interpolate_samples_unsigned")};
+    if (!std::all_of(std::begin(bound), std::end(bound), [](bool b) { return b; })) {
         XAKitLoader().Unload(gBinding.handle);
         gBinding = AnalyserBinding{};
         return false;

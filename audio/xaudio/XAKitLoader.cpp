@@ -37,10 +37,11 @@ void SetXAKitLoader(TXAKitLoader* loader) {
 
 std::string FindFileAnyCase(const std::string& folder, const std::string& fileName) {
     const std::string base = platform::WithTrailingSlash(folder);
+    const QString wanted = QString::fromStdString(fileName);
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
-        const std::string name = entry.path().filename().string();
-        if (QString::fromStdString(name).compare(QString::fromStdString(fileName), Qt::CaseInsensitive) == 0)
+    for (std::filesystem::directory_iterator it(base, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (QString::fromStdString(name).compare(wanted, Qt::CaseInsensitive) == 0)
             return base + name;
     }
     return base + fileName;

@@ -3,6 +3,8 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,7 +15,8 @@ namespace {
 static_assert(sizeof(uintptr_t) == 8, "notifications pack two 32-bit fields into each parameter");
 
 constexpr size_t kBufferCount = 8;
-constexpr size_t kFramesPerBuffer = 1152;
+constexpr size_t kFramesPerBuffer = 4 * 1152; // about 0.1 s at 44100 Hz
+constexpr size_t kReadBlockBytes = 64 * 1024;
 constexpr uint32_t kPositionIntervalMs = 200;
 constexpr uint32_t kMaxFeedbackSamples = 576;
 constexpr int kMaxLevel = 100;
@@ -33,6 +36,19 @@ int LevelOrUnchanged(intptr_t value, int current) {
     if (value == XA_LEVEL_UNCHANGED)
         return current;
     return static_cast<int>(std::clamp<intptr_t>(value, 0, kMaxLevel));
+}
+
+// The decoder reads a frame at a time: through a buffered stream that is one
+// system call per block instead of one per frame.
+mpg123_ssize_t ReadStream(void* stream, void* buffer, size_t bytes) {
+    auto* file = static_cast<std::FILE*>(stream);
+    const size_t got = std::fread(buffer, 1, bytes, file);
+    return got == 0 && std::ferror(file) != 0 ? -1 : static_cast<mpg123_ssize_t>(got);
+}
+
+off_t SeekStream(void* stream, off_t offset, int whence) {
+    auto* file = static_cast<std::FILE*>(stream);
+    return ::fseeko(file, offset, whence) == 0 ? ::ftello(file) : -1;
 }
 
 int EnvironmentInteger(void* context, const char* name, intptr_t* value) {
@@ -158,12 +174,15 @@ void KitPlayer::OpenInput(const std::string& path) {
     ++FInputSerial;
     ReleaseInput();
     mpg123_handle* input = mpg123_new(nullptr, nullptr);
+    FInputFile = std::fopen(path.c_str(), "rb");
     long rate = 0;
     int channels = 0, encoding = 0;
-    bool ok = input != nullptr;
+    bool ok = input != nullptr && FInputFile != nullptr &&
+              std::setvbuf(FInputFile, nullptr, _IOFBF, kReadBlockBytes) == 0;
     if (ok) {
         mpg123_param(input, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-        ok = mpg123_open(input, path.c_str()) == MPG123_OK && mpg123_scan(input) == MPG123_OK &&
+        ok = mpg123_replace_reader_handle(input, &ReadStream, &SeekStream, nullptr) == MPG123_OK &&
+             mpg123_open_handle(input, FInputFile) == MPG123_OK && mpg123_scan(input) == MPG123_OK &&
              mpg123_getformat(input, &rate, &channels, &encoding) == MPG123_OK && rate > 0 &&
              (channels == 1 || channels == 2);
     }
@@ -174,6 +193,7 @@ void KitPlayer::OpenInput(const std::string& path) {
     if (!ok || length < 0) {
         if (input != nullptr)
             mpg123_delete(input);
+        CloseInputFile();
         PostError(XA_ERROR_SOURCE_INPUT, XA_ERROR_INPUT_OPEN_FAILED);
         return Post(XA_MSG_NOTIFY_INPUT_STATE, XA_INPUT_STATE_CLOSED);
     }
@@ -205,9 +225,16 @@ void KitPlayer::ReleaseInput() {
         mpg123_delete(FInput);
         FInput = nullptr;
     }
+    CloseInputFile();
     FState = State::Stopped;
     FLengthSamples = 0;
     FLengthMs = 0;
+}
+
+void KitPlayer::CloseInputFile() {
+    if (FInputFile != nullptr)
+        std::fclose(FInputFile);
+    FInputFile = nullptr;
 }
 
 void KitPlayer::RewindTo(uint64_t sample) {
@@ -244,24 +271,26 @@ bool KitPlayer::DecodeInto(Buffer& buffer) {
 void KitPlayer::Feed() {
     while (FState == State::Playing && FInput != nullptr && !FEndOfInput && !FFree.empty()) {
         Buffer* buffer = FFree.front();
-        const uint64_t start = FDecodedSample;
         if (!DecodeInto(*buffer)) {
             FEndOfInput = true;
             break;
         }
         RunFilters(*buffer);
-        SendFeedback(*buffer, start);
         FFree.pop_front();
         FQueued.push_back(buffer);
         FOutput.Write(buffer->bytes.data(), buffer->bytes.size());
     }
 }
 
-// Buffers come back in the order they were queued.
+// Buffers come back in the order they were queued. The feedback handler sees
+// each one as it has been heard, so a display keeps in step with the sound.
 void KitPlayer::TakePlayed() {
     for (uint32_t done = FBuffersDone.exchange(0); done > 0 && !FQueued.empty(); --done) {
-        FPlayedSample = FQueued.front()->endSample;
-        FFree.push_back(FQueued.front());
+        Buffer* buffer = FQueued.front();
+        const uint64_t frames = buffer->bytes.size() / (2 * static_cast<size_t>(FChannels));
+        SendFeedback(*buffer, buffer->endSample - frames);
+        FPlayedSample = buffer->endSample;
+        FFree.push_back(buffer);
         FQueued.pop_front();
     }
 }
@@ -371,7 +400,7 @@ void KitPlayer::ApplyVolume() {
     const double level = FPcmLevel / double(kMaxLevel) * FMasterLevel / double(kMaxLevel);
     const double left = level * std::min(1.0, (kMaxLevel - FBalance) / (kMaxLevel / 2.0));
     const double right = level * std::min(1.0, FBalance / (kMaxLevel / 2.0));
-    const auto scale = [](double gain) { return static_cast<uint32_t>(gain * 0xFFFF + 0.5); };
+    const auto scale = [](double gain) { return static_cast<uint32_t>(std::lround(gain * 0xFFFF)); };
     FOutput.SetVolume(scale(left) | scale(right) << 16);
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -71,6 +72,7 @@ private:
 
     void OpenInput(const std::string& path);
     void ReleaseInput();
+    void CloseInputFile();
     void Play();
     void Pause();
     void Stop();
@@ -110,6 +112,7 @@ private:
 
     // The player's thread only.
     mpg123_handle_struct* FInput = nullptr;
+    std::FILE* FInputFile = nullptr;
     long FRate = 0;
     int FChannels = 0;
     uint64_t FLengthSamples = 0;

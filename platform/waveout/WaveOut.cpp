@@ -11,9 +11,9 @@ namespace {
 
 constexpr uint32_t kFullScale = 0xFFFF;
 
-std::string SinkSpecFromEnvironment() {
-    const char* spec = std::getenv("CORVANE_AUDIO");
-    return spec ? spec : "";
+std::string SinkChoiceFromEnvironment() {
+    const char* choice = std::getenv("CORVANE_AUDIO");
+    return choice ? choice : "";
 }
 
 // Mono takes the left gain, as a one-channel wave device takes the low word.
@@ -51,7 +51,7 @@ bool WaveOut::Open(const PcmFormat& format, Callback callback) {
         return false;
     FFormat = format;
     FCallback = std::move(callback);
-    FSink = OpenWaveSink(SinkSpecFromEnvironment(), format, *FClock);
+    FSink = OpenWaveSink(SinkChoiceFromEnvironment(), format, *FClock);
     FClosing = false;
     FResetRequested = false;
     FInterrupt.store(false, std::memory_order_release);

@@ -184,16 +184,16 @@ private:
     PcmFormat FFormat;
 };
 
-std::unique_ptr<WaveSink> OpenNamedSink(const std::string& spec, const PcmFormat& format,
+std::unique_ptr<WaveSink> OpenNamedSink(const std::string& choice, const PcmFormat& format,
                                         const PlaybackClock& clock) {
-    if (spec == "null")
+    if (choice == "null")
         return std::make_unique<NullSink>(format, clock);
-    if (spec.starts_with("wav:") && spec.size() > 4)
-        return WavSink::Create(spec.substr(4), format);
-    if (spec.empty() || spec == "alsa")
+    if (choice.starts_with("wav:") && choice.size() > 4)
+        return WavSink::Create(choice.substr(4), format);
+    if (choice.empty() || choice == "alsa")
         return AlsaSink::Create("default", format);
-    if (spec.starts_with("alsa:") && spec.size() > 5)
-        return AlsaSink::Create(spec.substr(5), format);
+    if (choice.starts_with("alsa:") && choice.size() > 5)
+        return AlsaSink::Create(choice.substr(5), format);
     return nullptr;
 }
 
@@ -204,11 +204,11 @@ const PlaybackClock& SteadyPlaybackClock() {
     return clock;
 }
 
-std::unique_ptr<WaveSink> OpenWaveSink(const std::string& spec, const PcmFormat& format,
+std::unique_ptr<WaveSink> OpenWaveSink(const std::string& choice, const PcmFormat& format,
                                        const PlaybackClock& clock) {
-    if (auto sink = OpenNamedSink(spec, format, clock))
+    if (auto sink = OpenNamedSink(choice, format, clock))
         return sink;
-    DebugLog("Audio output \"" + (spec.empty() ? std::string("alsa") : spec) +
+    DebugLog("Audio output \"" + (choice.empty() ? std::string("alsa") : choice) +
              "\" cannot be opened; playing into the null output");
     return std::make_unique<NullSink>(format, clock);
 }

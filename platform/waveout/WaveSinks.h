@@ -23,9 +23,9 @@ public:
     virtual void Finish() {}
 };
 
-// The sink that spec (the value of CORVANE_AUDIO) names, opened for format;
+// The sink that choice (the value of CORVANE_AUDIO) names, opened for format;
 // the null sink, with one debug-log line, when that one cannot be opened.
-std::unique_ptr<WaveSink> OpenWaveSink(const std::string& spec, const PcmFormat& format,
+std::unique_ptr<WaveSink> OpenWaveSink(const std::string& choice, const PcmFormat& format,
                                        const PlaybackClock& clock);
 
 // Real steady time.

@@ -23,7 +23,7 @@ constexpr double kFrameSlack = 1152 * 2;
 
 // The engine over the statically linked kit, counting what it raises.
 struct Engine {
-    Engine() {
+    explicit Engine(bool staticKit = true) : kit(staticKit ? std::make_unique<StaticKitScope>() : nullptr) {
         kernel.OnPlayComplete = [this](TCvnPlayKernelObject* sender) {
             EXPECT_EQ(sender, &kernel);
             ++completions;
@@ -49,7 +49,7 @@ struct Engine {
         fixtures::Notify(kernel.Player(), XA_MSG_NOTIFY_INPUT_POSITION, offset, range, 0, inputs);
     }
 
-    StaticKitScope kit;
+    std::unique_ptr<StaticKitScope> kit;
     TCvnXAudioPlayKernel kernel{nullptr};
     int completions = 0;
     int maxValues = 0;
@@ -83,6 +83,17 @@ TEST(CvnXAudioPlayKernel, PlaysAnMp3IntoTheOutputAndCompletesExactlyOnce) {
     EXPECT_NEAR(double(wav.Frames()), double(kToneFrames), kFrameSlack);
     EXPECT_EQ(wav.Frames() * 1000 / 32000, size_t(engine.kernel.AudioLength()));
     EXPECT_GT(Peak(wav, 0), 1000);
+}
+
+TEST(CvnXAudioPlayKernel, PlaysThroughTheSharedKitInTheProgramFolder) {
+    WavSinkScope sink;
+    Engine engine(false);
+    engine.Load();
+    engine.kernel.Play();
+    ASSERT_TRUE(engine.RunUntil([&] { return engine.completions > 0; }));
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 1);
+    EXPECT_NEAR(double(sink.File(1).Frames()), double(kToneFrames), kFrameSlack);
 }
 
 TEST(CvnXAudioPlayKernel, SeekBeforePlayStartsHalfWay) {

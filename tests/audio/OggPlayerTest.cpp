@@ -388,3 +388,17 @@ TEST(DecoderLibraries, BindsTheProgramFolderLibrariesByPathAndNothingElsewhere) 
     ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, 10s));
     EXPECT_EQ(sink.File(1).Frames(), kStereoFrames);
 }
+
+TEST(CvnOggPlayKernel, StepsMoveAHundredWithinTheLength) {
+    Engine engine;
+    engine.Load(DataPath("audio/tone-stereo.ogg"));
+    engine.kernel.StepForward();
+    engine.kernel.StepForward();
+    EXPECT_EQ(engine.kernel.AudioPosition(), 200);
+    for (int i = 0; i < 3; ++i)
+        engine.kernel.StepBackward();
+    EXPECT_EQ(engine.kernel.AudioPosition(), 0);
+    engine.kernel.SetAudioPosition(1450);
+    engine.kernel.StepForward();
+    EXPECT_EQ(engine.kernel.AudioPosition(), int64_t(kStereoLengthMs));
+}

@@ -169,18 +169,18 @@ TEST(WaveOut, RefusesFormatsThatAreNotPlayablePcm) {
 
 TEST(WaveOut, AlsaNullDeviceOpensAndAMissingDeviceFallsBackToNull) {
     struct Case {
-        const char* spec;
+        const char* choice;
         const char* kind;
     } cases[] = {{"alsa:null", "alsa"}, {"alsa:hw:99,0", "null"}, {"nonsense", "null"}};
     for (const Case& c : cases) {
-        ::setenv("CORVANE_AUDIO", c.spec, 1);
+        ::setenv("CORVANE_AUDIO", c.choice, 1);
         Recorder recorder;
         WaveOut out;
         ASSERT_TRUE(out.Open(PcmFormat{2, 44100, 16}, recorder.Callback()));
-        EXPECT_EQ(out.SinkKind(), c.kind) << c.spec;
+        EXPECT_EQ(out.SinkKind(), c.kind) << c.choice;
         const auto tone = Tone(441, 5, 5);
         out.Write(tone.data(), tone.size() * 2);
-        EXPECT_TRUE(WaitFor([&] { return recorder.done == 1; })) << c.spec;
+        EXPECT_TRUE(WaitFor([&] { return recorder.done == 1; })) << c.choice;
         out.Close();
     }
     ::setenv("CORVANE_AUDIO", "null", 1);
