@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -218,8 +219,9 @@ void GstAudioPipeline::Seek(int64_t positionNs) {
     DropQueued();
     FSkipUntilNs = 0;
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    if (!gst_element_seek_simple(FPipeline, GST_FORMAT_TIME, flags, positionNs) || !WaitForState())
-        RestartAt(positionNs);
+    if ((!gst_element_seek_simple(FPipeline, GST_FORMAT_TIME, flags, positionNs) || !WaitForState()) &&
+        !RestartAt(positionNs))
+        return;
     FHeardNs = FWrittenNs = positionNs;
     FEnded = false;
     if (FRunning)
@@ -229,17 +231,19 @@ void GstAudioPipeline::Seek(int64_t positionNs) {
 // Some files cannot seek (a RealMedia file without an index leaves its
 // demuxer stalled): they start again from the beginning, and what decodes
 // before the position is dropped unheard.
-void GstAudioPipeline::RestartAt(int64_t positionNs) {
+// A file that cannot be read again is broken from here on.
+bool GstAudioPipeline::RestartAt(int64_t positionNs) {
     DropPipeline();
     if (!Start()) {
         FBroken = true;
-        if (FRunning)
-            Finish();
-        return;
+        if (std::exchange(FRunning, false))
+            Raise(OnEnded);
+        return false;
     }
     FSkipUntilNs = positionNs;
     if (FRunning)
         gst_element_set_state(FPipeline, GST_STATE_PLAYING);
+    return true;
 }
 
 int64_t GstAudioPipeline::DurationNs() const {

@@ -80,7 +80,7 @@ private:
     bool Start();
     bool Build(const std::string& path);
     void DropPipeline();
-    void RestartAt(int64_t positionNs);
+    bool RestartAt(int64_t positionNs);
     void Queue(const uint8_t* data, size_t size, int64_t startNs);
     bool WaitForState();
     void SchedulePump();
