@@ -1,6 +1,7 @@
 #include "core/CvnUtils.h"
 
 #include "platform/MountTable.h"
+#include "platform/ProgramPaths.h"
 
 #include <array>
 #include <cstdlib>
@@ -57,9 +58,7 @@ bool IsEmptyText(std::string_view s) {
 }
 
 std::string AddTrailingBackslash(const std::string& path) {
-    if (path.empty() || path.back() == '/')
-        return path;
-    return path + "/";
+    return platform::WithTrailingSlash(path);
 }
 
 std::string GetRootFolderName(const std::string& path, const platform::MountTable& mounts) {

@@ -49,6 +49,19 @@ std::unique_ptr<MemoryByteStream> MemoryByteStream::Owning(std::string bytes) {
     return stream;
 }
 
+MemoryByteStream::MemoryByteStream(const MemoryByteStream& other)
+    : ByteStream(other), FOwned(other.FOwned), FBytes(other.Owns() ? std::string_view(FOwned) : other.FBytes),
+      FPosition(other.FPosition) {}
+
+MemoryByteStream& MemoryByteStream::operator=(const MemoryByteStream& other) {
+    if (this != &other) {
+        FOwned = other.FOwned;
+        FBytes = other.Owns() ? std::string_view(FOwned) : other.FBytes;
+        FPosition = other.FPosition;
+    }
+    return *this;
+}
+
 uint64_t MemoryByteStream::Size() const { return FBytes.size(); }
 
 uint64_t MemoryByteStream::Position() const { return FPosition; }

@@ -39,6 +39,9 @@ class MemoryByteStream : public ByteStream {
 public:
     explicit MemoryByteStream(std::string_view bytes);
     static std::unique_ptr<MemoryByteStream> Owning(std::string bytes);
+    // An owning stream views its own bytes, so a copy views the copy's bytes.
+    MemoryByteStream(const MemoryByteStream& other);
+    MemoryByteStream& operator=(const MemoryByteStream& other);
 
     uint64_t Size() const override;
     uint64_t Position() const override;
@@ -46,6 +49,8 @@ public:
     size_t Read(void* buffer, size_t count) override;
 
 private:
+    bool Owns() const { return FBytes.data() == FOwned.data(); }
+
     std::string FOwned;
     std::string_view FBytes;
     uint64_t FPosition = 0;

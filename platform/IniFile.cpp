@@ -1,10 +1,10 @@
 #include "platform/IniFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/ByteStream.h"
 #include "platform/TextParsing.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sys/stat.h>
 #include <utility>
 
@@ -14,7 +14,7 @@ namespace {
 
 // Option and list files are small; anything larger is not one of ours and is
 // left alone rather than read into memory.
-constexpr std::streamoff kMaxFileSize = 16 * 1024 * 1024;
+constexpr uint64_t kMaxFileSize = 16 * 1024 * 1024;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 char AsciiLower(char c) {
@@ -71,13 +71,7 @@ std::optional<std::string> ReadExisting(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return std::string();
-    if (!S_ISREG(info.st_mode) || info.st_size > kMaxFileSize)
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes(static_cast<size_t>(info.st_size), '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-        return std::nullopt;
-    return bytes;
+    return ReadWholeFile(path, kMaxFileSize);
 }
 
 } // namespace

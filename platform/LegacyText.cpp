@@ -75,10 +75,10 @@ public:
             char* outPtr = buffer;
             size_t outLeft = sizeof buffer;
             const size_t result = iconv(FHandle, &in, &inLeft, &outPtr, &outLeft);
+            // Taken before append, whose allocation may leave errno changed.
+            const int error = result == static_cast<size_t>(-1) ? errno : 0;
             out.append(buffer, outPtr);
-            if (result != static_cast<size_t>(-1))
-                continue;
-            if (errno == E2BIG)
+            if (result != static_cast<size_t>(-1) || error == E2BIG)
                 continue;
             // EILSEQ or EINVAL: one byte cannot start a character here.
             out.append(replacement);

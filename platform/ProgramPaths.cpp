@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -15,10 +16,15 @@ std::string EnvOrEmpty(const char* name) {
     return value != nullptr ? value : "";
 }
 
+// Created without any access for others, so it is never open to them, not
+// even for a moment; the chmod only restores what a strict umask took from the
+// owner. Its parents are ordinary folders (~/.local/share, say).
 void MakePrivateFolder(const std::string& path) {
     std::error_code error;
-    std::filesystem::create_directories(path, error);
-    ::chmod(path.c_str(), 0700);
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::filesystem::create_directories(folder.parent_path(), error);
+    if (::mkdir(folder.c_str(), 0700) == 0)
+        ::chmod(folder.c_str(), 0700);
 }
 
 } // namespace
@@ -29,24 +35,26 @@ std::string WithTrailingSlash(std::string path) {
     return path;
 }
 
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 std::string HomeFolder() {
     std::string home = EnvOrEmpty("HOME");
     if (home.empty()) {
         if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr)
             home = entry->pw_dir;
     }
-    while (home.size() > 1 && home.back() == '/')
-        home.pop_back();
-    return home;
+    return WithoutTrailingSlash(std::move(home));
 }
 
 std::string XdgFolder(const char* variable, const char* defaultBelowHome) {
     std::string folder = EnvOrEmpty(variable);
     if (folder.empty() || folder.front() != '/')
         return HomeFolder() + "/" + defaultBelowHome;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder;
+    return WithoutTrailingSlash(std::move(folder));
 }
 
 std::string ProgramFolder() {
@@ -64,7 +72,9 @@ std::string WorkPath() {
     if (path.empty())
         path = XdgFolder("XDG_DATA_HOME", ".local/share") + "/CorvaneJukebox";
     path = WithTrailingSlash(path);
-    if (!std::filesystem::is_directory(path))
+    // The throwing overload would end the program on a name too long or a link loop.
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error))
         MakePrivateFolder(path);
     return path;
 }

@@ -23,5 +23,7 @@ std::string XdgFolder(const char* variable, const char* defaultBelowHome);
 
 // path with a trailing "/" unless it is empty or already has one.
 std::string WithTrailingSlash(std::string path);
+// path without its trailing "/"s, except for the root "/" itself.
+std::string WithoutTrailingSlash(std::string path);
 
 } // namespace platform

@@ -1,18 +1,21 @@
 #include "platform/ShellFolders.h"
 
+#include "platform/ByteStream.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TextParsing.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
 constexpr std::string_view kHomeVariable = "$HOME";
+// A few lines of assignments; anything much larger is not that file.
+constexpr uint64_t kMaxUserDirsSize = 64 * 1024;
 
 // The file is written as shell assignments: a double-quoted value in which a
 // backslash escapes the next character.
@@ -38,16 +41,11 @@ std::string ExpandHome(const std::string& value, const std::string& home) {
     return {};
 }
 
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string XdgUserDir(std::string_view key, const char* defaultBelowHome) {
     const std::string home = HomeFolder();
-    const std::string text = ReadWholeFile(XdgFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs");
+    const std::string text =
+        ReadWholeFile(XdgFolder("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs", kMaxUserDirsSize)
+            .value_or("");
     std::string folder = UserDirFromText(text, key, home);
     return folder.empty() ? home + "/" + defaultBelowHome : folder;
 }
@@ -62,9 +60,7 @@ std::string UsableFolder(std::string folder) {
     std::error_code error;
     if (folder.empty() || !std::filesystem::is_directory(folder, error) || IsSameFolder(folder, HomeFolder()))
         return {};
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder;
+    return WithoutTrailingSlash(std::move(folder));
 }
 
 std::string LinuxCounterpart(ShellFolder folder) {

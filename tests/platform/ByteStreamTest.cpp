@@ -26,6 +26,23 @@ TEST(ByteStream, SeekPastEndIsRefused) {
     EXPECT_FALSE(stream.Skip(1));
 }
 
+TEST(ByteStream, CopiesOfAnOwningStreamOutliveIt) {
+    // Short enough to live inside the string object itself, which moves with it.
+    auto owning = MemoryByteStream::Owning("abc");
+    ASSERT_TRUE(owning->Seek(1));
+    MemoryByteStream copy = *owning;
+    MemoryByteStream assigned("unrelated");
+    assigned = *owning;
+    owning.reset();
+    EXPECT_EQ(copy.ReadBytes(2).value(), "bc");
+    EXPECT_EQ(assigned.ReadBytes(2).value(), "bc");
+
+    const std::string bytes = "viewed";
+    const MemoryByteStream view(bytes);
+    MemoryByteStream viewCopy = view;
+    EXPECT_EQ(viewCopy.ReadBytes(6).value(), "viewed");
+}
+
 TEST(ByteStream, FileStreamReadsLikeMemory) {
     const std::string path = corvane_test::MakeTempFolder() + "f.bin";
     corvane_test::WriteFile(path, std::string("\x00\x01\xFFxyz", 6));

@@ -35,8 +35,23 @@ TEST(LegacyText, UnknownCodePageFallsBackToGb18030) {
 
 TEST(LegacyText, UnconvertibleBytesBecomeReplacementCharacters) {
     // 0x80 and 0xFF are not characters in GB18030; the trailing lead byte is incomplete.
-    EXPECT_EQ(LegacyToUtf8("a\x80" "b\xFF"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(LegacyToUtf8("a\x80"
+                           "b\xFF"),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
     EXPECT_EQ(LegacyToUtf8("ab\xD1"), "ab\xEF\xBF\xBD");
+}
+
+TEST(LegacyText, LongTextConvertsWholeAcrossOutputBuffers) {
+    // Far more output than one conversion step holds, with a bad byte deep inside.
+    std::string gbk;
+    std::string utf8;
+    for (int i = 0; i < 2000; ++i) {
+        gbk += "\xD6\xD0";
+        utf8 += "\xE4\xB8\xAD";
+    }
+    EXPECT_EQ(LegacyToUtf8(gbk + "\x80" + gbk), utf8 + "\xEF\xBF\xBD" + utf8);
+    EXPECT_EQ(Utf8ToLegacy(utf8), gbk);
 }
 
 TEST(LegacyText, SortKeyFoldsAsciiAndOrdersChineseByPinyin) {

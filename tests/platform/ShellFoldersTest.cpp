@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -66,6 +67,17 @@ TEST_F(ShellFoldersInHome, UserDirsFileWinsAndTheHomeItselfIsEmpty) {
     EXPECT_EQ(ShellFolderPath(ShellFolder::Desktop), "");
     EXPECT_EQ(ShellFolderPath(ShellFolder::Personal), FHome + "/Dokumente");
     EXPECT_EQ(ShellFolderPath(ShellFolder::Templates), FHome + "/Templates"); // not in the file
+}
+
+TEST_F(ShellFoldersInHome, UnreadableUserDirsFileFallsBackToTheDefaults) {
+    MakeFolder("Desktop");
+    std::filesystem::create_directories(std::filesystem::path(UserDirsFile()).parent_path());
+    // A named pipe with no writer would block a plain open for ever.
+    ASSERT_EQ(::mkfifo(UserDirsFile().c_str(), 0600), 0);
+    EXPECT_EQ(ShellFolderPath(ShellFolder::Desktop), FHome + "/Desktop");
+    std::filesystem::remove(UserDirsFile());
+    corvane_test::WriteFile(UserDirsFile(), std::string(100 * 1024, '#') + "\nXDG_DESKTOP_DIR=\"/\"\n");
+    EXPECT_EQ(ShellFolderPath(ShellFolder::Desktop), FHome + "/Desktop") << "far too large to be the file";
 }
 
 TEST(ShellFolders, SystemFolders) {
