@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class TCvnMyHabitsManager;
+
 // The local library: the catalogue of folders, files, artists, albums and
 // songs in twelve key/value stores under WorkPath() + "Librarys/", with the
 // operations that read and edit it and the album cover pictures.
@@ -59,6 +61,8 @@ public:
     bool CacheLoaded() const;
     std::vector<std::string> CacheNames() const;
     TCvnSystemMonitor* SystemMonitor() { return &FSystemMonitor; }
+    // The listening habits and saved playlists; their files lie in WorkPath too.
+    TCvnMyHabitsManager* MyHabits() const { return FMyHabits.get(); }
     int32_t MaxCoverId() const { return FMaxCoverId.load(); }
     // When true, DeleteFile also moves the audio file to the trash.
     bool LocalFileDeleted() const { return FLocalFileDeleted; }
@@ -199,6 +203,7 @@ private:
     TFileRemover FFileRemover;
     std::atomic<int32_t> FMaxCoverId{0};
     TCvnSystemMonitor FSystemMonitor;
+    std::unique_ptr<TCvnMyHabitsManager> FMyHabits;
     TCvnFolderFilesListDetail FFolderFilesDetail;
     TCvnArtistSongsListDetail FArtistSongsDetail;
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/CvnComponent.h"
+
+#include <memory>
+#include <string>
+
+class TCvnLocalManager;
+class TCvnNotifyMan;
+class TCvnPlaylistManager;
+
+// The library container: the local library manager and the Now Playing list.
+// User-interface thread only.
+class TCvnMediaLibrarys : public TCvnComponent {
+public:
+    TCvnMediaLibrarys();
+    ~TCvnMediaLibrarys() override;
+
+    // The folder of the library and habit files; passed on to the local manager.
+    const std::string& WorkPath() const;
+    void SetWorkPath(const std::string& path);
+    TCvnPlaylistManager* Playlist() const { return FPlaylist.get(); }
+    TCvnLocalManager* LocalMan() const { return FLocalMan.get(); }
+    // Not owned.
+    TCvnNotifyMan* NotifyMan() const { return FNotifyMan; }
+    void SetNotifyMan(TCvnNotifyMan* notifyMan) { FNotifyMan = notifyMan; }
+
+    // Creates WorkPath + "Librarys/" when missing and hands the Now Playing
+    // list its container. The stores are loaded later by the local manager.
+    void Open();
+
+private:
+    std::unique_ptr<TCvnPlaylistManager> FPlaylist;
+    std::unique_ptr<TCvnLocalManager> FLocalMan;
+    TCvnNotifyMan* FNotifyMan = nullptr;
+};
