@@ -35,7 +35,7 @@ const std::string PlaylistIndexFile = "Playlist.ini";
 constexpr std::string_view PlaylistSection = "Playlist";
 constexpr std::string_view PlaylistCountName = "Count";
 // A damaged Count must not make the load walk billions of positions.
-constexpr int32_t MaxStoredPlaylists = 65536;
+constexpr int32_t MaxStoredPlaylists = 4096;
 
 std::string TitleKey(int32_t position) {
     return "Title" + std::to_string(position);
