@@ -66,13 +66,12 @@ template <typename Entry> void LoadHabitList(const std::string& path, THabitList
     });
 }
 
-// Takes the first entry that matches out of the list; nullptr when none does.
-template <typename Entry, typename Match>
-std::unique_ptr<Entry> TakeMatching(THabitList<Entry>& list, Match matches) {
+// The position of the first entry that matches; -1 when none does.
+template <typename Entry, typename Match> int32_t IndexWhere(const THabitList<Entry>& list, Match matches) {
     for (int32_t i = 0; i < list.Count(); ++i)
         if (matches(*list.At(i)))
-            return list.Take(i);
-    return nullptr;
+            return i;
+    return -1;
 }
 
 // Inserts the counted entry behind every entry with as many plays or more.
@@ -212,9 +211,7 @@ void TCvnMyHabitsManager::SetWorkPath(const std::string& path) {
 
 TCvnRecentSongData* TCvnMyHabitsManager::AddRecentlyPlayed(int32_t fileId, int32_t songId) {
     FRecentlyPlayed.CutToReserve();
-    auto entry = TakeMatching(FRecentlyPlayed, [&](const TCvnRecentSongData& e) {
-        return e.FileId() == fileId && e.SongId() == songId;
-    });
+    auto entry = FRecentlyPlayed.Take(IndexOfRecentlyPlayed(fileId, songId));
     if (!entry) {
         entry = std::make_unique<TCvnRecentSongData>();
         entry->SetFileId(fileId);
@@ -227,7 +224,7 @@ TCvnRecentSongData* TCvnMyHabitsManager::AddRecentlyPlayed(int32_t fileId, int32
 
 TCvnSongHitData* TCvnMyHabitsManager::AddSongHit(int32_t fileId, int32_t songId) {
     FTopHitsSongs.CutToReserve();
-    auto entry = TakeMatching(FTopHitsSongs, [&](const TCvnSongHitData& e) { return e.FileId() == fileId; });
+    auto entry = FTopHitsSongs.Take(IndexOfSongHit(fileId));
     if (!entry) {
         entry = std::make_unique<TCvnSongHitData>();
         entry->SetFileId(fileId);
@@ -240,8 +237,7 @@ TCvnSongHitData* TCvnMyHabitsManager::AddSongHit(int32_t fileId, int32_t songId)
 
 TCvnArtistHitData* TCvnMyHabitsManager::AddArtistHit(int32_t artistId) {
     FTopHitsArtists.CutToReserve();
-    auto entry =
-        TakeMatching(FTopHitsArtists, [&](const TCvnArtistHitData& e) { return e.ArtistId() == artistId; });
+    auto entry = FTopHitsArtists.Take(IndexOfArtistHit(artistId));
     if (!entry) {
         entry = std::make_unique<TCvnArtistHitData>();
         entry->SetArtistId(artistId);
@@ -252,24 +248,17 @@ TCvnArtistHitData* TCvnMyHabitsManager::AddArtistHit(int32_t artistId) {
 }
 
 int32_t TCvnMyHabitsManager::IndexOfRecentlyPlayed(int32_t fileId, int32_t songId) const {
-    for (int32_t i = 0; i < FRecentlyPlayed.Count(); ++i)
-        if (FRecentlyPlayed.At(i)->FileId() == fileId && FRecentlyPlayed.At(i)->SongId() == songId)
-            return i;
-    return -1;
+    return IndexWhere(FRecentlyPlayed, [&](const TCvnRecentSongData& e) {
+        return e.FileId() == fileId && e.SongId() == songId;
+    });
 }
 
 int32_t TCvnMyHabitsManager::IndexOfSongHit(int32_t fileId) const {
-    for (int32_t i = 0; i < FTopHitsSongs.Count(); ++i)
-        if (FTopHitsSongs.At(i)->FileId() == fileId)
-            return i;
-    return -1;
+    return IndexWhere(FTopHitsSongs, [&](const TCvnSongHitData& e) { return e.FileId() == fileId; });
 }
 
 int32_t TCvnMyHabitsManager::IndexOfArtistHit(int32_t artistId) const {
-    for (int32_t i = 0; i < FTopHitsArtists.Count(); ++i)
-        if (FTopHitsArtists.At(i)->ArtistId() == artistId)
-            return i;
-    return -1;
+    return IndexWhere(FTopHitsArtists, [&](const TCvnArtistHitData& e) { return e.ArtistId() == artistId; });
 }
 
 TCvnMyFavoriteSongData* TCvnMyHabitsManager::AddFavoriteSong() {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-// A recently played song.
-class TCvnRecentSongData {
+// The fields of every habit entry that stands for a song.
+class THabitSongFields {
 public:
     int32_t FileId() const { return FFileId; }
     void SetFileId(int32_t v) { FFileId = v; }
@@ -20,51 +20,54 @@ public:
     const std::string& Title() const { return FTitle; }
     void SetTitle(std::string v) { FTitle = std::move(v); }
 
+protected:
+    int32_t FFileId = 0;
+    int32_t FSongId = 0;
+    std::string FTitle;
+};
+
+// How often and when an entry was last played; the time is now at construction.
+class THabitHitFields {
+public:
+    int32_t HitCount() const { return FHitCount; }
+    void SetHitCount(int32_t v) { FHitCount = v; }
+    const QDateTime& HitTime() const { return FHitTime; }
+    void SetHitTime(QDateTime v) { FHitTime = std::move(v); }
+
+protected:
+    int32_t FHitCount = 0;
+    QDateTime FHitTime = QDateTime::currentDateTime();
+};
+
+// A recently played song.
+class TCvnRecentSongData : public THabitSongFields {
+public:
     // SongId, FileId, Title.
     std::string ToText() const;
     bool FromText(std::string text);
-
-private:
-    int32_t FFileId = 0;
-    int32_t FSongId = 0;
-    std::string FTitle;
 };
 
-// How often and when a song was last played.
-class TCvnSongHitData {
+// A song the user marked as a favourite.
+class TCvnMyFavoriteSongData : public THabitSongFields {
 public:
-    int32_t FileId() const { return FFileId; }
-    void SetFileId(int32_t v) { FFileId = v; }
-    int32_t SongId() const { return FSongId; }
-    void SetSongId(int32_t v) { FSongId = v; }
-    int32_t HitCount() const { return FHitCount; }
-    void SetHitCount(int32_t v) { FHitCount = v; }
-    const QDateTime& HitTime() const { return FHitTime; }
-    void SetHitTime(QDateTime v) { FHitTime = std::move(v); }
-    const std::string& Title() const { return FTitle; }
-    void SetTitle(std::string v) { FTitle = std::move(v); }
+    // FileId, SongId, Title: the ids in the other order than a recent song's.
+    std::string ToText() const;
+    bool FromText(std::string text);
+};
 
+// A song with its plays.
+class TCvnSongHitData : public THabitSongFields, public THabitHitFields {
+public:
     // SongId, FileId, HitCount as plain decimal, HitTime, Title.
     std::string ToText() const;
     bool FromText(std::string text);
-
-private:
-    int32_t FFileId = 0;
-    int32_t FSongId = 0;
-    int32_t FHitCount = 0;
-    QDateTime FHitTime = QDateTime::currentDateTime();
-    std::string FTitle;
 };
 
-// How often and when an artist was last played.
-class TCvnArtistHitData {
+// An artist with its plays.
+class TCvnArtistHitData : public THabitHitFields {
 public:
     int32_t ArtistId() const { return FArtistId; }
     void SetArtistId(int32_t v) { FArtistId = v; }
-    int32_t HitCount() const { return FHitCount; }
-    void SetHitCount(int32_t v) { FHitCount = v; }
-    const QDateTime& HitTime() const { return FHitTime; }
-    void SetHitTime(QDateTime v) { FHitTime = std::move(v); }
     const std::string& Title() const { return FTitle; }
     void SetTitle(std::string v) { FTitle = std::move(v); }
 
@@ -74,28 +77,6 @@ public:
 
 private:
     int32_t FArtistId = 0;
-    int32_t FHitCount = 0;
-    QDateTime FHitTime = QDateTime::currentDateTime();
-    std::string FTitle;
-};
-
-// A song the user marked as a favourite.
-class TCvnMyFavoriteSongData {
-public:
-    int32_t FileId() const { return FFileId; }
-    void SetFileId(int32_t v) { FFileId = v; }
-    int32_t SongId() const { return FSongId; }
-    void SetSongId(int32_t v) { FSongId = v; }
-    const std::string& Title() const { return FTitle; }
-    void SetTitle(std::string v) { FTitle = std::move(v); }
-
-    // FileId, SongId, Title: the ids in the other order than a recent song's.
-    std::string ToText() const;
-    bool FromText(std::string text);
-
-private:
-    int32_t FFileId = 0;
-    int32_t FSongId = 0;
     std::string FTitle;
 };
 
