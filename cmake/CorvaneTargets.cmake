@@ -15,6 +15,12 @@ if(CORVANE_SANITIZE)
     add_link_options(${CORVANE_SANITIZER_FLAGS})
 endif()
 
+# The fuzz tree instruments every library for coverage, not only the targets,
+# so that the fuzzer is guided by the code that reads the bytes.
+if(CORVANE_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+endif()
+
 # Sources of a folder, without those of subfolders that build themselves.
 function(corvane_folder_sources out_var folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.c)

@@ -19,14 +19,6 @@ void SplitPath(const std::string& path, std::string& folder, std::string& fileNa
     fileName = slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The playing time of an audio file in ms, 0 when it cannot be read.
-int32_t ReadSongLength(const std::string& path) {
-    TCvnFormats formats;
-    formats.SetFileName(path);
-    formats.ReadLength();
-    return formats.Detail() ? formats.Detail()->SongLength() : 0;
-}
-
 } // namespace
 
 std::string TCvnLocalManager::FileNameKey(int32_t dirId, const std::string& fileName) {

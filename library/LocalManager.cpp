@@ -50,6 +50,7 @@ TCvnLocalManager::TCvnLocalManager()
       FMyHabits(std::make_unique<TCvnMyHabitsManager>()) {
     FMyHabits->SetWorkPath(FWorkPath);
     FSystemMonitor.SetManager(this);
+    ConfigureScanner();
 }
 
 // The stores are dropped unsaved: owners call CloseLibrary first.
@@ -89,7 +90,7 @@ void TCvnLocalManager::OpenLibrary() {
 void TCvnLocalManager::LoadLibrary() {
     std::lock_guard lock(FLibraryLock);
     LoadCaches();
-    // The scan option files are loaded here once the scanner joins the library.
+    LoadScanOptions();
 }
 
 void TCvnLocalManager::LoadCaches() {
@@ -181,8 +182,8 @@ bool TCvnLocalManager::SaveLibrary() {
     if (FSaving)
         return true; // a save further up this thread's stack writes everything
     FSaving = true;
-    const bool saved = SaveDirtyCaches();
-    // The scan option files are saved here once the scanner joins the library.
+    const bool storesSaved = SaveDirtyCaches();
+    const bool saved = SaveScanOptions() && storesSaved;
     FSaving = false;
     return saved;
 }

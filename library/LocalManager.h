@@ -5,6 +5,9 @@
 #include "library/LibraryRecords.h"
 #include "library/SystemMonitor.h"
 
+#include "library/ScanFileThread.h"
+#include "library/UltraScanFrame.h"
+
 #include <QDate>
 #include <QImage>
 
@@ -19,6 +22,7 @@
 #include <vector>
 
 class TCvnMyHabitsManager;
+class TCvnNotifyMan;
 
 // The local library: the catalogue of folders, files, artists, albums and
 // songs in twelve key/value stores under WorkPath() + "Librarys/", with the
@@ -169,6 +173,70 @@ public:
     TCvnLocalDeleteAlbumEvent OnDeleteAlbum;
     TCvnLocalDeleteArtistEvent OnDeleteArtist;
 
+    // Scanning (LocalManagerScan.cpp). The scanner walks on the control
+    // thread (quick search) or its own thread (full scan); its handlers run
+    // there and take the library lock only around each find and add. Every
+    // other scan call is made on the user-interface thread.
+    TUltraScanFrame& Scan() { return *FScan; }
+    TCvnScanFileThread* ThreadScanAudioFiles() { return FThreadScanAudioFiles.get(); }
+
+    // The scan option lists (copies; any thread) and their files in WorkPath().
+    std::vector<std::string> GeneralMusicPaths() const;
+    void SetGeneralMusicPaths(std::vector<std::string> paths);
+    std::vector<std::string> ExcludeRootPaths() const;
+    void SetExcludeRootPaths(std::vector<std::string> names);
+    std::vector<std::string> ScanFileExts() const;
+    void SetScanFileExts(std::vector<std::string> patterns);
+    void LoadScanOptions();
+    // True when all three files were written.
+    bool SaveScanOptions();
+    static void SplitExtList(const std::string& text, std::vector<std::string>& list);
+    static std::string JoinExtList(const std::vector<std::string>& list);
+
+    // The plans' state, kept across runs in the settings.
+    bool QuickSearched() const { return FQuickSearched.load(std::memory_order_acquire); }
+    void SetQuickSearched(bool value) { FQuickSearched.store(value, std::memory_order_release); }
+    bool MyComputerScanned() const { return FMyComputerScanned.load(std::memory_order_acquire); }
+    void SetMyComputerScanned(bool value) { FMyComputerScanned.store(value, std::memory_order_release); }
+    bool MyComputerScanning() const { return FMyComputerScanning.load(std::memory_order_acquire); }
+    std::string LastPath() const;
+    // Also the scanner's resume point.
+    void SetLastPath(const std::string& path);
+    bool SkipLast() const { return FSkipLast.load(std::memory_order_acquire); }
+    void SetSkipLast(bool value);
+    bool DynamicRefreshed() const { return FDynamicRefreshed; }
+    // True: the scanner reports batches of new files to NotifyMan.
+    void SetDynamicRefreshed(bool value);
+    TCvnNotifyMan* NotifyMan() const { return FNotifyMan; }
+    void SetNotifyMan(TCvnNotifyMan* notifyMan) { FNotifyMan = notifyMan; }
+    bool FileScanThreadPauseOk() const { return FFileScanThreadPauseOk.load(std::memory_order_acquire); }
+    void SetFileScanThreadPauseOk(bool value) {
+        FFileScanThreadPauseOk.store(value, std::memory_order_release);
+    }
+    bool ScanPausedByUser() const { return FScanPausedByUser.load(std::memory_order_acquire); }
+    bool LikedPassEnabled() const { return FLikedPassEnabled; }
+
+    // Replaces the control thread and starts it unless the full scan is done.
+    void StartScanThread();
+    void StopScan();
+    void PauseScan();
+    void ResumeScan();
+
+    // The plans, run by the control thread; true when their walk went through to its end.
+    bool QuickSearch();
+    bool ScanMyComputer();
+    void ScanMusicFolders();
+    void ScanLikedFolders();
+    void BuildScanExclusions();
+
+    // The playing time of an audio file in ms, 0 when it cannot be read. Takes no lock.
+    static int32_t ReadSongLength(const std::string& path);
+
+    // The scanner's handlers.
+    bool ScanFindFile(TUltraScanFrame* sender, const std::string& fileName);
+    void ScanRefresh(TUltraScanFrame* sender);
+    void ScanPauseThreadOk(TUltraScanFrame* sender);
+
 private:
     using StorePtr = std::unique_ptr<TTextEngine>;
 
@@ -219,4 +287,29 @@ private:
     StorePtr FSongNamesCache;
     StorePtr FFolderFilesListCache;
     StorePtr FArtistSongsListCache;
+
+    // Scanning; declared last so that the scan stops before the stores go.
+    std::string ScanOptionPath(const char* fileName) const;
+    void ConfigureScanner();
+    void SetMyComputerScanning(bool value) { FMyComputerScanning.store(value, std::memory_order_release); }
+    void TakeResumePointFromScanner();
+    void HoldNewWalkIfPaused();
+
+    mutable std::mutex FScanStateLock; // guards the option lists and FLastPath
+    bool FScanOptionsLoaded = false;   // never write lists that were not read
+    std::vector<std::string> FGeneralMusicPaths;
+    std::vector<std::string> FExcludeRootPaths;
+    std::vector<std::string> FScanFileExts;
+    std::string FLastPath;
+    std::atomic<bool> FQuickSearched{false};
+    std::atomic<bool> FMyComputerScanned{false};
+    std::atomic<bool> FMyComputerScanning{false};
+    std::atomic<bool> FSkipLast{false};
+    bool FDynamicRefreshed = false;
+    TCvnNotifyMan* FNotifyMan = nullptr;
+    std::atomic<bool> FFileScanThreadPauseOk{false};
+    std::atomic<bool> FScanPausedByUser{false};
+    bool FLikedPassEnabled = false;
+    std::unique_ptr<TUltraScanFrame> FScan;
+    std::unique_ptr<TCvnScanFileThread> FThreadScanAudioFiles;
 };

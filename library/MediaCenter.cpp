@@ -51,6 +51,10 @@ void TCvnMediaCenter::OpenLib() {
     FLibOpened = true;
 }
 
+void TCvnMediaCenter::StopScan() {
+    FLib->LocalMan()->StopScan();
+}
+
 int32_t TCvnMediaCenter::RandomPosition(int32_t count) {
     FRandSeed = FRandSeed * RandomMultiplier + 1u;
     return static_cast<int32_t>((static_cast<uint64_t>(FRandSeed) * static_cast<uint32_t>(count)) >>

@@ -56,6 +56,7 @@ public:
     void OpenLib();
     // The catalogue's store files need nothing here: the local manager saves them.
     void CloseLib() {}
+    void StopScan();
 
     void PlayFirst();
     void PlayNext() { StepPlayIndex(+1); }

@@ -26,6 +26,14 @@ void TCvnMediaLibrarys::SetWorkPath(const std::string& path) {
     FLocalMan->SetWorkPath(path);
 }
 
+TCvnNotifyMan* TCvnMediaLibrarys::NotifyMan() const {
+    return FLocalMan->NotifyMan();
+}
+
+void TCvnMediaLibrarys::SetNotifyMan(TCvnNotifyMan* notifyMan) {
+    FLocalMan->SetNotifyMan(notifyMan);
+}
+
 // A folder that cannot be made shows later, when the stores cannot be written.
 void TCvnMediaLibrarys::Open() {
     std::error_code error;

@@ -21,9 +21,9 @@ public:
     void SetWorkPath(const std::string& path);
     TCvnPlaylistManager* Playlist() const { return FPlaylist.get(); }
     TCvnLocalManager* LocalMan() const { return FLocalMan.get(); }
-    // Not owned.
-    TCvnNotifyMan* NotifyMan() const { return FNotifyMan; }
-    void SetNotifyMan(TCvnNotifyMan* notifyMan) { FNotifyMan = notifyMan; }
+    // The hub the scan reports to; not owned, passed on to the local manager.
+    TCvnNotifyMan* NotifyMan() const;
+    void SetNotifyMan(TCvnNotifyMan* notifyMan);
 
     // Creates WorkPath + "Librarys/" when missing and hands the Now Playing
     // list its container. The stores are loaded later by the local manager.
@@ -32,5 +32,4 @@ public:
 private:
     std::unique_ptr<TCvnPlaylistManager> FPlaylist;
     std::unique_ptr<TCvnLocalManager> FLocalMan;
-    TCvnNotifyMan* FNotifyMan = nullptr;
 };

@@ -263,6 +263,8 @@ TEST_F(MediaCenter, OpenLibMakesTheLibraryFolderAndPassesTheWorkPathOn) {
     EXPECT_EQ(FCenter->Lib()->LocalMan()->WorkPath(), other);
     EXPECT_EQ(FCenter->Lib()->LocalMan()->MyHabits()->WorkPath(), other);
     EXPECT_EQ(FCenter->Lib()->NotifyMan(), FCenter->NotifyMan());
+    EXPECT_EQ(FCenter->Lib()->LocalMan()->NotifyMan(), FCenter->NotifyMan());
+    FCenter->StopScan(); // no scan running: nothing to wait for
     EXPECT_EQ(FCenter->Lib()->Playlist()->Lib(), FCenter->Lib());
 }
 
