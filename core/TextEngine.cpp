@@ -1,7 +1,7 @@
 #include "core/TextEngine.h"
 
-#include "core/DurableFile.h"
 #include "core/TextEngineFormat.h"
+#include "platform/AtomicFile.h"
 #include "platform/ByteStream.h"
 
 #include <algorithm>
@@ -146,7 +146,7 @@ bool TTextEngine::Save() {
             ? format::EncodeText(FEntries, FData)
             : format::EncodeBinary(FMagic, std::vector<int32_t>(FFastIndex.begin(), FFastIndex.end()),
                                    FEntries, FData);
-    if (!bytes || !WriteFileDurably(FFileName, *bytes))
+    if (!bytes || !platform::WriteFileAtomically(FFileName, *bytes))
         return false;
     FModified = false;
     return true;

@@ -28,6 +28,18 @@ std::string TemporaryPattern(const std::string& path) {
     return (folder / ("." + target.filename().string() + ".XXXXXX")).string();
 }
 
+// Makes the rename itself survive a crash. Some file systems cannot sync a
+// folder; the new file is in place by then, so that is not a failure.
+void SyncFolder(const std::string& path) {
+    const std::filesystem::path target(path);
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
@@ -42,9 +54,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     ok = ::fsync(fd) == 0 && ok;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
+    if (!ok) {
         ::unlink(temporary.c_str());
-    return ok;
+        return false;
+    }
+    SyncFolder(path);
+    return true;
 }
 
 } // namespace platform

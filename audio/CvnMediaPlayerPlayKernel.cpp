@@ -1,0 +1,131 @@
+#include "audio/CvnMediaPlayerPlayKernel.h"
+
+#include <algorithm>
+
+TCvnMediaPlayerPlayKernel::TCvnMediaPlayerPlayKernel(TCvnPlayCore* core,
+                                                     const std::vector<std::string>& elements,
+                                                     const platform::PlaybackClock* clock)
+    : TCvnPlayKernelObject(core) {
+    SetPlayType(TCvnPlayKernelType::mpkMediaPlayer);
+    SetMinVolume(kMinVolume);
+    SetMaxVolume(kMaxVolume);
+    SetMinBalance(-kMaxBalance);
+    SetMaxBalance(kMaxBalance);
+    if (!platform::GstAudioPipeline::CanMake(elements))
+        return;
+    FGraph = std::make_unique<TFilterGraph>(clock);
+    FGraph->OnGraphComplete = [this] { GraphComplete(); };
+}
+
+TCvnMediaPlayerPlayKernel::~TCvnMediaPlayerPlayKernel() {
+    Close();
+    if (FGraph)
+        FGraph->DisconnectAll();
+}
+
+void TCvnMediaPlayerPlayKernel::Open() {
+    TCvnPlayKernelObject::Open();
+    if (!FGraph)
+        return;
+    FGraph->SetActive(false);
+    FGraph->SetActive(true);
+    FSeeking = FGraph->QueryMediaSeeking();
+    FGraph->RenderFile(FileName());
+    // The volume and balance sent while no file was open belong to this one.
+    FGraph->SetVolume(FVolume);
+    FGraph->SetBalance(FBalance);
+    SetAudioPosition(0);
+    DoAfterOpen();
+}
+
+void TCvnMediaPlayerPlayKernel::Play() {
+    const bool wasPlaying = Playing();
+    TCvnPlayKernelObject::Play();
+    if (FGraph && !wasPlaying)
+        FGraph->Run();
+}
+
+void TCvnMediaPlayerPlayKernel::Resume() {
+    const bool wasPlaying = Playing();
+    TCvnPlayKernelObject::Resume();
+    if (FGraph && !wasPlaying)
+        FGraph->Run();
+}
+
+void TCvnMediaPlayerPlayKernel::Pause() {
+    const bool wasPlaying = Playing();
+    TCvnPlayKernelObject::Pause();
+    if (FGraph && wasPlaying)
+        FGraph->Pause();
+}
+
+// A paused graph stops too, as the engine's heartbeat does.
+void TCvnMediaPlayerPlayKernel::Stop() {
+    const bool wasStarted = Playing() || TimerRunning();
+    TCvnPlayKernelObject::Stop();
+    if (FGraph && wasStarted)
+        FGraph->Stop();
+}
+
+void TCvnMediaPlayerPlayKernel::StepForward() {
+    TCvnPlayKernelObject::StepForward();
+    if (Playing() && CanSeek())
+        SeekTo(std::min(FSeeking->CurrentPosition() + int64_t(SegmentLength()) * AudioInterval(),
+                        FSeeking->StopPosition()));
+}
+
+void TCvnMediaPlayerPlayKernel::StepBackward() {
+    TCvnPlayKernelObject::StepBackward();
+    if (Playing() && CanSeek())
+        SeekTo(
+            std::max<int64_t>(FSeeking->CurrentPosition() - int64_t(SegmentLength()) * AudioInterval(), 0));
+}
+
+void TCvnMediaPlayerPlayKernel::DoSetAudioPosition(int64_t value) {
+    SeekTo(value);
+}
+
+// The graph is held still while it moves, and runs on when it was playing.
+void TCvnMediaPlayerPlayKernel::SeekTo(int64_t position) {
+    if (!FGraph)
+        return;
+    const bool wasPlaying = Playing();
+    if (wasPlaying)
+        FGraph->Pause();
+    if (FSeeking != nullptr)
+        FSeeking->SetCurrentPosition(position);
+    if (wasPlaying)
+        FGraph->Run();
+}
+
+int64_t TCvnMediaPlayerPlayKernel::GetAudioLength() const {
+    return CanSeek() ? FSeeking->Duration() : 0;
+}
+
+int64_t TCvnMediaPlayerPlayKernel::GetAudioPosition() const {
+    return CanSeek() ? FSeeking->CurrentPosition() : 0;
+}
+
+int32_t TCvnMediaPlayerPlayKernel::GetVolume() const {
+    return Opened() && FGraph ? FGraph->Volume() : 0;
+}
+
+int32_t TCvnMediaPlayerPlayKernel::GetBalance() const {
+    return Opened() && FGraph ? FGraph->Balance() : 0;
+}
+
+void TCvnMediaPlayerPlayKernel::SetVolume(int32_t value) {
+    FVolume = value;
+    if (Opened() && FGraph)
+        FGraph->SetVolume(value);
+}
+
+void TCvnMediaPlayerPlayKernel::SetBalance(int32_t value) {
+    FBalance = value;
+    if (Opened() && FGraph)
+        FGraph->SetBalance(value);
+}
+
+void TCvnMediaPlayerPlayKernel::GraphComplete() {
+    DoPlayComplete();
+}

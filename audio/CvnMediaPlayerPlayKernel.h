@@ -1,0 +1,62 @@
+#pragma once
+
+#include "audio/CvnPlayKernelObject.h"
+#include "audio/FilterGraph.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The play core's engine for Windows Media audio (.WMA): plays through a
+// filter graph built afresh at every Open. Length and position are media
+// times in 100-nanosecond units; volume is 7000..10000 (hundredths of a
+// decibel, 10000 = full), balance -1000..1000 (0 = centre).
+//
+// Without the graph's GStreamer elements the engine has no graph: every
+// operation does what the engine base does and nothing more.
+//
+// Threads: user-interface thread only.
+class TCvnMediaPlayerPlayKernel : public TCvnPlayKernelObject {
+public:
+    explicit TCvnMediaPlayerPlayKernel(
+        TCvnPlayCore* core, const std::vector<std::string>& elements = TFilterGraph::RequiredElements(),
+        const platform::PlaybackClock* clock = nullptr);
+    ~TCvnMediaPlayerPlayKernel() override;
+
+    // Null when the graph's elements are missing.
+    TFilterGraph* Graph() const { return FGraph.get(); }
+
+    void SetVolume(int32_t value) override;
+    void SetBalance(int32_t value) override;
+
+    void Open() override;
+    void StepForward() override;
+    void StepBackward() override;
+    void Pause() override;
+    void Resume() override;
+    void Play() override;
+    void Stop() override;
+
+protected:
+    int32_t GetVolume() const override;
+    int32_t GetBalance() const override;
+    int64_t GetAudioLength() const override;
+    int64_t GetAudioPosition() const override;
+    void DoSetAudioPosition(int64_t value) override;
+    // The graph has played the file to its end.
+    virtual void GraphComplete();
+
+private:
+    static constexpr int32_t kMinVolume = 7000;
+    static constexpr int32_t kMaxVolume = 10000;
+    static constexpr int32_t kMaxBalance = 1000;
+
+    bool CanSeek() const { return Opened() && FSeeking != nullptr; }
+    void SeekTo(int64_t position);
+
+    std::unique_ptr<TFilterGraph> FGraph;
+    IMediaSeeking* FSeeking = nullptr;
+    // The last volume and balance asked for: every newly opened file takes them.
+    int32_t FVolume = kMaxVolume;
+    int32_t FBalance = 0;
+};

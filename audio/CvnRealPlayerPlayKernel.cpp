@@ -1,0 +1,126 @@
+#include "audio/CvnRealPlayerPlayKernel.h"
+
+#include <QWidget>
+
+namespace {
+
+constexpr int32_t kMaxVolume = 99;
+
+// The process's one RealAudio control; the main window it was made for owns it.
+QPointer<TRealAudio>& SharedControl() {
+    static QPointer<TRealAudio> control;
+    return control;
+}
+
+} // namespace
+
+TCvnRealPlayerPlayKernel::TCvnRealPlayerPlayKernel(TCvnPlayCore* core,
+                                                   const std::vector<std::string>& elements,
+                                                   const platform::PlaybackClock* clock)
+    : TCvnPlayKernelObject(core), FElements(elements), FClock(clock) {
+    SetPlayType(TCvnPlayKernelType::mpkRealPlayer);
+    SetMinVolume(0);
+    SetMaxVolume(kMaxVolume);
+}
+
+TCvnRealPlayerPlayKernel::~TCvnRealPlayerPlayKernel() {
+    Close();
+    Unhook(); // an engine that was not stopped must not be called back once gone
+}
+
+// Without a main window there is no owner for the control: none is made, and
+// the next hand-over tries again.
+void TCvnRealPlayerPlayKernel::SetMainForm(QWidget* value) {
+    TCvnPlayKernelObject::SetMainForm(value);
+    if (SharedControl().isNull() && value != nullptr && platform::GstAudioPipeline::CanMake(FElements))
+        SharedControl() = new TRealAudio(value, FClock);
+    if (FControl != SharedControl())
+        Unhook();
+    FControl = SharedControl();
+}
+
+void TCvnRealPlayerPlayKernel::Open() {
+    TCvnPlayKernelObject::Open();
+    if (!FControl)
+        return;
+    FControl->SetSource(FileName());
+    Hook();
+    DoAfterOpen();
+}
+
+void TCvnRealPlayerPlayKernel::Close() {
+    TCvnPlayKernelObject::Close();
+    if (FControl)
+        FControl->SetSource("");
+}
+
+void TCvnRealPlayerPlayKernel::Play() {
+    const bool wasPlaying = Playing();
+    TCvnPlayKernelObject::Play();
+    if (FControl && !wasPlaying)
+        FControl->DoPlay();
+}
+
+void TCvnRealPlayerPlayKernel::Resume() {
+    const bool wasPlaying = Playing();
+    TCvnPlayKernelObject::Resume();
+    if (FControl && !wasPlaying)
+        FControl->DoResume();
+}
+
+void TCvnRealPlayerPlayKernel::Pause() {
+    const bool wasPlaying = Playing();
+    TCvnPlayKernelObject::Pause();
+    if (FControl && wasPlaying)
+        FControl->DoPause();
+}
+
+// A paused clip stops too, as the engine's heartbeat does.
+void TCvnRealPlayerPlayKernel::Stop() {
+    const bool wasStarted = Playing() || TimerRunning();
+    TCvnPlayKernelObject::Stop();
+    if (FControl && wasStarted) {
+        Unhook();
+        FControl->DoStop();
+    }
+}
+
+int64_t TCvnRealPlayerPlayKernel::GetAudioLength() const {
+    return FControl ? FControl->GetLength() : 0;
+}
+
+int64_t TCvnRealPlayerPlayKernel::GetAudioPosition() const {
+    return FControl ? FControl->GetPosition() : 0;
+}
+
+void TCvnRealPlayerPlayKernel::DoSetAudioPosition(int64_t value) {
+    if (FControl)
+        FControl->SetPosition(static_cast<int32_t>(value));
+}
+
+int32_t TCvnRealPlayerPlayKernel::GetVolume() const {
+    return FControl ? FControl->GetVolume() : 0;
+}
+
+void TCvnRealPlayerPlayKernel::SetVolume(int32_t value) {
+    if (FControl)
+        FControl->SetVolume(static_cast<int16_t>(value));
+}
+
+void TCvnRealPlayerPlayKernel::PositionChange(int32_t lPos, int32_t lLen) {
+    if (lPos >= lLen && lLen > 0)
+        DoPlayComplete();
+}
+
+void TCvnRealPlayerPlayKernel::Hook() {
+    FControl->OnPositionChange = [this](TRealAudio*, int32_t lPos, int32_t lLen) {
+        PositionChange(lPos, lLen);
+    };
+    FHooked = true;
+}
+
+void TCvnRealPlayerPlayKernel::Unhook() {
+    if (FHooked && FControl)
+        FControl->OnPositionChange = nullptr;
+    FHooked = false;
+}

@@ -1,0 +1,162 @@
+#include "audio/CvnXAudioPlayKernel.h"
+
+#include "audio/xaudio/FXFilterModule.h"
+#include "audio/xaudio/XADisplayModule.h"
+#include "audio/xaudio/XAPlayer.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kCentreBalance = 50;
+constexpr int32_t kStartVolume = 80;
+constexpr int32_t kUnchanged = XA_LEVEL_UNCHANGED;
+constexpr int64_t kStep = 100;
+constexpr int32_t kFeedbackEventRate = 40;
+
+} // namespace
+
+TCvnXAudioPlayKernel::TCvnXAudioPlayKernel(TCvnPlayCore* core)
+    : TCvnPlayKernelObject(core), FPlayer(std::make_unique<TXAPlayer>()), FBalance(kCentreBalance),
+      FVolume(kStartVolume) {
+    SetMinVolume(0);
+    SetMaxVolume(100);
+    SetMinBalance(0);
+    SetMaxBalance(100);
+}
+
+TCvnXAudioPlayKernel::~TCvnXAudioPlayKernel() {
+    FPlayer->StopFeedbackHandler();
+    FPlayer->OutputClose();
+    FPlayer->InputClose();
+    FPlayer->Shutdown();
+}
+
+void TCvnXAudioPlayKernel::SetWorkPath(const std::string& value) {
+    TCvnPlayKernelObject::SetWorkPath(value);
+    FPlayer->SetWorkPath(value);
+    const bool ready = FPlayer->Initialize();
+    FPlayer->SendCommand47(1);
+    // The output chain keeps its filters from file to file: add the effects once.
+    if (ready && !FFilterAdded) {
+        FPlayer->AddOutputFilter(platform::XAudioModuleText(&FXFilterModuleRegister), 0);
+        FFilterAdded = true;
+    }
+    FPlayer->OnInputPosition = [this](TXAPlayer*, uint32_t offset, uint32_t range) {
+        InputPosition(offset, range);
+    };
+    FBalance = kCentreBalance;
+    FVolume = kStartVolume;
+    FPlayer->SetOutputVolume(kCentreBalance, kStartVolume, kUnchanged);
+}
+
+void TCvnXAudioPlayKernel::SetPlayDisplayControl(QWidget* value) {
+    TCvnPlayKernelObject::SetPlayDisplayControl(value);
+    if (value != nullptr)
+        StartDisplay(value);
+}
+
+void TCvnXAudioPlayKernel::StartDisplay(QWidget* control) {
+    FPlayer->SetFeedbackEnvironmentInteger("CLIENT.MAIN-WINDOW", reinterpret_cast<intptr_t>(control));
+    FPlayer->SetFeedbackEnvironmentInteger("DISPLAY.LEFT", 0);
+    FPlayer->SetFeedbackEnvironmentInteger("DISPLAY.TOP", 0);
+    FPlayer->SetFeedbackHandlerModule(platform::XAudioModuleText(&XADisplayModuleRegister));
+    FPlayer->SetFeedbackHandlerName(kXADisplayModuleName);
+    FPlayer->SetFeedbackAudioEventRate(kFeedbackEventRate);
+    FPlayer->StartFeedbackHandler();
+}
+
+// Completes once per opened file, and only when the length is known.
+void TCvnXAudioPlayKernel::InputPosition(uint32_t offset, uint32_t range) {
+    FLength = range;
+    FPosition = offset;
+    if (!FFirstNotice) {
+        FFirstNotice = true;
+        if (OnSetMaxValue)
+            OnSetMaxValue(this);
+    }
+    if (FLength > 0 && FPosition + 1 >= FLength && !FCompleted) {
+        FCompleted = true;
+        DoPlayComplete();
+    }
+}
+
+void TCvnXAudioPlayKernel::Open() {
+    TCvnPlayKernelObject::Open();
+    FPlayer->InputOpen(FileName());
+    FFirstNotice = false;
+    FCompleted = false;
+}
+
+void TCvnXAudioPlayKernel::Close() {
+    TCvnPlayKernelObject::Close();
+    FPlayer->InputClose();
+}
+
+void TCvnXAudioPlayKernel::Play() {
+    TCvnPlayKernelObject::Play();
+    FPlayer->Play();
+}
+
+void TCvnXAudioPlayKernel::Resume() {
+    TCvnPlayKernelObject::Resume();
+    FPlayer->Play();
+}
+
+void TCvnXAudioPlayKernel::Pause() {
+    TCvnPlayKernelObject::Pause();
+    FPlayer->Pause();
+}
+
+void TCvnXAudioPlayKernel::Stop() {
+    TCvnPlayKernelObject::Stop();
+    FPlayer->Stop();
+}
+
+void TCvnXAudioPlayKernel::SeekTo(int64_t position) {
+    FPosition = position;
+    FPlayer->Seek(static_cast<uint32_t>(FPosition), static_cast<uint32_t>(FLength));
+}
+
+void TCvnXAudioPlayKernel::StepForward() {
+    TCvnPlayKernelObject::StepForward();
+    SeekTo(std::min(FPosition + kStep, FLength));
+}
+
+void TCvnXAudioPlayKernel::StepBackward() {
+    TCvnPlayKernelObject::StepBackward();
+    SeekTo(std::max<int64_t>(FPosition - kStep, 0));
+}
+
+void TCvnXAudioPlayKernel::DoSetAudioPosition(int64_t value) {
+    SeekTo(value);
+}
+
+int64_t TCvnXAudioPlayKernel::GetAudioLength() const {
+    return FLength;
+}
+
+int64_t TCvnXAudioPlayKernel::GetAudioPosition() const {
+    return FPosition;
+}
+
+void TCvnXAudioPlayKernel::SetVolume(int32_t value) {
+    FVolume = value;
+    FPlayer->SetOutputVolume(kUnchanged, value, kUnchanged);
+}
+
+// The last volume set: the kit answers a volume query only later, by notification.
+int32_t TCvnXAudioPlayKernel::GetVolume() const {
+    return FVolume;
+}
+
+void TCvnXAudioPlayKernel::SetBalance(int32_t value) {
+    FBalance = value;
+    FPlayer->SetOutputVolume(value, kUnchanged, kUnchanged);
+}
+
+int32_t TCvnXAudioPlayKernel::GetBalance() const {
+    return FBalance;
+}

@@ -1,0 +1,131 @@
+#include "audio/RealAudio.h"
+
+#include "audio/Format.h"
+#include "platform/ByteStream.h"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+constexpr int64_t kNsPerMs = 1000000;
+// Metafiles are a few lines; anything longer is not one.
+constexpr size_t kMaxMetafileBytes = 64 * 1024;
+
+int32_t Milliseconds(int64_t ns) {
+    return static_cast<int32_t>(std::min<int64_t>(ns / kNsPerMs, INT32_MAX));
+}
+
+bool IsMetafile(const std::string& path) {
+    TCvnFormat format;
+    format.SetExtension(FileExtension(path));
+    return format.SongType() == TCvnSongType::mafRAM;
+}
+
+std::string Trimmed(const std::string& line) {
+    const size_t first = line.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return line.substr(first, line.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A local path for one metafile entry; empty for network addresses.
+std::string LocalPathOfEntry(const std::string& entry, const std::filesystem::path& folder) {
+    const QUrl url(QString::fromStdString(entry));
+    if (entry.find("://") != std::string::npos)
+        return url.isLocalFile() ? url.toLocalFile().toStdString() : std::string();
+    const std::filesystem::path path(entry);
+    return (path.is_absolute() ? path : folder / path).string();
+}
+
+} // namespace
+
+TRealAudio::TRealAudio(QObject* owner, const platform::PlaybackClock* clock)
+    : QObject(owner), FPipeline(clock) {
+    FPipeline.OnPositionChanged = [this] {
+        // Below the length until the end is reported, so the end comes once.
+        const int32_t length = GetLength();
+        RaisePositionChange(length > 0 ? std::min(GetPosition(), length - 1) : GetPosition(), length);
+    };
+    FPipeline.OnEnded = [this] { Ended(); };
+}
+
+std::vector<std::string> TRealAudio::RequiredElements() {
+    return {"filesrc", "decodebin", "rmdemux", "audioconvert", "audioresample", "capsfilter", "appsink"};
+}
+
+void TRealAudio::SetSource(const std::string& value) {
+    FSource = value;
+    if (value.empty())
+        FPipeline.Unload();
+    else // a metafile naming nothing playable here plays like a broken clip
+        FPipeline.Load(IsMetafile(value) ? LocalClipOfMetafile(value) : value);
+}
+
+std::string TRealAudio::LocalClipOfMetafile(const std::string& metafile) {
+    const std::optional<std::string> text = platform::ReadWholeFile(metafile, kMaxMetafileBytes);
+    if (!text)
+        return {};
+    const std::filesystem::path folder = std::filesystem::path(metafile).parent_path();
+    std::istringstream lines(*text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::string entry = Trimmed(line);
+        if (entry.empty() || entry[0] == '#')
+            continue;
+        const std::string path = LocalPathOfEntry(entry, folder);
+        std::error_code error;
+        if (!path.empty() && !IsMetafile(path) && std::filesystem::is_regular_file(path, error))
+            return path;
+    }
+    return {};
+}
+
+void TRealAudio::DoPlay() {
+    FPipeline.Play();
+}
+
+void TRealAudio::DoPause() {
+    FPipeline.Pause();
+}
+
+void TRealAudio::DoResume() {
+    FPipeline.Play();
+}
+
+void TRealAudio::DoStop() {
+    FPipeline.Stop();
+}
+
+int32_t TRealAudio::GetPosition() const {
+    return Milliseconds(FPipeline.PositionNs());
+}
+
+int32_t TRealAudio::GetLength() const {
+    return Milliseconds(FPipeline.DurationNs());
+}
+
+void TRealAudio::SetPosition(int32_t position) {
+    FPipeline.Seek(int64_t(position) * kNsPerMs);
+}
+
+void TRealAudio::SetVolume(int16_t volume) {
+    FVolume = std::clamp<int16_t>(volume, 0, kMaxVolume);
+    const auto gain = static_cast<uint32_t>(std::lrint(65535.0 * FVolume / kMaxVolume));
+    FPipeline.SetVolume(gain | gain << 16);
+}
+
+// A clip that broke before its length was known still ends with lPos = lLen.
+void TRealAudio::Ended() {
+    const int32_t end = std::max({GetLength(), GetPosition(), 1});
+    RaisePositionChange(end, end);
+}
+
+void TRealAudio::RaisePositionChange(int32_t position, int32_t length) {
+    if (OnPositionChange)
+        OnPositionChange(this, position, length);
+}

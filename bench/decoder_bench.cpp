@@ -1,0 +1,236 @@
+// The own decoder driver against the raw decoding libraries: a 5-minute Ogg
+// Vorbis file and a 5-minute MP3, decoded as fast as they go (an unpaced
+// output), reported as times real time.
+
+#include "audio/OggPlayer.h"
+#include "platform/UiExecutor.h"
+
+#include <benchmark/benchmark.h>
+#include <mpg123.h>
+#include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSeconds = 300;
+constexpr int kRate = 44100;
+
+// Runs posts as soon as they come; the benchmark needs no timers.
+class PromptExecutor : public platform::UiExecutor {
+public:
+    platform::TimerId StartTimer(int, bool, platform::Closure) override { return 0; }
+    void StopTimer(platform::TimerId) override {}
+    void RunUntilDone(const bool& done) {
+        while (!done) {
+            std::unique_lock lock(FLock);
+            FWake.wait(lock, [this] { return FPosted; });
+            FPosted = false;
+            lock.unlock();
+            RunPending();
+        }
+    }
+
+protected:
+    void Wake() override {
+        std::lock_guard lock(FLock);
+        FPosted = true;
+        FWake.notify_one();
+    }
+
+private:
+    std::mutex FLock;
+    std::condition_variable FWake;
+    bool FPosted = false;
+};
+
+// The null sink against a clock that is always far ahead: it never waits.
+class UnpacedClock : public platform::PlaybackClock {
+public:
+    int64_t NowUs() const override { return FNow.fetch_add(3'600'000'000) + 3'600'000'000; }
+
+private:
+    mutable std::atomic<int64_t> FNow{0};
+};
+
+std::string Folder() {
+    static const std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "corvane-bench-XXXXXX").string();
+        return std::string(::mkdtemp(pattern.data())) + "/";
+    }();
+    return folder;
+}
+
+// Music-like test sound: two drifting tones and a little noise.
+std::vector<float> Sound(int channel) {
+    std::vector<float> samples(size_t(kSeconds) * kRate);
+    std::mt19937 noise(7 + channel);
+    std::uniform_real_distribution<float> jitter(-0.05f, 0.05f);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / kRate;
+        samples[i] = float(0.3 * std::sin(2 * M_PI * (220 + 40 * std::sin(t / 3) + channel * 110) * t) +
+                           0.2 * std::sin(2 * M_PI * 1375 * t)) +
+                     jitter(noise);
+    }
+    return samples;
+}
+
+void WritePage(std::ofstream& out, const ogg_page& page) {
+    out.write(reinterpret_cast<const char*>(page.header), page.header_len);
+    out.write(reinterpret_cast<const char*>(page.body), page.body_len);
+}
+
+// Encodes the test sound at about 128 kbit/s with libvorbisenc.
+std::string OggFile() {
+    static const std::string path = [] {
+        const std::string file = Folder() + "five-minutes.ogg";
+        const std::vector<float> channels[2] = {Sound(0), Sound(1)};
+        vorbis_info info;
+        vorbis_info_init(&info);
+        vorbis_encode_init_vbr(&info, 2, kRate, 0.4f);
+        vorbis_comment comment;
+        vorbis_comment_init(&comment);
+        vorbis_dsp_state dsp;
+        vorbis_analysis_init(&dsp, &info);
+        vorbis_block block;
+        vorbis_block_init(&dsp, &block);
+        ogg_stream_state stream;
+        ogg_stream_init(&stream, 1);
+        ogg_packet header, headerComment, headerCode;
+        vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
+        ogg_stream_packetin(&stream, &header);
+        ogg_stream_packetin(&stream, &headerComment);
+        ogg_stream_packetin(&stream, &headerCode);
+        std::ofstream out(file, std::ios::binary);
+        ogg_page page;
+        while (ogg_stream_flush(&stream, &page) != 0)
+            WritePage(out, page);
+        constexpr size_t kBlock = 4096;
+        for (size_t at = 0; at <= channels[0].size(); at += kBlock) {
+            const size_t count = std::min(kBlock, channels[0].size() - at);
+            if (count > 0) {
+                float** buffer = vorbis_analysis_buffer(&dsp, int(count));
+                for (int c = 0; c < 2; ++c)
+                    std::copy_n(channels[c].data() + at, count, buffer[c]);
+            }
+            vorbis_analysis_wrote(&dsp, int(count));
+            while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+                vorbis_analysis(&block, nullptr);
+                vorbis_bitrate_addblock(&block);
+                ogg_packet packet;
+                while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                    ogg_stream_packetin(&stream, &packet);
+                    while (ogg_stream_pageout(&stream, &page) != 0)
+                        WritePage(out, page);
+                }
+            }
+            if (count == 0)
+                break;
+        }
+        while (ogg_stream_flush(&stream, &page) != 0)
+            WritePage(out, page);
+        ogg_stream_clear(&stream);
+        vorbis_block_clear(&block);
+        vorbis_dsp_clear(&dsp);
+        vorbis_comment_clear(&comment);
+        vorbis_info_clear(&info);
+        return file;
+    }();
+    return path;
+}
+
+// There is no MP3 encoder among the build's libraries: the one-second test
+// tone (32 kHz, 32 kbit/s) is repeated for five minutes.
+std::string Mp3File() {
+    static const std::string path = [] {
+        std::ifstream in(std::string(CORVANE_BENCH_DATA_DIR) + "/audio/tone.mp3", std::ios::binary);
+        std::stringstream tone;
+        tone << in.rdbuf();
+        const std::string file = Folder() + "five-minutes.mp3";
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < kSeconds; ++i)
+            out << tone.str();
+        return file;
+    }();
+    return path;
+}
+
+void ReportRealTime(benchmark::State& state, double audioSeconds) {
+    state.counters["x_real_time"] =
+        benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_DriverDecode(benchmark::State& state, const std::string& path) {
+    PromptExecutor executor;
+    platform::SetUi(&executor);
+    UnpacedClock clock;
+    const TDecoderLibraries libraries{&platform::MpgLibStaticApi(), &platform::VorbisStaticApi()};
+    ::setenv("CORVANE_AUDIO", "null", 1);
+    double seconds = 0;
+    for (auto _ : state) {
+        TOggPlayer player(libraries, &clock);
+        bool ended = false;
+        player.OnPlayEnd = [&](TOggPlayer*) { ended = true; };
+        if (!player.Open(path)) {
+            state.SkipWithError("cannot open");
+            break;
+        }
+        seconds = player.Length() / 1000.0;
+        player.Play();
+        executor.RunUntilDone(ended);
+    }
+    platform::SetUi(nullptr);
+    ReportRealTime(state, seconds);
+}
+
+void BM_RawVorbisfile(benchmark::State& state) {
+    const std::string path = OggFile();
+    std::vector<char> buffer(4608);
+    for (auto _ : state) {
+        OggVorbis_File file;
+        ov_fopen(path.c_str(), &file);
+        int section = 0;
+        while (ov_read(&file, buffer.data(), int(buffer.size()), 0, 2, 1, &section) > 0)
+            benchmark::DoNotOptimize(buffer.data());
+        ov_clear(&file);
+    }
+    ReportRealTime(state, kSeconds);
+}
+
+void BM_RawMpg123(benchmark::State& state) {
+    const std::string path = Mp3File();
+    std::vector<unsigned char> buffer(4608);
+    mpg123_init();
+    for (auto _ : state) {
+        mpg123_handle* handle = mpg123_new(nullptr, nullptr);
+        mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+        mpg123_open(handle, path.c_str());
+        size_t done = 0;
+        int result = MPG123_OK;
+        while (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
+            result = mpg123_read(handle, buffer.data(), buffer.size(), &done);
+            benchmark::DoNotOptimize(buffer.data());
+        }
+        mpg123_close(handle);
+        mpg123_delete(handle);
+    }
+    ReportRealTime(state, kSeconds);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_DriverDecode, Ogg, OggFile())->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawVorbisfile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DriverDecode, Mp3, Mp3File())->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RawMpg123)->Unit(benchmark::kMillisecond)->UseRealTime();

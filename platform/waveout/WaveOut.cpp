@@ -1,0 +1,173 @@
+#include "platform/waveout/WaveOut.h"
+
+#include "platform/waveout/WaveSinks.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr uint32_t kFullScale = 0xFFFF;
+
+std::string SinkChoiceFromEnvironment() {
+    const char* choice = std::getenv("CORVANE_AUDIO");
+    return choice ? choice : "";
+}
+
+// Mono takes the left gain, as a one-channel wave device takes the low word.
+void ScaleSamples(uint8_t* bytes, size_t size, const PcmFormat& format, const uint32_t gains[2]) {
+    const size_t width = static_cast<size_t>(format.bitsPerSample / 8);
+    for (size_t i = 0; i < size / width; ++i) {
+        const int64_t gain = gains[format.channels == 2 ? i % 2 : 0];
+        if (width == 1) {
+            const int centred = static_cast<int>(bytes[i]) - 128;
+            bytes[i] = static_cast<uint8_t>(centred * gain / kFullScale + 128);
+        } else {
+            int16_t sample;
+            std::memcpy(&sample, bytes + 2 * i, 2);
+            sample = static_cast<int16_t>(sample * gain / kFullScale);
+            std::memcpy(bytes + 2 * i, &sample, 2);
+        }
+    }
+}
+
+} // namespace
+
+bool PcmFormat::IsValid() const {
+    return (channels == 1 || channels == 2) && (bitsPerSample == 8 || bitsPerSample == 16) &&
+           sampleRate > 0 && sampleRate <= 384000;
+}
+
+WaveOut::WaveOut(const PlaybackClock* clock) : FClock(clock ? clock : &SteadyPlaybackClock()) {}
+
+WaveOut::~WaveOut() {
+    Close();
+}
+
+bool WaveOut::Open(const PcmFormat& format, Callback callback) {
+    if (IsOpen() || !format.IsValid())
+        return false;
+    FFormat = format;
+    FCallback = std::move(callback);
+    FSink = OpenWaveSink(SinkChoiceFromEnvironment(), format, *FClock);
+    FClosing = false;
+    FResetRequested = false;
+    FInterrupt.store(false, std::memory_order_release);
+    FWriter = std::thread([this] { WriterLoop(); });
+    return true;
+}
+
+bool WaveOut::Write(const void* data, size_t bytes) {
+    if (!IsOpen())
+        return false;
+    {
+        std::lock_guard lock(FLock);
+        FQueue.push_back(Pending{data, bytes - bytes % static_cast<size_t>(FFormat.BlockAlign())});
+    }
+    FWake.notify_one();
+    return true;
+}
+
+void WaveOut::Reset() {
+    if (!IsOpen())
+        return;
+    std::unique_lock lock(FLock);
+    FResetRequested = true;
+    FInterrupt.store(true, std::memory_order_release);
+    FWake.notify_all();
+    FWake.wait(lock, [this] { return !FResetRequested; });
+}
+
+void WaveOut::Close() {
+    if (!IsOpen())
+        return;
+    bool playing;
+    {
+        std::lock_guard lock(FLock);
+        playing = !FQueue.empty();
+    }
+    if (playing)
+        Reset(); // else the sink lets its last buffer play out
+    {
+        std::lock_guard lock(FLock);
+        FClosing = true;
+    }
+    FWake.notify_all();
+    FWriter.join();
+    FSink.reset();
+}
+
+std::string WaveOut::SinkKind() const {
+    return FSink ? FSink->Kind() : "";
+}
+
+std::string WaveOut::SinkPath() const {
+    return FSink ? FSink->Path() : "";
+}
+
+void WaveOut::WriterLoop() {
+    FCallback(Event::Opened, nullptr);
+    bool wasReset = false;
+    std::unique_lock lock(FLock);
+    while (true) {
+        FWake.wait(lock, [this] { return FClosing || FResetRequested || !FQueue.empty(); });
+        if (FResetRequested) {
+            lock.unlock();
+            FSink->Drop();
+            ReturnAllQueued();
+            lock.lock();
+            FInterrupt.store(false, std::memory_order_release);
+            FResetRequested = false;
+            wasReset = true;
+            FWake.notify_all();
+            continue;
+        }
+        if (FQueue.empty())
+            break; // closing with nothing left to play
+        const Pending buffer = FQueue.front();
+        lock.unlock();
+        PlayOne(buffer);
+        lock.lock();
+        // A reset that came meanwhile returns this buffer with the others.
+        if (!FResetRequested) {
+            FQueue.pop_front();
+            wasReset = false;
+            lock.unlock();
+            FCallback(Event::BufferDone, buffer.data);
+            lock.lock();
+        }
+    }
+    lock.unlock();
+    if (!wasReset)
+        FSink->Finish();
+    FCallback(Event::Closed, nullptr);
+}
+
+void WaveOut::PlayOne(const Pending& buffer) {
+    FSink->Play(WithGain(buffer), buffer.bytes, FInterrupt);
+}
+
+void WaveOut::ReturnAllQueued() {
+    std::deque<Pending> returned;
+    {
+        std::lock_guard lock(FLock);
+        returned.swap(FQueue);
+    }
+    for (const Pending& buffer : returned)
+        FCallback(Event::BufferDone, buffer.data);
+}
+
+const uint8_t* WaveOut::WithGain(const Pending& buffer) {
+    const uint32_t volume = Volume();
+    const auto* bytes = static_cast<const uint8_t*>(buffer.data);
+    if (volume == 0xFFFFFFFFu)
+        return bytes;
+    FScaled.assign(bytes, bytes + buffer.bytes);
+    const uint32_t gains[2] = {volume & kFullScale, volume >> 16};
+    ScaleSamples(FScaled.data(), FScaled.size(), FFormat, gains);
+    return FScaled.data();
+}
+
+} // namespace platform

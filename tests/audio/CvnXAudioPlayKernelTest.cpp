@@ -1,0 +1,268 @@
+#include "audio/CvnXAudioPlayKernel.h"
+
+#include "KitFixtures.h"
+#include "audio/xaudio/XAPlayer.h"
+#include "platform/ProgramPaths.h"
+#include "support/TestEnvironment.h"
+#include "support/WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using namespace corvane_test;
+using namespace fixtures;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr size_t kToneFrames = 32000; // tone.mp3: about a second at 32000 Hz
+constexpr double kFrameSlack = 1152 * 2;
+
+// The engine over the statically linked kit, counting what it raises.
+struct Engine {
+    explicit Engine(bool staticKit = true) : kit(staticKit ? std::make_unique<StaticKitScope>() : nullptr) {
+        kernel.OnPlayComplete = [this](TCvnPlayKernelObject* sender) {
+            EXPECT_EQ(sender, &kernel);
+            ++completions;
+        };
+        kernel.OnSetMaxValue = [this](TCvnPlayKernelObject*) { ++maxValues; };
+        kernel.SetWorkPath(platform::ProgramFolder());
+    }
+    void Load(const std::string& path = DataPath("audio/tone.mp3")) {
+        kernel.SetFileName(path);
+        kernel.Open();
+    }
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 10s) {
+        return TestUi().RunUntil(done, bound);
+    }
+    bool WaitForLength() {
+        return RunUntil([this] { return kernel.AudioLength() > 0; });
+    }
+    void Settle(std::chrono::milliseconds time = 100ms) {
+        TestUi().RunUntil([] { return false; }, time);
+    }
+    // The position notification a kit would post about the file open now.
+    void Notify(uint32_t offset, uint32_t range) {
+        fixtures::Notify(kernel.Player(), XA_MSG_NOTIFY_INPUT_POSITION, offset, range, 0, inputs);
+    }
+
+    std::unique_ptr<StaticKitScope> kit;
+    TCvnXAudioPlayKernel kernel{nullptr};
+    int completions = 0;
+    int maxValues = 0;
+    uint32_t inputs = 1; // input opens and closes sent so far, once Load ran
+};
+
+int16_t Peak(const WavFile& wav, int channel) {
+    const auto samples = wav.Samples();
+    int peak = 0;
+    for (size_t i = size_t(channel); i < samples.size(); i += size_t(wav.channels))
+        peak = std::max(peak, std::abs(int(samples[i])));
+    return int16_t(peak);
+}
+
+} // namespace
+
+TEST(CvnXAudioPlayKernel, PlaysAnMp3IntoTheOutputAndCompletesExactlyOnce) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load();
+    engine.kernel.Play();
+    ASSERT_TRUE(engine.RunUntil([&] { return engine.completions > 0; }));
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 1);
+    EXPECT_EQ(engine.maxValues, 1);
+    EXPECT_NEAR(double(engine.kernel.AudioLength()), 1000, 80);
+    EXPECT_EQ(engine.kernel.AudioPosition(), engine.kernel.AudioLength());
+    const WavFile wav = sink.File(1);
+    ASSERT_TRUE(wav.valid);
+    EXPECT_EQ(wav.sampleRate, 32000);
+    EXPECT_NEAR(double(wav.Frames()), double(kToneFrames), kFrameSlack);
+    EXPECT_EQ(wav.Frames() * 1000 / 32000, size_t(engine.kernel.AudioLength()));
+    EXPECT_GT(Peak(wav, 0), 1000);
+}
+
+TEST(CvnXAudioPlayKernel, PlaysThroughTheSharedKitInTheProgramFolder) {
+    WavSinkScope sink;
+    Engine engine(false);
+    engine.Load();
+    engine.kernel.Play();
+    ASSERT_TRUE(engine.RunUntil([&] { return engine.completions > 0; }));
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 1);
+    EXPECT_NEAR(double(sink.File(1).Frames()), double(kToneFrames), kFrameSlack);
+}
+
+TEST(CvnXAudioPlayKernel, SeekBeforePlayStartsHalfWay) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load();
+    ASSERT_TRUE(engine.WaitForLength());
+    engine.kernel.SetAudioPosition(engine.kernel.AudioLength() / 2);
+    engine.kernel.Play();
+    ASSERT_TRUE(engine.RunUntil([&] { return engine.completions > 0; }));
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 1);
+    EXPECT_NEAR(double(sink.File(1).Frames()), kToneFrames / 2.0, kFrameSlack);
+}
+
+TEST(CvnXAudioPlayKernel, PauseHoldsThePositionAndResumeGoesOnToTheEnd) {
+    Engine engine; // the null sink plays at the real-time rate
+    engine.Load();
+    engine.kernel.Play();
+    ASSERT_TRUE(engine.RunUntil([&] { return engine.kernel.AudioPosition() >= 200; }));
+    engine.kernel.Pause();
+    engine.Settle(100ms);
+    const int64_t paused = engine.kernel.AudioPosition();
+    engine.Settle(400ms);
+    EXPECT_EQ(engine.kernel.AudioPosition(), paused);
+    EXPECT_LT(paused, engine.kernel.AudioLength());
+    EXPECT_EQ(engine.completions, 0);
+    engine.kernel.Resume();
+    ASSERT_TRUE(engine.RunUntil([&] { return engine.completions > 0; }));
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 1);
+}
+
+TEST(CvnXAudioPlayKernel, StopIsNoCompletionAndPlayStartsAgainFromTheBeginning) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load();
+    engine.kernel.Play();
+    engine.kernel.Stop();
+    engine.Settle(200ms);
+    EXPECT_EQ(engine.completions, 0);
+    EXPECT_FALSE(engine.kernel.Playing());
+    engine.kernel.Play();
+    ASSERT_TRUE(engine.RunUntil([&] { return engine.completions > 0; }));
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 1);
+    // The whole file after the stop, into the second opening of the device.
+    EXPECT_NEAR(double(sink.File(2).Frames()), double(kToneFrames), kFrameSlack);
+}
+
+TEST(CvnXAudioPlayKernel, VolumeAndBalanceReachTheOutputAndVolumeReadsBack) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load();
+    std::vector<std::array<int, 3>> levels;
+    engine.kernel.Player().OnOutputVolume = [&](TXAPlayer*, uint8_t master, uint8_t pcm, uint8_t balance) {
+        levels.push_back({master, pcm, balance});
+    };
+    engine.kernel.Player().QueryOutputVolume();
+    engine.kernel.SetVolume(40);
+    engine.kernel.Player().QueryOutputVolume();
+    engine.kernel.SetBalance(0); // all left
+    engine.kernel.Player().QueryOutputVolume();
+    EXPECT_EQ(engine.kernel.Volume(), 40);
+    EXPECT_EQ(engine.kernel.Balance(), 0);
+    ASSERT_TRUE(engine.RunUntil([&] { return levels.size() == 3; }));
+    EXPECT_EQ(levels, (std::vector<std::array<int, 3>>{{100, 80, 50}, {100, 40, 50}, {100, 40, 0}}));
+
+    engine.kernel.Play();
+    ASSERT_TRUE(engine.RunUntil([&] { return engine.completions > 0; }));
+    const WavFile quiet = sink.File(1);
+    Engine full;
+    full.Load();
+    full.kernel.SetVolume(100);
+    full.kernel.Play();
+    ASSERT_TRUE(full.RunUntil([&] { return full.completions > 0; }));
+    const WavFile loud = sink.File(2);
+    EXPECT_NEAR(double(Peak(quiet, 0)), Peak(loud, 0) * 0.4, 2);
+    EXPECT_EQ(Peak(quiet, 1), 0);
+    EXPECT_GT(Peak(loud, 1), 1000);
+}
+
+TEST(CvnXAudioPlayKernel, TheEndOfAClosedFileDoesNotCompleteTheNextOne) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load();
+    engine.kernel.Play();
+    // The whole file plays out unpaced while nobody runs the queue, so its
+    // last position waits there when the next file is opened.
+    ASSERT_TRUE(sink.File(1).valid || [&] {
+        for (int i = 0; i < 200 && !sink.File(1).valid; ++i)
+            std::this_thread::sleep_for(10ms);
+        return sink.File(1).valid;
+    }());
+    engine.Load(DataPath("audio/tone.mp3"));
+    engine.Settle(300ms);
+    EXPECT_EQ(engine.completions, 0);
+    EXPECT_EQ(engine.maxValues, 1); // the new file's first notification only
+    engine.kernel.Play();
+    ASSERT_TRUE(engine.RunUntil([&] { return engine.completions > 0; }));
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 1);
+}
+
+TEST(CvnXAudioPlayKernel, PositionNotificationsSetTheRangeOnceAndCompleteAtTheEnd) {
+    Engine engine;
+    engine.Load("/nonexistent/none.mp3");
+    engine.Settle(50ms);
+    engine.Notify(0, 0); // a length of 0 is no end
+    engine.Notify(398, 400);
+    EXPECT_EQ(engine.maxValues, 1);
+    EXPECT_EQ(engine.completions, 0);
+    engine.Notify(399, 400);
+    engine.Notify(400, 400);
+    EXPECT_EQ(engine.completions, 1);
+    EXPECT_EQ(engine.kernel.AudioPosition(), 400);
+    engine.kernel.Open(); // the same file again: a new range, a new end
+    engine.inputs += 2;
+    engine.Notify(399, 400);
+    EXPECT_EQ(engine.maxValues, 2);
+    EXPECT_EQ(engine.completions, 2);
+}
+
+TEST(CvnXAudioPlayKernel, StepsMoveByOneHundredWithinTheFile) {
+    Engine engine;
+    engine.Load("/nonexistent/none.mp3");
+    engine.Settle(50ms);
+    engine.Notify(950, 1000);
+    engine.kernel.StepForward();
+    EXPECT_EQ(engine.kernel.AudioPosition(), 1000);
+    engine.Notify(50, 1000);
+    engine.kernel.StepBackward();
+    EXPECT_EQ(engine.kernel.AudioPosition(), 0);
+    engine.Notify(500, 1000);
+    engine.kernel.StepForward();
+    EXPECT_EQ(engine.kernel.AudioPosition(), 600);
+}
+
+namespace {
+int gFiltersAdded = 0;
+int CountingSendSI(XA_Player* player, int code, const char* text, intptr_t value) {
+    if (code == XA_MSG_COMMAND_OUTPUT_ADD_FILTER)
+        ++gFiltersAdded;
+    return control_message_send_SI(player, code, text, value);
+}
+} // namespace
+
+TEST(CvnXAudioPlayKernel, TheEffectsFilterJoinsTheOutputChainOnce) {
+    StaticKitScope kit;
+    kit.Replace("control_message_send_SI", reinterpret_cast<void*>(&CountingSendSI));
+    gFiltersAdded = 0;
+    TCvnXAudioPlayKernel kernel(nullptr);
+    for (int file = 0; file < 3; ++file)
+        kernel.SetWorkPath(platform::ProgramFolder());
+    EXPECT_EQ(gFiltersAdded, 1);
+}
+
+TEST(CvnXAudioPlayKernel, WithoutTheKitNothingPlaysAndNothingCompletes) {
+    TCvnXAudioPlayKernel kernel(nullptr);
+    int completions = 0;
+    kernel.OnPlayComplete = [&](TCvnPlayKernelObject*) { ++completions; };
+    kernel.SetWorkPath(MakeTempFolder());
+    kernel.SetFileName(DataPath("audio/tone.mp3"));
+    kernel.Open();
+    kernel.Play();
+    EXPECT_TRUE(kernel.Playing()); // the engine's own state still follows the calls
+    TestUi().RunUntil([] { return false; }, 200ms);
+    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(kernel.AudioLength(), 0);
+    EXPECT_EQ(kernel.Volume(), 80);
+    kernel.Close();
+}

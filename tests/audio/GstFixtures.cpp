@@ -1,0 +1,59 @@
+#include "GstFixtures.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace corvane_test;
+
+namespace gst_fixtures {
+
+std::unique_ptr<QWidget> NewMainForm() {
+    static int argc = 1;
+    static char name[] = "audio_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+    return std::make_unique<QWidget>();
+}
+
+EngineEvents::EngineEvents(TCvnPlayKernelObject& kernel) {
+    kernel.OnPlayComplete = [this, &kernel](TCvnPlayKernelObject* sender) {
+        EXPECT_EQ(sender, &kernel);
+        ++completions;
+    };
+    kernel.OnAfterOpen = [this](TCvnPlayKernelObject*) { ++afterOpens; };
+}
+
+bool EngineEvents::RunUntilComplete(std::chrono::milliseconds bound) {
+    return RunUntil([this] { return completions > 0; }, bound);
+}
+
+bool EngineEvents::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+    return TestUi().RunUntil(done, bound);
+}
+
+void EngineEvents::Settle(std::chrono::milliseconds time) {
+    TestUi().RunUntil([] { return false; }, time);
+}
+
+int Peak(const WavFile& wav, int channel) {
+    const auto samples = wav.Samples();
+    int peak = 0;
+    for (size_t i = size_t(channel); i < samples.size(); i += size_t(wav.channels))
+        peak = std::max(peak, std::abs(int(samples[i])));
+    return peak;
+}
+
+std::string DamagedCopy(const std::string& fixture, size_t from, const std::string& extension) {
+    std::string bytes = ReadFile(DataPath("audio/" + fixture));
+    for (size_t i = from; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 131) ^ 0x5A);
+    const std::string path = MakeTempFolder() + "damaged" + extension;
+    WriteFile(path, bytes);
+    return path;
+}
+
+} // namespace gst_fixtures

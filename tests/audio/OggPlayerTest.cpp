@@ -1,0 +1,404 @@
+#include "audio/CvnOggPlayKernel.h"
+#include "audio/OggPlayer.h"
+#include "platform/ProgramPaths.h"
+
+#include "support/TestEnvironment.h"
+#include "support/WavFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+using namespace corvane_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const TDecoderLibraries kStaticLibraries{&platform::MpgLibStaticApi(), &platform::VorbisStaticApi()};
+
+constexpr size_t kStereoFrames = 33075; // tone-stereo.ogg: 1.5 s at 22050 Hz
+constexpr uint32_t kStereoLengthMs = 1500;
+
+// An engine over the statically linked decoders that counts its completions.
+struct Engine {
+    explicit Engine(const TDecoderLibraries& libraries = kStaticLibraries) : kernel(nullptr, libraries) {
+        kernel.OnPlayComplete = [this](TCvnPlayKernelObject* sender) {
+            EXPECT_EQ(sender, &kernel);
+            ++completions;
+        };
+    }
+    void Load(const std::string& path) {
+        kernel.SetFileName(path);
+        kernel.Open();
+    }
+    bool PlayToEnd() {
+        kernel.Play();
+        return RunUntilComplete();
+    }
+    bool RunUntilComplete() {
+        return TestUi().RunUntil([this] { return completions > 0; }, 10s);
+    }
+    // Runs what is still queued, to see that nothing more comes.
+    void Settle() {
+        TestUi().RunUntil([] { return false; }, 30ms);
+    }
+    // Exactly one completion comes, and nothing after it.
+    void ExpectOneCompletion(const std::string& what = "") {
+        EXPECT_TRUE(RunUntilComplete()) << what;
+        Settle();
+        EXPECT_EQ(completions, 1) << what;
+    }
+
+    TCvnOggPlayKernel kernel;
+    int completions = 0;
+};
+
+size_t TotalFrames(const WavSinkScope& sink, int files) {
+    size_t frames = 0;
+    for (int n = 1; n <= files; ++n)
+        frames += sink.File(n).Frames();
+    return frames;
+}
+
+std::string CopyOfFixture(const std::string& name, size_t keep, size_t junkAt = 0, size_t junkLength = 0) {
+    std::string bytes = ReadFile(DataPath("audio/" + name)).substr(0, keep);
+    for (size_t i = junkAt; i < junkAt + junkLength && i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 37);
+    const std::string path = MakeTempFolder() + name;
+    WriteFile(path, bytes);
+    return path;
+}
+
+} // namespace
+
+TEST(CvnOggPlayKernel, PlaysAnOggFileToTheEndAndCompletesOnceAfterTheLastBuffer) {
+    struct Case {
+        const char* file;
+        int rate;
+        int channels;
+        size_t frames;
+    } cases[] = {{"tone-stereo.ogg", 22050, 2, kStereoFrames}, {"tone-mono.ogg", 11025, 1, 11025}};
+    for (const Case& c : cases) {
+        WavSinkScope sink;
+        Engine engine;
+        engine.Load(DataPath(std::string("audio/") + c.file));
+        EXPECT_EQ(engine.kernel.AudioLength(), int64_t(c.frames * 1000 / c.rate));
+        bool completedInsideTheDriver = false;
+        auto engineHook = engine.kernel.Player().OnPlayEnd;
+        engine.kernel.Player().OnPlayEnd = [&](TOggPlayer* sender) {
+            engineHook(sender);
+            completedInsideTheDriver = engine.completions > 0;
+        };
+        engine.kernel.Play();
+        ASSERT_TRUE(engine.RunUntilComplete()) << c.file;
+        engine.Settle();
+        EXPECT_EQ(engine.completions, 1) << c.file;
+        EXPECT_FALSE(completedInsideTheDriver);
+        EXPECT_EQ(engine.kernel.AudioPosition(), engine.kernel.AudioLength());
+        EXPECT_EQ(engine.kernel.Player().State(), TOggPlayerState::Stopped);
+        const WavFile wav = sink.File(1);
+        ASSERT_TRUE(wav.valid) << c.file;
+        EXPECT_EQ(wav.sampleRate, c.rate);
+        EXPECT_EQ(wav.channels, c.channels);
+        EXPECT_EQ(wav.Frames(), c.frames);
+    }
+}
+
+TEST(CvnOggPlayKernel, PlayAfterTheEndStartsAgainFromTheBeginning) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load(DataPath("audio/tone-stereo.ogg"));
+    ASSERT_TRUE(engine.PlayToEnd());
+    engine.kernel.Stop();
+    engine.completions = 0;
+    engine.kernel.Play();
+    engine.ExpectOneCompletion();
+    EXPECT_EQ(sink.File(2).Frames(), kStereoFrames);
+}
+
+TEST(CvnOggPlayKernel, PauseAndResumeGoOnWithoutRewindingOrLosingSound) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load(DataPath("audio/tone-stereo.ogg"));
+    engine.kernel.Play();
+    engine.kernel.Pause();
+    EXPECT_EQ(engine.kernel.Player().State(), TOggPlayerState::Paused);
+    EXPECT_FALSE(engine.kernel.Playing());
+    EXPECT_EQ(engine.completions, 0);
+    const size_t beforePause = sink.File(1).Frames();
+    EXPECT_GT(beforePause, 0u);
+    EXPECT_LT(beforePause, kStereoFrames);
+    engine.kernel.Resume();
+    engine.ExpectOneCompletion();
+    EXPECT_EQ(TotalFrames(sink, 2), kStereoFrames);
+}
+
+TEST(CvnOggPlayKernel, StopEndsWithoutCompletionAndPlayThenStartsOver) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load(DataPath("audio/tone-stereo.ogg"));
+    engine.kernel.Play();
+    engine.kernel.Stop();
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 0);
+    EXPECT_EQ(engine.kernel.Player().State(), TOggPlayerState::Stopped);
+    EXPECT_FALSE(engine.kernel.TimerRunning());
+    ASSERT_TRUE(engine.PlayToEnd());
+    EXPECT_EQ(sink.File(2).Frames(), kStereoFrames);
+}
+
+// Everything of the mono tone is decoded into the first buffers: its end is
+// already reached when Stop comes, and still a stop is not a completion.
+TEST(CvnOggPlayKernel, StopAfterTheLastDecodeIsNoCompletion) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load(DataPath("audio/tone-mono.ogg"));
+    engine.kernel.Play();
+    EXPECT_EQ(engine.kernel.Player().Position(), engine.kernel.Player().Length());
+    engine.kernel.Stop();
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 0);
+}
+
+TEST(CvnOggPlayKernel, SeekWhilePlayingGoesOnFromTheNewPosition) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load(DataPath("audio/tone-stereo.ogg"));
+    engine.kernel.Play();
+    engine.kernel.SetAudioPosition(1000);
+    EXPECT_EQ(engine.kernel.AudioPosition(), 1000);
+    EXPECT_EQ(engine.kernel.Player().State(), TOggPlayerState::Playing);
+    engine.kernel.SetAudioPosition(kStereoLengthMs + 1); // beyond the end: nothing
+    EXPECT_EQ(engine.kernel.AudioPosition(), 1000);
+    engine.ExpectOneCompletion();
+    EXPECT_EQ(sink.File(2).Frames(), kStereoFrames - 22050);
+}
+
+TEST(CvnOggPlayKernel, RefusedSeekLeavesThePlayerPlaying) {
+    WavSinkScope sink;
+    platform::VorbisApi refusing = platform::VorbisStaticApi();
+    refusing.DecSeek = [](uint8_t* record, uint32_t position) -> int32_t {
+        return position == 0 ? platform::VorbisStaticApi().DecSeek(record, 0) : 1;
+    };
+    Engine engine(TDecoderLibraries{nullptr, &refusing});
+    engine.Load(DataPath("audio/tone-stereo.ogg"));
+    engine.kernel.Play();
+    engine.kernel.SetAudioPosition(700);
+    EXPECT_EQ(engine.kernel.Player().State(), TOggPlayerState::Playing);
+    EXPECT_TRUE(engine.kernel.Playing());
+    engine.ExpectOneCompletion();
+    EXPECT_EQ(TotalFrames(sink, 2), kStereoFrames);
+}
+
+TEST(CvnOggPlayKernel, PositionReportsComeOncePerHundredAndEndAtTheLength) {
+    WavSinkScope sink;
+    Engine engine;
+    std::vector<uint32_t> reports;
+    TOggPlayer& player = engine.kernel.Player();
+    engine.Load(DataPath("audio/tone-stereo.ogg"));
+    auto engineHook = player.OnPosChange;
+    player.OnPosChange = [&](TOggPlayer* sender, uint32_t position) {
+        reports.push_back(position);
+        engineHook(sender, position);
+    };
+    ASSERT_TRUE(engine.PlayToEnd());
+    // Decoding reports each new hundred; the end of play reports the length.
+    ASSERT_GE(reports.size(), 3u);
+    for (size_t i = 1; i + 1 < reports.size(); ++i)
+        EXPECT_LT(reports[i - 1] / 100, reports[i] / 100) << i;
+    EXPECT_EQ(reports.back(), kStereoLengthMs);
+    EXPECT_EQ(engine.completions, 1);
+}
+
+TEST(CvnOggPlayKernel, DamagedFilesEndLikeFinishedOnesWithOneCompletion) {
+    const size_t size = ReadFile(DataPath("audio/tone-stereo.ogg")).size();
+    struct Case {
+        const char* what;
+        std::string path;
+    } cases[] = {{"cut short", CopyOfFixture("tone-stereo.ogg", size * 3 / 4)},
+                 {"junk inside", CopyOfFixture("tone-stereo.ogg", size, size - 2000, 600)}};
+    // A decoder that stops delivering without ever saying "end".
+    static int reads;
+    reads = 0;
+    platform::VorbisApi stalling = platform::VorbisStaticApi();
+    stalling.DecRead = [](uint8_t* record, uint8_t* buffer, uint32_t* bytes) -> int32_t {
+        if (++reads <= 4)
+            return platform::VorbisStaticApi().DecRead(record, buffer, bytes);
+        *bytes = 0;
+        return 0;
+    };
+    for (const Case& c : cases) {
+        WavSinkScope sink;
+        Engine engine;
+        engine.Load(c.path);
+        ASSERT_TRUE(engine.kernel.Player().State() == TOggPlayerState::Opened) << c.what;
+        engine.kernel.Play();
+        engine.ExpectOneCompletion(c.what);
+        EXPECT_LT(sink.File(1).Frames(), kStereoFrames) << c.what;
+    }
+    {
+        WavSinkScope sink;
+        Engine engine(TDecoderLibraries{nullptr, &stalling});
+        engine.Load(DataPath("audio/tone-stereo.ogg"));
+        engine.kernel.Play();
+        engine.ExpectOneCompletion();
+        EXPECT_EQ(sink.File(1).Frames(), 4u * 1152);
+    }
+}
+
+TEST(CvnOggPlayKernel, CompletionForAFileClosedMeanwhileIsDropped) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load(DataPath("audio/tone-stereo.ogg"));
+    int ends = 0;
+    auto engineHook = engine.kernel.Player().OnPlayEnd;
+    engine.kernel.Player().OnPlayEnd = [&](TOggPlayer* sender) {
+        ++ends;
+        engineHook(sender);
+        engine.kernel.Close(); // before the posted completion runs
+        engine.kernel.Open();
+    };
+    engine.kernel.Play();
+    ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, 10s));
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 0);
+}
+
+TEST(CvnOggPlayKernel, VolumeIsSplitByTheBalance) {
+    struct Case {
+        int32_t volume, balance;
+        uint32_t left, right;
+    } cases[] = {{40000, 75, 20000, 40000}, {40000, 25, 40000, 20000}, {40000, 50, 40000, 40000},
+                 {65535, 0, 65535, 0},      {65535, 100, 0, 65535},    {5, 45, 5, 4}, // 4.5 rounds to even
+                 {70000, 50, 65535, 65535}};
+    for (const Case& c : cases) {
+        const uint32_t split = TCvnOggPlayKernel::SplitVolume(c.volume, c.balance);
+        EXPECT_EQ(split & 0xFFFF, c.left) << c.volume << "/" << c.balance;
+        EXPECT_EQ(split >> 16, c.right) << c.volume << "/" << c.balance;
+    }
+    Engine engine;
+    EXPECT_EQ(engine.kernel.MaxVolume(), 65535);
+    EXPECT_EQ(engine.kernel.Balance(), 50);
+    engine.kernel.SetVolume(40000);
+    engine.kernel.SetBalance(75);
+    EXPECT_EQ(engine.kernel.Volume(), 40000);
+    EXPECT_EQ(engine.kernel.Player().AudioOut()->DeviceVolume(), 20000u | 40000u << 16);
+}
+
+TEST(CvnOggPlayKernel, VolumeAndBalanceChangeWhatIsWritten) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.kernel.SetVolume(65535);
+    engine.kernel.SetBalance(100); // left silent
+    engine.Load(DataPath("audio/tone-stereo.ogg"));
+    ASSERT_TRUE(engine.PlayToEnd());
+    const auto samples = sink.File(1).Samples();
+    int leftPeak = 0, rightPeak = 0;
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+        leftPeak = std::max(leftPeak, std::abs(int(samples[i])));
+        rightPeak = std::max(rightPeak, std::abs(int(samples[i + 1])));
+    }
+    EXPECT_EQ(leftPeak, 0);
+    EXPECT_GT(rightPeak, 5000);
+}
+
+TEST(OggPlayer, DecodesTheMp3PathToo) {
+    WavSinkScope sink;
+    TOggPlayer player(kStaticLibraries);
+    int ends = 0;
+    player.OnPlayEnd = [&](TOggPlayer*) { ++ends; };
+    ASSERT_TRUE(player.Open(DataPath("audio/tone.mp3")));
+    EXPECT_EQ(player.Kind(), TOggStreamKind::MP3);
+    EXPECT_GT(player.Length(), 900u);
+    player.Play();
+    ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, 10s));
+    const WavFile wav = sink.File(1);
+    EXPECT_EQ(wav.sampleRate, 32000);
+    EXPECT_EQ(wav.channels, 2);
+    // One second, give or take the encoder's delay and padding frames.
+    EXPECT_NEAR(double(wav.Frames()), 32000.0, 1152.0 * 2);
+    EXPECT_EQ(ends, 1);
+}
+
+TEST(OggPlayer, MissingLibrariesLeaveThePlayerUnreadyOrRefuseOgg) {
+    {
+        Engine engine(TDecoderLibraries{});
+        TOggPlayer& player = engine.kernel.Player();
+        EXPECT_EQ(player.State(), TOggPlayerState::NotReady);
+        EXPECT_EQ(player.VersionText(), "MpgLib.dll : N.A., Vorbis.dll : N.A.");
+        EXPECT_EQ(player.AudioOut(), nullptr);
+        engine.kernel.SetVolume(30000);
+        EXPECT_EQ(engine.kernel.Volume(), 0);
+        engine.Load(DataPath("audio/tone-stereo.ogg"));
+        engine.kernel.Play();
+        EXPECT_TRUE(engine.kernel.Opened());
+        EXPECT_TRUE(engine.kernel.Playing());
+        EXPECT_EQ(engine.kernel.AudioLength(), 0);
+        EXPECT_EQ(player.State(), TOggPlayerState::NotReady);
+    }
+    TOggPlayer mp3Only(TDecoderLibraries{&platform::MpgLibStaticApi(), nullptr});
+    EXPECT_EQ(mp3Only.State(), TOggPlayerState::Ready);
+    EXPECT_TRUE(mp3Only.VersionText().ends_with(", Vorbis.dll : N.A."));
+    EXPECT_FALSE(mp3Only.Open(DataPath("audio/tone-stereo.ogg")));
+    EXPECT_TRUE(mp3Only.Open(DataPath("audio/tone.mp3")));
+}
+
+TEST(OggPlayer, RefusesWhatItCannotOpen) {
+    TOggPlayer player(kStaticLibraries);
+    const std::string folder = MakeTempFolder();
+    WriteFile(folder + "junk.ogg", std::string(3000, 'j'));
+    WriteFile(folder + "junk.mp3", std::string(3000, 'j'));
+    WriteFile(folder + "tone.wav", "RIFF");
+    for (const std::string& path : {folder + "junk.ogg", folder + "junk.mp3", folder + "tone.wav",
+                                    folder + "missing.ogg", DataPath("audio/tone-stereo.ogg")}) {
+        const bool valid = path == DataPath("audio/tone-stereo.ogg");
+        EXPECT_EQ(player.Open(path), valid) << path;
+    }
+    EXPECT_FALSE(player.Open(DataPath("audio/tone.mp3"))); // one file at a time
+    player.Close();
+    EXPECT_EQ(player.State(), TOggPlayerState::Ready);
+    EXPECT_TRUE(player.FileName().empty());
+}
+
+TEST(DecoderLibraries, BindsTheProgramFolderLibrariesByPathAndNothingElsewhere) {
+    const TDecoderLibraries none = LoadDecoderLibraries(MakeTempFolder());
+    EXPECT_EQ(none.Mpg, nullptr);
+    EXPECT_EQ(none.Vorbis, nullptr);
+    // Each library under the other's name: present, but without its entry points.
+    const std::string swapped = MakeTempFolder();
+    std::filesystem::copy_file(platform::ProgramFolder() + "Vorbis.DLL", swapped + "MPGLib.DLL");
+    std::filesystem::copy_file(platform::ProgramFolder() + "MPGLib.DLL", swapped + "Vorbis.DLL");
+    const TDecoderLibraries incomplete = LoadDecoderLibraries(swapped);
+    EXPECT_EQ(incomplete.Mpg, nullptr);
+    EXPECT_EQ(incomplete.Vorbis, nullptr);
+    const TDecoderLibraries shipped = ProgramDecoderLibraries();
+    ASSERT_NE(shipped.Mpg, nullptr);
+    ASSERT_NE(shipped.Vorbis, nullptr);
+    EXPECT_NE(shipped.Vorbis->DecOpen, platform::VorbisStaticApi().DecOpen); // the shared build
+    TOggPlayer player(shipped);
+    EXPECT_EQ(player.VersionText().find("N.A."), std::string::npos) << player.VersionText();
+    WavSinkScope sink;
+    int ends = 0;
+    player.OnPlayEnd = [&](TOggPlayer*) { ++ends; };
+    ASSERT_TRUE(player.Open(DataPath("audio/tone-stereo.ogg")));
+    player.Play();
+    ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, 10s));
+    EXPECT_EQ(sink.File(1).Frames(), kStereoFrames);
+}
+
+TEST(CvnOggPlayKernel, StepsMoveAHundredWithinTheLength) {
+    Engine engine;
+    engine.Load(DataPath("audio/tone-stereo.ogg"));
+    engine.kernel.StepForward();
+    engine.kernel.StepForward();
+    EXPECT_EQ(engine.kernel.AudioPosition(), 200);
+    for (int i = 0; i < 3; ++i)
+        engine.kernel.StepBackward();
+    EXPECT_EQ(engine.kernel.AudioPosition(), 0);
+    engine.kernel.SetAudioPosition(1450);
+    engine.kernel.StepForward();
+    EXPECT_EQ(engine.kernel.AudioPosition(), int64_t(kStereoLengthMs));
+}
