@@ -1,8 +1,10 @@
 #include "library/MediaCenter.h"
 
+#include "audio/CvnPlayCore.h"
 #include "core/CvnNotifyMan.h"
 #include "core/CvnUtils.h"
 #include "library/LocalManager.h"
+#include "platform/ProgramPaths.h"
 
 #include <QTime>
 
@@ -13,7 +15,34 @@ namespace {
 // is the high 32 bits of seed * count.
 constexpr uint32_t RandomMultiplier = 134775813u;
 constexpr int RandomShift = 32;
+
+// The program's play core behind the media center's interface.
+class ProgramPlayCore : public PlayCoreControl {
+public:
+    ProgramPlayCore() { FCore.SetWorkPath(platform::ProgramFolder()); }
+
+    TCvnPlayCore* Core() override { return &FCore; }
+    std::string FileName() const override { return FCore.FileName(); }
+    void SetFileName(const std::string& path) override { FCore.SetFileName(path); }
+    void Open() override { FCore.Open(); }
+    void Close() override { FCore.Close(); }
+    void Play() override { FCore.Play(); }
+    void Stop() override { FCore.Stop(); }
+    void Pause() override { FCore.Pause(); }
+    void Resume() override { FCore.Resume(); }
+    bool Shuffled() const override { return FCore.Shuffled(); }
+    bool Repeated() const override { return FCore.Repeated(); }
+    void SetOnPlayComplete(CompleteEvent handler) override {
+        FCore.SetOnPlayComplete([handler = std::move(handler)](TCvnPlayKernelObject*) { handler(); });
+    }
+
+private:
+    TCvnPlayCore FCore;
+};
+
 } // namespace
+
+TCvnMediaCenter::TCvnMediaCenter() : TCvnMediaCenter(std::make_unique<ProgramPlayCore>()) {}
 
 TCvnMediaCenter::TCvnMediaCenter(std::unique_ptr<PlayCoreControl> playCore)
     : FLib(std::make_unique<TCvnMediaLibrarys>()), FPlayCore(std::move(playCore)),

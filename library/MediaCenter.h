@@ -31,6 +31,8 @@ class TCvnMediaCenter : public TCvnComponent {
 public:
     using TNotifyEvent = std::function<void(TCvnMediaCenter* sender)>;
 
+    // With the program's play core, which loads its decoder libraries from the program folder.
+    TCvnMediaCenter();
     explicit TCvnMediaCenter(std::unique_ptr<PlayCoreControl> playCore);
     ~TCvnMediaCenter() override;
 
@@ -39,6 +41,8 @@ public:
     void SetWorkPath(const std::string& path) { FLib->SetWorkPath(path); }
     TCvnMediaLibrarys* Lib() const { return FLib.get(); }
     PlayCoreControl* PlayControl() const { return FPlayCore.get(); }
+    // The program's play core; none when a stand-in plays.
+    TCvnPlayCore* PlayCore() const { return FPlayCore->Core(); }
     TCvnNotifyMan* NotifyMan() const { return FNotifyMan.get(); }
     TCvnPlayState PlayState() const { return FPlayState; }
     // The file opened for playing, empty when none.

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+class TCvnPlayCore;
+
 // What the media center needs of the play core: the file to play, the
 // transport commands, the play-mode switches and the end-of-song event. The
 // program binds the real play core; tests put a fake in its place.
@@ -13,8 +15,9 @@ public:
 
     virtual ~PlayCoreControl() = default;
 
-    // The folder the engines load their decoder libraries from.
-    virtual void SetWorkPath(const std::string& path) = 0;
+    // The program's play core, for what the user interface sets on it
+    // (volume, balance, position, its main form); none for a stand-in.
+    virtual TCvnPlayCore* Core() { return nullptr; }
     virtual std::string FileName() const = 0;
     virtual void SetFileName(const std::string& path) = 0;
     virtual void Open() = 0;

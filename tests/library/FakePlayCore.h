@@ -11,7 +11,6 @@ namespace corvane_test {
 // it was told to play; Complete() reports the end of the song as an engine does.
 class FakePlayCore : public PlayCoreControl {
 public:
-    void SetWorkPath(const std::string& path) override { WorkPath = path; }
     std::string FileName() const override { return FFileName; }
     void SetFileName(const std::string& path) override { FFileName = path; }
     void Open() override { Write("open"); }
@@ -32,7 +31,6 @@ public:
 
     bool IsShuffled = false;
     bool IsRepeated = true;
-    std::string WorkPath;
     std::vector<std::string> Commands;
     // The names of the files it was told to play, in order.
     std::vector<std::string> Played;
