@@ -3,8 +3,6 @@
 #include "core/CvnUtils.h"
 #include "library/RecordText.h"
 
-#include <QString>
-
 #include <charconv>
 
 std::string DisplayName(std::string_view storedName) {
