@@ -1,63 +1,9 @@
 #include "library/LibraryRecords.h"
 
 #include "core/CvnUtils.h"
-
-#include <QString>
+#include "library/RecordText.h"
 
 #include <charconv>
-
-namespace {
-
-// Stored dates of the artist-songs list: ISO text that no locale changes.
-const QString StoredDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
-class RecordWriter {
-public:
-    void Text(std::string_view field) {
-        if (!FFirst)
-            FText += FieldSeparator;
-        FText += field;
-        FFirst = false;
-    }
-    void Id(int32_t value) { Text(FormatIdKey(value)); }
-    void Number(int32_t value) { Text(std::to_string(value)); }
-    void Type(TCvnSongType type) { Number(static_cast<int32_t>(type)); }
-    std::string Result() { return std::move(FText); }
-
-private:
-    std::string FText;
-    bool FFirst = true;
-};
-
-class RecordReader {
-public:
-    explicit RecordReader(std::string text) : FRest(std::move(text)) {}
-
-    std::string Text() {
-        std::string head;
-        SplitFirstField(FieldSeparator, FRest, head);
-        return head;
-    }
-    bool Id(int32_t& value) { return ParseIdField(Text(), value); }
-    bool Number(int32_t& value) { return ParseIdField(Text(), value); }
-    bool Type(TCvnSongType& type) {
-        int32_t ordinal = 0;
-        if (!Number(ordinal) || ordinal < 0 || ordinal > static_cast<int32_t>(TCvnSongType::mafNone))
-            return false;
-        type = static_cast<TCvnSongType>(ordinal);
-        return true;
-    }
-    // The album's year, month and day fall back to a default instead of failing.
-    int32_t NumberOr(int32_t fallback) {
-        int32_t value = 0;
-        return ParseIdField(Text(), value) ? value : fallback;
-    }
-
-private:
-    std::string FRest;
-};
-
-} // namespace
 
 std::string DisplayName(std::string_view storedName) {
     if (storedName == UntitledArtistMark)
@@ -206,7 +152,7 @@ std::string TCvnArtistSongsListDetail::ToText() const {
     w.Id(FAlbumId);
     w.Text(FAlbumName);
     w.Id(FCoverId);
-    w.Text(date.toString(StoredDateTimeFormat).toStdString());
+    w.DateTime(date);
     w.Text(FGenres);
     w.Id(FResAlbumId);
     return w.Result();
@@ -226,10 +172,8 @@ bool TCvnArtistSongsListDetail::FromText(std::string text) {
     FAlbumName = r.Text();
     if (!r.Id(FCoverId))
         return false;
-    const QDateTime date = QDateTime::fromString(QString::fromStdString(r.Text()), StoredDateTimeFormat);
-    if (!date.isValid())
+    if (!r.DateTime(FReleaseDate))
         return false;
-    FReleaseDate = date;
     FGenres = r.Text();
     return r.Id(FResAlbumId);
 }

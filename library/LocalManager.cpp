@@ -2,6 +2,7 @@
 
 #include "core/CvnUtils.h"
 #include "core/UltraShell.h"
+#include "library/MyHabitsManager.h"
 #include "platform/DebugLog.h"
 #include "platform/ProgramPaths.h"
 
@@ -45,7 +46,9 @@ std::vector<std::string> AllCacheNames() {
 
 TCvnLocalManager::TCvnLocalManager()
     : FWorkPath(platform::WorkPath()),
-      FFileRemover([](const std::string& path) { return TUltraShell::DeletePath(path, TrashFileSilently); }) {
+      FFileRemover([](const std::string& path) { return TUltraShell::DeletePath(path, TrashFileSilently); }),
+      FMyHabits(std::make_unique<TCvnMyHabitsManager>()) {
+    FMyHabits->SetWorkPath(FWorkPath);
     FSystemMonitor.SetManager(this);
     ConfigureScanner();
 }
@@ -60,7 +63,7 @@ std::unique_lock<std::recursive_mutex> TCvnLocalManager::LockLibrary() {
 void TCvnLocalManager::SetWorkPath(const std::string& path) {
     std::lock_guard lock(FLibraryLock);
     FWorkPath = platform::WithTrailingSlash(path);
-    // The habits manager takes the same work path once it joins the library.
+    FMyHabits->SetWorkPath(FWorkPath);
 }
 
 bool TCvnLocalManager::CacheLoaded() const {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class TCvnMyHabitsManager;
 class TCvnNotifyMan;
 
 // The local library: the catalogue of folders, files, artists, albums and
@@ -64,6 +65,8 @@ public:
     bool CacheLoaded() const;
     std::vector<std::string> CacheNames() const;
     TCvnSystemMonitor* SystemMonitor() { return &FSystemMonitor; }
+    // The listening habits and saved playlists; their files lie in WorkPath too.
+    TCvnMyHabitsManager* MyHabits() const { return FMyHabits.get(); }
     int32_t MaxCoverId() const { return FMaxCoverId.load(); }
     // When true, DeleteFile also moves the audio file to the trash.
     bool LocalFileDeleted() const { return FLocalFileDeleted; }
@@ -268,6 +271,7 @@ private:
     TFileRemover FFileRemover;
     std::atomic<int32_t> FMaxCoverId{0};
     TCvnSystemMonitor FSystemMonitor;
+    std::unique_ptr<TCvnMyHabitsManager> FMyHabits;
     TCvnFolderFilesListDetail FFolderFilesDetail;
     TCvnArtistSongsListDetail FArtistSongsDetail;
 
