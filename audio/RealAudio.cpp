@@ -77,7 +77,7 @@ std::string TRealAudio::LocalClipOfMetafile(const std::string& metafile) {
         const std::string entry = Trimmed(line);
         if (entry.empty() || entry[0] == '#')
             continue;
-        const std::string path = LocalPathOfEntry(entry, folder);
+        std::string path = LocalPathOfEntry(entry, folder);
         std::error_code error;
         if (!path.empty() && !IsMetafile(path) && std::filesystem::is_regular_file(path, error))
             return path;

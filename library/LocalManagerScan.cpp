@@ -248,7 +248,7 @@ bool TCvnLocalManager::SaveScanOptions() {
         // An emptied extension list is stored as one blank, which the next
         // load keeps instead of falling back to the defaults.
         if (FScanFileExts.empty())
-            FScanFileExts.push_back(" ");
+            FScanFileExts.emplace_back(" ");
         general = FGeneralMusicPaths;
         excluded = FExcludeRootPaths;
         exts = FScanFileExts;

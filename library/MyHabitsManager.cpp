@@ -53,6 +53,7 @@ std::string WithoutLineBreaks(std::string text) {
 
 template <typename Entry> bool SaveHabitList(const std::string& path, const THabitList<Entry>& list) {
     std::vector<std::string> values;
+    values.reserve(static_cast<size_t>(list.Count()));
     for (int32_t i = 0; i < list.Count(); ++i)
         values.push_back(list.At(i)->ToText());
     return SaveListStore(path, values);

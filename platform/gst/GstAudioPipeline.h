@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-typedef struct _GstElement GstElement;
-typedef struct _GstSample GstSample;
+// GStreamer's own tag names, declared here so this header does not pull GLib
+// into every file that plays sound.
+typedef struct _GstElement GstElement; // NOLINT(bugprone-reserved-identifier)
+typedef struct _GstSample GstSample;   // NOLINT(bugprone-reserved-identifier)
 
 namespace platform {
 

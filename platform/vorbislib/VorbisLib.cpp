@@ -43,13 +43,14 @@ bool IsRecord(const uint8_t* record) {
 Decoder* DecoderOf(const uint8_t* record) {
     if (!IsRecord(record))
         return nullptr;
-    Decoder* decoder;
-    std::memcpy(&decoder, record + rec::kDecoderHandle, sizeof decoder);
-    return decoder;
+    uintptr_t handle = 0;
+    std::memcpy(&handle, record + rec::kDecoderHandle, sizeof handle);
+    return reinterpret_cast<Decoder*>(handle);
 }
 
 void SetDecoder(uint8_t* record, Decoder* decoder) {
-    std::memcpy(record + rec::kDecoderHandle, &decoder, sizeof decoder);
+    const auto handle = reinterpret_cast<uintptr_t>(decoder);
+    std::memcpy(record + rec::kDecoderHandle, &handle, sizeof handle);
 }
 
 uint32_t Milliseconds(ogg_int64_t samples, long sampleRate) {
