@@ -1,12 +1,12 @@
 #include "audio/id3v2/MP3Id3v2.h"
 
+#include "audio/TagText.h"
 #include "audio/id3v2/Id3v2Text.h"
 #include "audio/id3v2/LanguageNames.h"
 #include "platform/ByteStream.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <optional>
 #include <utility>
 
@@ -76,19 +76,6 @@ void AddSplit(TStringList& list, const std::string& text, bool keepEmptyLast) {
     }
     if (keepEmptyLast || start < text.size())
         list.push_back(text.substr(start));
-}
-
-// A whole number, or 0 for a text that is none.
-int32_t WholeNumber(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
 TMP3ID3FileType FileTypeOf(std::string_view text) {
@@ -350,7 +337,7 @@ void TMP3Id3v2::AssignFullText(std::string_view id, std::string text) {
         }
     for (const auto& [name, field] : Numbers)
         if (id == name) {
-            t.*field = WholeNumber(text);
+            t.*field = NumberOrZero(text);
             return;
         }
     if (id == "TFLT")
