@@ -34,8 +34,12 @@ uint8_t TakeByte(std::string_view& rest);
 // zero; rest loses what was read.
 uint32_t TakeBigEndian32(std::string_view& rest);
 
+// Up to four bytes as a big-endian number.
+uint32_t BigEndian(std::string_view bytes);
+
 // A 28-bit size stored seven bits per byte, the bytes combined with OR as the
-// tag header has always been read.
+// tag header has always been read. Every reader that measures a tag uses it,
+// so they agree on where the tag ends.
 uint32_t SynchsafeSize(const uint8_t* bytes);
 
 } // namespace id3v2

@@ -26,23 +26,16 @@ constexpr std::string_view Version22Title = "TT2";
 constexpr std::string_view Version22Artist = "TP1";
 constexpr std::string_view Version22Album = "TAL";
 
-uint32_t BigEndian(const uint8_t* bytes, size_t count) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < count; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
 // A frame's declared size: 24 bits in version 2.2, synchsafe in 2.4, plain
 // 32 bits otherwise, where a negative one ends the scan (nothing).
-std::optional<uint64_t> FrameSize(const uint8_t* header, uint8_t majorVersion) {
+std::optional<uint64_t> FrameSize(std::string_view header, uint8_t majorVersion) {
     if (majorVersion <= 2)
-        return BigEndian(header + 3, 3);
+        return id3v2::BigEndian(header.substr(3, 3));
     if (majorVersion == 4)
-        return id3v2::SynchsafeSize(header + 4);
-    if ((header[4] & 0x80) != 0)
+        return id3v2::SynchsafeSize(reinterpret_cast<const uint8_t*>(header.data() + 4));
+    if ((static_cast<uint8_t>(header[4]) & 0x80) != 0)
         return std::nullopt;
-    return BigEndian(header + 4, 4);
+    return id3v2::BigEndian(header.substr(4, 4));
 }
 
 // Undoes unsynchronisation: every $FF $00 pair stands for a single $FF.
@@ -62,8 +55,9 @@ std::string Resynchronise(std::string_view raw) {
 size_t FirstFrameOffset(std::string_view body, int majorVersion, bool extendedHeader) {
     if (!extendedHeader || body.size() < 4)
         return 0;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
-    const uint64_t size = majorVersion == 4 ? id3v2::SynchsafeSize(bytes) : uint64_t{4} + BigEndian(bytes, 4);
+    const uint64_t size = majorVersion == 4
+                              ? id3v2::SynchsafeSize(reinterpret_cast<const uint8_t*>(body.data()))
+                              : uint64_t{4} + id3v2::BigEndian(body.substr(0, 4));
     return static_cast<size_t>(std::min<uint64_t>(size, body.size()));
 }
 
@@ -187,9 +181,9 @@ void TMP3Id3v2::ScanFrames(std::string_view body) {
     size_t position = 0;
     // Zero padding after the last frame reads as empty frames and is walked through.
     while (body.size() - position > headerSize) {
-        const auto* header = reinterpret_cast<const uint8_t*>(body.data() + position);
+        const std::string_view header = body.substr(position, headerSize);
         const size_t idLength = version22 ? 3 : 4;
-        std::string_view id(body.data() + position, idLength);
+        std::string_view id = header.substr(0, idLength);
         id = id.substr(0, id.find('\0'));
         const std::optional<uint64_t> size = FrameSize(header, FMajorVersion);
         if (!size)
