@@ -20,6 +20,11 @@ constexpr size_t Version22FrameHeaderSize = 6;
 constexpr uint8_t UnsynchronisationFlag = 0x80;
 constexpr uint8_t ExtendedHeaderFlag = 0x40;
 constexpr uint8_t ExperimentalFlag = 0x20;
+// Version 2.4 frame format flags (the frame header's last byte).
+constexpr uint8_t FrameUnsynchronisationFlag = 0x02;
+constexpr uint8_t DataLengthIndicatorFlag = 0x01;
+constexpr size_t DataLengthIndicatorSize = 4;
+constexpr size_t FrameFormatFlagsOffset = 9;
 
 // The three-letter title, artist and album frames of version 2.2 tags.
 constexpr std::string_view Version22Title = "TT2";
@@ -48,6 +53,20 @@ std::string Resynchronise(std::string_view raw) {
             ++i;
     }
     return body;
+}
+
+// Version 2.4 unsynchronises frame by frame (the tag's flag marks every
+// frame) and its frame sizes count the bytes as stored, so the frame's data
+// is resynchronised here rather than the whole body. A data length
+// indicator in front of the data is stepped over.
+std::string_view Version24FrameData(std::string_view data, uint8_t formatFlags, bool tagUnsynchronised,
+                                    std::string& resynchronised) {
+    if ((formatFlags & DataLengthIndicatorFlag) != 0)
+        data.remove_prefix(std::min(data.size(), DataLengthIndicatorSize));
+    if (!tagUnsynchronised && (formatFlags & FrameUnsynchronisationFlag) == 0)
+        return data;
+    resynchronised = Resynchronise(data);
+    return resynchronised;
 }
 
 // Where the frames begin: after the extended header when the tag has one
@@ -172,7 +191,7 @@ std::string TMP3Id3v2::CopyTagBody(platform::ByteStream& stream) const {
         static_cast<size_t>(std::min<uint64_t>(static_cast<uint32_t>(FHeaderSize), stream.Remaining())),
         '\0');
     raw.resize(stream.Read(raw.data(), raw.size()));
-    return FUnsynchronisation ? Resynchronise(raw) : raw;
+    return FUnsynchronisation && FMajorVersion != 4 ? Resynchronise(raw) : raw;
 }
 
 void TMP3Id3v2::ScanFrames(std::string_view body) {
@@ -190,9 +209,13 @@ void TMP3Id3v2::ScanFrames(std::string_view body) {
             return;
         const size_t dataStart = position + headerSize;
         const uint64_t frameEnd = dataStart + *size;
-        const TFrame frame{
-            id,
-            body.substr(dataStart, static_cast<size_t>(std::min<uint64_t>(*size, body.size() - dataStart)))};
+        std::string_view data =
+            body.substr(dataStart, static_cast<size_t>(std::min<uint64_t>(*size, body.size() - dataStart)));
+        std::string resynchronised;
+        if (FMajorVersion == 4)
+            data = Version24FrameData(data, static_cast<uint8_t>(header[FrameFormatFlagsOffset]),
+                                      FUnsynchronisation, resynchronised);
+        const TFrame frame{id, data};
         if (version22)
             ReadVersion22Frame(frame);
         else

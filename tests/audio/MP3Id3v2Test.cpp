@@ -156,6 +156,31 @@ TEST(MP3Id3v2, UnsynchronisationIsUndoneOnlyWhenFlagged) {
     EXPECT_NE(Read(Tag(title))->Texts().ContentDescription(), "A");
 }
 
+// Version 2.4 frame sizes count the stored bytes, so a frame holding a
+// $FF $00 pair must not shift the frames after it.
+TEST(MP3Id3v2, Version24UnsynchronisesFrameByFrame) {
+    const std::string album = Text(1, std::string("\xFF\x00\xFE", 3) + Utf16("A"));
+    const std::string title = Frame("TIT2", Text(0, "T"), 4);
+    const auto withFlags = [&](uint8_t formatFlags, const std::string& prefix) {
+        std::string frame = Frame("TALB", prefix + album, 4);
+        frame[9] = static_cast<char>(formatFlags);
+        return frame;
+    };
+    const struct {
+        const char* name;
+        std::string tag;
+    } cases[] = {
+        {"tag flag", Tag(withFlags(0, "") + title, 4, 0x80)},
+        {"frame flag", Tag(withFlags(0x02, "") + title, 4)},
+        {"frame flag with data length", Tag(withFlags(0x03, BigEndian(4, 4)) + title, 4)},
+    };
+    for (const auto& c : cases) {
+        const auto reader = Read(c.tag);
+        EXPECT_EQ(reader->Texts().Album(), "A") << c.name;
+        EXPECT_EQ(reader->Texts().ContentDescription(), "T") << c.name;
+    }
+}
+
 TEST(MP3Id3v2, UnsynchronisedPairAcrossTheChunkBorderReadsAsOneByte) {
     // The mark's $FF is the 500th byte of the body and its $00 the 501st.
     const std::string filler = Frame("TALB", Text(0, std::string(477, 'f')));
