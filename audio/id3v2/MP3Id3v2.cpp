@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 #include <utility>
+#include <vector>
 
 using id3v2::DecodeText;
 
@@ -124,6 +125,22 @@ TMP3ID3MediaType MediaTypeOf(std::string_view text) {
     if (found == Names.end())
         return TMP3ID3MediaType::mtUNKONW;
     return static_cast<TMP3ID3MediaType>(1 + (found - Names.begin()));
+}
+
+// Version 2.4 ends each value of a text frame with a terminator (and starts
+// each UTF-16 value with its own byte-order mark). The values are joined with
+// "/", the separator of earlier versions, so the split rule lists them and
+// no NUL reaches a title or a name.
+std::string DecodeVersion24Values(std::string_view data, uint8_t encoding) {
+    std::vector<std::string> values;
+    while (!data.empty())
+        values.push_back(DecodeText(id3v2::TakeTerminated(data, encoding), encoding));
+    while (!values.empty() && values.back().empty())
+        values.pop_back();
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i)
+        text += (i == 0 ? "" : "/") + values[i];
+    return text;
 }
 
 // The year that begins a recording time such as "2019-05-01T12:00".
@@ -275,7 +292,8 @@ void TMP3Id3v2::ReadTextFrame(const TFrame& frame) {
     }
     std::string_view data = frame.Data;
     const uint8_t encoding = id3v2::TakeByte(data);
-    std::string text = DecodeText(data, encoding);
+    std::string text =
+        FMajorVersion == 4 ? DecodeVersion24Values(data, encoding) : DecodeText(data, encoding);
     if (frame.Id == "TDRC") {
         FRecordingYear = YearOf(text);
         return;

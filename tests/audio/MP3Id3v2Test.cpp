@@ -142,6 +142,20 @@ TEST(MP3Id3v2, Version24UsesSynchsafeSizesUtf8AndRecordingYear) {
     EXPECT_EQ(reader->Texts().Year(), "2019");
 }
 
+// Taggers write several artists (or genres) of a version 2.4 tag as values
+// separated by terminators.
+TEST(MP3Id3v2, Version24ValuesAreSeparatedLikeSlashes) {
+    const std::string zero(1, '\0');
+    const std::string zero2(2, '\0');
+    const auto reader = Read(Tag(
+        Frame("TPE1", Text(1, Utf16LeMark + Utf16("A") + zero2 + Utf16LeMark + Utf16("B") + zero2), 4) +
+            Frame("TIT2", Text(3, "T" + zero + zero), 4) + Frame("TCON", Text(0, "Rock" + zero + "Pop"), 4),
+        4));
+    EXPECT_EQ(reader->Texts().Performers(), (TStringList{"A", "B"}));
+    EXPECT_EQ(reader->Texts().ContentDescription(), "T");
+    EXPECT_EQ(reader->Texts().ContentGroup(), "Rock/Pop");
+}
+
 TEST(MP3Id3v2, YearFrameWinsOverRecordingTime) {
     const auto reader = Read(Tag(Frame("TYER", Text(0, "1999")) + Frame("TDRC", Text(0, "2019"))));
     EXPECT_EQ(reader->Texts().Year(), "1999");
