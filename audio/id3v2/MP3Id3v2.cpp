@@ -292,8 +292,9 @@ void TMP3Id3v2::ReadTextFrame(const TFrame& frame) {
     }
     std::string_view data = frame.Data;
     const uint8_t encoding = id3v2::TakeByte(data);
-    std::string text =
-        FMajorVersion == 4 ? DecodeVersion24Values(data, encoding) : DecodeText(data, encoding);
+    // Before version 2.4 whatever follows a terminator is not part of the text.
+    std::string text = FMajorVersion == 4 ? DecodeVersion24Values(data, encoding)
+                                          : DecodeText(id3v2::TakeTerminated(data, encoding), encoding);
     if (frame.Id == "TDRC") {
         FRecordingYear = YearOf(text);
         return;

@@ -90,6 +90,9 @@ TEST(MP3Id3v2, TextEncodingsDecodeToUtf8) {
         {"utf-16 odd last byte", Text(1, Utf16LeMark + Utf16("A") + "B"), "A\uFFFD"},
         {"utf-16be without mark", Text(2, Utf16("AB", true)), "AB"},
         {"utf-8", Text(3, "Título" + zero), "Título"},
+        {"latin, bytes after the terminator", Text(0, "Song" + zero + "junk"), "Song"},
+        {"utf-16, units after the terminator", Text(1, Utf16LeMark + Utf16("AB") + zero + zero + "j\xFF"),
+         "AB"},
         {"encoding byte only", Text(1, ""), ""},
         {"no bytes at all", "", ""},
     };
