@@ -84,11 +84,12 @@ size_t FirstFrameOffset(std::string_view body, int majorVersion, bool extendedHe
 // "a/b/c" as its parts; the last part is kept when empty only if keepEmptyLast.
 void AddSplit(TStringList& list, const std::string& text, bool keepEmptyLast) {
     size_t start = 0;
-    for (size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', start)) {
+    for (size_t slash = text.find('/'); slash != std::string::npos && list.size() < id3v2::MaxListEntries;
+         slash = text.find('/', start)) {
         list.push_back(text.substr(start, slash - start));
         start = slash + 1;
     }
-    if (keepEmptyLast || start < text.size())
+    if ((keepEmptyLast || start < text.size()) && list.size() < id3v2::MaxListEntries)
         list.push_back(text.substr(start));
 }
 
@@ -154,11 +155,12 @@ std::string YearOf(const std::string& recordingTime) {
 }
 
 void AddLanguageNames(TStringList& names, std::string_view codes) {
-    while (codes.size() > 3) {
+    while (codes.size() > 3 && names.size() < id3v2::MaxListEntries) {
         names.push_back(id3v2::LanguageName(codes.substr(0, 3)));
         codes.remove_prefix(3);
     }
-    names.push_back(id3v2::LanguageName(codes));
+    if (names.size() < id3v2::MaxListEntries)
+        names.push_back(id3v2::LanguageName(codes));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "audio/id3v2/MP3Id3v2.h"
 
 #include "audio/Id3v2TagBuilder.h"
+#include "audio/id3v2/Id3v2Text.h"
 #include "support/TestEnvironment.h"
 #include "platform/ByteStream.h"
 
@@ -127,6 +128,22 @@ TEST(MP3Id3v2, Version22ReadsTitleArtistAlbumOnly) {
     EXPECT_EQ(reader->Texts().Album(), "Al");
     EXPECT_EQ(reader->Texts().Year(), "");
     EXPECT_EQ(reader->Texts().ContentGroup(), "");
+}
+
+// A frame of separators (or many small frames) must not grow a list to many
+// times the bytes of the tag.
+TEST(MP3Id3v2, ListsStopAtTheirCap) {
+    const std::string slashes(100000, '/');
+    const auto reader = Read(Tag(Frame("TPE1", Text(0, slashes)) + Frame("TPE1", Text(0, "A"))));
+    EXPECT_EQ(reader->Texts().Performers().size(), id3v2::MaxListEntries);
+    std::string people;
+    for (size_t i = 0; i <= id3v2::MaxListEntries; ++i)
+        people += std::string("j\0p\0", 4);
+    const auto full = ReadFull(Tag(Frame("TCOM", Text(0, slashes)) + Frame("TLAN", Text(0, slashes)) +
+                                   Frame("IPLS", Text(0, people))));
+    EXPECT_EQ(full->Texts().Composer().size(), id3v2::MaxListEntries);
+    EXPECT_EQ(full->Texts().Languages().size(), id3v2::MaxListEntries);
+    EXPECT_EQ(full->InvolvedPeople().ItemCount(), static_cast<int32_t>(id3v2::MaxListEntries));
 }
 
 TEST(MP3Id3v2, Version22FrameOfSizeZeroIsEmpty) {
