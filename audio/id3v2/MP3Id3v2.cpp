@@ -9,7 +9,6 @@
 #include <array>
 #include <optional>
 #include <utility>
-#include <vector>
 
 using id3v2::DecodeText;
 
@@ -133,14 +132,19 @@ TMP3ID3MediaType MediaTypeOf(std::string_view text) {
 // "/", the separator of earlier versions, so the split rule lists them and
 // no NUL reaches a title or a name.
 std::string DecodeVersion24Values(std::string_view data, uint8_t encoding) {
-    std::vector<std::string> values;
-    while (!data.empty())
-        values.push_back(DecodeText(id3v2::TakeTerminated(data, encoding), encoding));
-    while (!values.empty() && values.back().empty())
-        values.pop_back();
+    // Separators wait until a value follows them, so trailing empty values
+    // (padding) leave none, and a run of terminators costs no more than its bytes.
     std::string text;
-    for (size_t i = 0; i < values.size(); ++i)
-        text += (i == 0 ? "" : "/") + values[i];
+    size_t separators = 0;
+    for (bool first = true; !data.empty(); first = false) {
+        const std::string value = DecodeText(id3v2::TakeTerminated(data, encoding), encoding);
+        separators += first ? 0 : 1;
+        if (value.empty())
+            continue;
+        text.append(separators, '/');
+        text += value;
+        separators = 0;
+    }
     return text;
 }
 

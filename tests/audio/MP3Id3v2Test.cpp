@@ -167,13 +167,15 @@ TEST(MP3Id3v2, Version24UsesSynchsafeSizesUtf8AndRecordingYear) {
 TEST(MP3Id3v2, Version24ValuesAreSeparatedLikeSlashes) {
     const std::string zero(1, '\0');
     const std::string zero2(2, '\0');
-    const auto reader = Read(Tag(
-        Frame("TPE1", Text(1, Utf16LeMark + Utf16("A") + zero2 + Utf16LeMark + Utf16("B") + zero2), 4) +
-            Frame("TIT2", Text(3, "T" + zero + zero), 4) + Frame("TCON", Text(0, "Rock" + zero + "Pop"), 4),
-        4));
+    const auto reader = Read(
+        Tag(Frame("TPE1", Text(1, Utf16LeMark + Utf16("A") + zero2 + Utf16LeMark + Utf16("B") + zero2), 4) +
+                Frame("TIT2", Text(3, "T" + zero + zero), 4) +
+                Frame("TCON", Text(0, zero + "Rock" + zero + zero + "Pop" + std::string(100000, '\0')), 4),
+            4));
     EXPECT_EQ(reader->Texts().Performers(), (TStringList{"A", "B"}));
     EXPECT_EQ(reader->Texts().ContentDescription(), "T");
-    EXPECT_EQ(reader->Texts().ContentGroup(), "Rock/Pop");
+    EXPECT_EQ(reader->Texts().ContentGroup(), "/Rock//Pop")
+        << "empty values keep their place, padding leaves none";
 }
 
 TEST(MP3Id3v2, YearFrameWinsOverRecordingTime) {
