@@ -103,6 +103,9 @@ void TMP3Id3v2::ReadInvolvedPeople(const TFrame& frame) {
     const uint8_t encoding = TakeByte(data);
     while (!data.empty() && static_cast<size_t>(FInvolvedPeople.ItemCount()) < id3v2::MaxListEntries) {
         std::string job = DecodeText(TakeTerminated(data, encoding), encoding);
+        // An empty job that ends the frame is padding, not a pair.
+        if (job.empty() && data.empty())
+            break;
         std::string person = DecodeText(TakeTerminated(data, encoding), encoding);
         FInvolvedPeople.Add(std::move(job), std::move(person));
     }

@@ -421,6 +421,8 @@ TEST(MP3Id3v2Full, InvolvedPeopleArePairs) {
     people.SetItemIndex(2);
     EXPECT_EQ(people.Job(), "drums");
     EXPECT_EQ(people.Person(), "");
+    const auto padded = ReadFull(Tag(Frame("IPLS", Text(0, std::string("mix\0Ann\0\0", 9)))));
+    EXPECT_EQ(padded->InvolvedPeople().ItemCount(), 1) << "a zero byte of padding adds no pair";
 }
 
 TEST(MP3Id3v2Full, PicturesAreDecodedInMemory) {
