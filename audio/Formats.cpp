@@ -2,6 +2,7 @@
 
 #include "audio/WinampFormat.h"
 #include "audio/playlist/PlaylistFormat.h"
+#include "platform/TextParsing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,14 +32,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
             return parts;
         text.remove_prefix(at + 1);
     }
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
 }
 
 std::string WithCase(std::string_view text, bool upper) {
@@ -135,10 +128,10 @@ std::string QtOpenDialogFilter(std::string_view filter) {
         // The description already lists its patterns in brackets; Qt reads the
         // patterns from the brackets that end the entry, so they are rebuilt.
         std::string_view description = parts[i];
-        description = Trimmed(description.substr(0, description.find('(')));
+        description = platform::TrimBlanks(description.substr(0, description.find('(')));
         std::string patterns;
         for (const std::string_view pattern : Split(parts[i + 1], ';')) {
-            const std::string_view trimmed = Trimmed(pattern);
+            const std::string_view trimmed = platform::TrimBlanks(pattern);
             if (trimmed.empty())
                 continue;
             for (const auto& each : {WithCase(trimmed, false), WithCase(trimmed, true)}) {

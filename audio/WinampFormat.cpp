@@ -4,6 +4,7 @@
 #include "audio/id3v2/MP3Id3v2.h"
 #include "audio/mpeg/MP3FileInfo.h"
 #include "audio/mpeg/MPEGFrameHeader.h"
+#include "core/CvnUtils.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ void TCvnWinampFormat::ReadTags() {
     id3v2.LoadFromStream(*stream);
     const TMP3Id3Text& texts = id3v2.Texts();
     TCvnSongData& detail = Detail();
-    if (texts.ContentDescription().empty()) {
+    // A title that starts with a NUL (an empty first string, padding) counts as none.
+    if (IsEmptyText(texts.ContentDescription())) {
         TMP3Id3v1 id3v1;
         id3v1.ReadTag(*stream);
         if (id3v1.SongName().empty())

@@ -154,12 +154,15 @@ std::optional<std::string> IniFile::ReadValue(std::string_view section, std::str
     if (found == nullptr)
         return std::nullopt;
     for (const Line& line : found->Lines) {
-        if (line.IsEntry && SameName(line.Key, key)) {
-            const std::string_view text = line.Text;
-            return std::string(Unquote(TrimBlanks(text.substr(text.find('=') + 1))));
-        }
+        if (line.IsEntry && SameName(line.Key, key))
+            return EntryValue(line);
     }
     return std::nullopt;
+}
+
+std::string IniFile::EntryValue(const Line& line) {
+    const std::string_view text = line.Text;
+    return std::string(Unquote(TrimBlanks(text.substr(text.find('=') + 1))));
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -225,6 +228,15 @@ std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
             if (line.IsEntry)
                 names.push_back(line.Key);
     return names;
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::Entries(std::string_view section) const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (const Section* found = FindSection(section))
+        for (const Line& line : found->Lines)
+            if (line.IsEntry)
+                entries.emplace_back(line.Key, EntryValue(line));
+    return entries;
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {

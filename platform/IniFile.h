@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -48,6 +49,10 @@ public:
     bool ValueExists(std::string_view section, std::string_view key) const;
     std::vector<std::string> SectionNames() const;
     std::vector<std::string> KeyNames(std::string_view section) const;
+    // Every key of the section with its value as ReadValue gives it, in file
+    // order: one pass for readers of many keys, where a lookup per key would
+    // take time quadratic in the section's length.
+    std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
     void DeleteKey(std::string_view section, std::string_view key);
     void EraseSection(std::string_view section);
 
@@ -71,6 +76,7 @@ private:
         std::vector<Line> Lines;
     };
 
+    static std::string EntryValue(const Line& line);
     void Load();
     std::string Serialize() const;
     bool EndsWithBlankLine() const;

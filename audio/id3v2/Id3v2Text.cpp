@@ -112,6 +112,13 @@ uint32_t TakeBigEndian32(std::string_view& rest) {
     return value;
 }
 
+uint32_t BigEndian(std::string_view bytes) {
+    uint32_t value = 0;
+    for (const char byte : bytes.substr(0, 4))
+        value = value << 8 | static_cast<uint8_t>(byte);
+    return value;
+}
+
 uint32_t SynchsafeSize(const uint8_t* bytes) {
     return static_cast<uint32_t>(bytes[0]) << 21 | static_cast<uint32_t>(bytes[1]) << 14 |
            static_cast<uint32_t>(bytes[2]) << 7 | bytes[3];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,11 @@ namespace id3v2 {
 enum class TTextEncoding : uint8_t { Latin1 = 0, Utf16 = 1, Utf16BigEndian = 2, Utf8 = 3 };
 
 bool IsTwoByteEncoding(uint8_t encoding);
+
+// The most entries a list of the tag reader takes (artists, languages, pairs).
+// A tag names a handful; a frame of nothing but separators, or thousands of
+// small frames, would otherwise grow a list to many times the tag's bytes.
+inline constexpr size_t MaxListEntries = 1000;
 
 // The text as UTF-8 without trailing NULs. Single-byte text is kept when it is
 // valid UTF-8 and otherwise read in the legacy code page; UTF-16 is decoded in
@@ -34,8 +40,12 @@ uint8_t TakeByte(std::string_view& rest);
 // zero; rest loses what was read.
 uint32_t TakeBigEndian32(std::string_view& rest);
 
+// Up to four bytes as a big-endian number.
+uint32_t BigEndian(std::string_view bytes);
+
 // A 28-bit size stored seven bits per byte, the bytes combined with OR as the
-// tag header has always been read.
+// tag header has always been read. Every reader that measures a tag uses it,
+// so they agree on where the tag ends.
 uint32_t SynchsafeSize(const uint8_t* bytes);
 
 } // namespace id3v2

@@ -1,12 +1,12 @@
 #include "audio/id3v2/MP3Id3v2.h"
 
+#include "audio/TagText.h"
 #include "audio/id3v2/Id3v2Text.h"
 #include "audio/id3v2/LanguageNames.h"
 #include "platform/ByteStream.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <optional>
 #include <utility>
 
@@ -20,29 +20,27 @@ constexpr size_t Version22FrameHeaderSize = 6;
 constexpr uint8_t UnsynchronisationFlag = 0x80;
 constexpr uint8_t ExtendedHeaderFlag = 0x40;
 constexpr uint8_t ExperimentalFlag = 0x20;
+// Version 2.4 frame format flags (the frame header's last byte).
+constexpr uint8_t FrameUnsynchronisationFlag = 0x02;
+constexpr uint8_t DataLengthIndicatorFlag = 0x01;
+constexpr size_t DataLengthIndicatorSize = 4;
+constexpr size_t FrameFormatFlagsOffset = 9;
 
 // The three-letter title, artist and album frames of version 2.2 tags.
 constexpr std::string_view Version22Title = "TT2";
 constexpr std::string_view Version22Artist = "TP1";
 constexpr std::string_view Version22Album = "TAL";
 
-uint32_t BigEndian(const uint8_t* bytes, size_t count) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < count; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
 // A frame's declared size: 24 bits in version 2.2, synchsafe in 2.4, plain
 // 32 bits otherwise, where a negative one ends the scan (nothing).
-std::optional<uint64_t> FrameSize(const uint8_t* header, uint8_t majorVersion) {
+std::optional<uint64_t> FrameSize(std::string_view header, uint8_t majorVersion) {
     if (majorVersion <= 2)
-        return BigEndian(header + 3, 3);
+        return id3v2::BigEndian(header.substr(3, 3));
     if (majorVersion == 4)
-        return id3v2::SynchsafeSize(header + 4);
-    if ((header[4] & 0x80) != 0)
+        return id3v2::SynchsafeSize(reinterpret_cast<const uint8_t*>(header.data() + 4));
+    if ((static_cast<uint8_t>(header[4]) & 0x80) != 0)
         return std::nullopt;
-    return BigEndian(header + 4, 4);
+    return id3v2::BigEndian(header.substr(4, 4));
 }
 
 // Undoes unsynchronisation: every $FF $00 pair stands for a single $FF.
@@ -57,38 +55,41 @@ std::string Resynchronise(std::string_view raw) {
     return body;
 }
 
+// Version 2.4 unsynchronises frame by frame (the tag's flag marks every
+// frame) and its frame sizes count the bytes as stored, so the frame's data
+// is resynchronised here rather than the whole body. A data length
+// indicator in front of the data is stepped over.
+std::string_view Version24FrameData(std::string_view data, uint8_t formatFlags, bool tagUnsynchronised,
+                                    std::string& resynchronised) {
+    if ((formatFlags & DataLengthIndicatorFlag) != 0)
+        data.remove_prefix(std::min(data.size(), DataLengthIndicatorSize));
+    if (!tagUnsynchronised && (formatFlags & FrameUnsynchronisationFlag) == 0)
+        return data;
+    resynchronised = Resynchronise(data);
+    return resynchronised;
+}
+
 // Where the frames begin: after the extended header when the tag has one
 // (version 2.4 counts its own size field, version 2.3 does not).
 size_t FirstFrameOffset(std::string_view body, int majorVersion, bool extendedHeader) {
     if (!extendedHeader || body.size() < 4)
         return 0;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
-    const uint64_t size = majorVersion == 4 ? id3v2::SynchsafeSize(bytes) : uint64_t{4} + BigEndian(bytes, 4);
+    const uint64_t size = majorVersion == 4
+                              ? id3v2::SynchsafeSize(reinterpret_cast<const uint8_t*>(body.data()))
+                              : uint64_t{4} + id3v2::BigEndian(body.substr(0, 4));
     return static_cast<size_t>(std::min<uint64_t>(size, body.size()));
 }
 
 // "a/b/c" as its parts; the last part is kept when empty only if keepEmptyLast.
 void AddSplit(TStringList& list, const std::string& text, bool keepEmptyLast) {
     size_t start = 0;
-    for (size_t slash = text.find('/'); slash != std::string::npos; slash = text.find('/', start)) {
+    for (size_t slash = text.find('/'); slash != std::string::npos && list.size() < id3v2::MaxListEntries;
+         slash = text.find('/', start)) {
         list.push_back(text.substr(start, slash - start));
         start = slash + 1;
     }
-    if (keepEmptyLast || start < text.size())
+    if ((keepEmptyLast || start < text.size()) && list.size() < id3v2::MaxListEntries)
         list.push_back(text.substr(start));
-}
-
-// A whole number, or 0 for a text that is none.
-int32_t WholeNumber(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : 0;
 }
 
 TMP3ID3FileType FileTypeOf(std::string_view text) {
@@ -126,6 +127,27 @@ TMP3ID3MediaType MediaTypeOf(std::string_view text) {
     return static_cast<TMP3ID3MediaType>(1 + (found - Names.begin()));
 }
 
+// Version 2.4 ends each value of a text frame with a terminator (and starts
+// each UTF-16 value with its own byte-order mark). The values are joined with
+// "/", the separator of earlier versions, so the split rule lists them and
+// no NUL reaches a title or a name.
+std::string DecodeVersion24Values(std::string_view data, uint8_t encoding) {
+    // Separators wait until a value follows them, so trailing empty values
+    // (padding) leave none, and a run of terminators costs no more than its bytes.
+    std::string text;
+    size_t separators = 0;
+    for (bool first = true; !data.empty(); first = false) {
+        const std::string value = DecodeText(id3v2::TakeTerminated(data, encoding), encoding);
+        separators += first ? 0 : 1;
+        if (value.empty())
+            continue;
+        text.append(separators, '/');
+        text += value;
+        separators = 0;
+    }
+    return text;
+}
+
 // The year that begins a recording time such as "2019-05-01T12:00".
 std::string YearOf(const std::string& recordingTime) {
     constexpr size_t YearDigits = 4;
@@ -137,11 +159,12 @@ std::string YearOf(const std::string& recordingTime) {
 }
 
 void AddLanguageNames(TStringList& names, std::string_view codes) {
-    while (codes.size() > 3) {
+    while (codes.size() > 3 && names.size() < id3v2::MaxListEntries) {
         names.push_back(id3v2::LanguageName(codes.substr(0, 3)));
         codes.remove_prefix(3);
     }
-    names.push_back(id3v2::LanguageName(codes));
+    if (names.size() < id3v2::MaxListEntries)
+        names.push_back(id3v2::LanguageName(codes));
 }
 
 } // namespace
@@ -191,7 +214,7 @@ std::string TMP3Id3v2::CopyTagBody(platform::ByteStream& stream) const {
         static_cast<size_t>(std::min<uint64_t>(static_cast<uint32_t>(FHeaderSize), stream.Remaining())),
         '\0');
     raw.resize(stream.Read(raw.data(), raw.size()));
-    return FUnsynchronisation ? Resynchronise(raw) : raw;
+    return FUnsynchronisation && FMajorVersion != 4 ? Resynchronise(raw) : raw;
 }
 
 void TMP3Id3v2::ScanFrames(std::string_view body) {
@@ -200,18 +223,22 @@ void TMP3Id3v2::ScanFrames(std::string_view body) {
     size_t position = 0;
     // Zero padding after the last frame reads as empty frames and is walked through.
     while (body.size() - position > headerSize) {
-        const auto* header = reinterpret_cast<const uint8_t*>(body.data() + position);
+        const std::string_view header = body.substr(position, headerSize);
         const size_t idLength = version22 ? 3 : 4;
-        std::string_view id(body.data() + position, idLength);
+        std::string_view id = header.substr(0, idLength);
         id = id.substr(0, id.find('\0'));
         const std::optional<uint64_t> size = FrameSize(header, FMajorVersion);
         if (!size)
             return;
         const size_t dataStart = position + headerSize;
         const uint64_t frameEnd = dataStart + *size;
-        const TFrame frame{
-            id,
-            body.substr(dataStart, static_cast<size_t>(std::min<uint64_t>(*size, body.size() - dataStart)))};
+        std::string_view data =
+            body.substr(dataStart, static_cast<size_t>(std::min<uint64_t>(*size, body.size() - dataStart)));
+        std::string resynchronised;
+        if (FMajorVersion == 4)
+            data = Version24FrameData(data, static_cast<uint8_t>(header[FrameFormatFlagsOffset]),
+                                      FUnsynchronisation, resynchronised);
+        const TFrame frame{id, data};
         if (version22)
             ReadVersion22Frame(frame);
         else
@@ -271,7 +298,9 @@ void TMP3Id3v2::ReadTextFrame(const TFrame& frame) {
     }
     std::string_view data = frame.Data;
     const uint8_t encoding = id3v2::TakeByte(data);
-    std::string text = DecodeText(data, encoding);
+    // Before version 2.4 whatever follows a terminator is not part of the text.
+    std::string text = FMajorVersion == 4 ? DecodeVersion24Values(data, encoding)
+                                          : DecodeText(id3v2::TakeTerminated(data, encoding), encoding);
     if (frame.Id == "TDRC") {
         FRecordingYear = YearOf(text);
         return;
@@ -350,7 +379,7 @@ void TMP3Id3v2::AssignFullText(std::string_view id, std::string text) {
         }
     for (const auto& [name, field] : Numbers)
         if (id == name) {
-            t.*field = WholeNumber(text);
+            t.*field = NumberOrZero(text);
             return;
         }
     if (id == "TFLT")

@@ -69,7 +69,8 @@ void TMP3Id3v2::ReadUserDefinedText(const TFrame& frame) {
     std::string_view data = frame.Data;
     const uint8_t encoding = TakeByte(data);
     std::string description = DecodeText(TakeTerminated(data, encoding), encoding);
-    FUserDefinedText.Add(std::move(description), DecodeText(data, encoding));
+    if (static_cast<size_t>(FUserDefinedText.ItemCount()) < id3v2::MaxListEntries)
+        FUserDefinedText.Add(std::move(description), DecodeText(data, encoding));
 }
 
 void TMP3Id3v2::ReadUrlFrame(const TFrame& frame) {
@@ -77,7 +78,8 @@ void TMP3Id3v2::ReadUrlFrame(const TFrame& frame) {
         std::string_view data = frame.Data;
         const uint8_t encoding = TakeByte(data);
         std::string description = DecodeText(TakeTerminated(data, encoding), encoding);
-        FUserDefinedWeb.Add(std::move(description), SingleByteText(data));
+        if (static_cast<size_t>(FUserDefinedWeb.ItemCount()) < id3v2::MaxListEntries)
+            FUserDefinedWeb.Add(std::move(description), SingleByteText(data));
         return;
     }
     static constexpr std::array<std::pair<std::string_view, std::string TMP3Id3Web::*>, 8> Urls{{
@@ -99,8 +101,11 @@ void TMP3Id3v2::ReadInvolvedPeople(const TFrame& frame) {
     // Terminated strings alternating job, person, job, person...
     std::string_view data = frame.Data;
     const uint8_t encoding = TakeByte(data);
-    while (!data.empty()) {
+    while (!data.empty() && static_cast<size_t>(FInvolvedPeople.ItemCount()) < id3v2::MaxListEntries) {
         std::string job = DecodeText(TakeTerminated(data, encoding), encoding);
+        // An empty job that ends the frame is padding, not a pair.
+        if (job.empty() && data.empty())
+            break;
         std::string person = DecodeText(TakeTerminated(data, encoding), encoding);
         FInvolvedPeople.Add(std::move(job), std::move(person));
     }

@@ -12,6 +12,10 @@ namespace {
 // Files shorter than this carry no tag or length worth reading.
 constexpr int64_t MinimumInfoSize = 192;
 
+// The DOS form's years, counted as struct tm counts them (from 1900).
+constexpr int DosFirstYear = 80;
+constexpr int DosLastYearOffset = 127;
+
 std::string NameWithoutFolder(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
@@ -25,10 +29,12 @@ int64_t AudioSearchStart(platform::ByteStream& stream) {
 int32_t DosDateTime(int64_t unixSeconds) {
     const std::time_t time = static_cast<std::time_t>(unixSeconds);
     std::tm local{};
-    if (::localtime_r(&time, &local) == nullptr || local.tm_year < 80)
+    // Seven bits of year from 1980: 1980 to 2107; other times have no packed form.
+    if (::localtime_r(&time, &local) == nullptr || local.tm_year < DosFirstYear ||
+        local.tm_year > DosFirstYear + DosLastYearOffset)
         return 0;
     const uint32_t date =
-        static_cast<uint32_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+        static_cast<uint32_t>((local.tm_year - DosFirstYear) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
     const uint32_t clock = static_cast<uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
     return static_cast<int32_t>(date << 16 | clock);
 }

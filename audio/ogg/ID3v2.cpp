@@ -1,6 +1,7 @@
 #include "audio/ogg/ID3v2.h"
 
 #include "audio/TagText.h"
+#include "audio/id3v2/Id3v2Text.h"
 #include "platform/LegacyText.h"
 
 #include <algorithm>
@@ -41,14 +42,6 @@ enum FrameIndex {
     OriginalAlbumFrame,
 };
 
-uint64_t BigEndian(std::string_view bytes, int bitsPerByte) {
-    uint64_t value = 0;
-    const unsigned mask = (1u << bitsPerByte) - 1;
-    for (const char c : bytes)
-        value = value << bitsPerByte | (static_cast<unsigned char>(c) & mask);
-    return value;
-}
-
 std::string Text(std::string_view bytes) {
     return platform::LegacyToUtf8(TrimTagText(bytes));
 }
@@ -81,9 +74,9 @@ int64_t TID3v2::TagSize(platform::ByteStream& stream) {
     if (!header || !header->starts_with(TagIdentifier))
         return 0;
     const bool footer = (static_cast<uint8_t>((*header)[5]) & FooterFlag) != 0;
-    // The stated size is syncsafe: seven bits in each of its four bytes.
     const uint64_t size =
-        BigEndian(std::string_view(*header).substr(6, 4), 7) + HeaderSize + (footer ? FooterSize : 0);
+        uint64_t{id3v2::SynchsafeSize(reinterpret_cast<const uint8_t*>(header->data() + 6))} + HeaderSize +
+        (footer ? FooterSize : 0);
     return size > fileSize ? 0 : static_cast<int64_t>(size);
 }
 
@@ -128,7 +121,7 @@ void TID3v2::ReadFrames(platform::ByteStream& stream, std::array<std::string, Fr
             return;
         const std::string_view id = std::string_view(*frameHeader).substr(0, idSize);
         // Frame sizes are taken as plain big-endian numbers in every version.
-        const uint64_t dataSize = BigEndian(std::string_view(*frameHeader).substr(idSize, idSize), 8);
+        const uint64_t dataSize = id3v2::BigEndian(std::string_view(*frameHeader).substr(idSize, idSize));
         const uint64_t dataStart = stream.Position();
         for (size_t i = 0; i < FrameCount; ++i) {
             if (ids[i] == id) {

@@ -3,9 +3,11 @@
 #include "audio/TagText.h"
 #include "platform/IniFile.h"
 #include "platform/LegacyText.h"
+#include "platform/TextParsing.h"
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 namespace {
 
@@ -100,18 +102,26 @@ void TCvnPlaylistFormat::ReadM3U() {
 void TCvnPlaylistFormat::ReadPLS() {
     if (FileName().empty() || Stream() == nullptr || Stream()->Size() > MaxPlaylistBytes)
         return;
-    const platform::IniFile ini(FileName());
+    // The section is read once into a table: a look-up in the file per key
+    // would make a long list take quadratic time. Keys compare in any case,
+    // and the first of a repeated key counts.
+    std::unordered_map<std::string, std::string> values;
+    for (auto& [key, value] : platform::IniFile(FileName()).Entries(PlsSection))
+        values.emplace(Lower(key), std::move(value));
+    const auto valueOf = [&](std::string_view key) {
+        const auto found = values.find(Lower(key));
+        return found == values.end() ? std::string() : found->second;
+    };
     const std::string folder = FolderOf(FileName());
     // Every entry needs a key of its own, so the count is bounded by the keys.
-    const int32_t count = std::min(ini.ReadInteger(PlsSection, PlsCountKey, 0),
-                                   static_cast<int32_t>(ini.KeyNames(PlsSection).size()));
+    const int32_t count =
+        std::min(platform::ParseInt32(valueOf(PlsCountKey)).value_or(0), static_cast<int32_t>(values.size()));
     for (int32_t n = 1; n <= count; ++n) {
-        const auto text = [&](std::string_view prefix) {
-            return platform::LegacyToUtf8(ini.ReadString(PlsSection, EntryKey(prefix, n), ""));
-        };
-        const std::string file = text(PlsFileKey);
-        FItems.emplace_back(file.empty() ? file : ResolveEntry(folder, file), text(PlsTitleKey),
-                            ini.ReadInteger(PlsSection, EntryKey(PlsLengthKey, n), 0));
+        const auto key = [n](std::string_view prefix) { return EntryKey(prefix, static_cast<size_t>(n)); };
+        const std::string file = platform::LegacyToUtf8(valueOf(key(PlsFileKey)));
+        FItems.emplace_back(file.empty() ? file : ResolveEntry(folder, file),
+                            platform::LegacyToUtf8(valueOf(key(PlsTitleKey))),
+                            platform::ParseInt32(valueOf(key(PlsLengthKey))).value_or(0));
     }
 }
 

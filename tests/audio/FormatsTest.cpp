@@ -142,15 +142,23 @@ TEST(Formats, Id3v2TitleTakesNothingFromId3v1) {
 }
 
 TEST(Formats, Id3v2WithoutTitleFallsBackToId3v1) {
-    const std::string frames = TextFrame("TPE1", "V2 artist") + TextFrame("TALB", "V2 album");
-    const auto detail =
-        ReadSong(WriteSong("song.mp3", fixtures::Id3v2Tag(512, frames) + Mp3Frames(10) +
-                                           Id3v1Block("V1 title", "V1 artist", "V1 album", "1999", "", 17)));
-    EXPECT_EQ(detail.SongName(), "V1 title");
-    EXPECT_EQ(detail.ArtistName(), "V1 artist");
-    EXPECT_EQ(detail.AlbumName(), "V1 album");
-    EXPECT_EQ(detail.ReleaseDate(), "1999");
-    EXPECT_EQ(detail.Genres(), "Rock");
+    const std::string others = TextFrame("TPE1", "V2 artist") + TextFrame("TALB", "V2 album");
+    const std::pair<const char*, std::string> untitledTags[] = {
+        {"no title frame", others},
+        {"title starting with a NUL", TextFrame("TIT2", std::string("\0junk", 5)) + others},
+    };
+    for (const auto& [name, frames] : untitledTags) {
+        const auto detail = ReadSong(
+            WriteSong("song.mp3", fixtures::Id3v2Tag(512, frames) + Mp3Frames(10) +
+                                      Id3v1Block("V1 title", "V1 artist", "V1 album", "1999", "", 17)));
+        EXPECT_EQ(detail.SongName(), "V1 title") << name;
+        EXPECT_EQ(detail.ArtistName(), "V1 artist") << name;
+        EXPECT_EQ(detail.AlbumName(), "V1 album") << name;
+        EXPECT_EQ(detail.ReleaseDate(), "1999") << name;
+        EXPECT_EQ(detail.Genres(), "Rock") << name;
+    }
+
+    const std::string frames = others;
 
     const auto untitled =
         ReadSong(WriteSong("song.mp3", fixtures::Id3v2Tag(512, frames) + Mp3Frames(10) + Id3v1Block("")));

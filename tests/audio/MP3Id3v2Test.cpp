@@ -1,6 +1,7 @@
 #include "audio/id3v2/MP3Id3v2.h"
 
 #include "audio/Id3v2TagBuilder.h"
+#include "audio/id3v2/Id3v2Text.h"
 #include "support/TestEnvironment.h"
 #include "platform/ByteStream.h"
 
@@ -90,6 +91,9 @@ TEST(MP3Id3v2, TextEncodingsDecodeToUtf8) {
         {"utf-16 odd last byte", Text(1, Utf16LeMark + Utf16("A") + "B"), "A\uFFFD"},
         {"utf-16be without mark", Text(2, Utf16("AB", true)), "AB"},
         {"utf-8", Text(3, "Título" + zero), "Título"},
+        {"latin, bytes after the terminator", Text(0, "Song" + zero + "junk"), "Song"},
+        {"utf-16, units after the terminator", Text(1, Utf16LeMark + Utf16("AB") + zero + zero + "j\xFF"),
+         "AB"},
         {"encoding byte only", Text(1, ""), ""},
         {"no bytes at all", "", ""},
     };
@@ -126,6 +130,22 @@ TEST(MP3Id3v2, Version22ReadsTitleArtistAlbumOnly) {
     EXPECT_EQ(reader->Texts().ContentGroup(), "");
 }
 
+// A frame of separators (or many small frames) must not grow a list to many
+// times the bytes of the tag.
+TEST(MP3Id3v2, ListsStopAtTheirCap) {
+    const std::string slashes(100000, '/');
+    const auto reader = Read(Tag(Frame("TPE1", Text(0, slashes)) + Frame("TPE1", Text(0, "A"))));
+    EXPECT_EQ(reader->Texts().Performers().size(), id3v2::MaxListEntries);
+    std::string people;
+    for (size_t i = 0; i <= id3v2::MaxListEntries; ++i)
+        people += std::string("j\0p\0", 4);
+    const auto full = ReadFull(Tag(Frame("TCOM", Text(0, slashes)) + Frame("TLAN", Text(0, slashes)) +
+                                   Frame("IPLS", Text(0, people))));
+    EXPECT_EQ(full->Texts().Composer().size(), id3v2::MaxListEntries);
+    EXPECT_EQ(full->Texts().Languages().size(), id3v2::MaxListEntries);
+    EXPECT_EQ(full->InvolvedPeople().ItemCount(), static_cast<int32_t>(id3v2::MaxListEntries));
+}
+
 TEST(MP3Id3v2, Version22FrameOfSizeZeroIsEmpty) {
     const auto reader = Read(Tag(Frame22("TYE", "") + Frame22("TT2", Text(0, "Ti")), 2));
     EXPECT_EQ(reader->Texts().ContentDescription(), "Ti");
@@ -142,6 +162,22 @@ TEST(MP3Id3v2, Version24UsesSynchsafeSizesUtf8AndRecordingYear) {
     EXPECT_EQ(reader->Texts().Year(), "2019");
 }
 
+// Taggers write several artists (or genres) of a version 2.4 tag as values
+// separated by terminators.
+TEST(MP3Id3v2, Version24ValuesAreSeparatedLikeSlashes) {
+    const std::string zero(1, '\0');
+    const std::string zero2(2, '\0');
+    const auto reader = Read(
+        Tag(Frame("TPE1", Text(1, Utf16LeMark + Utf16("A") + zero2 + Utf16LeMark + Utf16("B") + zero2), 4) +
+                Frame("TIT2", Text(3, "T" + zero + zero), 4) +
+                Frame("TCON", Text(0, zero + "Rock" + zero + zero + "Pop" + std::string(100000, '\0')), 4),
+            4));
+    EXPECT_EQ(reader->Texts().Performers(), (TStringList{"A", "B"}));
+    EXPECT_EQ(reader->Texts().ContentDescription(), "T");
+    EXPECT_EQ(reader->Texts().ContentGroup(), "/Rock//Pop")
+        << "empty values keep their place, padding leaves none";
+}
+
 TEST(MP3Id3v2, YearFrameWinsOverRecordingTime) {
     const auto reader = Read(Tag(Frame("TYER", Text(0, "1999")) + Frame("TDRC", Text(0, "2019"))));
     EXPECT_EQ(reader->Texts().Year(), "1999");
@@ -154,6 +190,31 @@ TEST(MP3Id3v2, UnsynchronisationIsUndoneOnlyWhenFlagged) {
     EXPECT_TRUE(flagged->Unsynchronisation());
     EXPECT_EQ(flagged->Texts().ContentDescription(), "A");
     EXPECT_NE(Read(Tag(title))->Texts().ContentDescription(), "A");
+}
+
+// Version 2.4 frame sizes count the stored bytes, so a frame holding a
+// $FF $00 pair must not shift the frames after it.
+TEST(MP3Id3v2, Version24UnsynchronisesFrameByFrame) {
+    const std::string album = Text(1, std::string("\xFF\x00\xFE", 3) + Utf16("A"));
+    const std::string title = Frame("TIT2", Text(0, "T"), 4);
+    const auto withFlags = [&](uint8_t formatFlags, const std::string& prefix) {
+        std::string frame = Frame("TALB", prefix + album, 4);
+        frame[9] = static_cast<char>(formatFlags);
+        return frame;
+    };
+    const struct {
+        const char* name;
+        std::string tag;
+    } cases[] = {
+        {"tag flag", Tag(withFlags(0, "") + title, 4, 0x80)},
+        {"frame flag", Tag(withFlags(0x02, "") + title, 4)},
+        {"frame flag with data length", Tag(withFlags(0x03, BigEndian(4, 4)) + title, 4)},
+    };
+    for (const auto& c : cases) {
+        const auto reader = Read(c.tag);
+        EXPECT_EQ(reader->Texts().Album(), "A") << c.name;
+        EXPECT_EQ(reader->Texts().ContentDescription(), "T") << c.name;
+    }
 }
 
 TEST(MP3Id3v2, UnsynchronisedPairAcrossTheChunkBorderReadsAsOneByte) {
@@ -360,6 +421,8 @@ TEST(MP3Id3v2Full, InvolvedPeopleArePairs) {
     people.SetItemIndex(2);
     EXPECT_EQ(people.Job(), "drums");
     EXPECT_EQ(people.Person(), "");
+    const auto padded = ReadFull(Tag(Frame("IPLS", Text(0, std::string("mix\0Ann\0\0", 9)))));
+    EXPECT_EQ(padded->InvolvedPeople().ItemCount(), 1) << "a zero byte of padding adds no pair";
 }
 
 TEST(MP3Id3v2Full, PicturesAreDecodedInMemory) {

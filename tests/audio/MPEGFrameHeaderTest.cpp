@@ -168,4 +168,5 @@ TEST(MP3FileInfo, DosDateTimePacksLocalTime) {
     EXPECT_EQ(packed >> 16, (24u << 9) | (3u << 5) | 15u);
     EXPECT_EQ(packed & 0xFFFF, (13u << 11) | (45u << 5) | 15u);
     EXPECT_EQ(DosDateTime(0), 0); // before 1980
+    EXPECT_EQ(DosDateTime(int64_t{1} << 50), 0) << "past 2107 the form has no year for it";
 }

@@ -1,3 +1,4 @@
+#include "audio/id3v2/MP3Id3v2.h"
 #include "audio/ogg/ID3v2.h"
 #include "audio/ogg/OggVorbis.h"
 
@@ -219,6 +220,19 @@ TEST(ID3v2, SizeRule) {
     for (const auto& c : cases) {
         platform::MemoryByteStream stream(c.bytes);
         EXPECT_EQ(TID3v2::TagSize(stream), c.size) << c.name;
+    }
+}
+
+// Where the tag reader ends the tag is where the audio search and the Ogg
+// reader start, even when a size byte has its top bit set.
+TEST(ID3v2, SizeRuleAgreesWithTheTagReader) {
+    for (const char* sizeBytes : {"\x00\x00\x02\x00", "\x00\x00\x02\x80", "\x00\x01\x81\x81"}) {
+        const std::string bytes =
+            "ID3\x03" + std::string(2, '\0') + std::string(sizeBytes, 4) + std::string(40000, '\0');
+        platform::MemoryByteStream stream(bytes);
+        TMP3Id3v2 reader;
+        reader.LoadFromStream(stream);
+        EXPECT_EQ(TID3v2::TagSize(stream), reader.TagSize() + 10) << static_cast<int>(sizeBytes[3]);
     }
 }
 

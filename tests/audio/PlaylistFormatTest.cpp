@@ -107,6 +107,20 @@ TEST(PlaylistFormat, PLSEntries) {
         ExpectPLSEntries(c.name, c.text, c.items);
 }
 
+// Read key by key, a list this long took minutes; the watchdog fails a regression.
+TEST(PlaylistFormat, LongPLSReadsInOnePass) {
+    constexpr int Entries = 60000;
+    std::string text = "[playlist]\nNumberOfEntries=" + std::to_string(Entries) + "\n";
+    for (int n = 1; n <= Entries; ++n)
+        text += "File" + std::to_string(n) + "=/m/" + std::to_string(n) + ".mp3\nLength" + std::to_string(n) +
+                "=" + std::to_string(n) + "\n";
+    const std::string path = corvane_test::MakeTempFolder() + "long.pls";
+    corvane_test::WriteFile(path, text);
+    const std::vector<Item> items = ReadPlaylist(path, false);
+    ASSERT_EQ(items.size(), static_cast<size_t>(Entries));
+    EXPECT_EQ(items.back(), (Item{"/m/60000.mp3", "", 60000}));
+}
+
 TEST(PlaylistFormat, WritesPLSThatReadsBack) {
     const std::string folder = corvane_test::MakeTempFolder() + "Lists/";
     const std::string path = folder + "l.pls";

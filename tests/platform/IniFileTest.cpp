@@ -78,6 +78,13 @@ TEST(IniFile, ValuesAreTrimmedAndUnquotedOnRead) {
     EXPECT_FALSE(ini.ValueExists("S", ";Commented"));
     EXPECT_EQ(ini.ReadString("padded", "K", "d"), "v");
     EXPECT_EQ(ini.ReadString("Missing", "k", "d"), "d");
+    using Entry = std::pair<std::string, std::string>;
+    EXPECT_EQ(ini.Entries("s"), (std::vector<Entry>{{"Spaced", "some value"},
+                                                    {"Quoted", "  inner  "},
+                                                    {"Single", "x"},
+                                                    {"Half", "\"x"},
+                                                    {"Empty", ""}}));
+    EXPECT_TRUE(ini.Entries("Missing").empty());
 }
 
 TEST(IniFile, NumbersAndBooleans) {
