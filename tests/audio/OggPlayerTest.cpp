@@ -402,3 +402,27 @@ TEST(CvnOggPlayKernel, StepsMoveAHundredWithinTheLength) {
     engine.kernel.StepForward();
     EXPECT_EQ(engine.kernel.AudioPosition(), int64_t(kStereoLengthMs));
 }
+
+TEST(OggPlayer, DamagedMp3FilesEndLikeFinishedOnes) {
+    const std::string mp3 = ReadFile(DataPath("audio/tone.mp3"));
+    const size_t size = mp3.size();
+    struct Case {
+        const char* what;
+        std::string path;
+    } cases[] = {{"cut short", CopyOfFixture("tone.mp3", size / 2)},
+                 {"junk inside", CopyOfFixture("tone.mp3", size, size / 3, size / 3)},
+                 {"junk after the first frames", CopyOfFixture("tone.mp3", size, 2000, size)}};
+    for (const Case& c : cases) {
+        WavSinkScope sink;
+        TOggPlayer player(kStaticLibraries);
+        int ends = 0;
+        player.OnPlayEnd = [&](TOggPlayer*) { ++ends; };
+        ASSERT_TRUE(player.Open(c.path)) << c.what;
+        player.Play();
+        ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, 10s)) << c.what;
+        TestUi().RunUntil([] { return false; }, 30ms);
+        EXPECT_EQ(ends, 1) << c.what;
+        EXPECT_EQ(player.State(), TOggPlayerState::Stopped) << c.what;
+        EXPECT_LT(sink.File(1).Frames(), 32000u) << c.what;
+    }
+}
