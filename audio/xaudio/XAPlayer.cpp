@@ -153,6 +153,7 @@ bool TXAPlayer::Initialize() {
         return false;
     }
     FWindow = std::make_unique<HiddenWindow>(this);
+    FInputSerial = 0;
     if (gKit.new_player != nullptr) {
         const XA_NotificationTarget target{&TXAPlayer::PostToWindow, FWindow.get()};
         if (gKit.new_player(&FPlayer, &target) != 0) {
@@ -202,7 +203,7 @@ void TXAPlayer::DispatchMessage(uint32_t id, uintptr_t wParam, intptr_t lParam) 
     XA_Message message{};
     if (gKit.params_to_message(FPlayer, &message, id, wParam, lParam) != 0)
         return;
-    if (IsInputBound(message.code) && message.input_serial != static_cast<uint32_t>(FInputs.Current()))
+    if (IsInputBound(message.code) && message.input_serial != FInputSerial)
         return; // about a file closed since
     RaiseEvent(message);
 }
@@ -232,7 +233,7 @@ int32_t TXAPlayer::Seek(uint32_t offset, uint32_t range) {
 // The kit counts every input open and close it carries out; so do we.
 int32_t TXAPlayer::InputCommand(int32_t result) {
     if (HasPlayer() && result == 0)
-        FInputs.Next();
+        ++FInputSerial;
     return result;
 }
 

@@ -191,3 +191,18 @@ TEST(XAPlayer, ShutdownEndsThePlayerAndDropsWhatItPostedBefore) {
     TestUi().Drain();
     EXPECT_EQ(raised, 0);
 }
+
+// A new kit player counts its inputs from the start again; so must we, or
+// every notification about its files would look stale.
+TEST(XAPlayer, AfterShutdownAndInitializeTheNewFilesNotificationsArrive) {
+    StaticKitScope kit;
+    TXAPlayer player;
+    ASSERT_TRUE(player.Initialize());
+    player.InputOpen(DataPath("audio/tone.mp3"));
+    player.Shutdown();
+    ASSERT_TRUE(player.Initialize());
+    uint32_t range = 0;
+    player.OnInputPosition = [&](TXAPlayer*, uint32_t, uint32_t r) { range = r; };
+    EXPECT_EQ(player.InputOpen(DataPath("audio/tone.mp3")), 0);
+    EXPECT_TRUE(TestUi().RunUntil([&] { return range > 0; }, 5s));
+}
