@@ -154,7 +154,9 @@ bool TXAPlayer::Initialize() {
     }
     FWindow = std::make_unique<HiddenWindow>(this);
     FInputSerial = 0;
-    if (gKit.new_player != nullptr) {
+    // A player the kit cannot delete would outlive Shutdown, its threads
+    // posting to a window that is gone from a library that is unloaded.
+    if (gKit.new_player != nullptr && gKit.delete_player != nullptr) {
         const XA_NotificationTarget target{&TXAPlayer::PostToWindow, FWindow.get()};
         if (gKit.new_player(&FPlayer, &target) != 0) {
             FPlayer = nullptr;

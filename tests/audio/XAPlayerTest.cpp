@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 using namespace corvane_test;
 using namespace fixtures;
@@ -205,4 +206,17 @@ TEST(XAPlayer, AfterShutdownAndInitializeTheNewFilesNotificationsArrive) {
     player.OnInputPosition = [&](TXAPlayer*, uint32_t, uint32_t r) { range = r; };
     EXPECT_EQ(player.InputOpen(DataPath("audio/tone.mp3")), 0);
     EXPECT_TRUE(TestUi().RunUntil([&] { return range > 0; }, 5s));
+}
+
+// A kit player that could not be deleted would outlive Shutdown, posting to a
+// window that is gone from a library that is unloaded: none is made.
+TEST(XAPlayer, AKitWithoutPlayerDeleteGetsNoPlayer) {
+    StaticKitScope kit;
+    kit.Hide("player_delete");
+    TXAPlayer player;
+    EXPECT_FALSE(player.Initialize());
+    EXPECT_EQ(player.InputOpen(DataPath("audio/tone.mp3")), 0);
+    player.Shutdown();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(TestUi().PendingCount(), 0u);
 }
