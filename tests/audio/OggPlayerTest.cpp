@@ -426,3 +426,26 @@ TEST(OggPlayer, DamagedMp3FilesEndLikeFinishedOnes) {
         EXPECT_LT(sink.File(1).Frames(), 32000u) << c.what;
     }
 }
+
+// Closing a playing engine waits for the output and runs the queue meanwhile;
+// a completion still queued from an earlier play-through belongs to the file
+// being closed and must not run inside Close.
+TEST(CvnOggPlayKernel, CloseDropsAQueuedCompletionEvenWhileItWaitsForTheOutput) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load(DataPath("audio/tone-mono.ogg"));
+    int ends = 0;
+    auto engineHook = engine.kernel.Player().OnPlayEnd;
+    engine.kernel.Player().OnPlayEnd = [&](TOggPlayer* sender) {
+        ++ends;
+        engineHook(sender);   // posts the completion
+        engine.kernel.Play(); // and plays again before it runs
+    };
+    engine.kernel.Play();
+    ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, 10s));
+    ASSERT_EQ(engine.kernel.Player().State(), TOggPlayerState::Playing);
+    engine.kernel.Close();
+    EXPECT_EQ(engine.completions, 0);
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 0);
+}
