@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 using namespace corvane_test;
@@ -52,8 +53,20 @@ struct Engine {
         EXPECT_EQ(completions, 1) << what;
     }
 
+    // Runs then right after the engine's end-of-play handler, which posts the
+    // completion: before that completion runs.
+    void AfterPlayEnd(const std::function<void()>& then) {
+        auto engineHook = kernel.Player().OnPlayEnd;
+        kernel.Player().OnPlayEnd = [this, engineHook, then](TOggPlayer* sender) {
+            ++ends;
+            engineHook(sender);
+            then();
+        };
+    }
+
     TCvnOggPlayKernel kernel;
     int completions = 0;
+    int ends = 0;
 };
 
 size_t TotalFrames(const WavSinkScope& sink, int files) {
@@ -253,16 +266,12 @@ TEST(CvnOggPlayKernel, CompletionForAFileClosedMeanwhileIsDropped) {
     WavSinkScope sink;
     Engine engine;
     engine.Load(DataPath("audio/tone-stereo.ogg"));
-    int ends = 0;
-    auto engineHook = engine.kernel.Player().OnPlayEnd;
-    engine.kernel.Player().OnPlayEnd = [&](TOggPlayer* sender) {
-        ++ends;
-        engineHook(sender);
-        engine.kernel.Close(); // before the posted completion runs
+    engine.AfterPlayEnd([&] {
+        engine.kernel.Close();
         engine.kernel.Open();
-    };
+    });
     engine.kernel.Play();
-    ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, 10s));
+    ASSERT_TRUE(TestUi().RunUntil([&] { return engine.ends > 0; }, 10s));
     engine.Settle();
     EXPECT_EQ(engine.completions, 0);
 }
@@ -434,15 +443,9 @@ TEST(CvnOggPlayKernel, CloseDropsAQueuedCompletionEvenWhileItWaitsForTheOutput) 
     WavSinkScope sink;
     Engine engine;
     engine.Load(DataPath("audio/tone-mono.ogg"));
-    int ends = 0;
-    auto engineHook = engine.kernel.Player().OnPlayEnd;
-    engine.kernel.Player().OnPlayEnd = [&](TOggPlayer* sender) {
-        ++ends;
-        engineHook(sender);   // posts the completion
-        engine.kernel.Play(); // and plays again before it runs
-    };
+    engine.AfterPlayEnd([&] { engine.kernel.Play(); });
     engine.kernel.Play();
-    ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, 10s));
+    ASSERT_TRUE(TestUi().RunUntil([&] { return engine.ends > 0; }, 10s));
     ASSERT_EQ(engine.kernel.Player().State(), TOggPlayerState::Playing);
     engine.kernel.Close();
     EXPECT_EQ(engine.completions, 0);
