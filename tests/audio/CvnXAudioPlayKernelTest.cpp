@@ -266,3 +266,27 @@ TEST(CvnXAudioPlayKernel, WithoutTheKitNothingPlaysAndNothingCompletes) {
     EXPECT_EQ(kernel.Volume(), 80);
     kernel.Close();
 }
+
+TEST(CvnXAudioPlayKernel, DamagedMp3FilesPlayWhatTheyCanAndCompleteOnce) {
+    const std::string mp3 = ReadFile(DataPath("audio/tone.mp3"));
+    const std::string folder = MakeTempFolder();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"cut short", mp3.substr(0, mp3.size() / 2)},
+                 {"cut inside a frame", mp3.substr(0, mp3.size() / 2 + 100)},
+                 {"junk inside", mp3.substr(0, mp3.size() / 3) + std::string(mp3.size() / 3, '\x5A') +
+                                     mp3.substr(2 * mp3.size() / 3)}};
+    for (const Case& c : cases) {
+        WavSinkScope sink;
+        Engine engine;
+        const std::string path = folder + c.what + ".mp3";
+        WriteFile(path, c.bytes);
+        engine.Load(path);
+        engine.kernel.Play();
+        ASSERT_TRUE(engine.RunUntil([&] { return engine.completions > 0; })) << c.what;
+        engine.Settle();
+        EXPECT_EQ(engine.completions, 1) << c.what;
+        EXPECT_LT(sink.File(1).Frames(), kToneFrames) << c.what;
+    }
+}
