@@ -182,12 +182,12 @@ TEST(CvnXAudioPlayKernel, TheEndOfAClosedFileDoesNotCompleteTheNextOne) {
     engine.Load();
     engine.kernel.Play();
     // The whole file plays out unpaced while nobody runs the queue, so its
-    // last position waits there when the next file is opened.
-    ASSERT_TRUE(sink.File(1).valid || [&] {
-        for (int i = 0; i < 200 && !sink.File(1).valid; ++i)
-            std::this_thread::sleep_for(10ms);
-        return sink.File(1).valid;
-    }());
+    // last position waits there when the next file is opened. The file's
+    // sizes are written when the device closes, just before that position.
+    const auto playedOut = [&] { return sink.File(1).Frames() > 0; };
+    for (int i = 0; i < 500 && !playedOut(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(playedOut());
     engine.Load(DataPath("audio/tone.mp3"));
     engine.Settle(300ms);
     EXPECT_EQ(engine.completions, 0);
