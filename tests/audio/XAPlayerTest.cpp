@@ -182,10 +182,12 @@ TEST(XAPlayer, ShutdownEndsThePlayerAndDropsWhatItPostedBefore) {
     player->OnInputState = [&](TXAPlayer*, uint32_t) { ++raised; };
     player->InputOpen(DataPath("audio/tone.mp3"));
     player->Play();
-    std::this_thread::sleep_for(100ms); // the kit posts meanwhile; nobody runs the queue
+    // The kit posts meanwhile; nobody runs the queue.
+    for (int i = 0; i < 500 && TestUi().PendingCount() < 3; ++i)
+        std::this_thread::sleep_for(10ms);
     player->Shutdown();
     const size_t queued = TestUi().PendingCount();
-    EXPECT_GT(queued, 0u);
+    EXPECT_GE(queued, 3u);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(TestUi().PendingCount(), queued); // nothing of the kit runs any more
     player.reset();
