@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -451,4 +452,23 @@ TEST(CvnOggPlayKernel, CloseDropsAQueuedCompletionEvenWhileItWaitsForTheOutput) 
     EXPECT_EQ(engine.completions, 0);
     engine.Settle();
     EXPECT_EQ(engine.completions, 0);
+}
+
+// A stream whose format the output cannot play (here a sample rate far above
+// any device's) is damaged as far as playing goes: it ends like a finished
+// one instead of leaving the engine silent for ever.
+TEST(CvnOggPlayKernel, AStreamTheOutputCannotPlayEndsOnce) {
+    platform::VorbisApi tooFast = platform::VorbisStaticApi();
+    tooFast.DecOpen = [](uint8_t* record, void** info, const char* path) -> int32_t {
+        const int32_t result = platform::VorbisStaticApi().DecOpen(record, info, path);
+        const uint32_t rate = 1000000;
+        std::memcpy(record + platform::vorbis_record::kSampleRate, &rate, sizeof rate);
+        return result;
+    };
+    WavSinkScope sink;
+    Engine engine(TDecoderLibraries{nullptr, &tooFast});
+    engine.Load(DataPath("audio/tone-mono.ogg"));
+    ASSERT_GT(engine.kernel.AudioLength(), 0);
+    engine.kernel.Play();
+    engine.ExpectOneCompletion();
 }
