@@ -125,7 +125,7 @@ bool TAudioOut::Start() {
             ++written;
         }
     }
-    player.FPriming.store(false, std::memory_order_release);
+    player.FPriming.store(false);
     const bool queued = written > 0;
     if (queued && !player.FContinue.load(std::memory_order_acquire))
         EndOfData(); // every buffer may have come back while priming
@@ -155,10 +155,13 @@ bool TAudioOut::WriteBuffer(int index) {
 }
 
 // No more data will be queued. When nothing is queued either, no buffer will
-// come back to report "drained", so it is reported here.
+// come back to report "drained", so it is reported here. This side writes the
+// flag then reads the count, the callback the other way round: sequentially
+// consistent, so one of them always sees the other's write (with acquire and
+// release alone both may read stale values, and "drained" never comes).
 void TAudioOut::EndOfData() {
-    FPlayer->FContinue.store(false, std::memory_order_release);
-    if (FPlayer->FQueued.load(std::memory_order_acquire) == 0)
+    FPlayer->FContinue.store(false);
+    if (FPlayer->FQueued.load() == 0)
         PostToUi(&TAudioOut::DrainedMessage);
 }
 
@@ -175,12 +178,12 @@ void TAudioOut::DeviceEvent(platform::WaveOut::Event event) {
     case platform::WaveOut::Event::BufferDone: {
         if (!player.FDeviceOpen.load(std::memory_order_acquire))
             break;
-        const int left = player.FQueued.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        const int left = player.FQueued.fetch_sub(1) - 1;
         // While priming more buffers are still to be written: "drained" is
-        // left to the end of Start then.
-        if (player.FContinue.load(std::memory_order_acquire))
+        // left to the end of Start then (see EndOfData for the ordering).
+        if (player.FContinue.load())
             PostToUi(&TAudioOut::BufferDoneMessage);
-        else if (left == 0 && !player.FPriming.load(std::memory_order_acquire))
+        else if (left == 0 && !player.FPriming.load())
             PostToUi(&TAudioOut::DrainedMessage);
         break;
     }

@@ -23,6 +23,7 @@ TCvnOggPlayKernel::TCvnOggPlayKernel(TCvnPlayCore* core, const TDecoderLibraries
 }
 
 TCvnOggPlayKernel::~TCvnOggPlayKernel() {
+    FGeneration.Next();
     FPlayer->Close();
 }
 
@@ -62,9 +63,11 @@ void TCvnOggPlayKernel::Open() {
     FLength = FPlayer->Open(FileName()) ? FPlayer->Length() : 0;
 }
 
+// A completion still on its way belongs to the file being closed. It is
+// dropped before the stop, which runs the queue while the output drains.
 void TCvnOggPlayKernel::Close() {
+    FGeneration.Next();
     TCvnPlayKernelObject::Close();
-    FGeneration.Next(); // a completion still on its way belongs to the closed file
     FPlayer->Close();
 }
 

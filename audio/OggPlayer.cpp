@@ -473,8 +473,9 @@ void TOggPlayer::ReportPosition(uint32_t position) {
 }
 
 // The output closed after its last buffer. It ended when the stream is used
-// up, or when the decoder gave nothing more (a damaged or cut file ends like a
-// finished one); a drain asked for by Pause or Stop is not an end.
+// up, when the decoder gave nothing more, or when the output cannot take the
+// stream's format at all (a damaged or cut file ends like a finished one); a
+// drain asked for by Pause or Stop is not an end.
 void TOggPlayer::PlayEnded(TAudioOut*) {
     if (!FOpened)
         return;
@@ -484,7 +485,7 @@ void TOggPlayer::PlayEnded(TAudioOut*) {
             FOutOfData = true;
         FFlushingDecoder = false;
     }
-    const bool ended = !FStopRequested && (StreamEnded() || FOutOfData);
+    const bool ended = !FStopRequested && (StreamEnded() || FOutOfData || !FAudioOut->ReadyToGo());
     if (ended) {
         FState = TOggPlayerState::Stopped;
         if (OnPosChange)

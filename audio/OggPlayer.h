@@ -46,10 +46,11 @@ public:
     TOggPlayer(const TOggPlayer&) = delete;
     TOggPlayer& operator=(const TOggPlayer&) = delete;
 
-    // Kept for the design; thread priorities change nothing here.
+    // Stored and reported only: decoding runs inside the output's refills on
+    // the user-interface thread, whose priority we leave alone.
     TThreadPriority Priority() const { return FPriority; }
     void SetPriority(TThreadPriority value) { FPriority = value; }
-    // The priority as the value the original platform stores (-15 .. 15).
+    // The priority as a Windows thread priority number (-15 .. 15).
     int PriorityValue() const;
 
     bool Open(const std::string& fileName);

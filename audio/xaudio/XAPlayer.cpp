@@ -153,7 +153,10 @@ bool TXAPlayer::Initialize() {
         return false;
     }
     FWindow = std::make_unique<HiddenWindow>(this);
-    if (gKit.new_player != nullptr) {
+    FInputSerial = 0;
+    // A player the kit cannot delete would outlive Shutdown, its threads
+    // posting to a window that is gone from a library that is unloaded.
+    if (gKit.new_player != nullptr && gKit.delete_player != nullptr) {
         const XA_NotificationTarget target{&TXAPlayer::PostToWindow, FWindow.get()};
         if (gKit.new_player(&FPlayer, &target) != 0) {
             FPlayer = nullptr;
@@ -202,7 +205,7 @@ void TXAPlayer::DispatchMessage(uint32_t id, uintptr_t wParam, intptr_t lParam) 
     XA_Message message{};
     if (gKit.params_to_message(FPlayer, &message, id, wParam, lParam) != 0)
         return;
-    if (IsInputBound(message.code) && message.input_serial != static_cast<uint32_t>(FInputs.Current()))
+    if (IsInputBound(message.code) && message.input_serial != FInputSerial)
         return; // about a file closed since
     RaiseEvent(message);
 }
@@ -232,7 +235,7 @@ int32_t TXAPlayer::Seek(uint32_t offset, uint32_t range) {
 // The kit counts every input open and close it carries out; so do we.
 int32_t TXAPlayer::InputCommand(int32_t result) {
     if (HasPlayer() && result == 0)
-        FInputs.Next();
+        ++FInputSerial;
     return result;
 }
 

@@ -189,6 +189,7 @@ private:
     int32_t FPriority = kDefaultPriority;
     XA_Player* FPlayer = nullptr;
     std::unique_ptr<HiddenWindow> FWindow;
-    // Counts the inputs opened and closed, as the kit counts them in its notifications.
-    platform::OpenGeneration FInputs;
+    // Counts the inputs opened and closed, as the kit player counts them in its
+    // notifications: from 0 for each kit player.
+    uint32_t FInputSerial = 0;
 };

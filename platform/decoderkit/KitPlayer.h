@@ -128,7 +128,7 @@ private:
     std::deque<Buffer*> FQueued;
     WaveOut FOutput;
     int FBalance = 50, FPcmLevel = 100, FMasterLevel = 100;
-    std::vector<Filter> FFilters; // in chain order; reserved, so stages stay put
+    std::vector<Filter> FFilters; // in chain order; the links are redone after each addition
     XA_OutputStage FTerminal{};
     FeedbackHandler FFeedback;
 

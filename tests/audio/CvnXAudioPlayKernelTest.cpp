@@ -182,12 +182,12 @@ TEST(CvnXAudioPlayKernel, TheEndOfAClosedFileDoesNotCompleteTheNextOne) {
     engine.Load();
     engine.kernel.Play();
     // The whole file plays out unpaced while nobody runs the queue, so its
-    // last position waits there when the next file is opened.
-    ASSERT_TRUE(sink.File(1).valid || [&] {
-        for (int i = 0; i < 200 && !sink.File(1).valid; ++i)
-            std::this_thread::sleep_for(10ms);
-        return sink.File(1).valid;
-    }());
+    // last position waits there when the next file is opened. The file's
+    // sizes are written when the device closes, just before that position.
+    const auto playedOut = [&] { return sink.File(1).Frames() > 0; };
+    for (int i = 0; i < 500 && !playedOut(); ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(playedOut());
     engine.Load(DataPath("audio/tone.mp3"));
     engine.Settle(300ms);
     EXPECT_EQ(engine.completions, 0);
@@ -265,4 +265,28 @@ TEST(CvnXAudioPlayKernel, WithoutTheKitNothingPlaysAndNothingCompletes) {
     EXPECT_EQ(kernel.AudioLength(), 0);
     EXPECT_EQ(kernel.Volume(), 80);
     kernel.Close();
+}
+
+TEST(CvnXAudioPlayKernel, DamagedMp3FilesPlayWhatTheyCanAndCompleteOnce) {
+    const std::string mp3 = ReadFile(DataPath("audio/tone.mp3"));
+    const std::string folder = MakeTempFolder();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"cut short", mp3.substr(0, mp3.size() / 2)},
+                 {"cut inside a frame", mp3.substr(0, mp3.size() / 2 + 100)},
+                 {"junk inside", mp3.substr(0, mp3.size() / 3) + std::string(mp3.size() / 3, '\x5A') +
+                                     mp3.substr(2 * mp3.size() / 3)}};
+    for (const Case& c : cases) {
+        WavSinkScope sink;
+        Engine engine;
+        const std::string path = folder + c.what + ".mp3";
+        WriteFile(path, c.bytes);
+        engine.Load(path);
+        engine.kernel.Play();
+        ASSERT_TRUE(engine.RunUntil([&] { return engine.completions > 0; })) << c.what;
+        engine.Settle();
+        EXPECT_EQ(engine.completions, 1) << c.what;
+        EXPECT_LT(sink.File(1).Frames(), kToneFrames) << c.what;
+    }
 }

@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 using namespace corvane_test;
@@ -52,8 +54,20 @@ struct Engine {
         EXPECT_EQ(completions, 1) << what;
     }
 
+    // Runs then right after the engine's end-of-play handler, which posts the
+    // completion: before that completion runs.
+    void AfterPlayEnd(const std::function<void()>& then) {
+        auto engineHook = kernel.Player().OnPlayEnd;
+        kernel.Player().OnPlayEnd = [this, engineHook, then](TOggPlayer* sender) {
+            ++ends;
+            engineHook(sender);
+            then();
+        };
+    }
+
     TCvnOggPlayKernel kernel;
     int completions = 0;
+    int ends = 0;
 };
 
 size_t TotalFrames(const WavSinkScope& sink, int files) {
@@ -253,16 +267,12 @@ TEST(CvnOggPlayKernel, CompletionForAFileClosedMeanwhileIsDropped) {
     WavSinkScope sink;
     Engine engine;
     engine.Load(DataPath("audio/tone-stereo.ogg"));
-    int ends = 0;
-    auto engineHook = engine.kernel.Player().OnPlayEnd;
-    engine.kernel.Player().OnPlayEnd = [&](TOggPlayer* sender) {
-        ++ends;
-        engineHook(sender);
-        engine.kernel.Close(); // before the posted completion runs
+    engine.AfterPlayEnd([&] {
+        engine.kernel.Close();
         engine.kernel.Open();
-    };
+    });
     engine.kernel.Play();
-    ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, 10s));
+    ASSERT_TRUE(TestUi().RunUntil([&] { return engine.ends > 0; }, 10s));
     engine.Settle();
     EXPECT_EQ(engine.completions, 0);
 }
@@ -401,4 +411,64 @@ TEST(CvnOggPlayKernel, StepsMoveAHundredWithinTheLength) {
     engine.kernel.SetAudioPosition(1450);
     engine.kernel.StepForward();
     EXPECT_EQ(engine.kernel.AudioPosition(), int64_t(kStereoLengthMs));
+}
+
+TEST(OggPlayer, DamagedMp3FilesEndLikeFinishedOnes) {
+    const std::string mp3 = ReadFile(DataPath("audio/tone.mp3"));
+    const size_t size = mp3.size();
+    struct Case {
+        const char* what;
+        std::string path;
+    } cases[] = {{"cut short", CopyOfFixture("tone.mp3", size / 2)},
+                 {"junk inside", CopyOfFixture("tone.mp3", size, size / 3, size / 3)},
+                 {"junk after the first frames", CopyOfFixture("tone.mp3", size, 2000, size)}};
+    for (const Case& c : cases) {
+        WavSinkScope sink;
+        TOggPlayer player(kStaticLibraries);
+        int ends = 0;
+        player.OnPlayEnd = [&](TOggPlayer*) { ++ends; };
+        ASSERT_TRUE(player.Open(c.path)) << c.what;
+        player.Play();
+        ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, 10s)) << c.what;
+        TestUi().RunUntil([] { return false; }, 30ms);
+        EXPECT_EQ(ends, 1) << c.what;
+        EXPECT_EQ(player.State(), TOggPlayerState::Stopped) << c.what;
+        EXPECT_LT(sink.File(1).Frames(), 32000u) << c.what;
+    }
+}
+
+// Closing a playing engine waits for the output and runs the queue meanwhile;
+// a completion still queued from an earlier play-through belongs to the file
+// being closed and must not run inside Close.
+TEST(CvnOggPlayKernel, CloseDropsAQueuedCompletionEvenWhileItWaitsForTheOutput) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load(DataPath("audio/tone-mono.ogg"));
+    engine.AfterPlayEnd([&] { engine.kernel.Play(); });
+    engine.kernel.Play();
+    ASSERT_TRUE(TestUi().RunUntil([&] { return engine.ends > 0; }, 10s));
+    ASSERT_EQ(engine.kernel.Player().State(), TOggPlayerState::Playing);
+    engine.kernel.Close();
+    EXPECT_EQ(engine.completions, 0);
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 0);
+}
+
+// A stream whose format the output cannot play (here a sample rate far above
+// any device's) is damaged as far as playing goes: it ends like a finished
+// one instead of leaving the engine silent for ever.
+TEST(CvnOggPlayKernel, AStreamTheOutputCannotPlayEndsOnce) {
+    platform::VorbisApi tooFast = platform::VorbisStaticApi();
+    tooFast.DecOpen = [](uint8_t* record, void** info, const char* path) -> int32_t {
+        const int32_t result = platform::VorbisStaticApi().DecOpen(record, info, path);
+        const uint32_t rate = 1000000;
+        std::memcpy(record + platform::vorbis_record::kSampleRate, &rate, sizeof rate);
+        return result;
+    };
+    WavSinkScope sink;
+    Engine engine(TDecoderLibraries{nullptr, &tooFast});
+    engine.Load(DataPath("audio/tone-mono.ogg"));
+    ASSERT_GT(engine.kernel.AudioLength(), 0);
+    engine.kernel.Play();
+    engine.ExpectOneCompletion();
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 using namespace corvane_test;
 using namespace fixtures;
@@ -181,13 +182,43 @@ TEST(XAPlayer, ShutdownEndsThePlayerAndDropsWhatItPostedBefore) {
     player->OnInputState = [&](TXAPlayer*, uint32_t) { ++raised; };
     player->InputOpen(DataPath("audio/tone.mp3"));
     player->Play();
-    std::this_thread::sleep_for(100ms); // the kit posts meanwhile; nobody runs the queue
+    // The kit posts meanwhile; nobody runs the queue.
+    for (int i = 0; i < 500 && TestUi().PendingCount() < 3; ++i)
+        std::this_thread::sleep_for(10ms);
     player->Shutdown();
     const size_t queued = TestUi().PendingCount();
-    EXPECT_GT(queued, 0u);
+    EXPECT_GE(queued, 3u);
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(TestUi().PendingCount(), queued); // nothing of the kit runs any more
     player.reset();
     TestUi().Drain();
     EXPECT_EQ(raised, 0);
+}
+
+// A new kit player counts its inputs from the start again; so must we, or
+// every notification about its files would look stale.
+TEST(XAPlayer, AfterShutdownAndInitializeTheNewFilesNotificationsArrive) {
+    StaticKitScope kit;
+    TXAPlayer player;
+    ASSERT_TRUE(player.Initialize());
+    player.InputOpen(DataPath("audio/tone.mp3"));
+    player.Shutdown();
+    ASSERT_TRUE(player.Initialize());
+    uint32_t range = 0;
+    player.OnInputPosition = [&](TXAPlayer*, uint32_t, uint32_t r) { range = r; };
+    EXPECT_EQ(player.InputOpen(DataPath("audio/tone.mp3")), 0);
+    EXPECT_TRUE(TestUi().RunUntil([&] { return range > 0; }, 5s));
+}
+
+// A kit player that could not be deleted would outlive Shutdown, posting to a
+// window that is gone from a library that is unloaded: none is made.
+TEST(XAPlayer, AKitWithoutPlayerDeleteGetsNoPlayer) {
+    StaticKitScope kit;
+    kit.Hide("player_delete");
+    TXAPlayer player;
+    EXPECT_FALSE(player.Initialize());
+    EXPECT_EQ(player.InputOpen(DataPath("audio/tone.mp3")), 0);
+    player.Shutdown();
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(TestUi().PendingCount(), 0u);
 }

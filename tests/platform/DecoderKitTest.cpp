@@ -59,7 +59,8 @@ private:
     static void Post(void* context, uint32_t id, uintptr_t wParam, intptr_t lParam) {
         auto* inbox = static_cast<Inbox*>(context);
         XA_Message message{};
-        ASSERT_EQ(control_win32_params_to_message(inbox->FPlayer, &message, id, wParam, lParam), 0);
+        // Not inbox->FPlayer: the kit's thread posts before player_new has stored it.
+        ASSERT_EQ(control_win32_params_to_message(nullptr, &message, id, wParam, lParam), 0);
         {
             std::lock_guard lock(inbox->FLock);
             inbox->FMessages.push_back(message);

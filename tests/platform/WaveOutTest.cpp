@@ -131,6 +131,12 @@ TEST(WaveOut, NullSinkPlaysAtTheRealTimeRateOfItsClock) {
     const auto tone = Tone(1000, 1, 1); // 100 ms each
     for (int i = 0; i < 3; ++i)
         out.Write(tone.data(), tone.size() * 2);
+    // The sink starts its clock when the writer takes the first buffer, right
+    // after it reports the device open: the clock must not move before that.
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard guard(recorder.lock);
+        return !recorder.events.empty();
+    }));
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(recorder.done, 0);
     clock.AdvanceMs(100);
