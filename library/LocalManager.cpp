@@ -232,8 +232,9 @@ void TCvnLocalManager::DeleteAllCaches() {
         std::error_code error;
         std::filesystem::remove(LibraryFolder() + CacheFileName(name), error);
     }
-    // The scan flags that keep a scan from starting by itself are set here once
-    // the scanner joins the library.
+    // An emptied library must not fill itself again behind the user's back.
+    SetMyComputerScanned(true);
+    SetQuickSearched(true);
 }
 
 int32_t TCvnLocalManager::NextIdOf(TTextEngine& idStore) {

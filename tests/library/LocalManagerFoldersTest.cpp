@@ -89,6 +89,8 @@ TEST_F(LocalManagerStores, DeleteAllCachesLeavesNoFileAndEmptyStores) {
 
     FLibrary.DeleteAllCaches();
     EXPECT_TRUE(StoreFiles().empty());
+    EXPECT_TRUE(FLibrary.MyComputerScanned());
+    EXPECT_TRUE(FLibrary.QuickSearched());
     EXPECT_EQ(FLibrary.GetDirCount(), 0);
     EXPECT_EQ(FLibrary.GetFileCount(), 0);
     EXPECT_EQ(FLibrary.GetArtistCount(), 0);
