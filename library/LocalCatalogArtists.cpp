@@ -256,22 +256,28 @@ bool TCvnLocalManager::RenameSong(int32_t songId, const std::string& name) {
     return true;
 }
 
+// The stored name and artist are kept whatever the record says: they are the
+// album's name key, which only RenameAlbum changes. An album that is not in
+// the catalogue is not created here (it would have no name key).
 bool TCvnLocalManager::UpdateAlbum(int32_t albumId, const TCvnAlbumDetail& album) {
     std::lock_guard lock(FLibraryLock);
-    if (!AreStorable({album.AlbumName(), album.Genres()}))
+    TCvnAlbumDetail stored;
+    if (!IsStorableField(album.Genres()) || !GetAlbumDetail(albumId, stored))
         return false;
+    stored.SetReleaseDate(album.ReleaseDate());
+    stored.SetGenres(album.Genres());
+    stored.SetCoverId(album.CoverId());
     RewriteArtistSongs(
         [&](TCvnArtistSongsListDetail& entry) {
             if (entry.AlbumId() != albumId)
                 return false;
-            entry.SetAlbumName(album.AlbumName());
-            entry.SetReleaseDate(QDateTime(album.ReleaseDate(), QTime(0, 0)));
-            entry.SetGenres(album.Genres());
+            entry.SetReleaseDate(QDateTime(stored.ReleaseDate(), QTime(0, 0)));
+            entry.SetGenres(stored.Genres());
+            entry.SetCoverId(stored.CoverId());
             return true;
         },
         false);
-    OpenAlbumCaches();
-    FAlbumIdsCache->Put(FormatIdKey(albumId), album.ToText());
+    FAlbumIdsCache->Put(FormatIdKey(albumId), stored.ToText());
     return true;
 }
 

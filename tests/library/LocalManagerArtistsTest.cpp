@@ -269,6 +269,30 @@ TEST_F(LocalManagerArtists, UpdateAlbumRewritesItsListEntries) {
     EXPECT_EQ(stored.ReleaseDate(), QDate(1965, 8, 6));
 }
 
+// The name is the album's key: a record carrying another name (the display
+// text of a mark, a typo) must not leave the name store pointing elsewhere.
+TEST_F(LocalManagerArtists, UpdateAlbumKeepsTheNameKeyAndCreatesNoAlbum) {
+    const int32_t songId = AddSong("Beatles", "Help", "one", FFileId);
+    TCvnAlbumDetail album;
+    ASSERT_TRUE(FLibrary.GetAlbumDetail(1, album));
+    album.SetAlbumName("Untitled Album");
+    album.SetArtistId(7);
+    album.SetCoverId(3);
+    ASSERT_TRUE(FLibrary.UpdateAlbum(1, album));
+    TCvnAlbumDetail stored;
+    ASSERT_TRUE(FLibrary.GetAlbumDetail(1, stored));
+    EXPECT_EQ(stored.AlbumName(), "Help");
+    EXPECT_EQ(stored.ArtistId(), 1);
+    EXPECT_EQ(stored.CoverId(), 3);
+    EXPECT_EQ(FLibrary.FindAlbumId(1, "Help"), 1);
+    EXPECT_EQ(EntryOfSong(songId).AlbumName(), "Help");
+    EXPECT_EQ(EntryOfSong(songId).CoverId(), 3);
+
+    EXPECT_FALSE(FLibrary.UpdateAlbum(5, album));
+    EXPECT_EQ(FLibrary.GetAlbumCount(), 1);
+    EXPECT_EQ(FLibrary.NextAlbumId(), 2);
+}
+
 TEST_F(LocalManagerArtists, CoverNumbersFollowTheHighestInUse) {
     const int32_t songId = AddSong("Beatles", "Help", "one", FFileId);
     QImage loaded;
