@@ -26,6 +26,9 @@ const std::string FolderFilesListName = "FolderFilesListCache";
 const std::string ArtistSongsListName = "ArtistSongsListCache";
 
 const std::string LibraryFolderName = "Librarys/";
+// A longer id key would sort before the highest one, so the id after it
+// would be handed out again and overwrite the entry stored under it.
+constexpr int32_t HighestId = 99999999;
 // The load mode that holds a whole store in memory.
 constexpr int LoadWholeStore = 5;
 constexpr uint32_t TrashFileSilently =
@@ -243,7 +246,7 @@ int32_t TCvnLocalManager::NextIdOf(TTextEngine& idStore) {
         return 1;
     std::string lastKey;
     int32_t lastId = 0;
-    if (!idStore.GetKey(count - 1, lastKey) || !ParseIdField(lastKey, lastId) || lastId == INT32_MAX)
+    if (!idStore.GetKey(count - 1, lastKey) || !ParseIdField(lastKey, lastId) || lastId >= HighestId)
         return 0;
     return lastId + 1;
 }

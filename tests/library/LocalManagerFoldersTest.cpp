@@ -1,6 +1,7 @@
 #include "library/LocalManager.h"
 
 #include "audio/Formats.h"
+#include "core/TextEngine.h"
 
 #include "LibraryTestFixture.h"
 
@@ -190,6 +191,26 @@ TEST_F(LocalManagerFolders, IdOfTheDeletedHighestFileIsHandedOutAgain) {
     EXPECT_EQ(FLibrary.AddFileByPath("/music/new.mp3"), 3);
     FLibrary.DeleteFile(1);
     EXPECT_EQ(FLibrary.AddFileByPath("/music/newer.mp3"), 4);
+}
+
+// Ids are keyed by eight digits: past 99999999 a key would no longer sort
+// last, and every later add would take the same id again.
+TEST_F(LocalManagerFolders, IdsEndAtEightDigitsInsteadOfRepeating) {
+    TTextEngine store;
+    std::filesystem::create_directories(FWork + "Librarys");
+    store.New(FWork + "Librarys/ArtistIdsCache.dat");
+    ASSERT_TRUE(store.Put("99999998", "Old"));
+    ASSERT_TRUE(store.Save());
+    FLibrary.OpenLibrary();
+    TCvnSongData data;
+    data.SetArtistName("Last");
+    EXPECT_EQ(FLibrary.AddArtist(data), 99999999);
+    data.SetArtistName("Beyond");
+    EXPECT_EQ(FLibrary.AddArtist(data), 0);
+    data.SetArtistName("Further");
+    EXPECT_EQ(FLibrary.AddArtist(data), 0);
+    EXPECT_EQ(FLibrary.GetArtistCount(), 2);
+    EXPECT_EQ(FLibrary.FindArtistId("Beyond"), 0);
 }
 
 TEST_F(LocalManagerFolders, RefusedPathsStoreNothing) {
