@@ -258,6 +258,7 @@ private:
     static std::string ArtistSongsKey(const std::string& artistName, const std::string& albumName,
                                       int32_t songId);
 
+    void ForgetFilesOfFolder(int32_t dirId);
     void RewriteArtistSongs(const std::function<bool(TCvnArtistSongsListDetail&)>& change, bool rekey);
     std::string StoredArtistName(int32_t artistId);
     int32_t HighestCoverIdInUse();

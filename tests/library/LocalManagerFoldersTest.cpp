@@ -298,6 +298,25 @@ TEST_F(LocalManagerFolders, DeleteDirectoryEventsComeFirstAndCanReadEverything) 
     EXPECT_EQ(FLibrary.GetFileCount(), 1);
 }
 
+// A folder deleted with only some of its files listed takes the rest along:
+// its id is handed out again, and a new folder must not inherit them.
+TEST_F(LocalManagerFolders, DeletedFolderLeavesNoFilesForTheNextFolderOfItsId) {
+    FLibrary.OpenLibrary();
+    const int32_t listed = FLibrary.AddFileByPath("/old/a.mp3");
+    const int32_t unlisted = FLibrary.AddFileByPath("/old/b.mp3");
+    const int32_t dirId = FLibrary.FindDirId("/old/");
+    FLibrary.DeleteDirectory(dirId, {listed});
+    TCvnSongFileDetail file;
+    EXPECT_FALSE(FLibrary.GetFileDetail(unlisted, file));
+
+    ASSERT_EQ(FLibrary.AddFolder("/new/", "new"), dirId);
+    const int32_t added = FLibrary.AddFileByPath("/new/b.mp3");
+    EXPECT_GT(added, 0);
+    EXPECT_EQ(FLibrary.GetFileCount(), 1) << "the new file is listed";
+    ASSERT_NE(FLibrary.FolderFilesListItem(0), nullptr);
+    EXPECT_EQ(FLibrary.FolderFilesListItem(0)->FileId(), added);
+}
+
 TEST_F(LocalManagerFolders, FileTheTrashRefusesStaysInTheCatalogue) {
     corvane_test::WriteFile(FWork + "Music/a.mp3", "x");
     FLibrary.OpenLibrary();
