@@ -312,6 +312,7 @@ void TCvnLocalManager::DeleteAlbum(int32_t artistId, int32_t albumId, const std:
     RemoveListEntries<TCvnArtistSongsListDetail>(
         *FArtistSongsListCache, false,
         [&](const TCvnArtistSongsListDetail& entry) { return entry.AlbumId() == albumId; });
+    ForgetSongs([&](const TCvnSongDetail& song) { return song.AlbumId() == albumId; });
     FAlbumIdsCache->DeleteKey(FormatIdKey(albumId));
     FAlbumNamesCache->DeleteKey(AlbumNameKey(album.ArtistId(), album.AlbumName()));
 }
@@ -329,10 +330,42 @@ void TCvnLocalManager::DeleteArtist(int32_t artistId, const std::vector<int32_t>
     RemoveListEntries<TCvnArtistSongsListDetail>(
         *FArtistSongsListCache, false,
         [&](const TCvnArtistSongsListDetail& entry) { return entry.ArtistId() == artistId; });
+    ForgetSongs([&](const TCvnSongDetail& song) { return song.ArtistId() == artistId; });
+    ForgetAlbumsOfArtist(artistId);
     const std::string name = StoredArtistName(artistId);
     FArtistIdsCache->DeleteKey(FormatIdKey(artistId));
     if (!name.empty() && FindIdIn(*FArtistNamesCache, name) == artistId)
         FArtistNamesCache->DeleteKey(name);
+}
+
+// The songs and albums that a delete's caller did not list go with their
+// album or artist: left behind, their name entries would answer for the
+// songs and albums of whoever takes the freed id next.
+void TCvnLocalManager::ForgetSongs(const std::function<bool(const TCvnSongDetail&)>& match) {
+    OpenSongCaches();
+    std::string key;
+    std::string value;
+    for (int i = FSongIdsCache->GetCount() - 1; i >= 0; --i) {
+        TCvnSongDetail song;
+        if (!FSongIdsCache->GetKeyValue(i, key, value) || !song.FromText(value) || !match(song))
+            continue;
+        FSongNamesCache->DeleteKey(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()));
+        FSongIdsCache->Delete(i);
+    }
+}
+
+void TCvnLocalManager::ForgetAlbumsOfArtist(int32_t artistId) {
+    OpenAlbumCaches();
+    std::string key;
+    std::string value;
+    for (int i = FAlbumIdsCache->GetCount() - 1; i >= 0; --i) {
+        TCvnAlbumDetail album;
+        if (!FAlbumIdsCache->GetKeyValue(i, key, value) || !album.FromText(value) ||
+            album.ArtistId() != artistId)
+            continue;
+        FAlbumNamesCache->DeleteKey(AlbumNameKey(artistId, album.AlbumName()));
+        FAlbumIdsCache->Delete(i);
+    }
 }
 
 int TCvnLocalManager::ArtistSongsListCount() {

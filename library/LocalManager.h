@@ -259,6 +259,8 @@ private:
                                       int32_t songId);
 
     void ForgetFilesOfFolder(int32_t dirId);
+    void ForgetSongs(const std::function<bool(const TCvnSongDetail&)>& match);
+    void ForgetAlbumsOfArtist(int32_t artistId);
     void RewriteArtistSongs(const std::function<bool(TCvnArtistSongsListDetail&)>& change, bool rekey);
     std::string StoredArtistName(int32_t artistId);
     int32_t HighestCoverIdInUse();
