@@ -343,29 +343,18 @@ void TCvnLocalManager::DeleteArtist(int32_t artistId, const std::vector<int32_t>
 // songs and albums of whoever takes the freed id next.
 void TCvnLocalManager::ForgetSongs(const std::function<bool(const TCvnSongDetail&)>& match) {
     OpenSongCaches();
-    std::string key;
-    std::string value;
-    for (int i = FSongIdsCache->GetCount() - 1; i >= 0; --i) {
-        TCvnSongDetail song;
-        if (!FSongIdsCache->GetKeyValue(i, key, value) || !song.FromText(value) || !match(song))
-            continue;
+    RemoveRecords<TCvnSongDetail>(*FSongIdsCache, match, [&](const TCvnSongDetail& song) {
         FSongNamesCache->DeleteKey(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()));
-        FSongIdsCache->Delete(i);
-    }
+    });
 }
 
 void TCvnLocalManager::ForgetAlbumsOfArtist(int32_t artistId) {
     OpenAlbumCaches();
-    std::string key;
-    std::string value;
-    for (int i = FAlbumIdsCache->GetCount() - 1; i >= 0; --i) {
-        TCvnAlbumDetail album;
-        if (!FAlbumIdsCache->GetKeyValue(i, key, value) || !album.FromText(value) ||
-            album.ArtistId() != artistId)
-            continue;
-        FAlbumNamesCache->DeleteKey(AlbumNameKey(artistId, album.AlbumName()));
-        FAlbumIdsCache->Delete(i);
-    }
+    RemoveRecords<TCvnAlbumDetail>(
+        *FAlbumIdsCache, [&](const TCvnAlbumDetail& album) { return album.ArtistId() == artistId; },
+        [&](const TCvnAlbumDetail& album) {
+            FAlbumNamesCache->DeleteKey(AlbumNameKey(artistId, album.AlbumName()));
+        });
 }
 
 int TCvnLocalManager::ArtistSongsListCount() {

@@ -238,15 +238,11 @@ void TCvnLocalManager::DeleteDirectory(int32_t dirId, const std::vector<int32_t>
 // answer for its files and their records would point into it.
 void TCvnLocalManager::ForgetFilesOfFolder(int32_t dirId) {
     OpenFileCaches();
-    std::string key;
-    std::string value;
-    for (int i = FFileIdsCache->GetCount() - 1; i >= 0; --i) {
-        TCvnSongFileDetail file;
-        if (!FFileIdsCache->GetKeyValue(i, key, value) || !file.FromText(value) || file.DirId() != dirId)
-            continue;
-        FFileNamesCache->DeleteKey(FileNameKey(dirId, file.FileName()));
-        FFileIdsCache->Delete(i);
-    }
+    RemoveRecords<TCvnSongFileDetail>(
+        *FFileIdsCache, [&](const TCvnSongFileDetail& file) { return file.DirId() == dirId; },
+        [&](const TCvnSongFileDetail& file) {
+            FFileNamesCache->DeleteKey(FileNameKey(dirId, file.FileName()));
+        });
 }
 
 void TCvnLocalManager::DeleteFile(int32_t fileId) {
