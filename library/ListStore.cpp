@@ -2,6 +2,7 @@
 
 #include "core/CvnUtils.h"
 #include "core/TextEngine.h"
+#include "platform/DebugLog.h"
 
 #include <filesystem>
 #include <system_error>
@@ -24,12 +25,18 @@ bool SaveListStore(const std::string& path, const std::vector<std::string>& valu
     return store.Save() && allStored;
 }
 
+// A file that is refused as damaged is moved aside: the next save of the
+// list would otherwise replace it, or delete it for an empty list.
 void LoadListStore(const std::string& path, const std::function<void(const std::string& value)>& take) {
     if (!IsExistingFile(path))
         return;
     TTextEngine store;
-    if (!store.LoadFromFile(path, LoadWholeStore))
+    if (!store.LoadFromFile(path, LoadWholeStore)) {
+        std::error_code error;
+        std::filesystem::rename(path, path + ".damaged", error);
+        platform::DebugLog("list file " + path + " could not be read; kept as .damaged");
         return;
+    }
     std::string value;
     for (int i = 0; i < store.GetCount(); ++i)
         if (store.GetValue(i, value))

@@ -15,5 +15,6 @@
 bool SaveListStore(const std::string& path, const std::vector<std::string>& values);
 
 // Calls take(value) for every entry of the store at path, in key order.
-// Nothing happens when the file is missing; a damaged file gives no entries.
+// Nothing happens when the file is missing; a damaged file gives no entries
+// and is renamed to path + ".damaged".
 void LoadListStore(const std::string& path, const std::function<void(const std::string& value)>& take);

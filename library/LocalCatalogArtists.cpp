@@ -256,22 +256,28 @@ bool TCvnLocalManager::RenameSong(int32_t songId, const std::string& name) {
     return true;
 }
 
+// The stored name and artist are kept whatever the record says: they are the
+// album's name key, which only RenameAlbum changes. An album that is not in
+// the catalogue is not created here (it would have no name key).
 bool TCvnLocalManager::UpdateAlbum(int32_t albumId, const TCvnAlbumDetail& album) {
     std::lock_guard lock(FLibraryLock);
-    if (!AreStorable({album.AlbumName(), album.Genres()}))
+    TCvnAlbumDetail stored;
+    if (!IsStorableField(album.Genres()) || !GetAlbumDetail(albumId, stored))
         return false;
+    stored.SetReleaseDate(album.ReleaseDate());
+    stored.SetGenres(album.Genres());
+    stored.SetCoverId(album.CoverId());
     RewriteArtistSongs(
         [&](TCvnArtistSongsListDetail& entry) {
             if (entry.AlbumId() != albumId)
                 return false;
-            entry.SetAlbumName(album.AlbumName());
-            entry.SetReleaseDate(QDateTime(album.ReleaseDate(), QTime(0, 0)));
-            entry.SetGenres(album.Genres());
+            entry.SetReleaseDate(QDateTime(stored.ReleaseDate(), QTime(0, 0)));
+            entry.SetGenres(stored.Genres());
+            entry.SetCoverId(stored.CoverId());
             return true;
         },
         false);
-    OpenAlbumCaches();
-    FAlbumIdsCache->Put(FormatIdKey(albumId), album.ToText());
+    FAlbumIdsCache->Put(FormatIdKey(albumId), stored.ToText());
     return true;
 }
 
@@ -306,6 +312,7 @@ void TCvnLocalManager::DeleteAlbum(int32_t artistId, int32_t albumId, const std:
     RemoveListEntries<TCvnArtistSongsListDetail>(
         *FArtistSongsListCache, false,
         [&](const TCvnArtistSongsListDetail& entry) { return entry.AlbumId() == albumId; });
+    ForgetSongs([&](const TCvnSongDetail& song) { return song.AlbumId() == albumId; });
     FAlbumIdsCache->DeleteKey(FormatIdKey(albumId));
     FAlbumNamesCache->DeleteKey(AlbumNameKey(album.ArtistId(), album.AlbumName()));
 }
@@ -323,10 +330,31 @@ void TCvnLocalManager::DeleteArtist(int32_t artistId, const std::vector<int32_t>
     RemoveListEntries<TCvnArtistSongsListDetail>(
         *FArtistSongsListCache, false,
         [&](const TCvnArtistSongsListDetail& entry) { return entry.ArtistId() == artistId; });
+    ForgetSongs([&](const TCvnSongDetail& song) { return song.ArtistId() == artistId; });
+    ForgetAlbumsOfArtist(artistId);
     const std::string name = StoredArtistName(artistId);
     FArtistIdsCache->DeleteKey(FormatIdKey(artistId));
     if (!name.empty() && FindIdIn(*FArtistNamesCache, name) == artistId)
         FArtistNamesCache->DeleteKey(name);
+}
+
+// The songs and albums that a delete's caller did not list go with their
+// album or artist: left behind, their name entries would answer for the
+// songs and albums of whoever takes the freed id next.
+void TCvnLocalManager::ForgetSongs(const std::function<bool(const TCvnSongDetail&)>& match) {
+    OpenSongCaches();
+    RemoveRecords<TCvnSongDetail>(*FSongIdsCache, match, [&](const TCvnSongDetail& song) {
+        FSongNamesCache->DeleteKey(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()));
+    });
+}
+
+void TCvnLocalManager::ForgetAlbumsOfArtist(int32_t artistId) {
+    OpenAlbumCaches();
+    RemoveRecords<TCvnAlbumDetail>(
+        *FAlbumIdsCache, [&](const TCvnAlbumDetail& album) { return album.ArtistId() == artistId; },
+        [&](const TCvnAlbumDetail& album) {
+            FAlbumNamesCache->DeleteKey(AlbumNameKey(artistId, album.AlbumName()));
+        });
 }
 
 int TCvnLocalManager::ArtistSongsListCount() {

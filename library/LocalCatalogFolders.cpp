@@ -226,10 +226,23 @@ void TCvnLocalManager::DeleteDirectory(int32_t dirId, const std::vector<int32_t>
     RemoveListEntries<TCvnFolderFilesListDetail>(
         *FFolderFilesListCache, false,
         [&](const TCvnFolderFilesListDetail& entry) { return entry.DirId() == dirId; });
+    ForgetFilesOfFolder(dirId);
     TCvnDirectoryDetail dir;
     if (GetDirDetail(dirId, dir))
         FDirNamesCache->DeleteKey(dir.Directory());
     FDirIdsCache->DeleteKey(FormatIdKey(dirId));
+}
+
+// Files of the folder that the caller did not list would otherwise stay
+// behind: once a new folder takes the freed id, their name entries would
+// answer for its files and their records would point into it.
+void TCvnLocalManager::ForgetFilesOfFolder(int32_t dirId) {
+    OpenFileCaches();
+    RemoveRecords<TCvnSongFileDetail>(
+        *FFileIdsCache, [&](const TCvnSongFileDetail& file) { return file.DirId() == dirId; },
+        [&](const TCvnSongFileDetail& file) {
+            FFileNamesCache->DeleteKey(FileNameKey(dirId, file.FileName()));
+        });
 }
 
 void TCvnLocalManager::DeleteFile(int32_t fileId) {

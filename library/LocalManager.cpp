@@ -26,6 +26,9 @@ const std::string FolderFilesListName = "FolderFilesListCache";
 const std::string ArtistSongsListName = "ArtistSongsListCache";
 
 const std::string LibraryFolderName = "Librarys/";
+// A longer id key would sort before the highest one, so the id after it
+// would be handed out again and overwrite the entry stored under it.
+constexpr int32_t HighestId = 99999999;
 // The load mode that holds a whole store in memory.
 constexpr int LoadWholeStore = 5;
 constexpr uint32_t TrashFileSilently =
@@ -232,8 +235,9 @@ void TCvnLocalManager::DeleteAllCaches() {
         std::error_code error;
         std::filesystem::remove(LibraryFolder() + CacheFileName(name), error);
     }
-    // The scan flags that keep a scan from starting by itself are set here once
-    // the scanner joins the library.
+    // An emptied library must not fill itself again behind the user's back.
+    SetMyComputerScanned(true);
+    SetQuickSearched(true);
 }
 
 int32_t TCvnLocalManager::NextIdOf(TTextEngine& idStore) {
@@ -242,7 +246,7 @@ int32_t TCvnLocalManager::NextIdOf(TTextEngine& idStore) {
         return 1;
     std::string lastKey;
     int32_t lastId = 0;
-    if (!idStore.GetKey(count - 1, lastKey) || !ParseIdField(lastKey, lastId) || lastId == INT32_MAX)
+    if (!idStore.GetKey(count - 1, lastKey) || !ParseIdField(lastKey, lastId) || lastId >= HighestId)
         return 0;
     return lastId + 1;
 }

@@ -145,7 +145,8 @@ public:
     bool RenameArtist(int32_t artistId, const std::string& name);
     bool RenameAlbum(int32_t albumId, const std::string& name);
     bool RenameSong(int32_t songId, const std::string& name);
-    // Stores the album's date, genres and cover; a new name goes through RenameAlbum.
+    // Stores the record's date, genres and cover into a catalogued album (false
+    // when there is none); its name and artist stay, a new name goes through RenameAlbum.
     bool UpdateAlbum(int32_t albumId, const TCvnAlbumDetail& album);
     void DeleteSong(int32_t songId);
     void DeleteAlbum(int32_t artistId, int32_t albumId, const std::vector<int32_t>& songIds);
@@ -257,6 +258,9 @@ private:
     static std::string ArtistSongsKey(const std::string& artistName, const std::string& albumName,
                                       int32_t songId);
 
+    void ForgetFilesOfFolder(int32_t dirId);
+    void ForgetSongs(const std::function<bool(const TCvnSongDetail&)>& match);
+    void ForgetAlbumsOfArtist(int32_t artistId);
     void RewriteArtistSongs(const std::function<bool(TCvnArtistSongsListDetail&)>& change, bool rekey);
     std::string StoredArtistName(int32_t artistId);
     int32_t HighestCoverIdInUse();

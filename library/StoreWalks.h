@@ -48,3 +48,19 @@ void RemoveListEntries(TTextEngine& list, bool onlyLast, const std::function<boo
         return !onlyLast;
     });
 }
+
+// Deletes every record of an id store that matches; forget(record) first
+// removes what else refers to it (its name entry).
+template <typename Record>
+void RemoveRecords(TTextEngine& idStore, const std::function<bool(const Record&)>& match,
+                   const std::function<void(const Record&)>& forget) {
+    std::string key;
+    std::string value;
+    for (int i = idStore.GetCount() - 1; i >= 0; --i) {
+        Record record;
+        if (!idStore.GetKeyValue(i, key, value) || !record.FromText(value) || !match(record))
+            continue;
+        forget(record);
+        idStore.Delete(i);
+    }
+}

@@ -94,18 +94,25 @@ TUltraScanThread::~TUltraScanThread() {
 
 void TUltraScanThread::Launch() {
     std::lock_guard lock(FJoinLock);
-    FThread = std::thread([this] { Execute(); });
+    FThread = std::thread([this] {
+        FWalkingThreadId.store(std::this_thread::get_id(), std::memory_order_release);
+        Execute();
+    });
 }
 
 bool TUltraScanThread::IsWalkingThread() {
-    std::lock_guard lock(FJoinLock);
-    return FThread.get_id() == std::this_thread::get_id();
+    return FWalkingThreadId.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
 void TUltraScanThread::WaitFor() {
+    if (IsWalkingThread())
+        return;
     std::lock_guard lock(FJoinLock);
-    if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id())
+    if (FThread.joinable()) {
         FThread.join();
+        // A joined thread's id may be given to a new thread.
+        FWalkingThreadId.store(std::thread::id(), std::memory_order_release);
+    }
 }
 
 // Start sets Running before the thread exists, so a Stop that comes first is not lost.

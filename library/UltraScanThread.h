@@ -86,4 +86,7 @@ private:
 
     std::mutex FJoinLock; // one waiter joins at a time
     std::thread FThread;
+    // Read without FJoinLock: a waiter holds that lock while it joins, and the
+    // walking thread must still see that it is itself (a handler may call Stop).
+    std::atomic<std::thread::id> FWalkingThreadId{};
 };

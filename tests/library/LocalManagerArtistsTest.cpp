@@ -195,6 +195,30 @@ TEST_F(LocalManagerArtists, DeleteAlbumRemovesItsRecordAfterItsSongs) {
     EXPECT_EQ(FLibrary.GetAlbumCount(), 1);
 }
 
+// Deletes whose callers list only some of the songs or albums take the rest
+// along: the freed ids are handed out again, and nothing may be inherited.
+TEST_F(LocalManagerArtists, DeletesLeaveNoUnlistedSongsOrAlbumsBehind) {
+    const int32_t listed = AddSong("Beatles", "Help", "one", FFileId);
+    const int32_t unlisted = AddSong("Beatles", "Help", "two", FFileId);
+    FLibrary.DeleteAlbum(1, 1, {listed});
+    TCvnSongDetail song;
+    EXPECT_FALSE(FLibrary.GetSongDetail(unlisted, song));
+    EXPECT_EQ(FLibrary.FindSongId("two", 1, 1), 0);
+
+    AddSong("Beatles", "Rubber Soul", "three", FFileId);
+    AddSong("Beatles", "Revolver", "four", FFileId);
+    FLibrary.DeleteArtist(1, {FLibrary.FindAlbumId(1, "Rubber Soul")}, {});
+    EXPECT_EQ(FLibrary.GetAlbumCount(), 0);
+    EXPECT_EQ(FLibrary.FindAlbumId(1, "Revolver"), 0);
+    EXPECT_EQ(FLibrary.GetSongCount(), 0);
+
+    // The next artist takes id 1 again and starts with nothing.
+    const int32_t again = AddSong("Queen", "Revolver", "four", FFileId);
+    EXPECT_EQ(EntryOfSong(again).ArtistId(), 1);
+    EXPECT_EQ(FLibrary.GetAlbumCount(), 1);
+    EXPECT_EQ(ListOrder(), std::vector<std::string>{"Queen/Revolver/four"});
+}
+
 TEST_F(LocalManagerArtists, DeleteEventsComeFirstAndCanReadWhatIsDeleted) {
     AddSong("Beatles", "Help", "one", FFileId);
     AddSong("Beatles", "Rubber Soul", "two", FFileId);
@@ -267,6 +291,30 @@ TEST_F(LocalManagerArtists, UpdateAlbumRewritesItsListEntries) {
     TCvnAlbumDetail stored;
     ASSERT_TRUE(FLibrary.GetAlbumDetail(1, stored));
     EXPECT_EQ(stored.ReleaseDate(), QDate(1965, 8, 6));
+}
+
+// The name is the album's key: a record carrying another name (the display
+// text of a mark, a typo) must not leave the name store pointing elsewhere.
+TEST_F(LocalManagerArtists, UpdateAlbumKeepsTheNameKeyAndCreatesNoAlbum) {
+    const int32_t songId = AddSong("Beatles", "Help", "one", FFileId);
+    TCvnAlbumDetail album;
+    ASSERT_TRUE(FLibrary.GetAlbumDetail(1, album));
+    album.SetAlbumName("Untitled Album");
+    album.SetArtistId(7);
+    album.SetCoverId(3);
+    ASSERT_TRUE(FLibrary.UpdateAlbum(1, album));
+    TCvnAlbumDetail stored;
+    ASSERT_TRUE(FLibrary.GetAlbumDetail(1, stored));
+    EXPECT_EQ(stored.AlbumName(), "Help");
+    EXPECT_EQ(stored.ArtistId(), 1);
+    EXPECT_EQ(stored.CoverId(), 3);
+    EXPECT_EQ(FLibrary.FindAlbumId(1, "Help"), 1);
+    EXPECT_EQ(EntryOfSong(songId).AlbumName(), "Help");
+    EXPECT_EQ(EntryOfSong(songId).CoverId(), 3);
+
+    EXPECT_FALSE(FLibrary.UpdateAlbum(5, album));
+    EXPECT_EQ(FLibrary.GetAlbumCount(), 1);
+    EXPECT_EQ(FLibrary.NextAlbumId(), 2);
 }
 
 TEST_F(LocalManagerArtists, CoverNumbersFollowTheHighestInUse) {

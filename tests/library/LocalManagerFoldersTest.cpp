@@ -1,6 +1,7 @@
 #include "library/LocalManager.h"
 
 #include "audio/Formats.h"
+#include "core/TextEngine.h"
 
 #include "LibraryTestFixture.h"
 
@@ -89,6 +90,8 @@ TEST_F(LocalManagerStores, DeleteAllCachesLeavesNoFileAndEmptyStores) {
 
     FLibrary.DeleteAllCaches();
     EXPECT_TRUE(StoreFiles().empty());
+    EXPECT_TRUE(FLibrary.MyComputerScanned());
+    EXPECT_TRUE(FLibrary.QuickSearched());
     EXPECT_EQ(FLibrary.GetDirCount(), 0);
     EXPECT_EQ(FLibrary.GetFileCount(), 0);
     EXPECT_EQ(FLibrary.GetArtistCount(), 0);
@@ -190,6 +193,26 @@ TEST_F(LocalManagerFolders, IdOfTheDeletedHighestFileIsHandedOutAgain) {
     EXPECT_EQ(FLibrary.AddFileByPath("/music/newer.mp3"), 4);
 }
 
+// Ids are keyed by eight digits: past 99999999 a key would no longer sort
+// last, and every later add would take the same id again.
+TEST_F(LocalManagerFolders, IdsEndAtEightDigitsInsteadOfRepeating) {
+    TTextEngine store;
+    std::filesystem::create_directories(FWork + "Librarys");
+    store.New(FWork + "Librarys/ArtistIdsCache.dat");
+    ASSERT_TRUE(store.Put("99999998", "Old"));
+    ASSERT_TRUE(store.Save());
+    FLibrary.OpenLibrary();
+    TCvnSongData data;
+    data.SetArtistName("Last");
+    EXPECT_EQ(FLibrary.AddArtist(data), 99999999);
+    data.SetArtistName("Beyond");
+    EXPECT_EQ(FLibrary.AddArtist(data), 0);
+    data.SetArtistName("Further");
+    EXPECT_EQ(FLibrary.AddArtist(data), 0);
+    EXPECT_EQ(FLibrary.GetArtistCount(), 2);
+    EXPECT_EQ(FLibrary.FindArtistId("Beyond"), 0);
+}
+
 TEST_F(LocalManagerFolders, RefusedPathsStoreNothing) {
     FLibrary.OpenLibrary();
     for (const std::string& path :
@@ -273,6 +296,25 @@ TEST_F(LocalManagerFolders, DeleteDirectoryEventsComeFirstAndCanReadEverything) 
     EXPECT_EQ(FLibrary.FindFileId("a.mp3", dirId), 0);
     EXPECT_EQ(FLibrary.GetDirCount(), 1);
     EXPECT_EQ(FLibrary.GetFileCount(), 1);
+}
+
+// A folder deleted with only some of its files listed takes the rest along:
+// its id is handed out again, and a new folder must not inherit them.
+TEST_F(LocalManagerFolders, DeletedFolderLeavesNoFilesForTheNextFolderOfItsId) {
+    FLibrary.OpenLibrary();
+    const int32_t listed = FLibrary.AddFileByPath("/old/a.mp3");
+    const int32_t unlisted = FLibrary.AddFileByPath("/old/b.mp3");
+    const int32_t dirId = FLibrary.FindDirId("/old/");
+    FLibrary.DeleteDirectory(dirId, {listed});
+    TCvnSongFileDetail file;
+    EXPECT_FALSE(FLibrary.GetFileDetail(unlisted, file));
+
+    ASSERT_EQ(FLibrary.AddFolder("/new/", "new"), dirId);
+    const int32_t added = FLibrary.AddFileByPath("/new/b.mp3");
+    EXPECT_GT(added, 0);
+    EXPECT_EQ(FLibrary.GetFileCount(), 1) << "the new file is listed";
+    ASSERT_NE(FLibrary.FolderFilesListItem(0), nullptr);
+    EXPECT_EQ(FLibrary.FolderFilesListItem(0)->FileId(), added);
 }
 
 TEST_F(LocalManagerFolders, FileTheTrashRefusesStaysInTheCatalogue) {

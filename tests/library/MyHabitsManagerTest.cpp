@@ -181,6 +181,19 @@ TEST_F(MyHabits, UnreadableEntryIsSkippedAndTheRestSurvivesTheNextSave) {
     EXPECT_EQ(FHabits.GetTopHitsSong(0)->HitCount(), 2);
 }
 
+TEST_F(MyHabits, DamagedFilesAreKeptAsideNotReplacedByTheNextSave) {
+    for (const char* file : {"RecentlyPlayed.dat", "MyFavoriteSongs.dat"})
+        WriteFile(FWork + file, "not a store");
+    FHabits.LoadHabits();
+    EXPECT_EQ(FHabits.GetRecentlyPlayedCount(), 0);
+    FHabits.AddFavoriteSong()->SetFileId(1);
+    ASSERT_TRUE(FHabits.SaveHabits());
+    for (const std::string file : {"RecentlyPlayed.dat", "MyFavoriteSongs.dat"})
+        EXPECT_EQ(ReadFile(FWork + file + ".damaged"), "not a store") << file;
+    FHabits.LoadHabits();
+    EXPECT_EQ(FHabits.GetFavoriteSongCount(), 1);
+}
+
 TEST_F(MyHabits, EmptyListsDeleteTheirFiles) {
     FHabits.AddFavoriteSong()->SetFileId(1);
     FHabits.AddRecentlyPlayed(1, 1);

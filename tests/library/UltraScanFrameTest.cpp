@@ -348,6 +348,29 @@ TEST(UltraScanFrame, StopWhilePausedReturnsWithinASecond) {
     EXPECT_TRUE(scan.frame.SkipLast());
 }
 
+// A handler may stop the walk while another thread is already waiting for it
+// in Stop: the walking thread must not queue behind that waiter.
+TEST(UltraScanFrame, AHandlerStopsTheWalkWhileAnotherThreadWaitsForIt) {
+    ScanFixture scan;
+    MakeTree(scan.root, Numbered("", 3, ".mp3"));
+    std::atomic<bool> inHandler{false};
+    scan.record.wanted = [&](const std::string&) {
+        const auto walk = scan.frame.Thread();
+        inHandler = true;
+        while (walk && walk->Running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the other thread is now waiting
+        scan.frame.Stop();
+        return false;
+    };
+    scan.frame.Start();
+    while (!inHandler)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    scan.frame.Stop();
+    EXPECT_EQ(scan.frame.Thread(), nullptr);
+    EXPECT_FALSE(scan.frame.Finished());
+}
+
 TEST(UltraScanFrame, PauseHoldsTheWalkUntilCleared) {
     ScanFixture scan;
     MakeTree(scan.root, Numbered("", 3, ".mp3"));
