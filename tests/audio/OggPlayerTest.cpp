@@ -1,5 +1,6 @@
 #include "audio/CvnOggPlayKernel.h"
 #include "audio/OggPlayer.h"
+#include "AudioFixtures.h"
 #include "platform/ProgramPaths.h"
 
 #include "support/TestEnvironment.h"
@@ -251,6 +252,7 @@ TEST(CvnOggPlayKernel, DamagedFilesEndLikeFinishedOnesWithOneCompletion) {
         ASSERT_TRUE(engine.kernel.Player().State() == TOggPlayerState::Opened) << c.what;
         engine.kernel.Play();
         engine.ExpectOneCompletion(c.what);
+        EXPECT_FALSE(engine.kernel.PlayFailed()) << c.what;
         EXPECT_LT(sink.File(1).Frames(), kStereoFrames) << c.what;
     }
     {
@@ -471,4 +473,39 @@ TEST(CvnOggPlayKernel, AStreamTheOutputCannotPlayEndsOnce) {
     ASSERT_GT(engine.kernel.AudioLength(), 0);
     engine.kernel.Play();
     engine.ExpectOneCompletion();
+}
+
+// A file the player cannot open ends like a finished one when played, marked
+// as a failure: one completion, posted, and none for a file closed first.
+TEST(CvnOggPlayKernel, FilesThePlayerCannotOpenCompleteOnceAsFailures) {
+    using namespace fixtures;
+    const std::string identification = OggPage({VorbisIdentification(2, 22050, 64000)}, 0, 0, 0x02);
+    const std::string comments = OggPage({VorbisComments("test", {})}, 0, 1);
+    const std::string folder = MakeTempFolder();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"cut after the identification header", identification},
+                 {"cut inside the comment header", identification + comments.substr(0, comments.size() / 2)},
+                 {"cut inside the first page", identification.substr(0, 20)},
+                 {"junk", std::string(3000, 'j')}};
+    for (const Case& c : cases) {
+        WavSinkScope sink;
+        Engine engine;
+        WriteFile(folder + c.what + ".ogg", c.bytes);
+        engine.Load(folder + c.what + ".ogg");
+        EXPECT_EQ(engine.kernel.AudioLength(), 0) << c.what;
+        engine.kernel.Play();
+        EXPECT_EQ(engine.completions, 0) << c.what;
+        engine.ExpectOneCompletion(c.what);
+        EXPECT_TRUE(engine.kernel.PlayFailed()) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(sink.Path(1))) << c.what;
+    }
+    Engine engine;
+    engine.Load(folder + "junk.ogg");
+    engine.kernel.Play();
+    engine.kernel.Close();
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 0);
+    EXPECT_FALSE(engine.kernel.PlayFailed());
 }
