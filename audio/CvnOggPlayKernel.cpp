@@ -122,5 +122,7 @@ void TCvnOggPlayKernel::PosChanged(uint32_t newPos) {
 }
 
 void TCvnOggPlayKernel::PlayEnded() {
+    if (!FPlayer->GaveSound())
+        MarkPlayFailed();
     platform::Ui().Post(Life().Guard(FGeneration.Guard([this] { DoPlayComplete(); })));
 }

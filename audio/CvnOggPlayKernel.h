@@ -12,7 +12,8 @@
 // The song is complete once, when its last buffer has played (the player's
 // end of play), reported through a post so that the handler may close or
 // reopen this engine; a report for a file closed meanwhile is dropped. A
-// file the player cannot open ends the same way, as a failure, when played.
+// file that gave no sound from its start ends as a failure; so does one the
+// player cannot open, when it is played.
 //
 // Threads: user-interface thread only.
 class TCvnOggPlayKernel : public TCvnPlayKernelObject {
