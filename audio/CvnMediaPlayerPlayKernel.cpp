@@ -127,5 +127,7 @@ void TCvnMediaPlayerPlayKernel::SetBalance(int32_t value) {
 }
 
 void TCvnMediaPlayerPlayKernel::GraphComplete() {
+    if (FGraph && FGraph->Broken())
+        MarkPlayFailed();
     DoPlayComplete();
 }

@@ -60,7 +60,8 @@ void TCvnOggPlayKernel::SetBalance(int32_t value) {
 void TCvnOggPlayKernel::Open() {
     TCvnPlayKernelObject::Open();
     FGeneration.Next();
-    FLength = FPlayer->Open(FileName()) ? FPlayer->Length() : 0;
+    FOpenFailed = !FPlayer->Open(FileName());
+    FLength = FOpenFailed ? 0 : FPlayer->Length();
 }
 
 // A completion still on its way belongs to the file being closed. It is
@@ -69,11 +70,16 @@ void TCvnOggPlayKernel::Close() {
     FGeneration.Next();
     TCvnPlayKernelObject::Close();
     FPlayer->Close();
+    FOpenFailed = false;
 }
 
 void TCvnOggPlayKernel::Play() {
+    const bool wasPlaying = Playing();
     TCvnPlayKernelObject::Play();
-    FPlayer->Play();
+    if (!FOpenFailed)
+        FPlayer->Play();
+    else if (!wasPlaying)
+        EndFailedPlay();
 }
 
 void TCvnOggPlayKernel::Resume() {
@@ -116,5 +122,7 @@ void TCvnOggPlayKernel::PosChanged(uint32_t newPos) {
 }
 
 void TCvnOggPlayKernel::PlayEnded() {
+    if (!FPlayer->GaveSound())
+        MarkPlayFailed();
     platform::Ui().Post(Life().Guard(FGeneration.Guard([this] { DoPlayComplete(); })));
 }

@@ -11,7 +11,9 @@
 //
 // The song is complete once, when its last buffer has played (the player's
 // end of play), reported through a post so that the handler may close or
-// reopen this engine; a report for a file closed meanwhile is dropped.
+// reopen this engine; a report for a file closed meanwhile is dropped. A
+// file that gave no sound from its start ends as a failure; so does one the
+// player cannot open, when it is played.
 //
 // Threads: user-interface thread only.
 class TCvnOggPlayKernel : public TCvnPlayKernelObject {
@@ -57,5 +59,6 @@ private:
     int64_t FLength = 0;
     int64_t FPosition = 0;
     int32_t FBalance = 50;
+    bool FOpenFailed = false; // the player refused the open file
     platform::OpenGeneration FGeneration;
 };

@@ -55,6 +55,8 @@ public:
     int32_t Balance() const { return FEngine ? FEngine->Balance() : 0; }
     void SetBalance(int32_t value);
     bool Playing() const { return FEngine && FEngine->Playing(); }
+    // The last end of song was a failure: the file could not be played.
+    bool PlayFailed() const { return FEngine && FEngine->PlayFailed(); }
     bool TimerRunning() const { return FEngine && FEngine->TimerRunning(); }
     void SetTimerRunning(bool value);
     int32_t KnlMaxVolume() const { return FEngine ? FEngine->MaxVolume() : 0; }

@@ -85,13 +85,22 @@ void TCvnPlayKernelObject::DoPlayComplete() {
         OnPlayComplete(this);
 }
 
+void TCvnPlayKernelObject::EndFailedPlay() {
+    MarkPlayFailed();
+    platform::Ui().Post(FLife.Guard(FOpenGeneration.Guard([this] { DoPlayComplete(); })));
+}
+
 void TCvnPlayKernelObject::Open() {
     if (FOpened)
         Close();
+    FOpenGeneration.Next();
     FOpened = true;
+    FPlayFailed = false;
 }
 
 void TCvnPlayKernelObject::Close() {
+    FOpenGeneration.Next();
+    FPlayFailed = false;
     if (!FOpened)
         return;
     if (FPlaying || TimerRunning())

@@ -47,6 +47,9 @@ public:
 
     bool Playing() const { return FPlaying; }
     bool Opened() const { return FOpened; }
+    // The open file's end of song was a failure: the file could not be
+    // opened or decoded from its start. Cleared by Open and Close.
+    bool PlayFailed() const { return FPlayFailed; }
 
     int64_t AudioLength() const { return GetAudioLength(); }
     int64_t AudioPosition() const { return GetAudioPosition(); }
@@ -100,6 +103,12 @@ protected:
     void DoAfterOpen();
     void DoStreamMoved();
     void DoPlayComplete();
+    // The end of song that comes next is a failure.
+    void MarkPlayFailed() { FPlayFailed = true; }
+    // Ends a file that cannot be played like a finished one: one completion,
+    // posted so that its handler may close or reopen the engine, and dropped
+    // when the file is closed before it runs.
+    void EndFailedPlay();
 
     void SetPlayType(TCvnPlayKernelType value) { FPlayType = value; }
     const platform::LifeToken& Life() const { return FLife; }
@@ -115,6 +124,7 @@ private:
     QWidget* FPlayDisplayControl = nullptr;
     bool FPlaying = false;
     bool FOpened = false;
+    bool FPlayFailed = false;
     int32_t FMaxVolume = 99;
     int32_t FMinVolume = 0;
     int32_t FMaxBalance = 100;
@@ -123,5 +133,6 @@ private:
     int32_t FSegmentLength = 100;
     uint32_t FPlayTickCount = 0;
     platform::TimerId FTimer = 0;
+    platform::OpenGeneration FOpenGeneration;
     platform::LifeToken FLife;
 };

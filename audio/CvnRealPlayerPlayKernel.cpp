@@ -108,8 +108,11 @@ void TCvnRealPlayerPlayKernel::SetVolume(int32_t value) {
 }
 
 void TCvnRealPlayerPlayKernel::PositionChange(int32_t lPos, int32_t lLen) {
-    if (lPos >= lLen && lLen > 0)
-        DoPlayComplete();
+    if (lPos < lLen || lLen <= 0)
+        return;
+    if (FControl && FControl->Broken())
+        MarkPlayFailed();
+    DoPlayComplete();
 }
 
 void TCvnRealPlayerPlayKernel::Hook() {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,7 @@ void TCvnXAudioPlayKernel::SetWorkPath(const std::string& value) {
     FPlayer->OnInputPosition = [this](TXAPlayer*, uint32_t offset, uint32_t range) {
         InputPosition(offset, range);
     };
+    FPlayer->OnError = [this](TXAPlayer*, int32_t source, int32_t, const std::string&) { KitError(source); };
     FBalance = kCentreBalance;
     FVolume = kStartVolume;
     FPlayer->SetOutputVolume(kCentreBalance, kStartVolume, kUnchanged);
@@ -83,21 +85,44 @@ void TCvnXAudioPlayKernel::InputPosition(uint32_t offset, uint32_t range) {
     }
 }
 
+// A file the kit cannot open never plays, and an output that cannot open
+// never plays it: either ends the song as a failure once it has been asked to
+// play, so that nothing waits in silence for an end that never comes.
+void TCvnXAudioPlayKernel::KitError(int32_t source) {
+    if (source == XA_ERROR_SOURCE_INPUT)
+        FInputFailed = true;
+    else if (source != XA_ERROR_SOURCE_OUTPUT)
+        return;
+    if (Playing())
+        EndFailedPlayOnce();
+}
+
+void TCvnXAudioPlayKernel::EndFailedPlayOnce() {
+    if (std::exchange(FCompleted, true))
+        return;
+    EndFailedPlay();
+}
+
 void TCvnXAudioPlayKernel::Open() {
     TCvnPlayKernelObject::Open();
     FPlayer->InputOpen(FileName());
     FFirstNotice = false;
     FCompleted = false;
+    FInputFailed = false;
 }
 
 void TCvnXAudioPlayKernel::Close() {
     TCvnPlayKernelObject::Close();
     FPlayer->InputClose();
+    FInputFailed = false;
 }
 
 void TCvnXAudioPlayKernel::Play() {
     TCvnPlayKernelObject::Play();
-    FPlayer->Play();
+    if (FInputFailed)
+        EndFailedPlayOnce();
+    else
+        FPlayer->Play();
 }
 
 void TCvnXAudioPlayKernel::Resume() {

@@ -45,6 +45,8 @@ protected:
 
 private:
     void InputPosition(uint32_t offset, uint32_t range);
+    void KitError(int32_t source);
+    void EndFailedPlayOnce();
     void SeekTo(int64_t position);
     void StartDisplay(QWidget* control);
 
@@ -55,5 +57,6 @@ private:
     int32_t FVolume;
     bool FFirstNotice = false;
     bool FCompleted = false;   // the open file has raised OnPlayComplete
+    bool FInputFailed = false; // the kit could not open or read the open file
     bool FFilterAdded = false; // the effects filter is in the kit's output chain
 };

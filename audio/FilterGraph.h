@@ -43,6 +43,8 @@ public:
 
     // False when the graph is inactive or the file cannot be played.
     bool RenderFile(const std::string& fileName);
+    // The rendered file could not be decoded: a run ends at once.
+    bool Broken() const { return FPipeline.Broken(); }
     void Run();
     void Pause();
     void Stop();

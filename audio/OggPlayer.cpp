@@ -210,6 +210,7 @@ void TOggPlayer::Play() {
 
 void TOggPlayer::Rewind() {
     ForgetDecoded();
+    FGaveSound = false;
     if (FKind == TOggStreamKind::MP3) {
         FFile->Seek(static_cast<uint64_t>(FFirstFrame));
         FFramesToSkip = 0;
@@ -341,6 +342,7 @@ bool TOggPlayer::FillBuffer(uint8_t* buffer, uint16_t& size) {
 }
 
 void TOggPlayer::StoreChunk(size_t bytes) {
+    FGaveSound = true;
     FChunkLengths[FStoredChunks] = std::min(bytes, FChunks[FStoredChunks].size());
     ++FStoredChunks;
 }

@@ -61,6 +61,8 @@ public:
     void Seek(uint32_t position);
     uint32_t Length() const { return FLength; }
     uint32_t Position() const;
+    // Whether the play from the start of the file has decoded any sound.
+    bool GaveSound() const { return FGaveSound; }
 
     TOggPlayerState State() const { return FState; }
     TOggStreamKind Kind() const { return FKind; }
@@ -122,6 +124,7 @@ private:
     std::vector<uint8_t> FReadBuffer;
     bool FOutOfData = false;     // the decoder gave nothing for a whole buffer
     bool FStopRequested = false; // the output drains because of Pause or Stop
+    bool FGaveSound = false;
 
     uint32_t FSampleRate = 0;
     int32_t FBitRate = 0;

@@ -44,6 +44,8 @@ public:
     void SetPosition(int32_t position);
     int16_t GetVolume() const { return FVolume; }
     void SetVolume(int16_t volume);
+    // The clip could not be decoded: it plays nothing and ends at once.
+    bool Broken() const { return FPipeline.Broken(); }
 
     // The clip a metafile names: its first entry that is an existing local
     // file (a path, relative to the metafile's folder or absolute, or a file:

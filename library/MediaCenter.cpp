@@ -32,6 +32,7 @@ public:
     void Resume() override { FCore.Resume(); }
     bool Shuffled() const override { return FCore.Shuffled(); }
     bool Repeated() const override { return FCore.Repeated(); }
+    bool PlayFailed() const override { return FCore.PlayFailed(); }
     void SetOnPlayComplete(CompleteEvent handler) override {
         FCore.SetOnPlayComplete([handler = std::move(handler)](TCvnPlayKernelObject*) { handler(); });
     }
@@ -96,11 +97,13 @@ void TCvnMediaCenter::Raise(const TNotifyEvent& event) {
 }
 
 void TCvnMediaCenter::PlayFirst() {
+    FFailedInRow = 0;
     SelectFirstItem();
     PlayOrPassOn(+1);
 }
 
 void TCvnMediaCenter::PlayCurrent() {
+    FFailedInRow = 0;
     StopPlayback();
     PlayOrPassOn(+1);
 }
@@ -226,7 +229,17 @@ void TCvnMediaCenter::StopPlayback() {
     FFileName.clear();
 }
 
+// A song that could not be played is passed over like a missing file. When
+// every entry fails (all broken, with repeat on) the walk stops after one
+// round instead of going round for ever.
 void TCvnMediaCenter::PlayComplete() {
     FPlayState = TCvnPlayState::mpsNone;
+    FFailedInRow = FPlayCore->PlayFailed() ? FFailedInRow + 1 : 0;
+    if (FFailedInRow > 0 && FFailedInRow >= Playlist().Count()) {
+        FFailedInRow = 0;
+        StopPlayback();
+        Playlist().SetCurrIndex(-1);
+        return;
+    }
     StepPlayIndex(+1);
 }

@@ -24,7 +24,9 @@ enum class TCvnPlayState : uint8_t { mpsPlaying, mpsPause, mpsNone };
 // Events, sender first: OnPlayNext when another entry is chosen, OnPlayDone
 // after every stop (also before each new entry), OnAfterPlay when an entry
 // has started playing. An entry whose file is missing is never reported as
-// played: the walk passes on to the next one.
+// played: the walk passes on to the next one. A song that ends because it
+// could not be played is passed over the same way; when as many songs as the
+// list holds have failed in a row, the walk stops as at the end of the list.
 //
 // User-interface thread only; the play core's end of song is posted to it.
 class TCvnMediaCenter : public TCvnComponent {
@@ -97,6 +99,7 @@ private:
     std::string FFileName;
     bool FLibOpened = false;
     uint32_t FRandSeed;
+    int32_t FFailedInRow = 0; // songs ended as failures since a start or one that played
     // Changes with every open and stop, so an end of song posted for a file
     // that is no longer open does nothing.
     platform::OpenGeneration FOpened;

@@ -70,6 +70,12 @@ bool IsInputBound(int code) {
     return code == XA_MSG_NOTIFY_PLAYER_STATE || (code >= 82 && code <= 92) || (code >= 110 && code <= 118);
 }
 
+// An input or output error is about the file that was open when it happened.
+bool IsAboutInput(const XA_Message& message) {
+    return IsInputBound(message.code) ||
+           (message.code == XA_MSG_NOTIFY_ERROR && message.data.error.source != XA_ERROR_SOURCE_MODULE);
+}
+
 } // namespace
 
 TXAMessageBox& XAMessageBox() {
@@ -205,7 +211,7 @@ void TXAPlayer::DispatchMessage(uint32_t id, uintptr_t wParam, intptr_t lParam) 
     XA_Message message{};
     if (gKit.params_to_message(FPlayer, &message, id, wParam, lParam) != 0)
         return;
-    if (IsInputBound(message.code) && message.input_serial != FInputSerial)
+    if (IsAboutInput(message) && message.input_serial != FInputSerial)
         return; // about a file closed since
     RaiseEvent(message);
 }

@@ -60,6 +60,8 @@ public:
     int64_t PositionNs() const { return FHeardNs; }
     int64_t DurationNs() const;
     bool Ended() const { return FEnded; }
+    // The file could not be decoded (or read again): it plays nothing.
+    bool Broken() const { return FBroken; }
 
     // Left volume in the low 16 bits, right in the high 16 bits.
     void SetVolume(uint32_t leftRight) { FOutput.SetVolume(leftRight); }

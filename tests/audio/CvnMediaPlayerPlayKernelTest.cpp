@@ -52,6 +52,7 @@ TEST(CvnMediaPlayerPlayKernel, PlaysAWmaFileIntoTheOutputAndCompletesOnce) {
     ASSERT_TRUE(wma.PlayToEnd());
     wma.events.Settle();
     EXPECT_EQ(wma.events.completions, 1);
+    EXPECT_FALSE(wma.kernel.PlayFailed());
     EXPECT_EQ(wma.kernel.AudioPosition(), wma.kernel.AudioLength());
     const WavFile wav = sink.File(1);
     ASSERT_TRUE(wav.valid);
@@ -174,6 +175,8 @@ TEST(CvnMediaPlayerPlayKernel, UnplayableFilesEndLikeFinishedOnesWithOneCompleti
         ASSERT_TRUE(wma.PlayToEnd()) << path;
         wma.events.Settle();
         EXPECT_EQ(wma.events.completions, 1) << path;
+        // Damage after the start is no failure: the file plays up to it.
+        EXPECT_EQ(wma.kernel.PlayFailed(), path != paths[1]) << path;
     }
 }
 

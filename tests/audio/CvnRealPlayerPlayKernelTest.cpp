@@ -198,6 +198,7 @@ TEST(CvnRealPlayerPlayKernel, MetafilesPlayOnlyLocalClips) {
     Real local(folder + "list.ram");
     local.kernel.Open();
     ASSERT_TRUE(local.PlayToEnd());
+    EXPECT_FALSE(local.kernel.PlayFailed());
     EXPECT_NEAR(double(sink.File(1).Frames()), double(kRate), kFrameSlack);
 
     WriteFile(folder + "remote.ram", "rtsp://example.com/a.rm\n");
@@ -206,5 +207,6 @@ TEST(CvnRealPlayerPlayKernel, MetafilesPlayOnlyLocalClips) {
     ASSERT_TRUE(remote.PlayToEnd());
     remote.events.Settle();
     EXPECT_EQ(remote.events.completions, 1);
+    EXPECT_TRUE(remote.kernel.PlayFailed());
     EXPECT_FALSE(std::filesystem::exists(sink.Path(2)));
 }

@@ -1,5 +1,6 @@
 #include "audio/CvnXAudioPlayKernel.h"
 
+#include "AudioFixtures.h"
 #include "KitFixtures.h"
 #include "audio/xaudio/XAPlayer.h"
 #include "platform/ProgramPaths.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 using namespace corvane_test;
@@ -267,16 +269,26 @@ TEST(CvnXAudioPlayKernel, WithoutTheKitNothingPlaysAndNothingCompletes) {
     kernel.Close();
 }
 
-TEST(CvnXAudioPlayKernel, DamagedMp3FilesPlayWhatTheyCanAndCompleteOnce) {
+// A damaged file plays what it can; one the kit cannot open plays nothing and
+// is marked as a failure. Either ends like a finished one: one completion,
+// posted after Play, never one inside it.
+TEST(CvnXAudioPlayKernel, DamagedMp3FilesCompleteOnceAndThoseTheKitCannotOpenFail) {
     const std::string mp3 = ReadFile(DataPath("audio/tone.mp3"));
     const std::string folder = MakeTempFolder();
     struct Case {
         const char* what;
         std::string bytes;
-    } cases[] = {{"cut short", mp3.substr(0, mp3.size() / 2)},
-                 {"cut inside a frame", mp3.substr(0, mp3.size() / 2 + 100)},
-                 {"junk inside", mp3.substr(0, mp3.size() / 3) + std::string(mp3.size() / 3, '\x5A') +
-                                     mp3.substr(2 * mp3.size() / 3)}};
+        bool fails;
+    } cases[] = {
+        {"cut short", mp3.substr(0, mp3.size() / 2), false},
+        {"cut inside a frame", mp3.substr(0, mp3.size() / 2 + 100), false},
+        {"junk inside",
+         mp3.substr(0, mp3.size() / 3) + std::string(mp3.size() / 3, '\x5A') + mp3.substr(2 * mp3.size() / 3),
+         false},
+        {"junk", std::string(3000, 'j'), true},
+        {"empty", "", true},
+        {"one frame header", Mp3Header128k, true},
+        {"id3 tag only", Id3v2Tag(2048, Id3v2Frame("TIT2", std::string("\0Title", 6))), true}};
     for (const Case& c : cases) {
         WavSinkScope sink;
         Engine engine;
@@ -284,9 +296,34 @@ TEST(CvnXAudioPlayKernel, DamagedMp3FilesPlayWhatTheyCanAndCompleteOnce) {
         WriteFile(path, c.bytes);
         engine.Load(path);
         engine.kernel.Play();
+        EXPECT_EQ(engine.completions, 0) << c.what;
         ASSERT_TRUE(engine.RunUntil([&] { return engine.completions > 0; })) << c.what;
         engine.Settle();
         EXPECT_EQ(engine.completions, 1) << c.what;
-        EXPECT_LT(sink.File(1).Frames(), kToneFrames) << c.what;
+        EXPECT_EQ(engine.kernel.PlayFailed(), c.fails) << c.what;
+        if (c.fails) {
+            EXPECT_FALSE(std::filesystem::exists(sink.Path(1))) << c.what;
+        } else {
+            EXPECT_LT(sink.File(1).Frames(), kToneFrames) << c.what;
+        }
     }
+}
+
+// The kit's refusal of a file closed since, and the failure it started, do
+// not end the file opened after it.
+TEST(CvnXAudioPlayKernel, AFailureOfAClosedFileDoesNotEndTheNextOne) {
+    WavSinkScope sink;
+    Engine engine;
+    const std::string junk = MakeTempFolder() + "junk.mp3";
+    WriteFile(junk, std::string(3000, 'j'));
+    engine.Load(junk);
+    engine.kernel.Play();
+    engine.kernel.Close();
+    engine.Load();
+    engine.kernel.Play();
+    ASSERT_TRUE(engine.RunUntil([&] { return engine.completions > 0; }));
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 1);
+    EXPECT_FALSE(engine.kernel.PlayFailed());
+    EXPECT_NEAR(double(sink.File(1).Frames()), double(kToneFrames), kFrameSlack);
 }

@@ -1,5 +1,6 @@
 #include "audio/CvnOggPlayKernel.h"
 #include "audio/OggPlayer.h"
+#include "AudioFixtures.h"
 #include "platform/ProgramPaths.h"
 
 #include "support/TestEnvironment.h"
@@ -110,6 +111,7 @@ TEST(CvnOggPlayKernel, PlaysAnOggFileToTheEndAndCompletesOnceAfterTheLastBuffer)
         ASSERT_TRUE(engine.RunUntilComplete()) << c.file;
         engine.Settle();
         EXPECT_EQ(engine.completions, 1) << c.file;
+        EXPECT_FALSE(engine.kernel.PlayFailed()) << c.file;
         EXPECT_FALSE(completedInsideTheDriver);
         EXPECT_EQ(engine.kernel.AudioPosition(), engine.kernel.AudioLength());
         EXPECT_EQ(engine.kernel.Player().State(), TOggPlayerState::Stopped);
@@ -251,6 +253,8 @@ TEST(CvnOggPlayKernel, DamagedFilesEndLikeFinishedOnesWithOneCompletion) {
         ASSERT_TRUE(engine.kernel.Player().State() == TOggPlayerState::Opened) << c.what;
         engine.kernel.Play();
         engine.ExpectOneCompletion(c.what);
+        // The fixture's sound is one page: damage in it leaves no sound, a failure.
+        EXPECT_TRUE(engine.kernel.PlayFailed()) << c.what;
         EXPECT_LT(sink.File(1).Frames(), kStereoFrames) << c.what;
     }
     {
@@ -259,6 +263,7 @@ TEST(CvnOggPlayKernel, DamagedFilesEndLikeFinishedOnesWithOneCompletion) {
         engine.Load(DataPath("audio/tone-stereo.ogg"));
         engine.kernel.Play();
         engine.ExpectOneCompletion();
+        EXPECT_FALSE(engine.kernel.PlayFailed()); // it played what it gave
         EXPECT_EQ(sink.File(1).Frames(), 4u * 1152);
     }
 }
@@ -471,4 +476,43 @@ TEST(CvnOggPlayKernel, AStreamTheOutputCannotPlayEndsOnce) {
     ASSERT_GT(engine.kernel.AudioLength(), 0);
     engine.kernel.Play();
     engine.ExpectOneCompletion();
+}
+
+// A file the player cannot open, or one that gives no sound, ends like a
+// finished one when played, marked as a failure: one completion, posted, and
+// none for a file closed first.
+TEST(CvnOggPlayKernel, UnplayableFilesCompleteOnceAsFailures) {
+    using namespace fixtures;
+    const std::string identification = OggPage({VorbisIdentification(2, 22050, 64000)}, 0, 0, 0x02);
+    const std::string comments = OggPage({VorbisComments("test", {})}, 0, 1);
+    const std::string stereo = ReadFile(DataPath("audio/tone-stereo.ogg"));
+    const size_t firstAudioPage = stereo.find("OggS", stereo.find("OggS", 1) + 1); // after both header pages
+    const std::string folder = MakeTempFolder();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"cut after the identification header", identification},
+                 {"cut inside the comment header", identification + comments.substr(0, comments.size() / 2)},
+                 {"cut inside the first page", identification.substr(0, 20)},
+                 {"cut after the headers", stereo.substr(0, firstAudioPage)},
+                 {"junk", std::string(3000, 'j')}};
+    for (const Case& c : cases) {
+        WavSinkScope sink;
+        Engine engine;
+        WriteFile(folder + c.what + ".ogg", c.bytes);
+        engine.Load(folder + c.what + ".ogg");
+        EXPECT_EQ(engine.kernel.AudioLength(), 0) << c.what;
+        engine.kernel.Play();
+        EXPECT_EQ(engine.completions, 0) << c.what;
+        engine.ExpectOneCompletion(c.what);
+        EXPECT_TRUE(engine.kernel.PlayFailed()) << c.what;
+        EXPECT_EQ(sink.File(1).Frames(), 0u) << c.what;
+    }
+    Engine engine;
+    engine.Load(folder + "junk.ogg");
+    engine.kernel.Play();
+    engine.kernel.Close();
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 0);
+    EXPECT_FALSE(engine.kernel.PlayFailed());
 }

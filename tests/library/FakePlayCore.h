@@ -25,12 +25,15 @@ public:
     void Resume() override { Write("resume"); }
     bool Shuffled() const override { return IsShuffled; }
     bool Repeated() const override { return IsRepeated; }
+    bool PlayFailed() const override { return HasFailed; }
     void SetOnPlayComplete(CompleteEvent handler) override { FOnPlayComplete = std::move(handler); }
 
     void Complete() const { FOnPlayComplete(); }
 
     bool IsShuffled = false;
     bool IsRepeated = true;
+    // What PlayFailed answers: set before Complete() to end a song as a failure.
+    bool HasFailed = false;
     std::vector<std::string> Commands;
     // The names of the files it was told to play, in order.
     std::vector<std::string> Played;

@@ -13,12 +13,14 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using corvane_test::DataPath;
 using corvane_test::MakeTempFolder;
+using corvane_test::ReadFile;
 using corvane_test::TestUi;
 using corvane_test::WavSinkScope;
 
@@ -69,6 +71,89 @@ TEST(MediaCenterPlayback, PlaysTheNowPlayingListInOrderAndRepeats) {
         EXPECT_TRUE(wav.valid) << songs[static_cast<size_t>(n - 1)];
         EXPECT_GT(wav.Frames(), static_cast<size_t>(wav.sampleRate) / 2) << songs[static_cast<size_t>(n - 1)];
     }
+}
+
+// A media center over the program's play core whose Now Playing list holds
+// the given files (fixture names, or name and bytes of files made here), with
+// the events it raises noted: N next, D done, A after play.
+struct PlayingCenter {
+    explicit PlayingCenter(const std::vector<std::pair<std::string, std::string>>& files) {
+        center.SetWorkPath(work);
+        center.OpenLib();
+        for (const auto& [name, bytes] : files) {
+            if (bytes.empty())
+                std::filesystem::copy_file(DataPath("audio/" + name), work + name);
+            else
+                corvane_test::WriteFile(work + name, bytes);
+            TCvnPlaylistItem* item = center.Lib()->Playlist()->AddItem();
+            item->SetFileId(center.Lib()->LocalMan()->AddFileByPath(work + name));
+            EXPECT_GT(item->FileId(), 0) << name;
+        }
+        center.PlayCore()->SetRepeated(true);
+        center.OnPlayNext = [this](TCvnMediaCenter*) { events += 'N'; };
+        center.OnPlayDone = [this](TCvnMediaCenter*) { events += 'D'; };
+        center.OnAfterPlay = [this](TCvnMediaCenter* sender) {
+            events += 'A';
+            started.push_back(sender->FileName().substr(work.size()));
+        };
+    }
+
+    const std::string work = MakeTempFolder();
+    TCvnMediaCenter center;
+    std::string events;
+    std::vector<std::string> started;
+};
+
+const std::string kJunkMp3(3000, 'j');
+
+// An Ogg stream cut after its identification header: no decoder can open it.
+std::string OggCutAfterItsFirstPage() {
+    return ReadFile(DataPath("audio/tone-stereo.ogg")).substr(0, 58);
+}
+
+// A file that exists but cannot be played is passed over: the songs around it play.
+TEST(MediaCenterPlayback, PassesOverAnUnplayableFileAndPlaysTheNext) {
+    WavSinkScope sink;
+    PlayingCenter list({{"tone.mp3", ""}, {"junk.mp3", kJunkMp3}, {"tone-stereo.ogg", ""}});
+    list.center.PlayFirst();
+    ASSERT_TRUE(TestUi().RunUntil([&] { return list.started.size() == 4; }, std::chrono::seconds(30)))
+        << "started " << list.started.size();
+    list.center.Stop();
+    TestUi().RunUntil([] { return false; }, std::chrono::milliseconds(100));
+
+    EXPECT_EQ(list.started,
+              (std::vector<std::string>{"tone.mp3", "junk.mp3", "tone-stereo.ogg", "tone.mp3"}));
+    EXPECT_EQ(list.events, "NA"
+                           "NDA"
+                           "NDA"
+                           "NDA"
+                           "D");
+    for (int n = 1; n <= 2; ++n) { // the junk file opened no output
+        const corvane_test::WavFile wav = sink.File(n);
+        EXPECT_TRUE(wav.valid) << n;
+        EXPECT_GT(wav.Frames(), static_cast<size_t>(wav.sampleRate) / 2) << n;
+    }
+}
+
+// With repeat on, a list of nothing but unplayable files goes round once and stops.
+TEST(MediaCenterPlayback, AListOfUnplayableFilesStopsAfterOneRound) {
+    WavSinkScope sink;
+    PlayingCenter list({{"junk.mp3", kJunkMp3},
+                        {"cut.ogg", OggCutAfterItsFirstPage()},
+                        {"empty.mp3", std::string(1, '\0')}});
+    list.center.PlayFirst();
+    ASSERT_TRUE(
+        TestUi().RunUntil([&] { return list.center.CurrPlayIndex() == -1; }, std::chrono::seconds(10)));
+    TestUi().RunUntil([] { return false; }, std::chrono::milliseconds(300));
+
+    EXPECT_EQ(list.started, (std::vector<std::string>{"junk.mp3", "cut.ogg", "empty.mp3"}));
+    EXPECT_EQ(list.events, "NA"
+                           "NDA"
+                           "NDA"
+                           "D");
+    EXPECT_EQ(list.center.PlayState(), TCvnPlayState::mpsNone);
+    EXPECT_EQ(list.center.FileName(), "");
+    EXPECT_FALSE(std::filesystem::exists(sink.Path(1)));
 }
 
 } // namespace

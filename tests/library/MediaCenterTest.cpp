@@ -201,6 +201,76 @@ TEST_F(MediaCenter, EndOfSongAfterTheLastStopsOnceWithoutRepeat) {
     EXPECT_EQ(FCenter->FileName(), "");
 }
 
+struct FailureCase {
+    const char* Name;
+    std::vector<std::string> Entries;
+    bool Shuffled;
+    const char* Broken; // first letters of the entries that cannot be played
+    int ExpectedEnds;   // kEndBound: still playing when the test stops ending songs
+    const char* ExpectedPlayed;
+    const char* ExpectedEvents; // null: not checked
+};
+
+constexpr int kEndBound = 20;
+
+class MediaCenterFailures : public MediaCenterFixture, public testing::WithParamInterface<FailureCase> {
+protected:
+    // Ends songs as the engines do, one at a time while a file is open, the
+    // broken ones as failures; at most kEndBound of them. Returns how many.
+    int EndSongs(const std::string& broken) {
+        int ends = 0;
+        for (; ends < kEndBound && !FCenter->FileName().empty(); ++ends) {
+            const std::string name = std::filesystem::path(FCenter->FileName()).filename().string();
+            FCore->HasFailed = broken.find(name.front()) != std::string::npos;
+            FCore->Complete();
+            TestUi().Drain();
+        }
+        return ends;
+    }
+};
+
+// An unplayable song is passed over like a missing file; a list where every
+// entry fails stops after one round even with repeat on, shuffled or not.
+TEST_P(MediaCenterFailures, UnplayableSongsArePassedOverAndAnAllBrokenListStopsOnce) {
+    const FailureCase& c = GetParam();
+    Fill(c.Entries);
+    FCore->IsShuffled = c.Shuffled;
+    FCenter->SetRandSeed(7);
+    FCenter->PlayFirst();
+    EXPECT_EQ(EndSongs(c.Broken), c.ExpectedEnds);
+    if (c.ExpectedPlayed != nullptr) {
+        EXPECT_EQ(Played(), c.ExpectedPlayed);
+    }
+    if (c.ExpectedEvents != nullptr) {
+        EXPECT_EQ(FEvents, c.ExpectedEvents);
+    }
+    if (c.ExpectedEnds < kEndBound) {
+        EXPECT_EQ(FCenter->CurrPlayIndex(), -1);
+        EXPECT_EQ(FCenter->PlayState(), TCvnPlayState::mpsNone);
+        EXPECT_EQ(FEvents.back(), 'D');
+        FCenter->PlayFirst(); // a new start gets a whole round again
+        EXPECT_EQ(EndSongs(c.Broken), c.ExpectedEnds);
+    }
+}
+
+const FailureCase FailureCases[] = {
+    {"OneBroken", {"a.mp3", "b.mp3", "c.mp3"}, false, "b", kEndBound, "abcabcabcabcabcabcabc", nullptr},
+    {"AllButOneBroken",
+     {"a.mp3", "b.mp3", "c.mp3"},
+     false,
+     "ab",
+     kEndBound,
+     "abcabcabcabcabcabcabc",
+     nullptr},
+    {"AllBroken", {"a.mp3", "b.mp3", "c.mp3"}, false, "abc", 3, "abc", "NANDANDAD"},
+    {"AllBrokenOrMissing", {"a.mp3", "-b.mp3", "c.mp3"}, false, "ac", 3, "aca", "NANDNDANDAD"},
+    {"AllBrokenShuffled", {"a.mp3", "b.mp3", "c.mp3"}, true, "abc", 3, nullptr, nullptr},
+    {"OnlyEntryBroken", {"a.mp3"}, false, "a", 1, "a", "NAD"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MediaCenterFailures, testing::ValuesIn(FailureCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(MediaCenter, LateEndOfSongForAStoppedFileDoesNothing) {
     Fill({"a.mp3", "b.mp3", "c.mp3"});
     FCenter->PlayFirst();
