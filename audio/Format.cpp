@@ -1,7 +1,8 @@
 #include "audio/Format.h"
 
+#include "platform/TextParsing.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -9,12 +10,6 @@ constexpr std::array<uint8_t, SongTypeCount> EngineKinds = {
     EngineDecoderKit, EngineDirectShow, EngineRealAudio,  EngineRealAudio,  EngineRealAudio,
     EngineRealAudio,  EngineFlash,      EngineDecoderKit, EngineDecoderKit, EngineNone,
     EngineRealAudio,  EngineOggPlayer,  EngineNone};
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-    });
-}
 
 } // namespace
 
@@ -51,7 +46,7 @@ void TCvnFormat::SetExtension(std::string_view extension) {
             extension.front() == '.' ? std::string(extension) : "." + std::string(extension);
         // ".NONE" names no type of its own.
         for (int type = 0; type < static_cast<int>(TCvnSongType::mafNone); ++type) {
-            if (EqualsIgnoringCase(dotted, FormatItems[static_cast<size_t>(type)].Extension)) {
+            if (platform::EqualsIgnoringAsciiCase(dotted, FormatItems[static_cast<size_t>(type)].Extension)) {
                 found = static_cast<TCvnSongType>(type);
                 break;
             }

@@ -5,7 +5,6 @@
 #include "platform/TextParsing.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace {
@@ -32,14 +31,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
             return parts;
         text.remove_prefix(at + 1);
     }
-}
-
-std::string WithCase(std::string_view text, bool upper) {
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(), [upper](unsigned char c) {
-        return static_cast<char>(upper ? std::toupper(c) : std::tolower(c));
-    });
-    return result;
 }
 
 } // namespace
@@ -134,7 +125,7 @@ std::string QtOpenDialogFilter(std::string_view filter) {
             const std::string_view trimmed = platform::TrimBlanks(pattern);
             if (trimmed.empty())
                 continue;
-            for (const auto& each : {WithCase(trimmed, false), WithCase(trimmed, true)}) {
+            for (const auto& each : {platform::LowerCaseAscii(trimmed), platform::UpperCaseAscii(trimmed)}) {
                 if (!patterns.empty())
                     patterns += ' ';
                 patterns += each;

@@ -2,6 +2,7 @@
 
 #include "audio/mpeg/MPEGFrameHeader.h"
 #include "platform/ReadAheadByteStream.h"
+#include "platform/TextParsing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,10 +27,7 @@ constexpr int kMaxEmptyReads = 16;
 constexpr auto kDrainBound = std::chrono::seconds(5);
 
 std::string UpperExtension(const std::string& fileName) {
-    std::string extension = std::filesystem::path(fileName).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return extension;
+    return platform::UpperCaseAscii(std::filesystem::path(fileName).extension().string());
 }
 
 std::string TwoDigits(int value) {

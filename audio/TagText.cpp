@@ -8,12 +8,7 @@ std::string_view CutAtNul(std::string_view bytes) {
 }
 
 std::string_view TrimTagText(std::string_view bytes) {
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-    while (!bytes.empty() && isBlank(bytes.front()))
-        bytes.remove_prefix(1);
-    while (!bytes.empty() && isBlank(bytes.back()))
-        bytes.remove_suffix(1);
-    return bytes;
+    return platform::TrimBlanksAndControls(bytes);
 }
 
 std::string LegacyTagField(std::string_view field) {

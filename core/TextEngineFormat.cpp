@@ -2,6 +2,7 @@
 
 #include "core/CvnUtils.h"
 #include "platform/ByteStream.h"
+#include "platform/TextParsing.h"
 
 #include <limits>
 
@@ -246,14 +247,7 @@ bool IsTextFileName(std::string_view fileName) {
     const size_t dot = baseName.rfind('.');
     if (dot == std::string_view::npos)
         return false;
-    const std::string_view extension = baseName.substr(dot + 1);
-    if (extension.size() != 3)
-        return false;
-    for (size_t i = 0; i < 3; ++i) {
-        if ((extension[i] | 0x20) != "txt"[i])
-            return false;
-    }
-    return true;
+    return platform::EqualsIgnoringAsciiCase(baseName.substr(dot + 1), "txt");
 }
 
 } // namespace text_engine_format

@@ -9,16 +9,16 @@
 #include "core/CvnNotifyMan.h"
 #include "core/CvnUtils.h"
 #include "core/UltraDirectories.h"
-#include "library/ScanNames.h"
 #include "library/UltraScanThread.h"
 #include "platform/AtomicFile.h"
+#include "platform/ByteStream.h"
 #include "platform/DebugLog.h"
 #include "platform/MountTable.h"
 #include "platform/ProgramPaths.h"
+#include "platform/TextParsing.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ constexpr const char* kGeneralMusicPathsFile = "GeneralMusicPaths.dat";
 constexpr const char* kExcludeRootPathsFile = "ExcludeRootPaths.dat";
 constexpr const char* kScanFileExtsFile = "ScanFileExts.dat";
 // Our own option files are a few hundred bytes; reading stops here.
-constexpr std::streamsize kMaxOptionFileBytes = 1 << 20;
+constexpr uint64_t kMaxOptionFileBytes = 1 << 20;
 
 constexpr int kQuickSearchSleepMs = 1;
 constexpr int kFullScanSleepMs = 20;
@@ -71,29 +71,16 @@ const std::vector<std::string> kLikedWords = {"MP3",   "MUSIC",  "AUDIO", "SONG"
 
 // One line per entry; CR LF and LF both end a line. False when the file cannot be read.
 bool ReadLineFile(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const auto stream = platform::FileByteStream::Open(path);
+    if (!stream)
         return false;
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    const auto wanted =
-        static_cast<std::streamsize>(std::min<uintmax_t>(error ? 0 : size, kMaxOptionFileBytes));
-    if (!error && size > static_cast<uintmax_t>(kMaxOptionFileBytes))
+    if (stream->Size() > kMaxOptionFileBytes)
         platform::DebugLog("scan option file " + path + " is too long; the rest is ignored");
-    std::string text(static_cast<size_t>(wanted), '\0');
-    in.read(text.data(), wanted);
-    text.resize(static_cast<size_t>(in.gcount()));
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (line.ends_with('\r'))
-            line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
+    const auto text = stream->ReadBytes(static_cast<size_t>(std::min<uint64_t>(stream->Size(), kMaxOptionFileBytes)));
+    if (!text)
+        return false;
+    for (const std::string_view line : platform::SplitLines(*text))
+        lines.emplace_back(line);
     return true;
 }
 
@@ -112,7 +99,7 @@ std::vector<std::string> MatchChildFolders(const std::string& base, const std::s
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::error_code statusError;
         const std::string child = it->path().filename().string();
-        if (EqualsIgnoringCase(child, name) && it->is_directory(statusError))
+        if (platform::EqualsIgnoringAsciiCase(child, name) && it->is_directory(statusError))
             matches.push_back(base + child + "/");
     }
     std::sort(matches.begin(), matches.end());

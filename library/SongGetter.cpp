@@ -17,16 +17,8 @@ namespace {
 const std::string ArtistAliasesFile = "ArtistsEx.txt";
 const std::string ArtistAliasesStoreName = "ArtistsEx";
 
-bool IsBlankOrControl(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
 std::string Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlankOrControl(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlankOrControl(text.back()))
-        text.remove_suffix(1);
-    return std::string(text);
+    return std::string(platform::TrimBlanksAndControls(text));
 }
 
 // The file's name without its folder and extension, as UTF-8.

@@ -1,12 +1,12 @@
 #include "library/UltraScanThread.h"
 
-#include "library/ScanNames.h"
 #include "library/UltraScanFrame.h"
 
 #include "core/CvnUtils.h"
 #include "core/TextEngine.h"
 #include "core/UltraDirectories.h"
 #include "platform/MountTable.h"
+#include "platform/TextParsing.h"
 
 #include <algorithm>
 #include <chrono>
@@ -24,9 +24,9 @@ constexpr std::chrono::milliseconds kPausePoll{10};
 bool NameLess(const std::string& a, const std::string& b) {
     const auto folded =
         std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return static_cast<unsigned char>(UpperAscii(x)) < static_cast<unsigned char>(UpperAscii(y));
+            return static_cast<unsigned char>(platform::UpperAscii(x)) < static_cast<unsigned char>(platform::UpperAscii(y));
         });
-    if (folded || !EqualsIgnoringCase(a, b))
+    if (folded || !platform::EqualsIgnoringAsciiCase(a, b))
         return folded;
     return a < b;
 }
@@ -161,7 +161,7 @@ void TUltraScanThread::Prepare() {
     FSetup.excludePaths = KeysOf(FFrame.ExcludePaths());
     FSetup.excludeRoots = KeysOf(FFrame.ExcludeRootPaths());
     FSetup.documents = TUltraDirectories().Personal();
-    FSetup.exts = UpperCaseAscii(FFrame.Exts());
+    FSetup.exts = platform::UpperCaseAscii(FFrame.Exts());
 }
 
 void TUltraScanThread::ScanPaths() {
@@ -289,7 +289,7 @@ bool TUltraScanThread::IsWantedExt(const std::string& name) const {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos)
         return false;
-    return FSetup.exts.find(UpperCaseAscii(name.substr(dot)) + ";") != std::string::npos;
+    return FSetup.exts.find(platform::UpperCaseAscii(name.substr(dot)) + ";") != std::string::npos;
 }
 
 // Hidden folders hold caches, settings and the trash; another mount is walked
@@ -315,16 +315,16 @@ bool TUltraScanThread::IsExcludedRoot(const std::string& folderPath) const {
     const std::string root = GetRootFolderName(folderPath, *FSetup.mounts);
     return !root.empty() &&
            std::any_of(FSetup.excludeRoots.begin(), FSetup.excludeRoots.end(),
-                       [&](const std::string& key) { return EqualsIgnoringCase(root, key); });
+                       [&](const std::string& key) { return platform::EqualsIgnoringAsciiCase(root, key); });
 }
 
 bool TUltraScanThread::IsLikedPath(const std::string& folderPath) {
-    const std::string upper = UpperCaseAscii(folderPath);
+    const std::string upper = platform::UpperCaseAscii(folderPath);
     const auto contains = [&](const std::string& word) { return upper.find(word) != std::string::npos; };
     if (std::any_of(FLikedMemory.begin(), FLikedMemory.end(), contains))
         return true;
     for (const std::string& word : FFrame.LikedPath()) {
-        if (contains(UpperCaseAscii(word))) {
+        if (contains(platform::UpperCaseAscii(word))) {
             FLikedMemory.push_back(upper);
             return true;
         }

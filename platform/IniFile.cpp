@@ -17,15 +17,6 @@ namespace {
 constexpr uint64_t kMaxFileSize = 16 * 1024 * 1024;
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
 std::string_view Unquote(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
@@ -49,21 +40,6 @@ std::optional<std::string> SectionNameOf(std::string_view trimmed) {
     if (!trimmed.starts_with("[") || close == std::string_view::npos)
         return std::nullopt;
     return std::string(TrimBlanks(trimmed.substr(1, close - 1)));
-}
-
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (line.ends_with("\r"))
-            line.remove_suffix(1);
-        lines.emplace_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
-    return lines;
 }
 
 // The file's bytes; none when it exists but cannot be read whole.
@@ -96,7 +72,8 @@ void IniFile::Load() {
         text.remove_prefix(kUtf8ByteOrderMark.size());
     }
     FSections.emplace_back();
-    for (std::string& lineText : SplitLines(text)) {
+    for (const std::string_view line : SplitLines(text)) {
+        std::string lineText(line);
         const std::string_view trimmed = TrimBlanks(lineText);
         if (auto name = SectionNameOf(trimmed)) {
             FSections.push_back(Section{std::move(*name), true, std::move(lineText), {}});
@@ -122,7 +99,7 @@ std::string IniFile::Serialize() const {
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const {
     const auto found = std::find_if(FSections.begin(), FSections.end(),
-                                    [&](const Section& s) { return s.HasHeader && SameName(s.Name, name); });
+                                    [&](const Section& s) { return s.HasHeader && EqualsIgnoringAsciiCase(s.Name, name); });
     return found == FSections.end() ? nullptr : &*found;
 }
 
@@ -154,7 +131,7 @@ std::optional<std::string> IniFile::ReadValue(std::string_view section, std::str
     if (found == nullptr)
         return std::nullopt;
     for (const Line& line : found->Lines) {
-        if (line.IsEntry && SameName(line.Key, key))
+        if (line.IsEntry && EqualsIgnoringAsciiCase(line.Key, key))
             return EntryValue(line);
     }
     return std::nullopt;
@@ -183,7 +160,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     Section& target = SectionForWrite(section);
     const std::string cleanValue = OneLine(value);
     auto found = std::find_if(target.Lines.begin(), target.Lines.end(),
-                              [&](const Line& line) { return line.IsEntry && SameName(line.Key, key); });
+                              [&](const Line& line) { return line.IsEntry && EqualsIgnoringAsciiCase(line.Key, key); });
     if (found != target.Lines.end()) {
         found->Text = found->Key + "=" + cleanValue;
     } else {
@@ -244,7 +221,7 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
     if (found == nullptr)
         return;
     const auto removed = std::remove_if(found->Lines.begin(), found->Lines.end(), [&](const Line& line) {
-        return line.IsEntry && SameName(line.Key, key);
+        return line.IsEntry && EqualsIgnoringAsciiCase(line.Key, key);
     });
     if (removed != found->Lines.end()) {
         found->Lines.erase(removed, found->Lines.end());
@@ -254,7 +231,7 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
 
 void IniFile::EraseSection(std::string_view section) {
     const auto removed = std::remove_if(FSections.begin(), FSections.end(), [&](const Section& s) {
-        return s.HasHeader && SameName(s.Name, section);
+        return s.HasHeader && EqualsIgnoringAsciiCase(s.Name, section);
     });
     if (removed != FSections.end()) {
         FSections.erase(removed, FSections.end());

@@ -1,10 +1,10 @@
 #include "audio/ogg/OggVorbis.h"
 
 #include "audio/TagText.h"
+#include "platform/TextParsing.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <optional>
 #include <string_view>
 
@@ -169,8 +169,7 @@ void TOggVorbis::TakeComment(std::string_view bytes) {
             FVendor = Utf8Text(text);
         return;
     }
-    std::string key(text.substr(0, equals));
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string key = platform::UpperCaseAscii(text.substr(0, equals));
     const std::string value = Utf8Text(text.substr(equals + 1));
     const std::pair<std::string_view, std::string*> fields[] = {
         {"TITLE", &FTitle}, {"ARTIST", &FArtist}, {"ALBUM", &FAlbum},     {"TRACKNUMBER", &FTrackText},

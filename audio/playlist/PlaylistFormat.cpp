@@ -33,12 +33,7 @@ std::vector<std::string> PlaylistLines(platform::ByteStream& stream) {
     std::string_view text = *bytes;
     if (text.starts_with(Utf8Bom))
         text.remove_prefix(Utf8Bom.size());
-    while (!text.empty()) {
-        const size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+    for (const std::string_view line : platform::SplitLines(text)) {
         if (!line.empty() && line.front() != '\0')
             lines.push_back(platform::LegacyToUtf8(line));
     }
@@ -53,18 +48,11 @@ std::string ResolveEntry(const std::string& folder, const std::string& entry) {
     return IsAbsoluteOrUrl(entry) ? entry : folder + entry;
 }
 
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    return lower;
-}
-
 // The numbered keys of the entries ("File1", "title12", ...).
 bool IsEntryKey(std::string_view key) {
-    const std::string lower = Lower(key);
+    const std::string lower = platform::LowerCaseAscii(key);
     for (const std::string_view prefix : {PlsFileKey, PlsTitleKey, PlsLengthKey}) {
-        const std::string name = Lower(prefix);
+        const std::string name = platform::LowerCaseAscii(prefix);
         if (lower.starts_with(name) && lower.size() > name.size() &&
             std::all_of(lower.begin() + static_cast<long>(name.size()), lower.end(),
                         [](unsigned char c) { return std::isdigit(c); }))
@@ -107,9 +95,9 @@ void TCvnPlaylistFormat::ReadPLS() {
     // and the first of a repeated key counts.
     std::unordered_map<std::string, std::string> values;
     for (auto& [key, value] : platform::IniFile(FileName()).Entries(PlsSection))
-        values.emplace(Lower(key), std::move(value));
+        values.emplace(platform::LowerCaseAscii(key), std::move(value));
     const auto valueOf = [&](std::string_view key) {
-        const auto found = values.find(Lower(key));
+        const auto found = values.find(platform::LowerCaseAscii(key));
         return found == values.end() ? std::string() : found->second;
     };
     const std::string folder = FolderOf(FileName());
