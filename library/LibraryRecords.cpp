@@ -2,8 +2,8 @@
 
 #include "core/CvnUtils.h"
 #include "library/RecordText.h"
+#include "platform/TextParsing.h"
 
-#include <charconv>
 
 std::string DisplayName(std::string_view storedName) {
     if (storedName == UntitledArtistMark)
@@ -19,14 +19,13 @@ bool IsStorableField(std::string_view text) {
 }
 
 bool ParseIdField(std::string_view text, int32_t& value) {
-    if (text.empty() || text.front() == '+')
+    // Stored numbers are written without a plus sign; one there means the field is damaged.
+    if (text.starts_with('+'))
         return false;
-    int32_t parsed = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error != std::errc() || end != text.data() + text.size())
-        return false;
-    value = parsed;
-    return true;
+    const auto parsed = platform::ParseInt32(text);
+    if (parsed)
+        value = *parsed;
+    return parsed.has_value();
 }
 
 QDate NoReleaseDate() {
