@@ -5,11 +5,12 @@
 #include "core/UltraText.h"
 #include "library/LocalManager.h"
 #include "library/StoreWalks.h"
+#include "platform/AtomicFile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <filesystem>
@@ -515,8 +516,10 @@ bool TCvnLocalManager::SetAlbumCover(int32_t albumId, const QImage& picture) {
     if (highest == INT32_MAX)
         return false;
     const int32_t coverId = highest + 1;
-    QSaveFile file(QFile::decodeName(AlbumCoverFileName(coverId).c_str()));
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "BMP") || !file.commit())
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "BMP") ||
+        !platform::WriteFileAtomically(AlbumCoverFileName(coverId), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
         return false;
     RaiseMaxCoverId(coverId);
 
