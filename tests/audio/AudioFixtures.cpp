@@ -1,5 +1,7 @@
 #include "AudioFixtures.h"
 
+#include "audio/Id3v2TagBuilder.h"
+
 #include <array>
 
 namespace fixtures {
@@ -15,15 +17,6 @@ std::string LittleEndian32(uint32_t value) {
     std::string bytes(4, '\0');
     for (int i = 0; i < 4; ++i)
         bytes[i] = static_cast<char>(value >> (8 * i));
-    return bytes;
-}
-
-std::string BigEndian32(uint32_t value, int bitsPerByte = 8) {
-    std::string bytes(4, '\0');
-    for (int i = 3; i >= 0; --i) {
-        bytes[i] = static_cast<char>(value & ((1u << bitsPerByte) - 1));
-        value >>= bitsPerByte;
-    }
     return bytes;
 }
 
@@ -60,14 +53,14 @@ std::string Id3v1Block(const std::string& title, const std::string& artist, cons
 }
 
 std::string Id3v2Frame(const std::string& id, const std::string& data) {
-    return id + BigEndian32(static_cast<uint32_t>(data.size())) + std::string(2, '\0') + data;
+    return id3v2_test::Frame(id, data);
 }
 
 std::string Id3v2Tag(size_t totalSize, const std::string& frames, uint8_t version) {
-    std::string tag = "ID3" + std::string(1, static_cast<char>(version)) + std::string(2, '\0') +
-                      BigEndian32(static_cast<uint32_t>(totalSize - 10), 7) + frames;
-    tag.resize(totalSize, '\0');
-    return tag;
+    constexpr size_t HeaderSize = 10;
+    std::string body = frames;
+    body.resize(totalSize - HeaderSize, '\0');
+    return id3v2_test::Tag(body, version);
 }
 
 std::string OggPage(const std::vector<std::string>& packets, uint64_t granule, uint32_t sequence,
