@@ -2,9 +2,9 @@
 
 #include "platform/ProgramPaths.h"
 
-#include <dlfcn.h>
-
 #include <QString>
+
+#include <dlfcn.h>
 
 #include <filesystem>
 

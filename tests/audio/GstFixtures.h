@@ -8,9 +8,9 @@
 #include "platform/gst/GstAudioPipeline.h"
 #include "support/WavFile.h"
 
-#include <gtest/gtest.h>
-
 #include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
