@@ -30,13 +30,6 @@ std::string UpperExtension(const std::string& fileName) {
     return platform::UpperCaseAscii(std::filesystem::path(fileName).extension().string());
 }
 
-std::string TwoDigits(int value) {
-    std::string text = std::to_string(value);
-    if (value < 10)
-        text.insert(text.begin(), '0');
-    return text;
-}
-
 } // namespace
 
 TOggPlayer::TOggPlayer(const TDecoderLibraries& libraries, const platform::PlaybackClock* clock)
@@ -84,9 +77,9 @@ void TOggPlayer::BuildVersionText() {
     }
     platform::VorbisVersion version{};
     FLibraries.Vorbis->Version(reinterpret_cast<uint8_t*>(&version));
-    FVersionText += "Ver " + std::to_string(version.major) + "." + TwoDigits(version.minor) +
+    FVersionText += "Ver " + std::to_string(version.major) + "." + platform::TwoDigits(version.minor) +
                     " (Engine Ver : " + std::to_string(version.engineMajor) + "." +
-                    TwoDigits(version.engineMinor) + ", Date : " + std::to_string(version.year) + "-" +
+                    platform::TwoDigits(version.engineMinor) + ", Date : " + std::to_string(version.year) + "-" +
                     std::to_string(version.month) + "-" + std::to_string(version.day) + ")";
 }
 

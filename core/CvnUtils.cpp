@@ -2,6 +2,7 @@
 
 #include "platform/MountTable.h"
 #include "platform/ProgramPaths.h"
+#include "platform/TextParsing.h"
 
 #include <array>
 #include <cstdlib>
@@ -32,10 +33,6 @@ constexpr std::array<PinyinRange, 23> kPinyinRanges{{
 
 bool IsGb2312TrailByte(uint8_t byte) {
     return byte >= 0xA1 && byte <= 0xFE;
-}
-
-std::string TwoDigits(int value) {
-    return (value < 10 ? "0" : "") + std::to_string(value);
 }
 
 } // namespace
@@ -101,8 +98,8 @@ std::string MillisecondsToTimeText(int32_t milliseconds) {
     const int seconds = milliseconds / 1000;
     const int hours = seconds / 3600;
     const int rest = seconds % 3600;
-    std::string text = hours > 0 ? TwoDigits(hours) + ":" : "";
-    return text + TwoDigits(rest / 60) + ":" + TwoDigits(rest % 60);
+    std::string text = hours > 0 ? platform::TwoDigits(hours) + ":" : "";
+    return text + platform::TwoDigits(rest / 60) + ":" + platform::TwoDigits(rest % 60);
 }
 
 bool IsGB2312Hanzi(std::string_view s) {

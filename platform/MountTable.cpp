@@ -1,5 +1,7 @@
 #include "platform/MountTable.h"
 
+#include "platform/TextParsing.h"
+
 #include <array>
 #include <fstream>
 #include <mutex>
@@ -94,11 +96,10 @@ std::shared_ptr<const MountTable> gCurrent;
 } // namespace
 
 MountTable MountTable::Parse(std::string_view mountinfoText) {
-    std::istringstream lines{std::string(mountinfoText)};
     std::vector<MountEntry> entries;
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string_view line : SplitLines(mountinfoText)) {
         MountEntry entry;
-        if (ParseLine(line, entry))
+        if (ParseLine(std::string(line), entry))
             entries.push_back(std::move(entry));
     }
     return MountTable(std::move(entries));

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <utility>
 
 namespace platform {
@@ -85,9 +84,7 @@ std::string LinuxCounterpart(ShellFolder folder) {
 } // namespace
 
 std::string UserDirFromText(std::string_view userDirsText, std::string_view key, const std::string& home) {
-    std::istringstream lines{std::string(userDirsText)};
-    std::string line;
-    while (std::getline(lines, line)) {
+    for (const std::string_view line : SplitLines(userDirsText)) {
         const std::string_view trimmed = TrimBlanks(line);
         const auto equals = trimmed.find('=');
         if (trimmed.starts_with("#") || equals == std::string_view::npos ||

@@ -59,6 +59,10 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
+std::string TwoDigits(int value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
 std::optional<int32_t> ParseInt32(std::string_view text) {
     // from_chars takes "-" but not "+".
     if (!text.empty() && text.front() == '+') {

@@ -24,6 +24,9 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // The lines of text without their LF or CR LF ends; a last line end adds no empty line.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
+// value in decimal with a leading zero below 10 ("07", "12"), as clock times and versions show it.
+std::string TwoDigits(int value);
+
 // A decimal 32-bit integer with an optional sign and nothing else around it;
 // none for empty text, other characters or a value out of range.
 std::optional<int32_t> ParseInt32(std::string_view text);
