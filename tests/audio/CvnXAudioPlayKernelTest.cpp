@@ -1,6 +1,6 @@
 #include "audio/CvnXAudioPlayKernel.h"
 
-#include "AudioFixtures.h"
+#include "support/AudioFixtures.h"
 #include "KitFixtures.h"
 #include "audio/xaudio/XAPlayer.h"
 #include "platform/ProgramPaths.h"

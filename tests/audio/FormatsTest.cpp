@@ -2,7 +2,7 @@
 #include "audio/WinampFormat.h"
 #include "audio/playlist/PlaylistFormat.h"
 
-#include "AudioFixtures.h"
+#include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "audio/id3v1/MP3Id3v1.h"
 
-#include "AudioFixtures.h"
+#include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "audio/id3v2/MP3Id3v2.h"
 
-#include "audio/Id3v2TagBuilder.h"
 #include "audio/id3v2/Id3v2Text.h"
-#include "support/TestEnvironment.h"
 #include "platform/ByteStream.h"
+#include "support/Id3v2TagBuilder.h"
+#include "support/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "audio/mpeg/MP3FileInfo.h"
 #include "audio/mpeg/MPEGFrameHeader.h"
 
-#include "AudioFixtures.h"
+#include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

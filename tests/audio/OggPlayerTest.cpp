@@ -1,6 +1,6 @@
 #include "audio/CvnOggPlayKernel.h"
 #include "audio/OggPlayer.h"
-#include "AudioFixtures.h"
+#include "support/AudioFixtures.h"
 #include "platform/ProgramPaths.h"
 
 #include "support/TestEnvironment.h"

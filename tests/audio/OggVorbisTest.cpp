@@ -2,7 +2,7 @@
 #include "audio/ogg/ID3v2.h"
 #include "audio/ogg/OggVorbis.h"
 
-#include "AudioFixtures.h"
+#include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

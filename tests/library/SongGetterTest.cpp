@@ -5,6 +5,7 @@
 #include "library/MediaCenter.h"
 
 #include "FakePlayCore.h"
+#include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,10 @@ using corvane_test::WriteFile;
 const std::string Sep(FieldSeparator);
 
 // The 128 bytes of an ID3v1 tag, fields padded with NULs.
-std::string Id3v1Tag(std::string title, std::string artist, std::string album, std::string year) {
-    auto field = [](std::string text, size_t size) {
-        text.resize(size, '\0');
-        return text;
-    };
-    return "TAG" + field(std::move(title), 30) + field(std::move(artist), 30) + field(std::move(album), 30) +
-           field(std::move(year), 4) + std::string(30, '\0') + "\x0C";
+std::string Id3v1Tag(const std::string& title, const std::string& artist, const std::string& album,
+                     const std::string& year) {
+    constexpr uint8_t Genre = 12;
+    return fixtures::Id3v1Block(title, artist, album, year, "", Genre);
 }
 
 // A song getter bound to a media center whose work path holds "ArtistsEx.txt".

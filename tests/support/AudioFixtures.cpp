@@ -1,6 +1,6 @@
-#include "AudioFixtures.h"
+#include "support/AudioFixtures.h"
 
-#include "audio/Id3v2TagBuilder.h"
+#include "support/Id3v2TagBuilder.h"
 
 #include <array>
 
