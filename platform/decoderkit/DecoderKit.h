@@ -127,7 +127,7 @@ struct XA_NotificationTarget {
 struct XA_Player;
 struct XA_FftAnalyzer;
 
-// Returns the version word; which is ignored.
+// The kit's version word; the argument is ignored.
 int xaudio_get_version(int which);
 
 // Creates a player that posts to *target (copied); 0 on success.
