@@ -1,8 +1,7 @@
 #include "audio/xaudio/XAKitLoader.h"
 
 #include "platform/ProgramPaths.h"
-
-#include <QString>
+#include "platform/TextParsing.h"
 
 #include <dlfcn.h>
 
@@ -37,11 +36,10 @@ void SetXAKitLoader(TXAKitLoader* loader) {
 
 std::string FindFileAnyCase(const std::string& folder, const std::string& fileName) {
     const std::string base = platform::WithTrailingSlash(folder);
-    const QString wanted = QString::fromStdString(fileName);
     std::error_code error;
     for (std::filesystem::directory_iterator it(base, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (QString::fromStdString(name).compare(wanted, Qt::CaseInsensitive) == 0)
+        if (platform::EqualsIgnoringAsciiCase(name, fileName))
             return base + name;
     }
     return base + fileName;
