@@ -58,14 +58,6 @@ struct Engine {
     uint32_t inputs = 1; // input opens and closes sent so far, once Load ran
 };
 
-int16_t Peak(const WavFile& wav, int channel) {
-    const auto samples = wav.Samples();
-    int peak = 0;
-    for (size_t i = size_t(channel); i < samples.size(); i += size_t(wav.channels))
-        peak = std::max(peak, std::abs(int(samples[i])));
-    return int16_t(peak);
-}
-
 } // namespace
 
 TEST(CvnXAudioPlayKernel, PlaysAnMp3IntoTheOutputAndCompletesExactlyOnce) {
@@ -84,7 +76,7 @@ TEST(CvnXAudioPlayKernel, PlaysAnMp3IntoTheOutputAndCompletesExactlyOnce) {
     EXPECT_EQ(wav.sampleRate, 32000);
     EXPECT_NEAR(double(wav.Frames()), double(kToneFrames), kFrameSlack);
     EXPECT_EQ(wav.Frames() * 1000 / 32000, size_t(engine.kernel.AudioLength()));
-    EXPECT_GT(Peak(wav, 0), 1000);
+    EXPECT_GT(wav.Peak(0), 1000);
 }
 
 TEST(CvnXAudioPlayKernel, PlaysThroughTheSharedKitInTheProgramFolder) {
@@ -173,9 +165,9 @@ TEST(CvnXAudioPlayKernel, VolumeAndBalanceReachTheOutputAndVolumeReadsBack) {
     full.kernel.Play();
     ASSERT_TRUE(full.RunUntil([&] { return full.completions > 0; }));
     const WavFile loud = sink.File(2);
-    EXPECT_NEAR(double(Peak(quiet, 0)), Peak(loud, 0) * 0.4, 2);
-    EXPECT_EQ(Peak(quiet, 1), 0);
-    EXPECT_GT(Peak(loud, 1), 1000);
+    EXPECT_NEAR(double(quiet.Peak(0)), loud.Peak(0) * 0.4, 2);
+    EXPECT_EQ(quiet.Peak(1), 0);
+    EXPECT_GT(loud.Peak(1), 1000);
 }
 
 TEST(CvnXAudioPlayKernel, TheEndOfAClosedFileDoesNotCompleteTheNextOne) {

@@ -40,11 +40,7 @@ void EngineEvents::Settle(std::chrono::milliseconds time) {
 }
 
 int Peak(const WavFile& wav, int channel) {
-    const auto samples = wav.Samples();
-    int peak = 0;
-    for (size_t i = size_t(channel); i < samples.size(); i += size_t(wav.channels))
-        peak = std::max(peak, std::abs(int(samples[i])));
-    return peak;
+    return wav.Peak(channel);
 }
 
 std::string DamagedCopy(const std::string& fixture, size_t from, const std::string& extension) {

@@ -310,14 +310,10 @@ TEST(CvnOggPlayKernel, VolumeAndBalanceChangeWhatIsWritten) {
     engine.kernel.SetBalance(100); // left silent
     engine.Load(DataPath("audio/tone-stereo.ogg"));
     ASSERT_TRUE(engine.PlayToEnd());
-    const auto samples = sink.File(1).Samples();
-    int leftPeak = 0, rightPeak = 0;
-    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
-        leftPeak = std::max(leftPeak, std::abs(int(samples[i])));
-        rightPeak = std::max(rightPeak, std::abs(int(samples[i + 1])));
-    }
-    EXPECT_EQ(leftPeak, 0);
-    EXPECT_GT(rightPeak, 5000);
+    const WavFile written = sink.File(1);
+    ASSERT_EQ(written.channels, 2);
+    EXPECT_EQ(written.Peak(0), 0);
+    EXPECT_GT(written.Peak(1), 5000);
 }
 
 TEST(OggPlayer, DecodesTheMp3PathToo) {

@@ -168,13 +168,6 @@ int RegisterRecorder(void* table) {
     return 0;
 }
 
-int16_t Peak(const WavFile& wav) {
-    int peak = 0;
-    for (int16_t s : wav.Samples())
-        peak = std::max(peak, std::abs(int(s)));
-    return int16_t(peak);
-}
-
 } // namespace
 
 TEST(DecoderKit, ReportsVersionThreeEight) {
@@ -245,7 +238,7 @@ TEST(DecoderKit, FiltersRunInTheOutputChainOnceEach) {
     filtered.PlayToEnd();
     EXPECT_EQ(gFilterInstances, 1);
     EXPECT_GE(gFilterWrites, 7); // every buffer of the second, once
-    EXPECT_NEAR(double(Peak(sink.File(2))), Peak(sink.File(1)) / 2.0, 1);
+    EXPECT_NEAR(double(sink.File(2).Peak()), sink.File(1).Peak() / 2.0, 1);
 }
 
 TEST(DecoderKit, ARefusedOrUnknownModuleIsReportedAndLeavesTheSoundAlone) {
@@ -262,7 +255,7 @@ TEST(DecoderKit, ARefusedOrUnknownModuleIsReportedAndLeavesTheSoundAlone) {
     gFilterRefuses = false;
     EXPECT_EQ(inbox.All(XA_MSG_NOTIFY_ERROR).size(), 4u);
     EXPECT_EQ(gFilterWrites, 0);
-    EXPECT_GT(Peak(sink.File(1)), 1000);
+    EXPECT_GT(sink.File(1).Peak(), 1000);
 }
 
 TEST(DecoderKit, FeedbackHandlerGetsItsEnvironmentAndTheAudioAtItsRate) {

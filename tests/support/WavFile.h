@@ -2,6 +2,7 @@
 
 #include "support/TestEnvironment.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -25,6 +26,16 @@ struct WavFile {
         for (size_t i = 0; i < samples.size(); ++i)
             samples[i] = int16_t(uint8_t(data[2 * i]) | (uint8_t(data[2 * i + 1]) << 8));
         return samples;
+    }
+
+    // The largest magnitude of one channel's samples, or of all of them when channel is -1.
+    int Peak(int channel = -1) const {
+        const auto samples = Samples();
+        const size_t step = channel < 0 ? 1 : size_t(channels);
+        int peak = 0;
+        for (size_t i = channel < 0 ? 0 : size_t(channel); i < samples.size(); i += step)
+            peak = std::max(peak, std::abs(int(samples[i])));
+        return peak;
     }
 
     static WavFile Parse(const std::string& bytes) {
