@@ -7,10 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-constexpr int LoadWholeStore = 5;
-} // namespace
-
 bool SaveListStore(const std::string& path, const std::vector<std::string>& values) {
     if (values.empty()) {
         std::error_code error;
@@ -25,16 +21,20 @@ bool SaveListStore(const std::string& path, const std::vector<std::string>& valu
     return store.Save() && allStored;
 }
 
+void MoveDamagedFileAside(const std::string& path, const std::string& kind) {
+    std::error_code error;
+    std::filesystem::rename(path, path + ".damaged", error);
+    platform::DebugLog(kind + " " + path + " could not be read; kept as .damaged");
+}
+
 // A file that is refused as damaged is moved aside: the next save of the
 // list would otherwise replace it, or delete it for an empty list.
 void LoadListStore(const std::string& path, const std::function<void(const std::string& value)>& take) {
     if (!IsExistingFile(path))
         return;
     TTextEngine store;
-    if (!store.LoadFromFile(path, LoadWholeStore)) {
-        std::error_code error;
-        std::filesystem::rename(path, path + ".damaged", error);
-        platform::DebugLog("list file " + path + " could not be read; kept as .damaged");
+    if (!store.LoadFromFile(path)) {
+        MoveDamagedFileAside(path, "list file");
         return;
     }
     std::string value;

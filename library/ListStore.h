@@ -18,3 +18,7 @@ bool SaveListStore(const std::string& path, const std::vector<std::string>& valu
 // Nothing happens when the file is missing; a damaged file gives no entries
 // and is renamed to path + ".damaged".
 void LoadListStore(const std::string& path, const std::function<void(const std::string& value)>& take);
+
+// Renames a store file that could not be read to path + ".damaged", so that it
+// stays for recovery and the next save cannot replace it; kind names it in the log.
+void MoveDamagedFileAside(const std::string& path, const std::string& kind);

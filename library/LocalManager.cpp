@@ -2,6 +2,7 @@
 
 #include "core/CvnUtils.h"
 #include "core/UltraShell.h"
+#include "library/ListStore.h"
 #include "library/MyHabitsManager.h"
 #include "platform/DebugLog.h"
 #include "platform/ProgramPaths.h"
@@ -29,8 +30,6 @@ const std::string LibraryFolderName = "Librarys/";
 // A longer id key would sort before the highest one, so the id after it
 // would be handed out again and overwrite the entry stored under it.
 constexpr int32_t HighestId = 99999999;
-// The load mode that holds a whole store in memory.
-constexpr int LoadWholeStore = 5;
 constexpr uint32_t TrashFileSilently =
     TUltraShell::kDeleteSilently | TUltraShell::kDeleteToTrash | TUltraShell::kDeleteFilesOnly;
 
@@ -121,9 +120,8 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
     const std::string path = LibraryFolder() + CacheFileName(name);
     if (!std::filesystem::exists(path, error)) {
         store->New(path);
-    } else if (!store->LoadFromFile(path, LoadWholeStore)) {
-        std::filesystem::rename(path, path + ".damaged", error);
-        platform::DebugLog("library store " + path + " could not be read; kept as .damaged");
+    } else if (!store->LoadFromFile(path)) {
+        MoveDamagedFileAside(path, "library store");
         store->New(path);
     }
     store->SetScrambled(true);
