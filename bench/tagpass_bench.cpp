@@ -2,6 +2,7 @@
 // length) over a folder of 5,000 small tagged MP3s, with a warm cache.
 
 #include "audio/Formats.h"
+#include "support/AudioFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,41 +16,22 @@ namespace {
 
 constexpr int FileCount = 5000;
 
-std::string BigEndian32(uint32_t value, int bitsPerByte) {
-    std::string bytes(4, '\0');
-    for (int i = 3; i >= 0; --i) {
-        bytes[i] = static_cast<char>(value & ((1u << bitsPerByte) - 1));
-        value >>= bitsPerByte;
-    }
-    return bytes;
-}
-
 std::string TextFrame(const std::string& id, const std::string& text) {
-    const std::string data = std::string(1, '\0') + text;
-    return id + BigEndian32(static_cast<uint32_t>(data.size()), 8) + std::string(2, '\0') + data;
-}
-
-std::string Field(std::string text, size_t width) {
-    text.resize(width, '\0');
-    return text;
+    return fixtures::Id3v2Frame(id, std::string(1, '\0') + text);
 }
 
 // An ID3v2.3 tag with padding, twelve 128 kbit/s frames and an ID3v1 tag.
 std::string SmallMp3(int index) {
+    constexpr size_t TagSize = 10 + 1024;
+    constexpr uint8_t Genre = 0x11;
     const std::string n = std::to_string(index);
-    std::string body = TextFrame("TIT2", "Song " + n) +
-                       TextFrame("TPE1", "Artist " + std::to_string(index % 97)) +
-                       TextFrame("TALB", "Album " + std::to_string(index % 301)) + TextFrame("TYER", "2004") +
-                       TextFrame("TCON", "Rock") + TextFrame("TRCK", std::to_string(index % 12 + 1));
-    body.resize(1024, '\0');
-    std::string frame = "\xFF\xFB\x90\x64";
-    frame.resize(417, '\0');
-    std::string bytes =
-        "ID3\x03" + std::string(2, '\0') + BigEndian32(static_cast<uint32_t>(body.size()), 7) + body;
-    for (int i = 0; i < 12; ++i)
-        bytes += frame;
-    return bytes + "TAG" + Field("Song " + n, 30) + Field("Artist", 30) + Field("Album", 30) + "2004" +
-           Field("", 30) + "\x11";
+    const std::string frames = TextFrame("TIT2", "Song " + n) +
+                               TextFrame("TPE1", "Artist " + std::to_string(index % 97)) +
+                               TextFrame("TALB", "Album " + std::to_string(index % 301)) +
+                               TextFrame("TYER", "2004") + TextFrame("TCON", "Rock") +
+                               TextFrame("TRCK", std::to_string(index % 12 + 1));
+    return fixtures::Id3v2Tag(TagSize, frames) + fixtures::Mp3Frames(12) +
+           fixtures::Id3v1Block("Song " + n, "Artist", "Album", "2004", "", Genre);
 }
 
 class Folder {
