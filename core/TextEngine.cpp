@@ -3,6 +3,7 @@
 #include "core/TextEngineFormat.h"
 #include "platform/AtomicFile.h"
 #include "platform/ByteStream.h"
+#include "platform/TextParsing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,9 +35,10 @@ int NotFoundAt(size_t position) {
 } // namespace
 
 TTextEngine::TTextEngine(KeyCase keyCase) : FKeyCase(keyCase), FMagic(format::Magic) {
+    const bool fold = keyCase == KeyCase::FoldAsciiLetters;
     for (size_t byte = 0; byte < BucketCount; ++byte) {
-        const bool fold = keyCase == KeyCase::FoldAsciiLetters && byte >= 'a' && byte <= 'z';
-        FBucketTable[byte] = static_cast<uint8_t>(fold ? byte - 'a' + 'A' : byte);
+        const char c = static_cast<char>(byte);
+        FBucketTable[byte] = static_cast<uint8_t>(fold ? platform::UpperAscii(c) : c);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/LegacyText.h"
 
 #include "platform/DebugLog.h"
+#include "platform/TextParsing.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -166,9 +167,8 @@ std::string SortKey(std::string_view name) {
             continue;
         }
         if (length == 1) {
-            const char c = name.front();
             flushRun();
-            key.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+            key.push_back(UpperAscii(name.front()));
         } else {
             run.append(name.substr(0, length));
         }
