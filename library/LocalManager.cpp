@@ -127,7 +127,7 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
     store->SetScrambled(true);
 }
 
-// The database back end would fill the pair here instead; it is never selected.
+// Id keys are digits, which the fold leaves alone; the name store's key rule is the caller's.
 void TCvnLocalManager::OpenPair(StorePtr& ids, const std::string& idsName, StorePtr& names,
                                 const std::string& namesName, TTextEngine::KeyCase namesKeyCase) {
     OpenStore(ids, idsName, FoldCase);

@@ -22,7 +22,7 @@ TEST(UltraText, ParseDateReadsDigitGroups) {
 }
 
 TEST(UltraText, ParseDateGivesTheNoDateForImpossibleDates) {
-    // Tag text from outside files: these used to raise a conversion error that nothing caught.
+    // Tag text from outside files: an impossible date must give the no-date value, never an error.
     for (const char* text : {"13/1/2003", "31.12.2003", "2003-02-30", "2/29/2003", "2003-0-1", "0/5/2003",
                              "99999", "12/25/10000", "12345678901", "2003-99999999999"})
         EXPECT_EQ(ParsedDate(text), "1900-01-01") << text;
