@@ -79,8 +79,8 @@ void TOggPlayer::BuildVersionText() {
     FLibraries.Vorbis->Version(reinterpret_cast<uint8_t*>(&version));
     FVersionText += "Ver " + std::to_string(version.major) + "." + platform::TwoDigits(version.minor) +
                     " (Engine Ver : " + std::to_string(version.engineMajor) + "." +
-                    platform::TwoDigits(version.engineMinor) + ", Date : " + std::to_string(version.year) + "-" +
-                    std::to_string(version.month) + "-" + std::to_string(version.day) + ")";
+                    platform::TwoDigits(version.engineMinor) + ", Date : " + std::to_string(version.year) +
+                    "-" + std::to_string(version.month) + "-" + std::to_string(version.day) + ")";
 }
 
 void TOggPlayer::AllocateDecodeBuffers(size_t capacity) {

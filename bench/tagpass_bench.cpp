@@ -25,11 +25,10 @@ std::string SmallMp3(int index) {
     constexpr size_t TagSize = 10 + 1024;
     constexpr uint8_t Genre = 0x11;
     const std::string n = std::to_string(index);
-    const std::string frames = TextFrame("TIT2", "Song " + n) +
-                               TextFrame("TPE1", "Artist " + std::to_string(index % 97)) +
-                               TextFrame("TALB", "Album " + std::to_string(index % 301)) +
-                               TextFrame("TYER", "2004") + TextFrame("TCON", "Rock") +
-                               TextFrame("TRCK", std::to_string(index % 12 + 1));
+    const std::string frames =
+        TextFrame("TIT2", "Song " + n) + TextFrame("TPE1", "Artist " + std::to_string(index % 97)) +
+        TextFrame("TALB", "Album " + std::to_string(index % 301)) + TextFrame("TYER", "2004") +
+        TextFrame("TCON", "Rock") + TextFrame("TRCK", std::to_string(index % 12 + 1));
     return fixtures::Id3v2Tag(TagSize, frames) + fixtures::Mp3Frames(12) +
            fixtures::Id3v1Block("Song " + n, "Artist", "Album", "2004", "", Genre);
 }

@@ -4,7 +4,6 @@
 #include "library/RecordText.h"
 #include "platform/TextParsing.h"
 
-
 std::string DisplayName(std::string_view storedName) {
     if (storedName == UntitledArtistMark)
         return std::string(UntitledArtistText);

@@ -519,7 +519,9 @@ bool TCvnLocalManager::SetAlbumCover(int32_t albumId, const QImage& picture) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "BMP") ||
-        !platform::WriteFileAtomically(AlbumCoverFileName(coverId), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
+        !platform::WriteFileAtomically(
+            AlbumCoverFileName(coverId),
+            std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))))
         return false;
     RaiseMaxCoverId(coverId);
 

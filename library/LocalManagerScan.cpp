@@ -76,7 +76,8 @@ bool ReadLineFile(const std::string& path, std::vector<std::string>& lines) {
         return false;
     if (stream->Size() > kMaxOptionFileBytes)
         platform::DebugLog("scan option file " + path + " is too long; the rest is ignored");
-    const auto text = stream->ReadBytes(static_cast<size_t>(std::min<uint64_t>(stream->Size(), kMaxOptionFileBytes)));
+    const auto text =
+        stream->ReadBytes(static_cast<size_t>(std::min<uint64_t>(stream->Size(), kMaxOptionFileBytes)));
     if (!text)
         return false;
     for (const std::string_view line : platform::SplitLines(*text))

@@ -24,7 +24,8 @@ constexpr std::chrono::milliseconds kPausePoll{10};
 bool NameLess(const std::string& a, const std::string& b) {
     const auto folded =
         std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            return static_cast<unsigned char>(platform::UpperAscii(x)) < static_cast<unsigned char>(platform::UpperAscii(y));
+            return static_cast<unsigned char>(platform::UpperAscii(x)) <
+                   static_cast<unsigned char>(platform::UpperAscii(y));
         });
     if (folded || !platform::EqualsIgnoringAsciiCase(a, b))
         return folded;

@@ -62,9 +62,13 @@ MemoryByteStream& MemoryByteStream::operator=(const MemoryByteStream& other) {
     return *this;
 }
 
-uint64_t MemoryByteStream::Size() const { return FBytes.size(); }
+uint64_t MemoryByteStream::Size() const {
+    return FBytes.size();
+}
 
-uint64_t MemoryByteStream::Position() const { return FPosition; }
+uint64_t MemoryByteStream::Position() const {
+    return FPosition;
+}
 
 bool MemoryByteStream::Seek(uint64_t pos) {
     if (pos > FBytes.size())
@@ -100,11 +104,17 @@ std::unique_ptr<FileByteStream> FileByteStream::Open(const std::string& path) {
 
 FileByteStream::FileByteStream(int fd, uint64_t size) : FFd(fd), FSize(size) {}
 
-FileByteStream::~FileByteStream() { ::close(FFd); }
+FileByteStream::~FileByteStream() {
+    ::close(FFd);
+}
 
-uint64_t FileByteStream::Size() const { return FSize; }
+uint64_t FileByteStream::Size() const {
+    return FSize;
+}
 
-uint64_t FileByteStream::Position() const { return FPosition; }
+uint64_t FileByteStream::Position() const {
+    return FPosition;
+}
 
 bool FileByteStream::Seek(uint64_t pos) {
     if (pos > FSize)

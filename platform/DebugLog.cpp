@@ -26,7 +26,9 @@ void EnableDebugLog(const std::string& logFilePath) {
     gEnabled.store(true, std::memory_order_release);
 }
 
-bool DebugLogEnabled() { return gEnabled.load(std::memory_order_acquire); }
+bool DebugLogEnabled() {
+    return gEnabled.load(std::memory_order_acquire);
+}
 
 void DebugLog(std::string_view line) {
     if (!DebugLogEnabled())

@@ -98,8 +98,9 @@ std::string IniFile::Serialize() const {
 }
 
 const IniFile::Section* IniFile::FindSection(std::string_view name) const {
-    const auto found = std::find_if(FSections.begin(), FSections.end(),
-                                    [&](const Section& s) { return s.HasHeader && EqualsIgnoringAsciiCase(s.Name, name); });
+    const auto found = std::find_if(FSections.begin(), FSections.end(), [&](const Section& s) {
+        return s.HasHeader && EqualsIgnoringAsciiCase(s.Name, name);
+    });
     return found == FSections.end() ? nullptr : &*found;
 }
 
@@ -159,8 +160,9 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defa
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     Section& target = SectionForWrite(section);
     const std::string cleanValue = OneLine(value);
-    auto found = std::find_if(target.Lines.begin(), target.Lines.end(),
-                              [&](const Line& line) { return line.IsEntry && EqualsIgnoringAsciiCase(line.Key, key); });
+    auto found = std::find_if(target.Lines.begin(), target.Lines.end(), [&](const Line& line) {
+        return line.IsEntry && EqualsIgnoringAsciiCase(line.Key, key);
+    });
     if (found != target.Lines.end()) {
         found->Text = found->Key + "=" + cleanValue;
     } else {

@@ -8,9 +8,13 @@ namespace {
 UiExecutor* gUi = nullptr;
 }
 
-UiExecutor& Ui() { return *gUi; }
+UiExecutor& Ui() {
+    return *gUi;
+}
 
-void SetUi(UiExecutor* executor) { gUi = executor; }
+void SetUi(UiExecutor* executor) {
+    gUi = executor;
+}
 
 void UiExecutor::Post(Closure fn) {
     {
@@ -55,7 +59,9 @@ TimerId ManualExecutor::StartTimer(int intervalMs, bool repeating, Closure fn) {
     return id;
 }
 
-void ManualExecutor::StopTimer(TimerId id) { FTimers.erase(id); }
+void ManualExecutor::StopTimer(TimerId id) {
+    FTimers.erase(id);
+}
 
 size_t ManualExecutor::Drain(size_t limit) {
     size_t ran = 0;

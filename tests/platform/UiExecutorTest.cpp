@@ -32,7 +32,8 @@ TEST(UiExecutor, DrainStopsAtLimitForSelfRepostingWork) {
 TEST(UiExecutor, VirtualClockFiresTimersInTimeOrder) {
     ManualExecutor ui;
     std::vector<std::string> fired;
-    const auto tick = ui.StartTimer(1000, true, [&] { fired.push_back("tick@" + std::to_string(ui.NowMs())); });
+    const auto tick =
+        ui.StartTimer(1000, true, [&] { fired.push_back("tick@" + std::to_string(ui.NowMs())); });
     ui.SingleShot(1500, [&] { fired.push_back("once@" + std::to_string(ui.NowMs())); });
     ui.AdvanceBy(2999);
     EXPECT_EQ(fired, (std::vector<std::string>{"tick@1000", "once@1500", "tick@2000"}));

@@ -25,7 +25,9 @@ std::string gSandbox;
 std::unique_ptr<platform::ManualExecutor> gExecutor;
 std::unique_ptr<RecordingOpener> gOpener;
 
-void SetEnv(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 1); }
+void SetEnv(const char* name, const std::string& value) {
+    ::setenv(name, value.c_str(), 1);
+}
 
 void IsolateEnvironment() {
     const char* base = std::getenv("TMPDIR");
@@ -126,7 +128,9 @@ int gFolderCount = 0;
 
 } // namespace
 
-const std::string& SandboxRoot() { return gSandbox; }
+const std::string& SandboxRoot() {
+    return gSandbox;
+}
 
 std::string MakeTempFolder() {
     std::string path = gSandbox + "/t" + std::to_string(++gFolderCount) + "/";
@@ -151,11 +155,17 @@ std::string ReadFile(const std::string& path) {
     return bytes.str();
 }
 
-platform::ManualExecutor& TestUi() { return *gExecutor; }
+platform::ManualExecutor& TestUi() {
+    return *gExecutor;
+}
 
-RecordingOpener& TestOpener() { return *gOpener; }
+RecordingOpener& TestOpener() {
+    return *gOpener;
+}
 
-std::string DataPath(const std::string& name) { return std::string(CORVANE_TEST_DATA_DIR) + "/" + name; }
+std::string DataPath(const std::string& name) {
+    return std::string(CORVANE_TEST_DATA_DIR) + "/" + name;
+}
 
 } // namespace corvane_test
 
