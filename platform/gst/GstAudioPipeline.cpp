@@ -177,14 +177,14 @@ void GstAudioPipeline::DropPipeline() {
 }
 
 void GstAudioPipeline::Play() {
+    if (FPipeline != nullptr && !FRunning && FEnded)
+        Seek(0); // may find that the file cannot be read again
     if (FBroken) {
         Raise(OnEnded);
         return;
     }
     if (FPipeline == nullptr || FRunning)
         return;
-    if (FEnded)
-        Seek(0);
     FRunning = true;
     gst_element_set_state(FPipeline, GST_STATE_PLAYING);
     SchedulePump();

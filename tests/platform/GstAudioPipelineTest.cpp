@@ -8,6 +8,7 @@
 #include <gst/gst.h>
 
 #include <chrono>
+#include <filesystem>
 
 using namespace corvane_test;
 using namespace std::chrono_literals;
@@ -67,4 +68,24 @@ TEST(GstAudioPipeline, AnErrorWhilePausedEndsTheNextPlay) {
     ASSERT_TRUE(p.RunUntil([&] { return p.ended > 0; }));
     p.Settle();
     EXPECT_EQ(p.ended, 1);
+}
+
+// This clip has no index, so playing it again restarts it from the file; with
+// the file gone by then, the play ends at once instead of waiting in silence.
+TEST(GstAudioPipeline, PlayingAgainAFileGoneSinceEndsAtOnce) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"rmdemux"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    WavSinkScope sink;
+    Pipeline p;
+    const std::string path = MakeTempFolder() + "clip.rm";
+    WriteFile(path, ReadFile(DataPath("audio/tone-ac3.rm")));
+    ASSERT_TRUE(p.pipeline.Load(path));
+    p.pipeline.Play();
+    ASSERT_TRUE(p.RunUntil([&] { return p.ended == 1; }));
+    std::filesystem::remove(path);
+    p.pipeline.Play();
+    ASSERT_TRUE(p.RunUntil([&] { return p.ended == 2; }));
+    EXPECT_TRUE(p.pipeline.Broken());
+    p.Settle();
+    EXPECT_EQ(p.ended, 2);
 }
