@@ -9,6 +9,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
+#include <memory>
+#include <thread>
 
 using namespace corvane_test;
 using namespace std::chrono_literals;
@@ -34,6 +37,11 @@ void PostError(GstElement* element) {
     GError* error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, "damaged stream");
     gst_element_post_message(element, gst_message_new_error(GST_OBJECT(element), error, "test"));
     g_error_free(error);
+}
+
+size_t ThreadCount() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return size_t(std::distance(tasks, std::filesystem::directory_iterator()));
 }
 
 } // namespace
@@ -68,6 +76,53 @@ TEST(GstAudioPipeline, AnErrorWhilePausedEndsTheNextPlay) {
     ASSERT_TRUE(p.RunUntil([&] { return p.ended > 0; }));
     p.Settle();
     EXPECT_EQ(p.ended, 1);
+}
+
+// Each unload stops the streaming threads and the device's writer, also while
+// the appsink waits for the user-interface thread to take its full queue.
+TEST(GstAudioPipeline, ManyLoadsAndUnloadsWhilePlayingLeaveNoThreadsBehind) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    WavSinkScope sink;
+    Pipeline p;
+    const auto cycle = [&](bool waitForSound) {
+        ASSERT_TRUE(p.pipeline.Load(DataPath("audio/tone.wma")));
+        p.pipeline.Play();
+        if (waitForSound)
+            ASSERT_TRUE(p.RunUntil([&] { return p.pipeline.PositionNs() > 0; }));
+        else // nobody takes the samples: the streaming thread blocks in the appsink
+            std::this_thread::sleep_for(20ms);
+        p.pipeline.Unload();
+        EXPECT_FALSE(p.pipeline.Loaded());
+    };
+    for (int i = 0; i < 2; ++i)
+        cycle(true);
+    const size_t threads = ThreadCount();
+    for (int i = 0; i < 30; ++i)
+        cycle(i % 2 == 0);
+    p.Settle();
+    EXPECT_EQ(p.ended, 0); // an unloaded file has no end to report
+    // GStreamer keeps a few idle pooled threads; a leak grows with the cycles.
+    EXPECT_LE(ThreadCount(), threads + 4);
+}
+
+// Posts from the streaming and writer threads may still be queued when the
+// pipeline goes: they must find nothing to call.
+TEST(GstAudioPipeline, PostsQueuedForADestroyedPipelineDoNothing) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    WavSinkScope sink;
+    int events = 0;
+    for (int i = 0; i < 5; ++i) {
+        auto pipeline = std::make_unique<platform::GstAudioPipeline>();
+        pipeline->OnEnded = pipeline->OnPositionChanged = [&events] { ++events; };
+        ASSERT_TRUE(pipeline->Load(DataPath("audio/tone.wma")));
+        pipeline->Play();
+        std::this_thread::sleep_for(20ms); // samples and buffer ends are posted meanwhile
+        pipeline.reset();
+        TestUi().RunUntil([] { return false; }, 20ms);
+    }
+    EXPECT_EQ(events, 0);
 }
 
 // This clip has no index, so playing it again restarts it from the file; with
