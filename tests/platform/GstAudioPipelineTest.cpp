@@ -144,3 +144,35 @@ TEST(GstAudioPipeline, PlayingAgainAFileGoneSinceEndsAtOnce) {
     p.Settle();
     EXPECT_EQ(p.ended, 2);
 }
+
+// Cut or overwritten files either refuse to load or play what they can; each
+// play, the first and the one that starts over, ends exactly once.
+TEST(GstAudioPipeline, DamagedFilesEndEachPlayOnce) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "rmdemux", "avdec_wmav2"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    WavSinkScope sink;
+    struct Case {
+        const char* fixture;
+        size_t keep;
+        bool junkAfter; // else the file is cut there
+    } cases[] = {{"tone.wma", 0, true},       {"tone.wma", 100, false},    {"tone.wma", 1500, true},
+                 {"tone.wma", 4000, false},   {"tone-ac3.rm", 60, true},   {"tone-ac3.rm", 300, false},
+                 {"tone-ac3.rm", 1200, true}, {"tone-ac3.rm", 3000, false}};
+    const std::string folder = MakeTempFolder();
+    for (const Case& c : cases) {
+        std::string bytes = ReadFile(DataPath(std::string("audio/") + c.fixture));
+        bytes.resize(c.keep + (c.junkAfter ? bytes.size() - c.keep : 0));
+        for (size_t i = c.keep; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((i * 131) ^ 0x5A);
+        const std::string path = folder + "damaged-" + std::to_string(c.keep) + "-" + c.fixture;
+        WriteFile(path, bytes);
+        Pipeline p;
+        p.pipeline.Load(path);
+        p.pipeline.Play();
+        ASSERT_TRUE(p.RunUntil([&] { return p.ended > 0; })) << path;
+        p.pipeline.Play(); // starts over from the damaged start
+        ASSERT_TRUE(p.RunUntil([&] { return p.ended > 1; })) << path;
+        p.Settle();
+        EXPECT_EQ(p.ended, 2) << path;
+    }
+}
