@@ -327,3 +327,22 @@ TEST(CvnXAudioPlayKernel, AFailureOfAClosedFileDoesNotEndTheNextOne) {
     EXPECT_FALSE(engine.kernel.PlayFailed());
     EXPECT_NEAR(double(sink.File(1).Frames()), double(kToneFrames), kFrameSlack);
 }
+
+// The kit's refusal may arrive while the song is paused: resuming it ends the
+// song as a failure, as playing it would.
+TEST(CvnXAudioPlayKernel, AFileRefusedWhilePausedEndsOnResume) {
+    WavSinkScope sink;
+    Engine engine;
+    const std::string junk = MakeTempFolder() + "junk.mp3";
+    WriteFile(junk, std::string(3000, 'j'));
+    engine.Load(junk);
+    engine.kernel.Play();
+    engine.kernel.Pause();
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 0);
+    engine.kernel.Resume();
+    ASSERT_TRUE(engine.RunUntil([&] { return engine.completions > 0; }));
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 1);
+    EXPECT_TRUE(engine.kernel.PlayFailed());
+}
