@@ -64,6 +64,9 @@ struct GstCallbacks {
         } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
             self->SchedulePump();
         }
+        // A dropped message is ours to free; it holds its source, and with it
+        // the whole pipeline, until then.
+        gst_message_unref(message);
         return GST_BUS_DROP;
     }
 

@@ -78,15 +78,18 @@ TEST(GstAudioPipeline, AnErrorWhilePausedEndsTheNextPlay) {
     EXPECT_EQ(p.ended, 1);
 }
 
-// Each unload stops the streaming threads and the device's writer, also while
-// the appsink waits for the user-interface thread to take its full queue.
-TEST(GstAudioPipeline, ManyLoadsAndUnloadsWhilePlayingLeaveNoThreadsBehind) {
+// Each unload frees the pipeline and stops its streaming threads and the
+// device's writer, also while the appsink waits for the user-interface thread
+// to take its full queue.
+TEST(GstAudioPipeline, ManyLoadsAndUnloadsWhilePlayingLeaveNoPipelinesOrThreadsBehind) {
     ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
         << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
     WavSinkScope sink;
     Pipeline p;
     const auto cycle = [&](bool waitForSound) {
         ASSERT_TRUE(p.pipeline.Load(DataPath("audio/tone.wma")));
+        gpointer element = p.pipeline.Element();
+        g_object_add_weak_pointer(G_OBJECT(element), &element);
         p.pipeline.Play();
         if (waitForSound)
             ASSERT_TRUE(p.RunUntil([&] { return p.pipeline.PositionNs() > 0; }));
@@ -94,6 +97,7 @@ TEST(GstAudioPipeline, ManyLoadsAndUnloadsWhilePlayingLeaveNoThreadsBehind) {
             std::this_thread::sleep_for(20ms);
         p.pipeline.Unload();
         EXPECT_FALSE(p.pipeline.Loaded());
+        EXPECT_EQ(element, nullptr) << "the unloaded pipeline was not freed";
     };
     for (int i = 0; i < 2; ++i)
         cycle(true);
