@@ -309,14 +309,23 @@ TEST(CvnXAudioPlayKernel, DamagedMp3FilesCompleteOnceAndThoseTheKitCannotOpenFai
     }
 }
 
+namespace {
+
+// A file the kit refuses.
+std::string JunkMp3() {
+    const std::string path = MakeTempFolder() + "junk.mp3";
+    WriteFile(path, std::string(3000, 'j'));
+    return path;
+}
+
+} // namespace
+
 // The kit's refusal of a file closed since, and the failure it started, do
 // not end the file opened after it.
 TEST(CvnXAudioPlayKernel, AFailureOfAClosedFileDoesNotEndTheNextOne) {
     WavSinkScope sink;
     Engine engine;
-    const std::string junk = MakeTempFolder() + "junk.mp3";
-    WriteFile(junk, std::string(3000, 'j'));
-    engine.Load(junk);
+    engine.Load(JunkMp3());
     engine.kernel.Play();
     engine.kernel.Close();
     engine.Load();
@@ -333,9 +342,7 @@ TEST(CvnXAudioPlayKernel, AFailureOfAClosedFileDoesNotEndTheNextOne) {
 TEST(CvnXAudioPlayKernel, AFileRefusedWhilePausedEndsOnResume) {
     WavSinkScope sink;
     Engine engine;
-    const std::string junk = MakeTempFolder() + "junk.mp3";
-    WriteFile(junk, std::string(3000, 'j'));
-    engine.Load(junk);
+    engine.Load(JunkMp3());
     engine.kernel.Play();
     engine.kernel.Pause();
     engine.Settle();
