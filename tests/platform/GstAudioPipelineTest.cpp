@@ -79,8 +79,8 @@ TEST(GstAudioPipeline, AnErrorWhilePausedEndsTheNextPlay) {
 }
 
 // Each unload frees the pipeline and stops its streaming threads and the
-// device's writer, also while the appsink waits for the user-interface thread
-// to take its full queue.
+// device's writer; stopping and unloading return also while the appsink waits
+// for the user-interface thread to take its full queue.
 TEST(GstAudioPipeline, ManyLoadsAndUnloadsWhilePlayingLeaveNoPipelinesOrThreadsBehind) {
     ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
         << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
@@ -91,10 +91,12 @@ TEST(GstAudioPipeline, ManyLoadsAndUnloadsWhilePlayingLeaveNoPipelinesOrThreadsB
         gpointer element = p.pipeline.Element();
         g_object_add_weak_pointer(G_OBJECT(element), &element);
         p.pipeline.Play();
-        if (waitForSound)
+        if (waitForSound) {
             ASSERT_TRUE(p.RunUntil([&] { return p.pipeline.PositionNs() > 0; }));
-        else // nobody takes the samples: the streaming thread blocks in the appsink
+        } else { // nobody takes the samples: the streaming thread blocks in the appsink
             std::this_thread::sleep_for(20ms);
+            p.pipeline.Stop();
+        }
         p.pipeline.Unload();
         EXPECT_FALSE(p.pipeline.Loaded());
         EXPECT_EQ(element, nullptr) << "the unloaded pipeline was not freed";
