@@ -8,6 +8,8 @@
 #include "audio/Format.h"
 #include "core/CvnUtils.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -130,7 +132,9 @@ int32_t TCvnPlayCore::Rescale(int32_t value, int32_t min, int32_t max, int32_t e
         ratio = value <= min ? 0.0 : 1.0;
     else
         ratio = (double(value) - min) / (double(max) - min);
-    return static_cast<int32_t>(eMin + std::nearbyint(ratio * (double(eMax) - eMin)));
+    // A value far outside its range must not overflow the conversion back.
+    const double rescaled = eMin + std::nearbyint(ratio * (double(eMax) - eMin));
+    return static_cast<int32_t>(std::clamp<double>(rescaled, INT32_MIN, INT32_MAX));
 }
 
 void TCvnPlayCore::SetCurrVolume(int32_t value) {

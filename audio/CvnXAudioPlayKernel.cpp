@@ -119,15 +119,20 @@ void TCvnXAudioPlayKernel::Close() {
 
 void TCvnXAudioPlayKernel::Play() {
     TCvnPlayKernelObject::Play();
+    PlayUnlessFailed();
+}
+
+// The kit's refusal may have come while the song was paused.
+void TCvnXAudioPlayKernel::Resume() {
+    TCvnPlayKernelObject::Resume();
+    PlayUnlessFailed();
+}
+
+void TCvnXAudioPlayKernel::PlayUnlessFailed() {
     if (FInputFailed)
         EndFailedPlayOnce();
     else
         FPlayer->Play();
-}
-
-void TCvnXAudioPlayKernel::Resume() {
-    TCvnPlayKernelObject::Resume();
-    FPlayer->Play();
 }
 
 void TCvnXAudioPlayKernel::Pause() {

@@ -47,6 +47,7 @@ private:
     void InputPosition(uint32_t offset, uint32_t range);
     void KitError(int32_t source);
     void EndFailedPlayOnce();
+    void PlayUnlessFailed();
     void SeekTo(int64_t position);
     void StartDisplay(QWidget* control);
 

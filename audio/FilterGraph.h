@@ -56,8 +56,6 @@ public:
     void SetBalance(int32_t value);
     // The audio volume as the graph's audio interface holds it (-10000..0).
     int32_t BasicAudioVolume() const { return FBasicVolume; }
-    // The gain the output applies: left in the low 16 bits, right in the high.
-    uint32_t OutputGain() const { return FPipeline.Volume(); }
 
     // The graph's seeking while it is active, else null.
     IMediaSeeking* QueryMediaSeeking() { return FActive ? this : nullptr; }

@@ -64,6 +64,9 @@ struct GstCallbacks {
         } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
             self->SchedulePump();
         }
+        // A dropped message is ours to free; it holds its source, and with it
+        // the whole pipeline, until then.
+        gst_message_unref(message);
         return GST_BUS_DROP;
     }
 
@@ -177,14 +180,14 @@ void GstAudioPipeline::DropPipeline() {
 }
 
 void GstAudioPipeline::Play() {
+    if (FPipeline != nullptr && !FRunning && FEnded)
+        Seek(0); // may find that the file cannot be read again
     if (FBroken) {
         Raise(OnEnded);
         return;
     }
     if (FPipeline == nullptr || FRunning)
         return;
-    if (FEnded)
-        Seek(0);
     FRunning = true;
     gst_element_set_state(FPipeline, GST_STATE_PLAYING);
     SchedulePump();

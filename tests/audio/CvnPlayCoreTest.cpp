@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <typeinfo>
@@ -230,7 +231,9 @@ TEST(CvnPlayCore, RescalingRoundsHalfToEvenAndSurvivesAnEmptyRange) {
                  {5, 10, 10, 0, 100, 0},
                  {10, 10, 10, 0, 100, 0},
                  {11, 10, 10, 0, 100, 100},
-                 {0, 0, 0, 7000, 10000, 7000}};
+                 {0, 0, 0, 7000, 10000, 7000},
+                 {INT32_MAX, 0, 100, 0, 65535, INT32_MAX},
+                 {INT32_MIN, 0, 100, 0, 65535, INT32_MIN}};
     for (const Case& c : cases)
         EXPECT_EQ(TCvnPlayCore::Rescale(c.value, c.min, c.max, c.eMin, c.eMax), c.expected)
             << c.value << " of " << c.min << ".." << c.max;

@@ -301,14 +301,23 @@ TEST(CvnXAudioPlayKernel, DamagedMp3FilesCompleteOnceAndThoseTheKitCannotOpenFai
     }
 }
 
+namespace {
+
+// A file the kit refuses.
+std::string JunkMp3() {
+    const std::string path = MakeTempFolder() + "junk.mp3";
+    WriteFile(path, std::string(3000, 'j'));
+    return path;
+}
+
+} // namespace
+
 // The kit's refusal of a file closed since, and the failure it started, do
 // not end the file opened after it.
 TEST(CvnXAudioPlayKernel, AFailureOfAClosedFileDoesNotEndTheNextOne) {
     WavSinkScope sink;
     Engine engine;
-    const std::string junk = MakeTempFolder() + "junk.mp3";
-    WriteFile(junk, std::string(3000, 'j'));
-    engine.Load(junk);
+    engine.Load(JunkMp3());
     engine.kernel.Play();
     engine.kernel.Close();
     engine.Load();
@@ -318,4 +327,21 @@ TEST(CvnXAudioPlayKernel, AFailureOfAClosedFileDoesNotEndTheNextOne) {
     EXPECT_EQ(engine.completions, 1);
     EXPECT_FALSE(engine.kernel.PlayFailed());
     EXPECT_NEAR(double(sink.File(1).Frames()), double(kToneFrames), kFrameSlack);
+}
+
+// The kit's refusal may arrive while the song is paused: resuming it ends the
+// song as a failure, as playing it would.
+TEST(CvnXAudioPlayKernel, AFileRefusedWhilePausedEndsOnResume) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load(JunkMp3());
+    engine.kernel.Play();
+    engine.kernel.Pause();
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 0);
+    engine.kernel.Resume();
+    ASSERT_TRUE(engine.RunUntil([&] { return engine.completions > 0; }));
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 1);
+    EXPECT_TRUE(engine.kernel.PlayFailed());
 }

@@ -8,6 +8,10 @@
 #include <gst/gst.h>
 
 #include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <thread>
 
 using namespace corvane_test;
 using namespace std::chrono_literals;
@@ -33,6 +37,11 @@ void PostError(GstElement* element) {
     GError* error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, "damaged stream");
     gst_element_post_message(element, gst_message_new_error(GST_OBJECT(element), error, "test"));
     g_error_free(error);
+}
+
+size_t ThreadCount() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return size_t(std::distance(tasks, std::filesystem::directory_iterator()));
 }
 
 } // namespace
@@ -67,4 +76,109 @@ TEST(GstAudioPipeline, AnErrorWhilePausedEndsTheNextPlay) {
     ASSERT_TRUE(p.RunUntil([&] { return p.ended > 0; }));
     p.Settle();
     EXPECT_EQ(p.ended, 1);
+}
+
+// Each unload frees the pipeline and stops its streaming threads and the
+// device's writer; stopping and unloading return also while the appsink waits
+// for the user-interface thread to take its full queue.
+TEST(GstAudioPipeline, ManyLoadsAndUnloadsWhilePlayingLeaveNoPipelinesOrThreadsBehind) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    WavSinkScope sink;
+    Pipeline p;
+    const auto cycle = [&](bool waitForSound) {
+        ASSERT_TRUE(p.pipeline.Load(DataPath("audio/tone.wma")));
+        gpointer element = p.pipeline.Element();
+        g_object_add_weak_pointer(G_OBJECT(element), &element);
+        p.pipeline.Play();
+        if (waitForSound) {
+            ASSERT_TRUE(p.RunUntil([&] { return p.pipeline.PositionNs() > 0; }));
+        } else { // nobody takes the samples: the streaming thread blocks in the appsink
+            std::this_thread::sleep_for(20ms);
+            p.pipeline.Stop();
+        }
+        p.pipeline.Unload();
+        EXPECT_FALSE(p.pipeline.Loaded());
+        EXPECT_EQ(element, nullptr) << "the unloaded pipeline was not freed";
+    };
+    for (int i = 0; i < 2; ++i)
+        cycle(true);
+    const size_t threads = ThreadCount();
+    for (int i = 0; i < 30; ++i)
+        cycle(i % 2 == 0);
+    p.Settle();
+    EXPECT_EQ(p.ended, 0); // an unloaded file has no end to report
+    // GStreamer keeps a few idle pooled threads; a leak grows with the cycles.
+    EXPECT_LE(ThreadCount(), threads + 4);
+}
+
+// Posts from the streaming and writer threads may still be queued when the
+// pipeline goes: they must find nothing to call.
+TEST(GstAudioPipeline, PostsQueuedForADestroyedPipelineDoNothing) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    WavSinkScope sink;
+    int events = 0;
+    for (int i = 0; i < 5; ++i) {
+        auto pipeline = std::make_unique<platform::GstAudioPipeline>();
+        pipeline->OnEnded = pipeline->OnPositionChanged = [&events] { ++events; };
+        ASSERT_TRUE(pipeline->Load(DataPath("audio/tone.wma")));
+        pipeline->Play();
+        std::this_thread::sleep_for(20ms); // samples and buffer ends are posted meanwhile
+        pipeline.reset();
+        TestUi().RunUntil([] { return false; }, 20ms);
+    }
+    EXPECT_EQ(events, 0);
+}
+
+// This clip has no index, so playing it again restarts it from the file; with
+// the file gone by then, the play ends at once instead of waiting in silence.
+TEST(GstAudioPipeline, PlayingAgainAFileGoneSinceEndsAtOnce) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"rmdemux"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    WavSinkScope sink;
+    Pipeline p;
+    const std::string path = MakeTempFolder() + "clip.rm";
+    WriteFile(path, ReadFile(DataPath("audio/tone-ac3.rm")));
+    ASSERT_TRUE(p.pipeline.Load(path));
+    p.pipeline.Play();
+    ASSERT_TRUE(p.RunUntil([&] { return p.ended == 1; }));
+    std::filesystem::remove(path);
+    p.pipeline.Play();
+    ASSERT_TRUE(p.RunUntil([&] { return p.ended == 2; }));
+    EXPECT_TRUE(p.pipeline.Broken());
+    p.Settle();
+    EXPECT_EQ(p.ended, 2);
+}
+
+// Cut or overwritten files either refuse to load or play what they can; each
+// play, the first and the one that starts over, ends exactly once.
+TEST(GstAudioPipeline, DamagedFilesEndEachPlayOnce) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "rmdemux", "avdec_wmav2"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    WavSinkScope sink;
+    struct Case {
+        const char* fixture;
+        size_t keep;
+        bool junkAfter; // else the file is cut there
+    } cases[] = {{"tone.wma", 0, true},       {"tone.wma", 100, false},    {"tone.wma", 1500, true},
+                 {"tone.wma", 4000, false},   {"tone-ac3.rm", 60, true},   {"tone-ac3.rm", 300, false},
+                 {"tone-ac3.rm", 1200, true}, {"tone-ac3.rm", 3000, false}};
+    const std::string folder = MakeTempFolder();
+    for (const Case& c : cases) {
+        std::string bytes = ReadFile(DataPath(std::string("audio/") + c.fixture));
+        bytes.resize(c.keep + (c.junkAfter ? bytes.size() - c.keep : 0));
+        for (size_t i = c.keep; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((i * 131) ^ 0x5A);
+        const std::string path = folder + "damaged-" + std::to_string(c.keep) + "-" + c.fixture;
+        WriteFile(path, bytes);
+        Pipeline p;
+        p.pipeline.Load(path);
+        p.pipeline.Play();
+        ASSERT_TRUE(p.RunUntil([&] { return p.ended > 0; })) << path;
+        p.pipeline.Play(); // starts over from the damaged start
+        ASSERT_TRUE(p.RunUntil([&] { return p.ended > 1; })) << path;
+        p.Settle();
+        EXPECT_EQ(p.ended, 2) << path;
+    }
 }
