@@ -5,7 +5,7 @@
 #include "audio/CvnOggPlayKernel.h"
 #include "audio/CvnRealPlayerPlayKernel.h"
 #include "audio/CvnXAudioPlayKernel.h"
-#include "audio/Format.h"
+#include "audio/CvnFormat.h"
 #include "core/CvnUtils.h"
 
 #include <algorithm>

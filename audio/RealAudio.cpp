@@ -1,6 +1,6 @@
 #include "audio/RealAudio.h"
 
-#include "audio/Format.h"
+#include "audio/CvnFormat.h"
 #include "platform/ByteStream.h"
 
 #include <QUrl>

@@ -5,7 +5,7 @@
 // the yardstick.
 
 #include "core/TextEngine.h"
-#include "library/LocalManager.h"
+#include "library/CvnLocalManager.h"
 #include "platform/ProgramPaths.h"
 
 #include <benchmark/benchmark.h>

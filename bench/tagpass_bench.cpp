@@ -1,7 +1,7 @@
 // The tag pass that song identification runs on every file (type, tags,
 // length) over a folder of 5,000 small tagged MP3s, with a warm cache.
 
-#include "audio/Formats.h"
+#include "audio/CvnFormats.h"
 #include "support/AudioFixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 
 #include "core/CvnUtils.h"
 #include "core/UltraText.h"
-#include "library/LocalManager.h"
+#include "library/CvnLocalManager.h"
 #include "library/StoreWalks.h"
 #include "platform/AtomicFile.h"
 

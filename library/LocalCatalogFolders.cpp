@@ -1,9 +1,9 @@
 // The folder side of the catalogue: folders, files and the folder-files list.
 
-#include "audio/Format.h"
-#include "audio/Formats.h"
+#include "audio/CvnFormat.h"
+#include "audio/CvnFormats.h"
 #include "core/CvnUtils.h"
-#include "library/LocalManager.h"
+#include "library/CvnLocalManager.h"
 #include "library/StoreWalks.h"
 #include "platform/LegacyText.h"
 

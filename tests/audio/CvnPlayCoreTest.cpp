@@ -4,7 +4,7 @@
 #include "KitFixtures.h"
 #include "audio/CvnMediaPlayerPlayKernel.h"
 #include "audio/CvnRealPlayerPlayKernel.h"
-#include "audio/Format.h"
+#include "audio/CvnFormat.h"
 #include "platform/ProgramPaths.h"
 #include "support/TestEnvironment.h"
 #include "support/WavFile.h"

@@ -2,7 +2,7 @@
 // 440 Hz tone at 8000 Hz; the ID3v2.4 file puts a hand-built tag in front of
 // lame's frames.
 
-#include "audio/Formats.h"
+#include "audio/CvnFormats.h"
 #include "audio/mpeg/MP3FileInfo.h"
 #include "audio/ogg/OggVorbis.h"
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the M3U and PLS readers (PLS files through a
 // temporary file, as the ini reader reads files).
 
-#include "audio/playlist/PlaylistFormat.h"
+#include "audio/playlist/CvnPlaylistFormat.h"
 #include "platform/ByteStream.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/LocalManager.h"
+#include "library/CvnLocalManager.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

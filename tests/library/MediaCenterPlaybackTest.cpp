@@ -1,8 +1,8 @@
-#include "library/MediaCenter.h"
+#include "library/CvnMediaCenter.h"
 
 #include "audio/CvnPlayCore.h"
 #include "audio/FilterGraph.h"
-#include "library/LocalManager.h"
+#include "library/CvnLocalManager.h"
 #include "platform/gst/GstAudioPipeline.h"
 
 #include "support/TestEnvironment.h"

@@ -1,0 +1,264 @@
+#include "library/CvnLocalManager.h"
+
+#include "core/CvnUtils.h"
+#include "core/UltraShell.h"
+#include "library/ListStore.h"
+#include "library/CvnMyHabitsManager.h"
+#include "platform/DebugLog.h"
+#include "platform/ProgramPaths.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Names of the stores, also their file names without ".dat".
+const std::string DirIdsName = "DirIdsCache";
+const std::string DirNamesName = "DirNamesCache";
+const std::string FileIdsName = "FileIdsCache";
+const std::string FileNamesName = "FileNamesCache";
+const std::string ArtistIdsName = "ArtistIdsCache";
+const std::string ArtistNamesName = "ArtistNamesCache";
+const std::string AlbumIdsName = "AlbumIdsCache";
+const std::string AlbumNamesName = "AlbumNamesCache";
+const std::string SongIdsName = "SongIdsCache";
+const std::string SongNamesName = "SongNamesCache";
+const std::string FolderFilesListName = "FolderFilesListCache";
+const std::string ArtistSongsListName = "ArtistSongsListCache";
+
+const std::string LibraryFolderName = "Librarys/";
+// A longer id key would sort before the highest one, so the id after it
+// would be handed out again and overwrite the entry stored under it.
+constexpr int32_t HighestId = 99999999;
+constexpr uint32_t TrashFileSilently =
+    TUltraShell::kDeleteSilently | TUltraShell::kDeleteToTrash | TUltraShell::kDeleteFilesOnly;
+
+// Path keys and sort keys compare byte for byte; names fold a..z.
+constexpr TTextEngine::KeyCase CaseExact = TTextEngine::KeyCase::Exact;
+constexpr TTextEngine::KeyCase FoldCase = TTextEngine::KeyCase::FoldAsciiLetters;
+
+// Every store name, in the order in which the store files are counted and deleted.
+std::vector<std::string> AllCacheNames() {
+    return {DirIdsName,   DirNamesName,   FileIdsName,         FileNamesName,
+            AlbumIdsName, AlbumNamesName, ArtistIdsName,       ArtistNamesName,
+            SongIdsName,  SongNamesName,  ArtistSongsListName, FolderFilesListName};
+}
+
+} // namespace
+
+TCvnLocalManager::TCvnLocalManager()
+    : FWorkPath(platform::WorkPath()),
+      FFileRemover([](const std::string& path) { return TUltraShell::DeletePath(path, TrashFileSilently); }),
+      FMyHabits(std::make_unique<TCvnMyHabitsManager>()) {
+    FMyHabits->SetWorkPath(FWorkPath);
+    FSystemMonitor.SetManager(this);
+    ConfigureScanner();
+}
+
+// The stores are dropped unsaved: owners call CloseLibrary first.
+TCvnLocalManager::~TCvnLocalManager() = default;
+
+std::unique_lock<std::recursive_mutex> TCvnLocalManager::LockLibrary() {
+    return std::unique_lock<std::recursive_mutex>(FLibraryLock);
+}
+
+void TCvnLocalManager::SetWorkPath(const std::string& path) {
+    std::lock_guard lock(FLibraryLock);
+    FWorkPath = platform::WithTrailingSlash(path);
+    FMyHabits->SetWorkPath(FWorkPath);
+}
+
+bool TCvnLocalManager::CacheLoaded() const {
+    std::lock_guard lock(FLibraryLock);
+    return FCacheLoaded;
+}
+
+std::vector<std::string> TCvnLocalManager::CacheNames() const {
+    std::lock_guard lock(FLibraryLock);
+    return FCacheNames;
+}
+
+std::string TCvnLocalManager::LibraryFolder() const {
+    return FWorkPath + LibraryFolderName;
+}
+
+void TCvnLocalManager::OpenLibrary() {
+    std::lock_guard lock(FLibraryLock);
+    FillCacheNames();
+    LoadLibrary();
+    FSystemMonitor.Activate();
+}
+
+void TCvnLocalManager::LoadLibrary() {
+    std::lock_guard lock(FLibraryLock);
+    LoadCaches();
+    LoadScanOptions();
+}
+
+void TCvnLocalManager::LoadCaches() {
+    std::lock_guard lock(FLibraryLock);
+    if (FCacheLoaded)
+        return;
+    OpenFolderFilesListCache();
+    OpenArtistSongsListCache();
+    OpenFileCaches();
+    OpenDirCaches();
+    OpenArtistCaches();
+    OpenAlbumCaches();
+    OpenSongCaches();
+    FCacheLoaded = true;
+}
+
+// A store file that is refused as damaged is moved aside (kept for recovery,
+// never overwritten by the next save) and the store starts empty.
+void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TTextEngine::KeyCase keyCase) {
+    if (store)
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(LibraryFolder(), error);
+    store = std::make_unique<TTextEngine>(keyCase);
+    const std::string path = LibraryFolder() + CacheFileName(name);
+    if (!std::filesystem::exists(path, error)) {
+        store->New(path);
+    } else if (!store->LoadFromFile(path)) {
+        MoveDamagedFileAside(path, "library store");
+        store->New(path);
+    }
+    store->SetScrambled(true);
+}
+
+// Id keys are digits, which the fold leaves alone; the name store's key rule is the caller's.
+void TCvnLocalManager::OpenPair(StorePtr& ids, const std::string& idsName, StorePtr& names,
+                                const std::string& namesName, TTextEngine::KeyCase namesKeyCase) {
+    OpenStore(ids, idsName, FoldCase);
+    OpenStore(names, namesName, namesKeyCase);
+}
+
+void TCvnLocalManager::OpenDirCaches() {
+    std::lock_guard lock(FLibraryLock);
+    OpenPair(FDirIdsCache, DirIdsName, FDirNamesCache, DirNamesName, CaseExact);
+}
+
+void TCvnLocalManager::OpenFileCaches() {
+    std::lock_guard lock(FLibraryLock);
+    OpenDirCaches();
+    OpenPair(FFileIdsCache, FileIdsName, FFileNamesCache, FileNamesName, CaseExact);
+}
+
+void TCvnLocalManager::OpenArtistCaches() {
+    std::lock_guard lock(FLibraryLock);
+    OpenPair(FArtistIdsCache, ArtistIdsName, FArtistNamesCache, ArtistNamesName, FoldCase);
+}
+
+void TCvnLocalManager::OpenAlbumCaches() {
+    std::lock_guard lock(FLibraryLock);
+    OpenPair(FAlbumIdsCache, AlbumIdsName, FAlbumNamesCache, AlbumNamesName, FoldCase);
+}
+
+void TCvnLocalManager::OpenSongCaches() {
+    std::lock_guard lock(FLibraryLock);
+    OpenArtistCaches();
+    OpenAlbumCaches();
+    OpenPair(FSongIdsCache, SongIdsName, FSongNamesCache, SongNamesName, FoldCase);
+}
+
+void TCvnLocalManager::OpenFolderFilesListCache() {
+    std::lock_guard lock(FLibraryLock);
+    OpenStore(FFolderFilesListCache, FolderFilesListName, CaseExact);
+}
+
+void TCvnLocalManager::OpenArtistSongsListCache() {
+    std::lock_guard lock(FLibraryLock);
+    OpenStore(FArtistSongsListCache, ArtistSongsListName, CaseExact);
+}
+
+std::array<TCvnLocalManager::StorePtr*, 12> TCvnLocalManager::StoresInSaveOrder() {
+    return {&FFolderFilesListCache, &FArtistSongsListCache, &FDirIdsCache,    &FDirNamesCache,
+            &FFileIdsCache,         &FFileNamesCache,       &FArtistIdsCache, &FArtistNamesCache,
+            &FAlbumIdsCache,        &FAlbumNamesCache,      &FSongIdsCache,   &FSongNamesCache};
+}
+
+bool TCvnLocalManager::SaveLibrary() {
+    std::lock_guard lock(FLibraryLock);
+    if (FSaving)
+        return true; // a save further up this thread's stack writes everything
+    FSaving = true;
+    const bool storesSaved = SaveDirtyCaches();
+    const bool saved = SaveScanOptions() && storesSaved;
+    FSaving = false;
+    return saved;
+}
+
+bool TCvnLocalManager::SaveDirtyCaches() {
+    std::lock_guard lock(FLibraryLock);
+    bool allSaved = true;
+    for (StorePtr* store : StoresInSaveOrder()) {
+        if (*store && (*store)->Modified() && !(*store)->Save()) {
+            platform::DebugLog("library store " + (*store)->FileName() + " could not be saved");
+            allSaved = false;
+        }
+    }
+    return allSaved;
+}
+
+bool TCvnLocalManager::CloseLibrary() {
+    std::lock_guard lock(FLibraryLock);
+    const bool saved = SaveLibrary();
+    FSystemMonitor.Deactivate();
+    ClearCacheNames();
+    return saved;
+}
+
+void TCvnLocalManager::FillCacheNames() {
+    std::lock_guard lock(FLibraryLock);
+    FCacheNames = AllCacheNames();
+}
+
+void TCvnLocalManager::ClearCacheNames() {
+    std::lock_guard lock(FLibraryLock);
+    FCacheNames.clear();
+}
+
+// The reset stores are not marked modified, so a later save writes no empty
+// files; a store file comes back with the first edit after this.
+void TCvnLocalManager::DeleteAllCaches() {
+    std::lock_guard lock(FLibraryLock);
+    for (StorePtr* store : StoresInSaveOrder()) {
+        if (*store) {
+            (*store)->Reset();
+            (*store)->SetScrambled(true);
+        }
+    }
+    for (const std::string& name : AllCacheNames()) {
+        std::error_code error;
+        std::filesystem::remove(LibraryFolder() + CacheFileName(name), error);
+    }
+    // An emptied library must not fill itself again behind the user's back.
+    SetMyComputerScanned(true);
+    SetQuickSearched(true);
+}
+
+int32_t TCvnLocalManager::NextIdOf(TTextEngine& idStore) {
+    const int count = idStore.GetCount();
+    if (count == 0)
+        return 1;
+    std::string lastKey;
+    int32_t lastId = 0;
+    if (!idStore.GetKey(count - 1, lastKey) || !ParseIdField(lastKey, lastId) || lastId >= HighestId)
+        return 0;
+    return lastId + 1;
+}
+
+int32_t TCvnLocalManager::FindIdIn(TTextEngine& nameStore, const std::string& key) {
+    std::string value;
+    int32_t id = 0;
+    if (nameStore.Find(key, value) < 0 || !ParseIdField(value, id))
+        return 0;
+    return id;
+}
+
+std::string TCvnLocalManager::ReadValue(TTextEngine& store, const std::string& key) {
+    std::string value;
+    store.Find(key, value);
+    return value;
+}

@@ -1,0 +1,319 @@
+#pragma once
+
+#include "audio/CvnSongData.h"
+#include "core/TextEngine.h"
+#include "library/LibraryRecords.h"
+#include "library/CvnSystemMonitor.h"
+
+#include "library/CvnScanFileThread.h"
+#include "library/UltraScanFrame.h"
+
+#include <QDate>
+#include <QImage>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TCvnMyHabitsManager;
+class TCvnNotifyMan;
+
+// The local library: the catalogue of folders, files, artists, albums and
+// songs in twelve key/value stores under WorkPath() + "Librarys/", with the
+// operations that read and edit it and the album cover pictures.
+//
+// Every store is held whole in memory; an id store and a name store for each
+// of folders, files, artists, albums and songs, and two lists from which the
+// views are built. Edits mark the stores they touch; SaveLibrary writes only
+// those.
+//
+// Threads: one library lock serialises every public call (the scan's walking
+// thread adds files, everything else runs on the user-interface thread).
+// A caller that must keep the library still across several calls (the scan's
+// find-then-add) holds LockLibrary() around them. Delete events run with the
+// lock held, on the caller's thread. LoadAlbumCover touches no store and
+// takes no lock, so a worker may load covers while the lock is held
+// elsewhere; WorkPath must be set before any worker starts.
+class TCvnLocalManager {
+public:
+    using TCvnLocalDeleteFileEvent = std::function<void(TCvnLocalManager* sender, int32_t fileId)>;
+    using TCvnLocalDeleteDirectoryEvent = std::function<void(TCvnLocalManager* sender, int32_t dirId)>;
+    using TCvnLocalDeleteSongEvent = std::function<void(TCvnLocalManager* sender, int32_t songId)>;
+    using TCvnLocalDeleteAlbumEvent =
+        std::function<void(TCvnLocalManager* sender, int32_t artistId, int32_t albumId)>;
+    using TCvnLocalDeleteArtistEvent = std::function<void(TCvnLocalManager* sender, int32_t artistId)>;
+    // Removes an audio file from the disk for DeleteFile; true when it is gone.
+    using TFileRemover = std::function<bool(const std::string& path)>;
+
+    TCvnLocalManager();
+    ~TCvnLocalManager();
+    TCvnLocalManager(const TCvnLocalManager&) = delete;
+    TCvnLocalManager& operator=(const TCvnLocalManager&) = delete;
+
+    // Holds the library lock until the returned lock is released.
+    std::unique_lock<std::recursive_mutex> LockLibrary();
+
+    // The folder below which "Librarys/" and "AlbumCovers/" lie; ends with "/".
+    const std::string& WorkPath() const { return FWorkPath; }
+    void SetWorkPath(const std::string& path);
+    bool CacheLoaded() const;
+    std::vector<std::string> CacheNames() const;
+    TCvnSystemMonitor* SystemMonitor() { return &FSystemMonitor; }
+    // The listening habits and saved playlists; their files lie in WorkPath too.
+    TCvnMyHabitsManager* MyHabits() const { return FMyHabits.get(); }
+    int32_t MaxCoverId() const { return FMaxCoverId.load(); }
+    // When true, DeleteFile also moves the audio file to the trash.
+    bool LocalFileDeleted() const { return FLocalFileDeleted; }
+    void SetLocalFileDeleted(bool deleted) { FLocalFileDeleted = deleted; }
+    // How DeleteFile removes an audio file from the disk (tests replace it).
+    void SetFileRemover(TFileRemover remover) { FFileRemover = std::move(remover); }
+
+    // The life of the library: open once, save after each edit, close once.
+    void OpenLibrary();
+    void LoadLibrary();
+    void LoadCaches();
+    void OpenDirCaches();
+    void OpenFileCaches();
+    void OpenArtistCaches();
+    void OpenAlbumCaches();
+    void OpenSongCaches();
+    void OpenFolderFilesListCache();
+    void OpenArtistSongsListCache();
+    // True when every modified store was written.
+    bool SaveLibrary();
+    bool SaveDirtyCaches();
+    bool CloseLibrary();
+    void FillCacheNames();
+    void ClearCacheNames();
+    // Empties every store and deletes every store file.
+    void DeleteAllCaches();
+    static std::string CacheFileName(const std::string& name) { return name + ".dat"; }
+
+    // Folders and files. A folder is its full path ending with "/", compared
+    // exactly; a file is its folder's id and its name without the folder.
+    int32_t AddFileByPath(const std::string& path, std::optional<int32_t> knownLength = std::nullopt);
+    int32_t AddFolder(const std::string& folder, const std::string& title);
+    // Fills the record's SongType and SongLength; a length the caller read
+    // beforehand (outside the lock) is taken as it is.
+    int32_t AddFile(const std::string& folder, TCvnSongFileDetail& file,
+                    std::optional<int32_t> knownLength = std::nullopt);
+    int32_t NextDirId();
+    int32_t NextFileId();
+    static std::string MakeDirTitle(const std::string& folder);
+    int32_t FindDirId(const std::string& folder);
+    int32_t FindFileId(const std::string& fileName, int32_t dirId);
+    bool GetFileDetail(int32_t fileId, TCvnSongFileDetail& file);
+    bool GetDirDetail(int32_t dirId, TCvnDirectoryDetail& dir);
+    bool RenameDirTitle(int32_t dirId, const std::string& title);
+    // The file must already have its new name on disk; only the name part of
+    // newPath is kept.
+    bool RenameFile(int32_t fileId, const std::string& newPath);
+    void DeleteDirectory(int32_t dirId, const std::vector<int32_t>& fileIds);
+    void DeleteFile(int32_t fileId);
+    int FolderFilesListCount();
+    // The shared record filled from entry i (overwritten by the next call),
+    // nullptr when i is outside the list or the entry cannot be read.
+    TCvnFolderFilesListDetail* FolderFilesListItem(int i);
+    // Appends the list positions of the folder's entries, highest first.
+    void GetFolderFilesIndexes(int32_t dirId, std::vector<int>& indexes);
+    int GetDirCount();
+    int GetFileCount();
+
+    // Artists, albums, songs and covers. Names compare without regard to the
+    // case of a..z; the untitled marks are stored as they are.
+    int32_t AddArtist(const TCvnSongData& data);
+    int32_t AddAlbum(const TCvnSongData& data);
+    int32_t AddSong(int32_t fileId, const TCvnSongData& data);
+    int32_t NextArtistId();
+    int32_t NextAlbumId();
+    int32_t NextSongId();
+    int32_t FindArtistId(const std::string& artistName);
+    int32_t FindAlbumId(int32_t artistId, const std::string& albumName);
+    int32_t FindSongId(const std::string& songName, int32_t artistId, int32_t albumId);
+    // The name to show ("Untitled Artist" for the mark), empty when absent.
+    std::string GetArtistName(int32_t artistId);
+    bool GetAlbumDetail(int32_t albumId, TCvnAlbumDetail& album);
+    bool GetSongDetail(int32_t songId, TCvnSongDetail& song);
+    // The renames refuse (false, nothing changed) a name that another item
+    // already has, or one that cannot be stored.
+    bool RenameArtist(int32_t artistId, const std::string& name);
+    bool RenameAlbum(int32_t albumId, const std::string& name);
+    bool RenameSong(int32_t songId, const std::string& name);
+    // Stores the record's date, genres and cover into a catalogued album (false
+    // when there is none); its name and artist stay, a new name goes through RenameAlbum.
+    bool UpdateAlbum(int32_t albumId, const TCvnAlbumDetail& album);
+    void DeleteSong(int32_t songId);
+    void DeleteAlbum(int32_t artistId, int32_t albumId, const std::vector<int32_t>& songIds);
+    void DeleteArtist(int32_t artistId, const std::vector<int32_t>& albumIds,
+                      const std::vector<int32_t>& songIds);
+    int ArtistSongsListCount();
+    TCvnArtistSongsListDetail* ArtistSongsListItem(int i);
+    void GetSongIdsOfFile(int32_t fileId, std::vector<int32_t>& songIds);
+    void GetAlbumIdsOfArtist(int32_t artistId, std::vector<int32_t>& albumIds);
+    void GetSongIdsOfAlbum(int32_t artistId, int32_t albumId, std::vector<int32_t>& songIds);
+    int GetArtistCount();
+    int GetAlbumCount();
+    int GetSongCount();
+    // Fills picture from the cover file, or makes it null when there is none.
+    void LoadAlbumCover(int32_t coverId, QImage& picture);
+    // Writes picture as a new cover and gives its number to the album and its
+    // list entries; false (nothing changed) when it cannot be written.
+    bool SetAlbumCover(int32_t albumId, const QImage& picture);
+    std::string AlbumCoverFileName(int32_t coverId) const;
+    static std::string ReleaseDateToText(const QDate& date);
+
+    TCvnLocalDeleteFileEvent OnDeleteFile;
+    TCvnLocalDeleteDirectoryEvent OnDeleteDirectory;
+    TCvnLocalDeleteSongEvent OnDeleteSong;
+    TCvnLocalDeleteAlbumEvent OnDeleteAlbum;
+    TCvnLocalDeleteArtistEvent OnDeleteArtist;
+
+    // Scanning (LocalManagerScan.cpp). The scanner walks on the control
+    // thread (quick search) or its own thread (full scan); its handlers run
+    // there and take the library lock only around each find and add. Every
+    // other scan call is made on the user-interface thread.
+    TUltraScanFrame& Scan() { return *FScan; }
+    TCvnScanFileThread* ThreadScanAudioFiles() { return FThreadScanAudioFiles.get(); }
+
+    // The scan option lists (copies; any thread) and their files in WorkPath().
+    std::vector<std::string> GeneralMusicPaths() const;
+    void SetGeneralMusicPaths(std::vector<std::string> paths);
+    std::vector<std::string> ExcludeRootPaths() const;
+    void SetExcludeRootPaths(std::vector<std::string> names);
+    std::vector<std::string> ScanFileExts() const;
+    void SetScanFileExts(std::vector<std::string> patterns);
+    void LoadScanOptions();
+    // True when all three files were written.
+    bool SaveScanOptions();
+    static void SplitExtList(const std::string& text, std::vector<std::string>& list);
+    static std::string JoinExtList(const std::vector<std::string>& list);
+
+    // The plans' state, kept across runs in the settings.
+    bool QuickSearched() const { return FQuickSearched.load(std::memory_order_acquire); }
+    void SetQuickSearched(bool value) { FQuickSearched.store(value, std::memory_order_release); }
+    bool MyComputerScanned() const { return FMyComputerScanned.load(std::memory_order_acquire); }
+    void SetMyComputerScanned(bool value) { FMyComputerScanned.store(value, std::memory_order_release); }
+    bool MyComputerScanning() const { return FMyComputerScanning.load(std::memory_order_acquire); }
+    std::string LastPath() const;
+    // Also the scanner's resume point.
+    void SetLastPath(const std::string& path);
+    bool SkipLast() const { return FSkipLast.load(std::memory_order_acquire); }
+    void SetSkipLast(bool value);
+    bool DynamicRefreshed() const { return FDynamicRefreshed; }
+    // True: the scanner reports batches of new files to NotifyMan.
+    void SetDynamicRefreshed(bool value);
+    TCvnNotifyMan* NotifyMan() const { return FNotifyMan; }
+    void SetNotifyMan(TCvnNotifyMan* notifyMan) { FNotifyMan = notifyMan; }
+    bool FileScanThreadPauseOk() const { return FFileScanThreadPauseOk.load(std::memory_order_acquire); }
+    void SetFileScanThreadPauseOk(bool value) {
+        FFileScanThreadPauseOk.store(value, std::memory_order_release);
+    }
+    bool ScanPausedByUser() const { return FScanPausedByUser.load(std::memory_order_acquire); }
+    bool LikedPassEnabled() const { return FLikedPassEnabled; }
+
+    // Replaces the control thread and starts it unless the full scan is done.
+    void StartScanThread();
+    void StopScan();
+    void PauseScan();
+    void ResumeScan();
+
+    // The plans, run by the control thread; true when their walk went through to its end.
+    bool QuickSearch();
+    bool ScanMyComputer();
+    void ScanMusicFolders();
+    void ScanLikedFolders();
+    void BuildScanExclusions();
+
+    // The playing time of an audio file in ms, 0 when it cannot be read. Takes no lock.
+    static int32_t ReadSongLength(const std::string& path);
+
+    // The scanner's handlers.
+    bool ScanFindFile(TUltraScanFrame* sender, const std::string& fileName);
+    void ScanRefresh(TUltraScanFrame* sender);
+    void ScanPauseThreadOk(TUltraScanFrame* sender);
+
+private:
+    using StorePtr = std::unique_ptr<TTextEngine>;
+
+    std::string LibraryFolder() const;
+    std::string CoverFolder() const;
+    void OpenStore(StorePtr& store, const std::string& name, TTextEngine::KeyCase keyCase);
+    void OpenPair(StorePtr& ids, const std::string& idsName, StorePtr& names, const std::string& namesName,
+                  TTextEngine::KeyCase namesKeyCase);
+    std::array<StorePtr*, 12> StoresInSaveOrder();
+
+    static int32_t NextIdOf(TTextEngine& idStore);
+    static int32_t FindIdIn(TTextEngine& nameStore, const std::string& key);
+    static std::string ReadValue(TTextEngine& store, const std::string& key);
+    static std::string FileNameKey(int32_t dirId, const std::string& fileName);
+    static std::string AlbumNameKey(int32_t artistId, const std::string& albumName);
+    static std::string SongNameKey(const std::string& songName, int32_t artistId, int32_t albumId);
+    static std::string FolderFilesKey(const std::string& dirTitle, int32_t fileId);
+    static std::string ArtistSongsKey(const std::string& artistName, const std::string& albumName,
+                                      int32_t songId);
+
+    void ForgetFilesOfFolder(int32_t dirId);
+    void ForgetSongs(const std::function<bool(const TCvnSongDetail&)>& match);
+    void ForgetAlbumsOfArtist(int32_t artistId);
+    void RewriteArtistSongs(const std::function<bool(TCvnArtistSongsListDetail&)>& change, bool rekey);
+    std::string StoredArtistName(int32_t artistId);
+    int32_t HighestCoverIdInUse();
+    void RaiseMaxCoverId(int32_t coverId);
+
+    mutable std::recursive_mutex FLibraryLock;
+    std::string FWorkPath;
+    std::vector<std::string> FCacheNames;
+    bool FCacheLoaded = false;
+    bool FSaving = false;
+    bool FLocalFileDeleted = false;
+    TFileRemover FFileRemover;
+    std::atomic<int32_t> FMaxCoverId{0};
+    TCvnSystemMonitor FSystemMonitor;
+    std::unique_ptr<TCvnMyHabitsManager> FMyHabits;
+    TCvnFolderFilesListDetail FFolderFilesDetail;
+    TCvnArtistSongsListDetail FArtistSongsDetail;
+
+    StorePtr FDirIdsCache;
+    StorePtr FDirNamesCache;
+    StorePtr FFileIdsCache;
+    StorePtr FFileNamesCache;
+    StorePtr FArtistIdsCache;
+    StorePtr FArtistNamesCache;
+    StorePtr FAlbumIdsCache;
+    StorePtr FAlbumNamesCache;
+    StorePtr FSongIdsCache;
+    StorePtr FSongNamesCache;
+    StorePtr FFolderFilesListCache;
+    StorePtr FArtistSongsListCache;
+
+    // Scanning; declared last so that the scan stops before the stores go.
+    std::string ScanOptionPath(const char* fileName) const;
+    void ConfigureScanner();
+    void SetMyComputerScanning(bool value) { FMyComputerScanning.store(value, std::memory_order_release); }
+    void TakeResumePointFromScanner();
+    void HoldNewWalkIfPaused();
+
+    mutable std::mutex FScanStateLock; // guards the option lists and FLastPath
+    bool FScanOptionsLoaded = false;   // never write lists that were not read
+    std::vector<std::string> FGeneralMusicPaths;
+    std::vector<std::string> FExcludeRootPaths;
+    std::vector<std::string> FScanFileExts;
+    std::string FLastPath;
+    std::atomic<bool> FQuickSearched{false};
+    std::atomic<bool> FMyComputerScanned{false};
+    std::atomic<bool> FMyComputerScanning{false};
+    std::atomic<bool> FSkipLast{false};
+    bool FDynamicRefreshed = false;
+    TCvnNotifyMan* FNotifyMan = nullptr;
+    std::atomic<bool> FFileScanThreadPauseOk{false};
+    std::atomic<bool> FScanPausedByUser{false};
+    bool FLikedPassEnabled = false;
+    std::unique_ptr<TUltraScanFrame> FScan;
+    std::unique_ptr<TCvnScanFileThread> FThreadScanAudioFiles;
+};

@@ -1,0 +1,199 @@
+#pragma once
+
+#include "core/CvnComponent.h"
+#include "library/CvnPlaylistManager.h"
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The fields of every habit entry that stands for a song.
+class THabitSongFields {
+public:
+    int32_t FileId() const { return FFileId; }
+    void SetFileId(int32_t v) { FFileId = v; }
+    int32_t SongId() const { return FSongId; }
+    void SetSongId(int32_t v) { FSongId = v; }
+    const std::string& Title() const { return FTitle; }
+    void SetTitle(std::string v) { FTitle = std::move(v); }
+
+protected:
+    int32_t FFileId = 0;
+    int32_t FSongId = 0;
+    std::string FTitle;
+};
+
+// How often and when an entry was last played; the time is now at construction.
+class THabitHitFields {
+public:
+    int32_t HitCount() const { return FHitCount; }
+    void SetHitCount(int32_t v) { FHitCount = v; }
+    const QDateTime& HitTime() const { return FHitTime; }
+    void SetHitTime(QDateTime v) { FHitTime = std::move(v); }
+
+protected:
+    int32_t FHitCount = 0;
+    QDateTime FHitTime = QDateTime::currentDateTime();
+};
+
+// A recently played song.
+class TCvnRecentSongData : public THabitSongFields {
+public:
+    // SongId, FileId, Title.
+    std::string ToText() const;
+    bool FromText(std::string text);
+};
+
+// A song the user marked as a favourite.
+class TCvnMyFavoriteSongData : public THabitSongFields {
+public:
+    // FileId, SongId, Title: the ids in the other order than a recent song's.
+    std::string ToText() const;
+    bool FromText(std::string text);
+};
+
+// A song with its plays.
+class TCvnSongHitData : public THabitSongFields, public THabitHitFields {
+public:
+    // SongId, FileId, HitCount as plain decimal, HitTime, Title.
+    std::string ToText() const;
+    bool FromText(std::string text);
+};
+
+// An artist with its plays.
+class TCvnArtistHitData : public THabitHitFields {
+public:
+    int32_t ArtistId() const { return FArtistId; }
+    void SetArtistId(int32_t v) { FArtistId = v; }
+    const std::string& Title() const { return FTitle; }
+    void SetTitle(std::string v) { FTitle = std::move(v); }
+
+    // ArtistId, HitCount as an id text, HitTime, Title.
+    std::string ToText() const;
+    bool FromText(std::string text);
+
+private:
+    int32_t FArtistId = 0;
+    std::string FTitle;
+};
+
+// A list of habit entries with a limit L and a hidden reserve: up to 16
+// entries beyond L are kept so that entries deleted from the visible part are
+// replaced by older ones. Before each addition the list is cut to L + 16
+// entries; L + 1 entries show once the reserve is full.
+template <typename Entry> class THabitList {
+public:
+    static constexpr int32_t ReserveCount = 16;
+
+    int32_t Limit() const { return FLimit; }
+    void SetLimit(int32_t limit) { FLimit = limit; }
+    int32_t Count() const { return static_cast<int32_t>(FEntries.size()); }
+    int32_t VisibleCount() const;
+    // The entry at a visible position, nullptr beyond.
+    Entry* Visible(int32_t position) const;
+    Entry* At(int32_t position) const { return FEntries[static_cast<size_t>(position)].get(); }
+    void CutToReserve();
+    // Takes the entry out of the whole list; nothing outside it.
+    std::unique_ptr<Entry> Take(int32_t position);
+    void Insert(int32_t position, std::unique_ptr<Entry> entry);
+    void Append(std::unique_ptr<Entry> entry) { FEntries.push_back(std::move(entry)); }
+    void Clear() { FEntries.clear(); }
+
+private:
+    std::vector<std::unique_ptr<Entry>> FEntries;
+    int32_t FLimit;
+};
+
+// What the user listened to and chose: recently played songs, the most played
+// songs and artists, favourite songs and the saved playlists, each in its own
+// file under WorkPath. The three played lists follow THabitList's rule.
+// User-interface thread only.
+class TCvnMyHabitsManager : public TCvnComponent {
+public:
+    TCvnMyHabitsManager();
+    ~TCvnMyHabitsManager() override;
+
+    // The folder of the habit files; ends with "/".
+    const std::string& WorkPath() const { return FWorkPath; }
+    void SetWorkPath(const std::string& path);
+
+    // The entry of the song, now at the front; the caller sets its Title.
+    TCvnRecentSongData* AddRecentlyPlayed(int32_t fileId, int32_t songId);
+    // The song's entry counted once more and moved behind the entries with
+    // as many or more plays. A song is matched by its file alone and keeps the
+    // SongId it was first counted with.
+    TCvnSongHitData* AddSongHit(int32_t fileId, int32_t songId);
+    TCvnArtistHitData* AddArtistHit(int32_t artistId);
+    // Positions in the whole list, -1 when absent.
+    int32_t IndexOfRecentlyPlayed(int32_t fileId, int32_t songId) const;
+    int32_t IndexOfSongHit(int32_t fileId) const;
+    int32_t IndexOfArtistHit(int32_t artistId) const;
+
+    int32_t GetRecentlyPlayedCount() const { return FRecentlyPlayed.VisibleCount(); }
+    int32_t GetTopHitsSongCount() const { return FTopHitsSongs.VisibleCount(); }
+    int32_t GetTopHitsArtistCount() const { return FTopHitsArtists.VisibleCount(); }
+    TCvnRecentSongData* GetRecentlyPlayed(int32_t position) const {
+        return FRecentlyPlayed.Visible(position);
+    }
+    TCvnSongHitData* GetTopHitsSong(int32_t position) const { return FTopHitsSongs.Visible(position); }
+    TCvnArtistHitData* GetTopHitsArtist(int32_t position) const { return FTopHitsArtists.Visible(position); }
+    // Positions in the whole list, the hidden reserve included.
+    void DeleteRecentlyPlayed(int32_t position) { FRecentlyPlayed.Take(position); }
+    void DeleteTopHitsSong(int32_t position) { FTopHitsSongs.Take(position); }
+    // The whole lists, the reserve included, as they are saved.
+    int32_t RecentlyPlayedTotal() const { return FRecentlyPlayed.Count(); }
+    int32_t TopHitsSongsTotal() const { return FTopHitsSongs.Count(); }
+    int32_t TopHitsArtistsTotal() const { return FTopHitsArtists.Count(); }
+
+    int32_t MaxRecentlyPlayedSongCount() const { return FRecentlyPlayed.Limit(); }
+    void SetMaxRecentlyPlayedSongCount(int32_t limit) { FRecentlyPlayed.SetLimit(limit); }
+    int32_t MaxTopHitsSongCount() const { return FTopHitsSongs.Limit(); }
+    void SetMaxTopHitsSongCount(int32_t limit) { FTopHitsSongs.SetLimit(limit); }
+    int32_t MaxTopHitsArtistCount() const { return FTopHitsArtists.Limit(); }
+    void SetMaxTopHitsArtistCount(int32_t limit) { FTopHitsArtists.SetLimit(limit); }
+    // Kept with the other limits; nothing applies it.
+    int32_t MaxPlaylistCount() const { return FMaxPlaylistCount; }
+    void SetMaxPlaylistCount(int32_t limit) { FMaxPlaylistCount = limit; }
+
+    // A new empty favourite at the front; the caller fills it.
+    TCvnMyFavoriteSongData* AddFavoriteSong();
+    int32_t GetFavoriteSongCount() const { return static_cast<int32_t>(FMyFavoriteSongs.size()); }
+    TCvnMyFavoriteSongData* GetFavoriteSong(int32_t position) const;
+    void DeleteFavoriteSong(int32_t position);
+    void ClearFavoriteSongs() { FMyFavoriteSongs.clear(); }
+
+    // A new empty saved playlist at the end.
+    TCvnPlaylistManager* AddPlaylist();
+    int32_t GetPlaylistCount() const { return static_cast<int32_t>(FPlaylists.size()); }
+    TCvnPlaylistManager* GetPlaylist(int32_t position) const;
+    void DeletePlaylist(int32_t position);
+    void ClearPlaylists() { FPlaylists.clear(); }
+
+    void ClearHabits();
+    // Replaces every list with what the files hold; entries that cannot be
+    // read are skipped.
+    void LoadHabits();
+    // Writes every list, the playlists and the limits; false when any file
+    // could not be written (the others are written all the same).
+    bool SaveHabits();
+
+private:
+    std::string PlaylistFolder() const;
+    void LoadPlaylists();
+    bool SavePlaylists();
+    void LoadFavoriteSongs();
+    bool SaveFavoriteSongs() const;
+    void LoadLimits();
+    bool SaveLimits() const;
+
+    std::string FWorkPath;
+    THabitList<TCvnRecentSongData> FRecentlyPlayed;
+    THabitList<TCvnSongHitData> FTopHitsSongs;
+    THabitList<TCvnArtistHitData> FTopHitsArtists;
+    std::vector<std::unique_ptr<TCvnPlaylistManager>> FPlaylists;
+    std::vector<std::unique_ptr<TCvnMyFavoriteSongData>> FMyFavoriteSongs;
+    int32_t FMaxPlaylistCount;
+};

@@ -1,0 +1,109 @@
+#include "library/CvnScanFileThread.h"
+
+#include "library/CvnLocalManager.h"
+#include "library/UltraScanFrame.h"
+#include "library/UltraScanThread.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr std::chrono::milliseconds kPausePoll{10};
+constexpr std::chrono::milliseconds kStopPoll{5};
+
+// Ends the control thread's run the same way however Execute leaves: Running
+// cleared, and a pause still pending acknowledged so its requester goes on.
+class EndOfRun {
+public:
+    explicit EndOfRun(TCvnScanFileThread& thread) : FThread(thread) {}
+    ~EndOfRun() {
+        FThread.SetRunning(false);
+        if (FThread.Paused())
+            FThread.Manager().SetFileScanThreadPauseOk(true);
+    }
+    EndOfRun(const EndOfRun&) = delete;
+    EndOfRun& operator=(const EndOfRun&) = delete;
+
+private:
+    TCvnScanFileThread& FThread;
+};
+
+} // namespace
+
+TCvnScanFileThread::~TCvnScanFileThread() {
+    StopAndWait();
+}
+
+void TCvnScanFileThread::SetPaused(bool value) {
+    FPaused.store(value, std::memory_order_release);
+    if (!FManager.MyComputerScanning())
+        return;
+    if (auto walk = FManager.Scan().Thread())
+        walk->SetPaused(value);
+}
+
+void TCvnScanFileThread::SetRunning(bool value) {
+    FRunning.store(value, std::memory_order_release);
+    if (value || !FManager.MyComputerScanning())
+        return;
+    if (auto walk = FManager.Scan().Thread(); walk && walk->Running())
+        walk->SetRunning(false);
+}
+
+void TCvnScanFileThread::Start() {
+    std::lock_guard lock(FJoinLock);
+    FThread = std::thread([this] {
+        Execute();
+        FEnded.store(true, std::memory_order_release);
+    });
+}
+
+bool TCvnScanFileThread::Started() const {
+    std::lock_guard lock(FJoinLock);
+    return FThread.joinable();
+}
+
+void TCvnScanFileThread::WaitFor() {
+    std::lock_guard lock(FJoinLock);
+    if (FThread.joinable() && FThread.get_id() != std::this_thread::get_id())
+        FThread.join();
+}
+
+void TCvnScanFileThread::StopAndWait() {
+    if (!Started())
+        return;
+    SetRunning(false);
+    while (!Ended()) {
+        FManager.Scan().Stop();
+        std::this_thread::sleep_for(kStopPoll);
+    }
+    WaitFor();
+}
+
+void TCvnScanFileThread::AcknowledgePause() {
+    while (Paused() && Running()) {
+        FManager.SetFileScanThreadPauseOk(true);
+        std::this_thread::sleep_for(kPausePoll);
+    }
+}
+
+// Running is set by whoever starts the thread, before it exists, so a stop
+// that comes first is not undone here. The plan flags are set only after a
+// walk that went through to its end.
+void TCvnScanFileThread::Execute() {
+    EndOfRun endOfRun(*this);
+    try {
+        bool quickSearchDone = FManager.QuickSearched();
+        if (!quickSearchDone)
+            quickSearchDone = FManager.QuickSearch();
+        AcknowledgePause();
+        if (!Running())
+            return;
+        if (quickSearchDone)
+            FManager.SetQuickSearched(true);
+        if (FManager.ScanMyComputer() && Running())
+            FManager.SetMyComputerScanned(true);
+    } catch (...) {
+        // A failed run leaves the plan flags as they were; the next run retries.
+    }
+}

@@ -1,0 +1,281 @@
+#include "library/CvnMyHabitsManager.h"
+
+#include "core/CvnUtils.h"
+#include "core/TextEngine.h"
+#include "library/CvnLocalManager.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using corvane_test::MakeTempFolder;
+using corvane_test::ReadFile;
+using corvane_test::WriteFile;
+
+const std::string Sep(FieldSeparator);
+const QDateTime SomeTime(QDate(2024, 5, 6), QTime(7, 8, 9));
+
+class MyHabits : public testing::Test {
+protected:
+    MyHabits() : FWork(MakeTempFolder()) { FHabits.SetWorkPath(FWork); }
+
+    // Every key and value of a store file, in key order; empty when it cannot be read.
+    std::vector<std::pair<std::string, std::string>> StoreEntries(const std::string& file) const {
+        std::vector<std::pair<std::string, std::string>> entries;
+        TTextEngine store;
+        if (!store.LoadFromFile(FWork + file))
+            return entries;
+        EXPECT_FALSE(store.IsScrambled()) << file;
+        std::string key;
+        std::string value;
+        for (int i = 0; i < store.GetCount(); ++i)
+            if (store.GetKeyValue(i, key, value))
+                entries.emplace_back(key, value);
+        return entries;
+    }
+
+    void WriteStore(const std::string& file, const std::vector<std::string>& values) const {
+        TTextEngine store;
+        store.New(FWork + file);
+        for (size_t i = 0; i < values.size(); ++i)
+            ASSERT_TRUE(store.Put(FormatIdKey(static_cast<int32_t>(i)), values[i]));
+        ASSERT_TRUE(store.Save());
+    }
+
+    TCvnPlaylistManager* AddPlaylist(const std::string& title, std::vector<int32_t> fileIds) {
+        TCvnPlaylistManager* playlist = FHabits.AddPlaylist();
+        playlist->SetTitle(title);
+        for (int32_t fileId : fileIds)
+            playlist->AddItem()->SetFileId(fileId);
+        return playlist;
+    }
+
+    std::string FWork;
+    TCvnMyHabitsManager FHabits;
+};
+
+struct ReserveCase {
+    int32_t Added;
+    int32_t ExpectedTotal;
+    int32_t ExpectedVisible;
+};
+
+class MyHabitsReserve : public MyHabits, public testing::WithParamInterface<ReserveCase> {};
+
+TEST_P(MyHabitsReserve, KeepsUpToSixteenHiddenEntriesBeyondTheLimit) {
+    const ReserveCase& c = GetParam();
+    for (int32_t i = 1; i <= c.Added; ++i) {
+        FHabits.AddRecentlyPlayed(i, i);
+        FHabits.AddSongHit(i, i);
+    }
+    EXPECT_EQ(FHabits.RecentlyPlayedTotal(), c.ExpectedTotal);
+    EXPECT_EQ(FHabits.GetRecentlyPlayedCount(), c.ExpectedVisible);
+    EXPECT_EQ(FHabits.TopHitsSongsTotal(), c.ExpectedTotal);
+    EXPECT_EQ(FHabits.GetTopHitsSongCount(), c.ExpectedVisible);
+    EXPECT_NE(FHabits.GetRecentlyPlayed(c.ExpectedVisible - 1), nullptr);
+    EXPECT_EQ(FHabits.GetRecentlyPlayed(c.ExpectedVisible), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limit50, MyHabitsReserve,
+                         testing::Values(ReserveCase{10, 10, 10}, ReserveCase{60, 60, 50},
+                                         ReserveCase{66, 66, 50}, ReserveCase{67, 67, 51},
+                                         ReserveCase{100, 67, 51}));
+
+TEST_F(MyHabits, ReplayMovesASongToTheFrontKeepingItsTitle) {
+    for (int32_t i = 1; i <= 100; ++i)
+        FHabits.AddRecentlyPlayed(i, i)->SetTitle("Song " + std::to_string(i));
+    TCvnRecentSongData* again = FHabits.AddRecentlyPlayed(90, 90);
+    EXPECT_EQ(again->Title(), "Song 90");
+    EXPECT_EQ(FHabits.GetRecentlyPlayed(0), again);
+    EXPECT_EQ(FHabits.RecentlyPlayedTotal(), 66) << "the cut before the addition dropped the oldest";
+    EXPECT_EQ(FHabits.IndexOfRecentlyPlayed(100, 100), 1);
+    EXPECT_EQ(FHabits.IndexOfRecentlyPlayed(100, 99), -1);
+
+    FHabits.DeleteRecentlyPlayed(65); // in the hidden reserve
+    EXPECT_EQ(FHabits.RecentlyPlayedTotal(), 65);
+    EXPECT_EQ(FHabits.GetRecentlyPlayedCount(), 50);
+    FHabits.DeleteRecentlyPlayed(65);
+    EXPECT_EQ(FHabits.RecentlyPlayedTotal(), 65);
+}
+
+TEST_F(MyHabits, HitsOrderByCountWithEarlierEqualsFirst) {
+    FHabits.AddSongHit(1, 10); // A
+    FHabits.AddSongHit(1, 10);
+    FHabits.AddSongHit(2, 20); // B
+    EXPECT_EQ(FHabits.GetTopHitsSong(0)->FileId(), 1);
+    EXPECT_EQ(FHabits.GetTopHitsSong(1)->FileId(), 2);
+
+    TCvnSongHitData* b = FHabits.AddSongHit(2, 99);
+    EXPECT_EQ(b->HitCount(), 2);
+    EXPECT_EQ(b->SongId(), 20) << "a song is matched by its file and keeps its first SongId";
+    EXPECT_EQ(FHabits.IndexOfSongHit(1), 0);
+    EXPECT_EQ(FHabits.IndexOfSongHit(2), 1);
+
+    FHabits.AddArtistHit(5);
+    FHabits.AddArtistHit(6);
+    FHabits.AddArtistHit(6);
+    EXPECT_EQ(FHabits.GetTopHitsArtist(0)->ArtistId(), 6);
+    EXPECT_EQ(FHabits.IndexOfArtistHit(5), 1);
+}
+
+TEST_F(MyHabits, HabitFilesHoldTheirFieldsInTheirOwnOrder) {
+    FHabits.AddRecentlyPlayed(3, 4)->SetTitle("Recent");
+    TCvnSongHitData* song = FHabits.AddSongHit(5, 6);
+    song->SetTitle("Hit");
+    song->SetHitTime(SomeTime);
+    TCvnArtistHitData* artist = FHabits.AddArtistHit(7);
+    artist->SetTitle("Artist");
+    artist->SetHitTime(SomeTime);
+    TCvnMyFavoriteSongData* favorite = FHabits.AddFavoriteSong();
+    favorite->SetFileId(8);
+    favorite->SetSongId(9);
+    favorite->SetTitle("Favourite");
+    ASSERT_TRUE(FHabits.SaveHabits());
+
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(StoreEntries("RecentlyPlayed.dat"),
+              (Entries{{"00000000", "00000004" + Sep + "00000003" + Sep + "Recent"}}));
+    EXPECT_EQ(StoreEntries("TopHitsSongs.dat"),
+              (Entries{{"00000000", "00000006" + Sep + "00000005" + Sep + "1" + Sep + "2024-05-06 07:08:09" +
+                                        Sep + "Hit"}}));
+    EXPECT_EQ(StoreEntries("TopHitsArtists.dat"),
+              (Entries{{"00000000",
+                        "00000007" + Sep + "00000001" + Sep + "2024-05-06 07:08:09" + Sep + "Artist"}}));
+    EXPECT_EQ(StoreEntries("MyFavoriteSongs.dat"),
+              (Entries{{"00000000", "00000008" + Sep + "00000009" + Sep + "Favourite"}}));
+    EXPECT_FALSE(std::filesystem::exists(FWork + "MyFavorites.dat")) << "the limits file is never created";
+
+    TCvnMyHabitsManager loaded;
+    loaded.SetWorkPath(FWork);
+    loaded.LoadHabits();
+    EXPECT_EQ(loaded.GetTopHitsSong(0)->HitTime(), SomeTime);
+    EXPECT_EQ(loaded.GetTopHitsArtist(0)->HitCount(), 1);
+    EXPECT_EQ(loaded.GetFavoriteSong(0)->Title(), "Favourite");
+    EXPECT_EQ(loaded.GetRecentlyPlayed(0)->SongId(), 4);
+}
+
+TEST_F(MyHabits, UnreadableEntryIsSkippedAndTheRestSurvivesTheNextSave) {
+    WriteStore("TopHitsSongs.dat",
+               {"00000001" + Sep + "00000002" + Sep + "3" + Sep + "06/05/2024 7:08" + Sep + "Old date",
+                "00000004" + Sep + "00000005" + Sep + "x" + Sep + "2024-05-06 07:08:09" + Sep + "Bad count",
+                "00000006" + Sep + "00000007" + Sep + "2" + Sep + "2024-05-06 07:08:09" + Sep + "Good"});
+    WriteStore("RecentlyPlayed.dat", {"99999999999" + Sep + "00000001" + Sep + "Too long",
+                                      "00000002" + Sep + "00000003" + Sep + "Good"});
+    WriteStore("MyFavoriteSongs.dat", {"", "00000001" + Sep + "00000002" + Sep + "Good"});
+    FHabits.LoadHabits();
+    ASSERT_EQ(FHabits.GetTopHitsSongCount(), 1);
+    EXPECT_EQ(FHabits.GetTopHitsSong(0)->Title(), "Good");
+    ASSERT_EQ(FHabits.GetRecentlyPlayedCount(), 1);
+    EXPECT_EQ(FHabits.GetRecentlyPlayed(0)->Title(), "Good");
+    ASSERT_EQ(FHabits.GetFavoriteSongCount(), 1);
+
+    ASSERT_TRUE(FHabits.SaveHabits());
+    FHabits.LoadHabits();
+    EXPECT_EQ(FHabits.GetTopHitsSong(0)->HitCount(), 2);
+}
+
+TEST_F(MyHabits, DamagedFilesAreKeptAsideNotReplacedByTheNextSave) {
+    for (const char* file : {"RecentlyPlayed.dat", "MyFavoriteSongs.dat"})
+        WriteFile(FWork + file, "not a store");
+    FHabits.LoadHabits();
+    EXPECT_EQ(FHabits.GetRecentlyPlayedCount(), 0);
+    FHabits.AddFavoriteSong()->SetFileId(1);
+    ASSERT_TRUE(FHabits.SaveHabits());
+    for (const std::string file : {"RecentlyPlayed.dat", "MyFavoriteSongs.dat"})
+        EXPECT_EQ(ReadFile(FWork + file + ".damaged"), "not a store") << file;
+    FHabits.LoadHabits();
+    EXPECT_EQ(FHabits.GetFavoriteSongCount(), 1);
+}
+
+TEST_F(MyHabits, EmptyListsDeleteTheirFiles) {
+    FHabits.AddFavoriteSong()->SetFileId(1);
+    FHabits.AddRecentlyPlayed(1, 1);
+    ASSERT_TRUE(FHabits.SaveHabits());
+    ASSERT_TRUE(std::filesystem::exists(FWork + "MyFavoriteSongs.dat"));
+    FHabits.ClearHabits();
+    ASSERT_TRUE(FHabits.SaveHabits());
+    EXPECT_FALSE(std::filesystem::exists(FWork + "MyFavoriteSongs.dat"));
+    EXPECT_FALSE(std::filesystem::exists(FWork + "RecentlyPlayed.dat"));
+    FHabits.LoadHabits();
+    EXPECT_EQ(FHabits.GetFavoriteSongCount(), 0);
+}
+
+TEST_F(MyHabits, EmptyPlaylistKeepsItsTitleAndPlace) {
+    AddPlaylist("First", {1, 2});
+    AddPlaylist("Empty", {});
+    AddPlaylist("Third", {3});
+    ASSERT_TRUE(FHabits.SaveHabits());
+    EXPECT_EQ(ReadFile(FWork + "Playlists/Playlist.ini"),
+              "[Playlist]\nCount=3\nTitle0=First\nTitle1=Empty\nTitle2=Third\n");
+    EXPECT_FALSE(std::filesystem::exists(FWork + "Playlists/Playlist00000001.dat"));
+
+    TCvnMyHabitsManager loaded;
+    loaded.SetWorkPath(FWork);
+    loaded.LoadHabits();
+    ASSERT_EQ(loaded.GetPlaylistCount(), 3);
+    EXPECT_EQ(loaded.GetPlaylist(0)->Title(), "First");
+    EXPECT_EQ(loaded.GetPlaylist(0)->Count(), 2);
+    EXPECT_EQ(loaded.GetPlaylist(1)->Title(), "Empty");
+    EXPECT_EQ(loaded.GetPlaylist(1)->Count(), 0);
+    EXPECT_EQ(loaded.GetPlaylist(2)->Title(), "Third");
+    EXPECT_EQ(loaded.GetPlaylist(2)->GetItem(0)->FileId(), 3);
+}
+
+TEST_F(MyHabits, LineBreaksCannotForgePlaylistIndexLines) {
+    AddPlaylist("Evil\r\nCount=99\nTitle5=Forged", {1});
+    ASSERT_TRUE(FHabits.SaveHabits());
+    EXPECT_EQ(ReadFile(FWork + "Playlists/Playlist.ini"),
+              "[Playlist]\nCount=1\nTitle0=EvilCount=99Title5=Forged\n");
+    FHabits.LoadHabits();
+    EXPECT_EQ(FHabits.GetPlaylistCount(), 1);
+}
+
+TEST_F(MyHabits, DamagedPlaylistIndexLoadsWhatIsThere) {
+    WriteFile(FWork + "Playlists/Playlist.ini", "[Playlist]\nCount=2000000000\nTitle1=Only\n");
+    FHabits.LoadHabits();
+    ASSERT_EQ(FHabits.GetPlaylistCount(), 1);
+    EXPECT_EQ(FHabits.GetPlaylist(0)->Title(), "Only");
+}
+
+TEST_F(MyHabits, LimitsComeFromTheirFileWhichIsOnlyUpdated) {
+    FHabits.LoadHabits();
+    EXPECT_EQ(FHabits.MaxRecentlyPlayedSongCount(), 50);
+    EXPECT_EQ(FHabits.MaxTopHitsSongCount(), 50);
+    EXPECT_EQ(FHabits.MaxTopHitsArtistCount(), 20);
+    EXPECT_EQ(FHabits.MaxPlaylistCount(), 20);
+
+    WriteFile(FWork + "MyFavorites.dat",
+              "[MaxCount]\nMaxRecentlyPlayedSongCount=5\nMaxTopHitsArtistCount=x\n");
+    FHabits.LoadHabits();
+    EXPECT_EQ(FHabits.MaxRecentlyPlayedSongCount(), 5);
+    EXPECT_EQ(FHabits.MaxTopHitsArtistCount(), 20);
+    FHabits.SetMaxTopHitsSongCount(7);
+    ASSERT_TRUE(FHabits.SaveHabits());
+    EXPECT_EQ(ReadFile(FWork + "MyFavorites.dat"),
+              "[MaxCount]\nMaxRecentlyPlayedSongCount=5\nMaxTopHitsArtistCount=20\n"
+              "MaxTopHitsSongCount=7\nMaxPlaylistCount=20\n");
+}
+
+TEST_F(MyHabits, SaveReportsFilesThatCannotBeWritten) {
+    WriteFile(FWork + "plain", "a file, not a folder");
+    FHabits.SetWorkPath(FWork + "plain/");
+    FHabits.AddRecentlyPlayed(1, 1);
+    EXPECT_FALSE(FHabits.SaveHabits());
+}
+
+TEST(MyHabitsOfTheLibrary, FollowTheLocalManagersWorkPath) {
+    TCvnLocalManager library;
+    const std::string work = MakeTempFolder();
+    library.SetWorkPath(work);
+    ASSERT_NE(library.MyHabits(), nullptr);
+    EXPECT_EQ(library.MyHabits()->WorkPath(), work);
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+#include "library/CvnSongGetter.h"
+
+#include "core/CvnUtils.h"
+#include "library/CvnLocalManager.h"
+#include "library/CvnMediaCenter.h"
+
+#include "FakePlayCore.h"
+#include "support/AudioFixtures.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using corvane_test::DataPath;
+using corvane_test::FakePlayCore;
+using corvane_test::MakeTempFolder;
+using corvane_test::WriteFile;
+
+const std::string Sep(FieldSeparator);
+
+// The 128 bytes of an ID3v1 tag, fields padded with NULs.
+std::string Id3v1Tag(const std::string& title, const std::string& artist, const std::string& album,
+                     const std::string& year) {
+    constexpr uint8_t Genre = 12;
+    return fixtures::Id3v1Block(title, artist, album, year, "", Genre);
+}
+
+// A song getter bound to a media center whose work path holds "ArtistsEx.txt".
+class SongGetterFixture : public testing::Test {
+protected:
+    SongGetterFixture() : FWork(MakeTempFolder()), FCenter(std::make_unique<FakePlayCore>()) {
+        FCenter.SetWorkPath(FWork);
+        FGetter.SetMediaCenter(&FCenter);
+    }
+
+    void LoadAliases(const std::string& lines) {
+        WriteFile(FWork + "ArtistsEx.txt", lines);
+        FGetter.LoadArtistAliases();
+    }
+
+    // Identifies a file of that name holding bytes.
+    const TCvnSongData& Identify(const std::string& name, const std::string& bytes = "no tags") {
+        const std::string path = FWork + "music/" + name;
+        WriteFile(path, bytes);
+        FGetter.SetFileName(path);
+        EXPECT_EQ(FGetter.FileName(), path);
+        return FGetter.Data();
+    }
+
+    TCvnLocalManager& Library() { return *FCenter.Lib()->LocalMan(); }
+
+    std::string FWork;
+    TCvnMediaCenter FCenter;
+    TCvnSongGetter FGetter;
+};
+
+struct NameCase {
+    const char* Name;
+    const char* FileName;
+    int32_t ExpectedTrack;
+    const char* ExpectedArtist;
+};
+
+class SongGetterNames : public SongGetterFixture, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(SongGetterNames, GiveTrackAndAliasedArtist) {
+    LoadAliases("Canonical" + Sep + "Alias" + Sep + "Misspelt\r\n" + "Numbers" + Sep + "01\r\n" + "Zed" +
+                Sep + "Shared\r\n" + "Alpha" + Sep + "Shared\r\n" + "Lonely\r\n");
+    const NameCase& c = GetParam();
+    const TCvnSongData& data = Identify(c.FileName);
+    EXPECT_EQ(data.TrackIndex(), c.ExpectedTrack);
+    EXPECT_EQ(data.ArtistName(), c.ExpectedArtist);
+    EXPECT_EQ(data.SongName(), "") << "the file name never names the song";
+    EXPECT_EQ(data.AlbumName(), "");
+    EXPECT_EQ(data.SongType(), TCvnSongType::mafMP3);
+}
+
+const NameCase NameCases[] = {
+    {"TrackAliasTitle", "05 - Alias - Title.mp3", 5, "Canonical"},
+    {"FirstDigitsAreTheTrack", "2004-01-Live.mp3", 2004, "Numbers"},
+    {"EmptyPartIsNoTrack", "Artist--Title.mp3", -1, ""},
+    {"CommaSeparatesAndCaseIsFolded", "12, misspelt.mp3", 12, "Canonical"},
+    {"AliasUnderTwoNamesTakesTheLaterEntry", "Shared.mp3", -1, "Zed"},
+    {"CanonicalNameIsNoAlias", "Canonical.mp3", -1, ""},
+    {"TooLongForATrack", "99999999999 - Alias.mp3", -1, "Canonical"},
+    {"BlanksAndDotsStayInParts", "A l i a s.x.mp3", -1, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SongGetterNames, testing::ValuesIn(NameCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+using SongGetter = SongGetterFixture;
+
+TEST_F(SongGetter, SplitsTheFileNameAtCommasAndHyphens) {
+    EXPECT_EQ(TCvnSongGetter::SplitFileName("/m/ 05 - A,B_c -.mp3"),
+              (std::vector<std::string>{"05", "A", "B_c"}));
+    EXPECT_EQ(TCvnSongGetter::SplitFileName("/m/-x"), (std::vector<std::string>{"", "x"}));
+    EXPECT_TRUE(TCvnSongGetter::SplitFileName("/m/.mp3").empty());
+}
+
+TEST_F(SongGetter, CleanTextTrimsControlsAndDropsNuls) {
+    EXPECT_EQ(TCvnSongGetter::CleanText(std::string(" \t Tag\0Text \x01\0", 15)), "TagText");
+    EXPECT_EQ(TCvnSongGetter::CleanText("\xE5\x91\xA8 "), "\xE5\x91\xA8");
+    EXPECT_EQ(TCvnSongGetter::CleanText(std::string(3, '\0')), "");
+    EXPECT_TRUE(TCvnSongGetter::IsAllDigits(""));
+    EXPECT_FALSE(TCvnSongGetter::IsAllDigits("1a"));
+}
+
+TEST_F(SongGetter, TagsFillWhatTheFileNameLeftOpen) {
+    LoadAliases("Canonical" + Sep + "Alias\r\n");
+    const TCvnSongData& tagged =
+        Identify("07 - Something.mp3", "junk" + Id3v1Tag(" Tag Title ", "Tag Artist", "Tag Album", "1999"));
+    EXPECT_EQ(tagged.TrackIndex(), 7);
+    EXPECT_EQ(tagged.SongName(), "Tag Title");
+    EXPECT_EQ(tagged.ArtistName(), "Tag Artist");
+    EXPECT_EQ(tagged.AlbumName(), "Tag Album");
+    EXPECT_EQ(tagged.ReleaseDate(), "1999");
+    EXPECT_EQ(tagged.Genres(), "") << "the genre is not taken";
+
+    EXPECT_EQ(Identify("Title.mp3", "junk" + Id3v1Tag("T", "Alias", "", "")).ArtistName(), "Alias")
+        << "a tag's artist is taken as it is, not through the aliases";
+    EXPECT_EQ(Identify("Alias.mp3", "junk" + Id3v1Tag("T", "Tag Artist", "", "")).ArtistName(), "Canonical")
+        << "the file name's artist wins";
+}
+
+TEST_F(SongGetter, MissingFileLeavesTheDataAsItWas) {
+    Identify("03 - x.mp3");
+    FGetter.SetFileName(FWork + "music/gone.mp3");
+    EXPECT_EQ(FGetter.FileName(), "");
+    EXPECT_EQ(FGetter.Data().TrackIndex(), 3);
+}
+
+TEST_F(SongGetter, WithoutAliasFileNamesGiveNoArtist) {
+    FGetter.LoadArtistAliases();
+    EXPECT_EQ(Identify("05 - Alias - Title.ogg").ArtistName(), "");
+    EXPECT_EQ(FGetter.Data().SongType(), TCvnSongType::mafOgg);
+    EXPECT_EQ(Identify("05 - Alias.xyz").SongType(), TCvnSongType::mafNone);
+}
+
+TEST_F(SongGetter, LegacyEncodedAliasFileIsConverted) {
+    LoadAliases("\xD6\xDC\xBD\xDC\xC2\xD7" + Sep + "Jay\r\n");
+    EXPECT_EQ(Identify("Jay - Song.mp3").ArtistName(), "\xE5\x91\xA8\xE6\x9D\xB0\xE4\xBC\xA6");
+}
+
+TEST_F(SongGetter, ResolvingFindsOrAddsArtistAndAlbumAndTakesTheLatestDate) {
+    Identify("a.mp3", "junk" + Id3v1Tag("One", "Band", "Record", "1999"));
+    FGetter.ResolveArtistAlbum();
+    const int32_t artistId = FGetter.Data().ArtistId();
+    const int32_t albumId = FGetter.Data().AlbumId();
+    ASSERT_GT(artistId, 0);
+    ASSERT_GT(albumId, 0);
+
+    for (const char* date : {"2001", "not a date"}) {
+        Identify("b.mp3", "junk" + Id3v1Tag("Two", "band", "record", date));
+        FGetter.ResolveArtistAlbum();
+        EXPECT_EQ(FGetter.Data().ArtistId(), artistId);
+        EXPECT_EQ(FGetter.Data().AlbumId(), albumId);
+        TCvnAlbumDetail album;
+        ASSERT_TRUE(Library().GetAlbumDetail(albumId, album));
+        EXPECT_EQ(album.ReleaseDate(), std::string(date) == "2001" ? QDate(2001, 1, 1) : QDate(1900, 1, 1));
+    }
+    EXPECT_EQ(Library().GetArtistCount(), 1);
+    EXPECT_EQ(Library().GetAlbumCount(), 1);
+}
+
+TEST_F(SongGetter, ArtistThatCannotBeStoredLeavesTheIdsAtZero) {
+    Identify("a.mp3");
+    FGetter.Data().SetArtistName("Bad" + Sep + "Name");
+    FGetter.Data().SetAlbumName("Album");
+    FGetter.ResolveArtistAlbum();
+    EXPECT_EQ(FGetter.Data().ArtistId(), 0);
+    EXPECT_EQ(FGetter.Data().AlbumId(), 0);
+    EXPECT_EQ(Library().GetAlbumCount(), 0);
+}
+
+// The tag-reading worker's round as the songs manager completes it: identify,
+// fill what is still empty, resolve, then find or add the song. Ogg files give
+// no tags here. A second round finds everything and adds nothing.
+TEST_F(SongGetter, FolderOfRealTaggedFilesGivesEachArtistAlbumAndSongOnce) {
+    const std::vector<std::string> names = {"real-v23.mp3", "real-v24.mp3", "real.ogg"};
+    for (const std::string& name : names)
+        std::filesystem::copy_file(DataPath("audio/" + name), FWork + name);
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& name : names) {
+            const int32_t fileId = Library().AddFileByPath(FWork + name);
+            FGetter.SetFileName(FWork + name);
+            TCvnSongData& data = FGetter.Data();
+            if (data.ArtistName().empty())
+                data.SetArtistName(std::string(UntitledArtistMark));
+            if (data.AlbumName().empty())
+                data.SetAlbumName(std::string(UntitledAlbumMark));
+            if (data.SongName().empty())
+                data.SetSongName(name.substr(0, name.find('.')));
+            FGetter.ResolveArtistAlbum();
+            ASSERT_GT(data.ArtistId(), 0) << name;
+            ASSERT_GT(data.AlbumId(), 0) << name;
+            if (Library().FindSongId(data.SongName(), data.ArtistId(), data.AlbumId()) <= 0) {
+                EXPECT_EQ(round, 0) << name;
+                EXPECT_GT(Library().AddSong(fileId, data), 0) << name;
+            }
+        }
+    }
+    EXPECT_EQ(Library().GetArtistCount(), 3);
+    EXPECT_EQ(Library().GetAlbumCount(), 3);
+    EXPECT_EQ(Library().GetSongCount(), 3);
+    const int32_t real = Library().FindArtistId("Real artist");
+    const int32_t album = Library().FindAlbumId(real, "Real album");
+    EXPECT_GT(Library().FindSongId("Real title", real, album), 0);
+    const int32_t accented = Library().FindArtistId("\xC3\x81rtist");
+    EXPECT_GT(
+        Library().FindSongId("T\xC3\xADtulo v24", accented, Library().FindAlbumId(accented, "Album v24")), 0);
+    const int32_t untitled = Library().FindArtistId(std::string(UntitledArtistMark));
+    EXPECT_GT(Library().FindSongId("real", untitled,
+                                   Library().FindAlbumId(untitled, std::string(UntitledAlbumMark))),
+              0);
+    TCvnAlbumDetail detail;
+    ASSERT_TRUE(Library().GetAlbumDetail(album, detail));
+    EXPECT_EQ(detail.ReleaseDate(), QDate(2004, 1, 1));
+}
+
+} // namespace
