@@ -4,47 +4,40 @@
 
 namespace {
 
-// Replaces target only when the file gives a picture, so a reload keeps what it cannot read.
-void LoadInto(QImage& target, const std::string& folder, const std::string& name) {
-    QImage picture = ui::LoadSkinImage(folder, name);
-    if (!picture.isNull())
-        target = std::move(picture);
-}
-
 constexpr int DefaultAlbumCount = 5;
 
 } // namespace
 
 void TCvnUltraTreeShowShareFolderResource::Load(const std::string& imageFolder) {
-    LoadInto(FKazaa, imageFolder, "KazaaShareFolder.bmp");
+    ui::ReloadSkinImage(FKazaa, imageFolder, "KazaaShareFolder.bmp");
 }
 
 void TCvnUltraTreeShowFolderResource::Load(const std::string& imageFolder) {
-    LoadInto(FFileFlag, imageFolder, "FileFlag.bmp");
+    ui::ReloadSkinImage(FFileFlag, imageFolder, "FileFlag.bmp");
     FShareFolder.Load(imageFolder);
 }
 
 void TCvnUltraTreeShowCommonResource::Load(const std::string& imageFolder) {
-    LoadInto(FDirActBtn, imageFolder, "DirActBtn.bmp");
-    LoadInto(FAlbumActBtn, imageFolder, "AlbumActBtn.bmp");
-    LoadInto(FMP3Flag, imageFolder, "MP3Flag.bmp");
-    LoadInto(FRMFlag, imageFolder, "RMFlag.bmp");
-    LoadInto(FWMAFlag, imageFolder, "WMAFlag.bmp");
-    LoadInto(FFlashFlag, imageFolder, "FlashFlag.bmp");
-    LoadInto(FArtistFlag, imageFolder, "ArtistFlag.bmp");
-    LoadInto(FSongFlag, imageFolder, "SongFlag.bmp");
-    LoadInto(FOggFlag, imageFolder, "OggFlag.bmp");
+    ui::ReloadSkinImage(FDirActBtn, imageFolder, "DirActBtn.bmp");
+    ui::ReloadSkinImage(FAlbumActBtn, imageFolder, "AlbumActBtn.bmp");
+    ui::ReloadSkinImage(FMP3Flag, imageFolder, "MP3Flag.bmp");
+    ui::ReloadSkinImage(FRMFlag, imageFolder, "RMFlag.bmp");
+    ui::ReloadSkinImage(FWMAFlag, imageFolder, "WMAFlag.bmp");
+    ui::ReloadSkinImage(FFlashFlag, imageFolder, "FlashFlag.bmp");
+    ui::ReloadSkinImage(FArtistFlag, imageFolder, "ArtistFlag.bmp");
+    ui::ReloadSkinImage(FSongFlag, imageFolder, "SongFlag.bmp");
+    ui::ReloadSkinImage(FOggFlag, imageFolder, "OggFlag.bmp");
 }
 
 void TCvnUltraTreeShowArtistResource::Load(const std::string& imageFolder) {
-    LoadInto(FSongFlag, imageFolder, "SongFlag.bmp");
+    ui::ReloadSkinImage(FSongFlag, imageFolder, "SongFlag.bmp");
     FDefAlbums.clear();
     for (int i = 1; i <= DefaultAlbumCount; ++i) {
         QImage picture = ui::LoadSkinImage(imageFolder, "DefAlbum" + std::to_string(i) + ".bmp");
         if (!picture.isNull())
             FDefAlbums.push_back(std::move(picture));
     }
-    LoadInto(FAlbumBorder, imageFolder, "AlbumBorder.bmp");
+    ui::ReloadSkinImage(FAlbumBorder, imageFolder, "AlbumBorder.bmp");
 }
 
 void TCvnUltraTreeShowResource::SetImageWorkPath(const std::string& path) {

@@ -19,4 +19,10 @@ QImage LoadSkinImage(const std::string& folder, const std::string& name) {
     return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+void ReloadSkinImage(QImage& target, const std::string& folder, const std::string& name) {
+    QImage picture = LoadSkinImage(folder, name);
+    if (!picture.isNull())
+        target = std::move(picture);
+}
+
 } // namespace ui

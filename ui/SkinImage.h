@@ -12,4 +12,8 @@ namespace ui {
 // decoded, which also leaves one line in the debug log.
 QImage LoadSkinImage(const std::string& folder, const std::string& name);
 
+// Replaces target with the picture of that file when it gives one; otherwise
+// target keeps the picture loaded earlier, as a skin reload wants.
+void ReloadSkinImage(QImage& target, const std::string& folder, const std::string& name);
+
 } // namespace ui

@@ -2,12 +2,11 @@
 
 #include "ui/BufferLayer.h"
 
+#include "MouseEvents.h"
 #include "SkinFixtures.h"
 #include "WidgetApplication.h"
 
-#include <QCoreApplication>
 #include <QFontInfo>
-#include <QMouseEvent>
 #include <QRawFont>
 #include <QTextLayout>
 
@@ -16,11 +15,6 @@ using namespace ui_test;
 namespace {
 
 class CvnUltraTreeShowControlTest : public WidgetTest {};
-
-void SendMove(QWidget& w, QPoint p) {
-    QMouseEvent move(QEvent::MouseMove, p, w.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&w, &move);
-}
 
 // Paints the whole buffer one colour, as a subclass's paint-buffer override would.
 class SolidControl : public TCvnUltraTreeShowControl {
@@ -73,17 +67,16 @@ TEST_F(CvnUltraTreeShowControlTest, PointerMovesFocusTheControlOnlyWhenAllowed) 
     control.resize(40, 30);
     int focused = 0;
     control.OnSetFocus = [&](TCvnUltraTreeShowControl*) { ++focused; };
-    SendMove(control, {5, 5});
+    Move(control, {5, 5});
     EXPECT_EQ(focused, 0);
     control.SetCanSetFocus(true);
-    SendMove(control, {6, 5});
-    SendMove(control, {7, 5});
+    Move(control, {6, 5});
+    Move(control, {7, 5});
     EXPECT_EQ(focused, 2);
     ASSERT_TRUE(control.PointerPos().has_value());
     EXPECT_EQ(*control.PointerPos(), QPoint(7, 5));
 
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(&control, &leave);
+    Leave(control);
     EXPECT_FALSE(control.PointerPos().has_value());
 }
 

@@ -8,10 +8,11 @@ namespace ui_test {
 // the offscreen platform. Created on first use and kept until the binary ends.
 void EnsureWidgetApplication();
 
-// Base of tests that create widgets.
+// Base of tests that create widgets; the application exists before the
+// fixture's own members are built.
 class WidgetTest : public testing::Test {
 protected:
-    void SetUp() override { EnsureWidgetApplication(); }
+    WidgetTest() { EnsureWidgetApplication(); }
 };
 
 } // namespace ui_test
