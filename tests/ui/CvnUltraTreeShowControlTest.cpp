@@ -120,3 +120,44 @@ TEST_F(CvnUltraTreeShowControlTest, WindowsFaceNamesDrawWithDejaVuAndChineseWith
     EXPECT_TRUE(families.contains(QStringLiteral("DejaVu Sans"))) << families.join(",").toStdString();
     EXPECT_TRUE(families.contains(QStringLiteral("WenQuanYi Micro Hei"))) << families.join(",").toStdString();
 }
+
+namespace {
+
+// Rows of picture that hold a pixel darker than mid grey, inside columns [left, right).
+std::pair<int, int> InkedRows(const QImage& picture, int left, int right) {
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = left; x < right; ++x) {
+            if (qGray(picture.pixel(x, y)) < 128) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+} // namespace
+
+// Stored text colours often carry alpha 0; the text must still show, its cell
+// hanging from the given y rather than sitting on it as a baseline.
+TEST_F(CvnUltraTreeShowControlTest, TextIsOpaqueAndHangsFromItsTopLeft) {
+    ui::Buffer32 buffer;
+    buffer.SetSize(200, 80);
+    buffer.Clear(0xFFFFFFFF);
+    buffer.Font.Color = 0x00000000;
+    buffer.Font.Size = 14;
+    buffer.TextOut(10, 30, "Hg Hg");
+    const auto [first, last] = InkedRows(buffer.Image(), 0, 100);
+    ASSERT_GE(first, 0) << "no text drawn";
+    EXPECT_GE(first, 30);
+    EXPECT_LT(last, 30 + buffer.TextHeight("Hg Hg"));
+
+    buffer.TextRect(QRect(110, 30, 30, 8), "Hg Hg Hg Hg");
+    const auto [clipFirst, clipLast] = InkedRows(buffer.Image(), 110, 200);
+    EXPECT_GE(clipFirst, 30);
+    EXPECT_LE(clipLast, 37) << "text stays inside its rectangle";
+    EXPECT_EQ(InkedRows(buffer.Image(), 140, 200).first, -1);
+}
