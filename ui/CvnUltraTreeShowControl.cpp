@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <ranges>
 
 TCvnUltraTreeShowControl::TCvnUltraTreeShowControl(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
@@ -30,7 +29,7 @@ void TCvnUltraTreeShowControl::Invalidate() {
 }
 
 void TCvnUltraTreeShowControl::AddLayer(ui::BufferLayer* layer) {
-    if (std::ranges::find(FLayers, layer) == FLayers.end())
+    if (std::find(FLayers.begin(), FLayers.end(), layer) == FLayers.end())
         FLayers.push_back(layer);
     Invalidate();
 }
@@ -76,11 +75,11 @@ void TCvnUltraTreeShowControl::RenderBuffer() {
 ui::BufferLayer* TCvnUltraTreeShowControl::LayerFor(const QPoint& p) const {
     if (FCaptured != nullptr)
         return FCaptured;
-    for (ui::BufferLayer* layer : std::views::reverse(FLayers)) {
-        if (layer->Visible() && layer->Bounds().contains(p))
-            return layer;
-    }
-    return nullptr;
+    // The last added layer lies on top.
+    const auto hit = std::find_if(FLayers.rbegin(), FLayers.rend(), [&p](const ui::BufferLayer* layer) {
+        return layer->Visible() && layer->Bounds().contains(p);
+    });
+    return hit == FLayers.rend() ? nullptr : *hit;
 }
 
 void TCvnUltraTreeShowControl::paintEvent(QPaintEvent*) {
