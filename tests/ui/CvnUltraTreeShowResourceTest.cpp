@@ -2,6 +2,7 @@
 
 #include "SkinFixtures.h"
 #include "WidgetApplication.h"
+#include "platform/DebugLog.h"
 #include "platform/ImageFile.h"
 #include "support/TestEnvironment.h"
 
@@ -122,4 +123,15 @@ TEST_F(CvnUltraTreeShowResourceTest, DefaultSkinGivesEveryImageItShips) {
         any = any || shipped;
     }
     EXPECT_TRUE(any) << "the default skin ships no type flags";
+}
+
+TEST_F(CvnUltraTreeShowResourceTest, UndecodablePictureIsAbsentWithOneDebugLine) {
+    const std::string folder = MakeTempFolder();
+    const std::string log = folder + "debug.log";
+    WriteFile(folder + "AlbumBorder.bmp", std::string(64, '\x42'));
+    platform::EnableDebugLog(log);
+    TCvnUltraTreeShowResource res;
+    res.SetImageWorkPath(folder);
+    EXPECT_TRUE(res.Artist().AlbumBorder().isNull());
+    EXPECT_EQ(ReadFile(log), "Skin picture cannot be read: " + folder + "AlbumBorder.bmp\n");
 }
