@@ -2,11 +2,11 @@
 
 #include "platform/IniFile.h"
 #include "platform/ProgramPaths.h"
+#include "platform/TextParsing.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 
 namespace platform {
 
