@@ -7,7 +7,6 @@
 #include <QDBusVariant>
 #include <QFile>
 #include <QProcess>
-#include <QUrl>
 
 #include <cstring>
 #include <filesystem>
@@ -76,7 +75,7 @@ QString MprisTransport::ServiceOf(const std::string& program) {
 
 QString MprisTransport::FileUrl(const std::string& path) {
     return QStringLiteral("file://") +
-           QString::fromLatin1(QUrl::toPercentEncoding(QByteArray::fromStdString(path), "/"));
+           QString::fromLatin1(QByteArray::fromStdString(path).toPercentEncoding("/"));
 }
 
 bool MprisTransport::FindPlayer() {
