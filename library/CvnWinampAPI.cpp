@@ -17,23 +17,10 @@
 namespace {
 
 using platform::WinampTransport;
+using enum WinampTransport::UserCommand;
 
 constexpr const char* NoWindowText = "Could not find winamp window";
 constexpr double MillisecondsPerDay = 86400000.0;
-
-// The user messages' lParam values.
-enum UserCommand : int64_t {
-    ucVersion = 0,
-    ucClearList = 101,
-    ucPlay = 102,
-    ucStatus = 104,
-    ucPositionOrLength = 105,
-    ucJumpTo = 106,
-    ucSetListPos = 121,
-    ucListLength = 124,
-    ucListPos = 125,
-    ucStreamInfo = 126,
-};
 
 TTimeValue FromMilliseconds(int64_t milliseconds) {
     return static_cast<double>(milliseconds) / MillisecondsPerDay;

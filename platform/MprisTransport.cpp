@@ -25,20 +25,6 @@ const QString NoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrac
 constexpr int64_t MicrosecondsPerMillisecond = 1000;
 constexpr int64_t MicrosecondsPerSecond = 1000000;
 
-// The private messages' lParam values (see the bridge).
-enum : int64_t {
-    ucVersion = 0,
-    ucClearList = 101,
-    ucPlay = 102,
-    ucStatus = 104,
-    ucPositionOrLength = 105,
-    ucJumpTo = 106,
-    ucSetListPos = 121,
-    ucListLength = 124,
-    ucListPos = 125,
-    ucStreamInfo = 126,
-};
-
 // Inside a variant a D-Bus container arrives still marshalled.
 template <typename T> T FromVariant(const QVariant& value) {
     if (value.canConvert<QDBusArgument>())

@@ -83,7 +83,7 @@ std::string HiveFile(RegistryHive hive) {
 } // namespace
 
 std::string RegistryFolder() {
-    const std::string folder = WorkPath() + "registry/";
+    std::string folder = WorkPath() + "registry/";
     if (::mkdir(folder.c_str(), 0700) == 0)
         ::chmod(folder.c_str(), 0700);
     return folder;

@@ -19,6 +19,19 @@ public:
     static constexpr int UserMessage = 1024;
     static constexpr int CommandStop = 40047;
     static constexpr int CopyDataEnqueueFile = 100;
+    // The private messages' lParam values.
+    enum UserCommand : int64_t {
+        ucVersion = 0,
+        ucClearList = 101,
+        ucPlay = 102,
+        ucStatus = 104,
+        ucPositionOrLength = 105,
+        ucJumpTo = 106,
+        ucSetListPos = 121,
+        ucListLength = 124,
+        ucListPos = 125,
+        ucStreamInfo = 126,
+    };
 
     virtual ~WinampTransport() = default;
 
