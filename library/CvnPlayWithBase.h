@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/CvnComponent.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TCvnPlayWithManager;
+
+// One library file to hand to the outside player.
+class TCvnPlayWithFileItem : public TCvnComponent {
+public:
+    int32_t FileId() const { return FFileId; }
+    void SetFileId(int32_t fileId) { FFileId = fileId; }
+
+private:
+    int32_t FFileId = 0;
+};
+
+// The binding to one outside player: it collects file items and hands them
+// over. User-interface thread only.
+class TCvnPlayWithBase : public TCvnComponent {
+public:
+    explicit TCvnPlayWithBase(TCvnPlayWithManager* manager) : FManager(manager) {}
+
+    TCvnPlayWithManager* Manager() const { return FManager; }
+    void SetManager(TCvnPlayWithManager* manager) { FManager = manager; }
+    bool Opened() const { return FOpened; }
+    void SetOpened(bool opened) { FOpened = opened; }
+    int32_t FileCount() const { return static_cast<int32_t>(FFiles.size()); }
+    // None outside 0..FileCount-1.
+    TCvnPlayWithFileItem* FileItem(int32_t index) const;
+
+    virtual TCvnPlayWithFileItem* AddFile();
+    virtual void Clear();
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+    virtual void SendFiles() = 0;
+    virtual void Play() = 0;
+
+private:
+    TCvnPlayWithManager* FManager;
+    bool FOpened = false;
+    std::vector<std::unique_ptr<TCvnPlayWithFileItem>> FFiles;
+};

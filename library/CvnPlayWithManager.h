@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/CvnComponent.h"
+#include "library/CvnPlayWithWinamp.h"
+
+#include <cstdint>
+#include <memory>
+
+class TCvnMediaCenter;
+
+enum class TCvnPlayWithType : uint8_t { pwtWinamp, pwtNone };
+
+// Hands a list of library files to an outside player: Open; when Opened,
+// Clear, one AddFile per file (the caller sets its FileId), Play. The only
+// binding is the Winamp one, whatever the type. User-interface thread only.
+class TCvnPlayWithManager : public TCvnComponent {
+public:
+    // The bridge speaks to the player named in the registry over the session bus.
+    TCvnPlayWithManager();
+    explicit TCvnPlayWithManager(std::unique_ptr<TCvnWinampAPI> bridge);
+    ~TCvnPlayWithManager() override;
+
+    TCvnMediaCenter* MediaCenter() const { return FMediaCenter; }
+    void SetMediaCenter(TCvnMediaCenter* center) { FMediaCenter = center; }
+    TCvnPlayWithType PlayWithType() const { return FPlayWithType; }
+    // Closes the manager: the next action opens the player again.
+    void SetPlayWithType(TCvnPlayWithType type);
+    bool Opened() const { return FOpened; }
+    TCvnPlayWithWinamp* Winamp() const { return FWinamp.get(); }
+
+    bool Open();
+    void Close();
+    void Clear();
+    // None unless Opened.
+    TCvnPlayWithFileItem* AddFile();
+    // Raises EWinampError when the player has gone since Open.
+    void Play();
+
+private:
+    TCvnMediaCenter* FMediaCenter = nullptr;
+    TCvnPlayWithType FPlayWithType = TCvnPlayWithType::pwtWinamp;
+    bool FOpened = false;
+    std::unique_ptr<TCvnPlayWithWinamp> FWinamp;
+    TCvnPlayWithBase* FCurrent;
+};

@@ -1,0 +1,162 @@
+#include "library/CvnShareKazaa.h"
+
+#include "core/CvnUtils.h"
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+#include "platform/TextParsing.h"
+
+#include <filesystem>
+
+namespace {
+
+using platform::RegistryHive;
+using platform::RegistryKey;
+
+bool IsExistingFolder(const std::string& path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+std::string ContentKeyPath() {
+    return std::string(TCvnShareKazaa::ClientKey) + std::string(TCvnShareKazaa::ContentKey);
+}
+
+// The client's key, created when missing: sharing works whether or not the client is installed.
+std::optional<RegistryKey> OpenClientContent() {
+    return RegistryKey::Open(RegistryHive::CurrentUser, ContentKeyPath(), true);
+}
+
+std::string ItemKey(int32_t index) {
+    return "Item" + std::to_string(index);
+}
+
+std::string WithoutPrefix(std::string value) {
+    if (value.starts_with(TCvnShareKazaa::PathPrefix))
+        value.erase(0, TCvnShareKazaa::PathPrefix.size());
+    return value;
+}
+
+std::string ClientValue(const TCvnShareDirItem& item) {
+    return std::string(TCvnShareKazaa::PathPrefix) + item.Directory();
+}
+
+} // namespace
+
+TCvnShareKazaa::TCvnShareKazaa() {
+    SetSoftName("Kazaa Media Desktop");
+}
+
+std::string TCvnShareKazaa::ClientValueName(int number) {
+    return "Dir" + std::to_string(number);
+}
+
+std::string TCvnShareKazaa::ShareFilePath() const {
+    return WorkPath() + std::string(ShareFileName);
+}
+
+bool TCvnShareKazaa::GetInstalled() {
+    if (!RegistryKey::Open(RegistryHive::LocalMachine, MachineKey, false))
+        return false;
+    const auto install = RegistryKey::Open(RegistryHive::LocalMachine,
+                                           std::string(MachineKey) + std::string(InstallKey), false);
+    if (!install)
+        return false;
+    const std::string folder = install->ReadString("ExeDir");
+    return !folder.empty() && IsExistingFolder(AddTrailingBackslash(folder));
+}
+
+void TCvnShareKazaa::Load() {
+    std::error_code error;
+    if (!std::filesystem::exists(ShareFilePath(), error))
+        return;
+    const platform::IniFile file(ShareFilePath());
+    Dirs()->Clear();
+    const int32_t count = file.ReadInteger(ShareSection, "Count", 0);
+    for (int32_t index = 0; index < count; ++index) {
+        std::string rest = file.ReadString(ShareSection, ItemKey(index), "");
+        if (rest.empty())
+            continue;
+        std::string idText;
+        SplitFirstField(FieldSeparator, rest, idText);
+        // Only Save writes the file, with 8-digit ids: anything else is damage, and the item is dropped.
+        const auto dirId = platform::ParseInt32(idText);
+        if (!dirId || !IsExistingFolder(rest))
+            continue;
+        TCvnShareDirItem* item = Dirs()->Add();
+        item->SetDirId(*dirId);
+        item->SetDirectory(rest);
+    }
+}
+
+void TCvnShareKazaa::Save() {
+    platform::IniFile file(ShareFilePath());
+    file.WriteInteger(ShareSection, "Count", Dirs()->Count());
+    for (int32_t index = 0; index < Dirs()->Count(); ++index) {
+        const TCvnShareDirItem* item = Dirs()->Item(index);
+        file.WriteString(ShareSection, ItemKey(index),
+                         FormatIdKey(item->DirId()) + std::string(FieldSeparator) + item->Directory());
+    }
+    file.Close();
+}
+
+void TCvnShareKazaa::AddDirToClient(const TCvnShareDirItem& item) {
+    if (auto key = OpenClientContent())
+        key->WriteString(ClientValueName(item.Id()), ClientValue(item));
+}
+
+void TCvnShareKazaa::RemoveDirFromClient(const TCvnShareDirItem& item) {
+    auto key = OpenClientContent();
+    if (!key)
+        return;
+    key->DeleteValue(ClientValueName(item.Id()));
+    // The client numbers its folders without gaps: the ones above move down by one.
+    int last = -1;
+    for (int number = item.Id() + 1;; ++number) {
+        const std::string value = key->ReadString(ClientValueName(number));
+        if (value.empty())
+            break;
+        key->WriteString(ClientValueName(number - 1), value);
+        last = number;
+    }
+    if (last >= 0)
+        key->DeleteValue(ClientValueName(last));
+}
+
+void TCvnShareKazaa::ExportAllToClient() {
+    if (Dirs()->Count() == 0)
+        return;
+    auto key = OpenClientContent();
+    if (!key)
+        return;
+    for (int32_t index = 0; index < Dirs()->Count(); ++index)
+        key->WriteString(ClientValueName(index), ClientValue(*Dirs()->Item(index)));
+}
+
+void TCvnShareKazaa::ImportFromClient() {
+    const auto key = OpenClientContent();
+    if (!key)
+        return;
+    for (int number = 0; number < MaxClientDirs; ++number) {
+        const std::string value = key->ReadString(ClientValueName(number));
+        if (value.empty())
+            continue;
+        const std::string path = WithoutPrefix(value);
+        if (!IsExistingFolder(path))
+            continue;
+        TCvnShareDirItem* item = Dirs()->Add();
+        item->SetDirectory(path);
+    }
+}
+
+void TCvnShareKazaa::RemoveOwnFromClient() {
+    if (Dirs()->Count() == 0 || !RegistryKey::Open(RegistryHive::CurrentUser, ClientKey, false))
+        return;
+    auto key = RegistryKey::Open(RegistryHive::CurrentUser, ContentKeyPath(), false);
+    if (!key)
+        return;
+    for (int number = 0; number < MaxClientDirs; ++number) {
+        const std::string value = key->ReadString(ClientValueName(number));
+        if (!value.empty() && Dirs()->IndexOf(AddTrailingBackslash(WithoutPrefix(value))) >= 0)
+            key->DeleteValue(ClientValueName(number));
+    }
+}

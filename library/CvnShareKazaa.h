@@ -1,0 +1,40 @@
+#pragma once
+
+#include "library/CvnShareBase.h"
+
+#include <string_view>
+
+// The Kazaa Media Desktop binding. The client lists its shared folders as
+// values "Dir0", "Dir1", ... of the current user's key "Software\Kazaa\LocalContent",
+// each "012345:" followed by a folder path, without gaps in the numbering;
+// this program's own list lives in "ShareMan.dat". On Linux the registry is
+// the program's own stand-in and nothing else reads the list: the values are
+// kept exactly as the client would want them all the same.
+class TCvnShareKazaa : public TCvnShareBase {
+public:
+    static constexpr std::string_view ShareFileName = "ShareMan.dat";
+    static constexpr std::string_view ShareSection = "KazaaShareDir";
+    static constexpr std::string_view ClientKey = "Software\\Kazaa\\";
+    static constexpr std::string_view ContentKey = "LocalContent";
+    static constexpr std::string_view MachineKey = "SOFTWARE\\Kazaa\\";
+    static constexpr std::string_view InstallKey = "CloudLoad";
+    static constexpr std::string_view PathPrefix = "012345:";
+    // The client's values are looked for under these numbers only.
+    static constexpr int MaxClientDirs = 3000;
+
+    TCvnShareKazaa();
+
+    bool GetInstalled() override;
+    void Load() override;
+    void Save() override;
+    void ImportFromClient() override;
+    void ExportAllToClient() override;
+    void RemoveOwnFromClient() override;
+    void AddDirToClient(const TCvnShareDirItem& item) override;
+    void RemoveDirFromClient(const TCvnShareDirItem& item) override;
+
+    static std::string ClientValueName(int number);
+
+private:
+    std::string ShareFilePath() const;
+};

@@ -1,0 +1,6 @@
+#include "library/CvnShareMan.h"
+
+void TCvnShareMan::SetWorkPath(const std::string& path) {
+    FWorkPath = path;
+    FKazaa->SetWorkPath(path);
+}
