@@ -9,16 +9,16 @@ void PaintParentBackground(QWidget* control, QPainter& painter) {
     QWidget* parent = control->parentWidget();
     if (parent == nullptr)
         return;
+    // The part of the parent under the control lands at the painter's origin.
     painter.save();
-    painter.translate(-control->x(), -control->y());
-    painter.setClipRect(parent->rect());
-    parent->render(&painter, QPoint(), QRegion(control->geometry()), QWidget::DrawWindowBackground);
+    parent->render(&painter, QPoint(), QRegion(control->geometry().intersected(parent->rect())),
+                   QWidget::DrawWindowBackground);
     painter.restore();
     for (QObject* object : parent->children()) {
         if (object == control)
             break;
         auto* sibling = qobject_cast<TEffectGControl*>(object);
-        if (sibling == nullptr || !sibling->isVisible() ||
+        if (sibling == nullptr || !sibling->isVisibleTo(parent) ||
             !sibling->geometry().intersects(control->geometry()))
             continue;
         painter.save();
