@@ -497,14 +497,23 @@ void TepBMPSlider::DrawPoints(QPainter& canvas, int step, int shortLength, int l
         return;
     const int64_t range = int64_t(FMaxValue) - FMinValue;
     const int64_t span = Span();
-    int64_t multiplier = 1;
-    for (;;) {
+    // The smallest multiplier whose ticks stand at least 3 pixels apart, or
+    // that leaves a single tick. Fewer ticks never stand closer, so the search
+    // halves the range instead of trying each multiplier: a range of millions
+    // of steps must not stall a paint.
+    const auto spacedEnough = [&](int64_t multiplier) {
         const int64_t count = range / (int64_t(step) * multiplier) + 1;
-        const int64_t gap = count > 1 ? (span - count) / (count - 1) : span;
-        if (gap >= 3 || gap == span)
-            break;
-        ++multiplier;
+        return count == 1 || (span - count) / (count - 1) >= 3;
+    };
+    int64_t low = 1, high = range / step + 1;
+    while (low < high) {
+        const int64_t middle = low + (high - low) / 2;
+        if (spacedEnough(middle))
+            high = middle;
+        else
+            low = middle + 1;
     }
+    const int64_t multiplier = low;
     const int64_t stride = int64_t(step) * multiplier;
     for (int64_t value = FMinValue; value <= FMaxValue; value += stride) {
         const int length = value == FMinValue || value == FMaxValue ? longLength : shortLength;

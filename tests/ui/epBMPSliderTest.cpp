@@ -71,6 +71,23 @@ TEST_F(SliderFixture, MappingOfHugeRangesDoesNotOverflow) {
     slider.DrawPoints(painter, 1, 3, 4); // must end with ticks only at the two ends
 }
 
+TEST_F(SliderFixture, TicksStandAtLeastThreePixelsApart) {
+    // Increment 1 over 0..100 on 200 pixels: every third value gets a tick, so
+    // 34 ticks from 0 to 99, and none at 100.
+    slider.SetIncrement(1);
+    slider.SetPointsColor(Qt::yellow);
+    const QImage shot = Screenshot(slider);
+    std::vector<int> ticks;
+    for (int x = 0; x < shot.width(); ++x)
+        if (shot.pixel(x, 28) == qRgb(255, 255, 0))
+            ticks.push_back(x);
+    ASSERT_EQ(ticks.size(), 34u);
+    EXPECT_EQ(ticks.front(), slider.ValueToPos(0) + 10);
+    EXPECT_EQ(ticks.back(), slider.ValueToPos(99) + 10);
+    EXPECT_EQ(shot.pixel(ticks.front(), 26), qRgb(255, 255, 0)) << "the tick at the minimum is the long one";
+    EXPECT_NE(shot.pixel(ticks[1], 26), qRgb(255, 255, 0));
+}
+
 TEST_F(SliderFixture, PositionSetDuringADragWaitsForTheDrop) {
     DragTo(106);
     slider.SetValue(80); // the play position ticks while the user drags
