@@ -389,6 +389,11 @@ void TepBMPSlider::mousePressEvent(QMouseEvent* event) {
     RepeatStep();
 }
 
+void TepBMPSlider::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (OnMouseDown)
+        OnMouseDown(*this, event->button(), event->position().toPoint());
+}
+
 void TepBMPSlider::RepeatStep() {
     if (HitDirection(FLastMouse) != FPageDirection)
         return; // the thumb has reached the mouse, or the mouse went to the other side

@@ -125,6 +125,8 @@ public:
 protected:
     void PaintContent(QPainter& canvas) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The second press of a double click starts no page click.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

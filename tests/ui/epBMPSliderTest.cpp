@@ -153,6 +153,8 @@ TEST_F(SliderFixture, HeldPageClickRepeatsUntilTheThumbPassesTheMouse) {
     EXPECT_EQ(changes, (std::vector<int>{10, 20, 30, 40, 50, 60, 70}));
     SendMouse(slider, QEvent::MouseButtonRelease, {150, 20});
     EXPECT_EQ(TestUi().ActiveTimerCount(), 0u);
+    SendMouse(slider, QEvent::MouseButtonDblClick, {8, 20});
+    EXPECT_EQ(slider.Value(), 70) << "a double click's second press is no page click";
 }
 
 TEST(SliderRuler, MiddleOfThePictureRepeatsBetweenItsEnds) {
