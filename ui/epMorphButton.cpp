@@ -44,6 +44,8 @@ void TepMorphButton::SetInterval(int ms) {
 }
 
 void TepMorphButton::SetAction(QAction* action) {
+    if (FAction != nullptr)
+        disconnect(FAction, nullptr, this, nullptr);
     FAction = action;
     if (action != nullptr) {
         setEnabled(action->isEnabled());
