@@ -112,17 +112,11 @@ TEST_F(CvnUltraTreeShowResourceTest, DefaultAlbumsHoldOnlyThoseThatExistInOrder)
 
 TEST_F(CvnUltraTreeShowResourceTest, DefaultSkinGivesEveryImageItShips) {
     const std::string images = std::string(CORVANE_TEST_PROGRAM_DIR) + "/Images/";
-    if (!std::filesystem::is_directory(images))
-        GTEST_SKIP() << "the default skin is not drawn into " << images;
+    ASSERT_TRUE(std::filesystem::is_directory(images)) << "the default skin is not drawn into " << images;
     TCvnUltraTreeShowResource res;
     res.SetImageWorkPath(images);
-    bool any = false;
-    for (const FlagCase& c : FlagCases) {
-        const bool shipped = !platform::FindFileIgnoringCase(images, c.file).empty();
-        EXPECT_EQ(!res.FlagBitmapOfItemType(c.type).isNull(), shipped) << c.file;
-        any = any || shipped;
-    }
-    EXPECT_TRUE(any) << "the default skin ships no type flags";
+    for (const FlagCase& c : FlagCases)
+        EXPECT_FALSE(res.FlagBitmapOfItemType(c.type).isNull()) << c.file;
 }
 
 TEST_F(CvnUltraTreeShowResourceTest, UndecodablePictureIsAbsentWithOneDebugLine) {

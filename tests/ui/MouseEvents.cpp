@@ -1,35 +1,23 @@
 #include "MouseEvents.h"
 
-#include <QCoreApplication>
-#include <QMouseEvent>
-#include <QWidget>
+#include "UiTestSupport.h"
 
 namespace ui_test {
 
-namespace {
-
-void Send(QWidget& w, QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons held) {
-    QMouseEvent event(type, p, w.mapToGlobal(p), button, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(&w, &event);
-}
-
-} // namespace
-
 void Press(QWidget& w, QPoint p, Qt::MouseButton button) {
-    Send(w, QEvent::MouseButtonPress, p, button, button);
+    corvane_test::SendMouse(w, QEvent::MouseButtonPress, p, button);
 }
 
 void Move(QWidget& w, QPoint p, Qt::MouseButtons held) {
-    Send(w, QEvent::MouseMove, p, Qt::NoButton, held);
+    corvane_test::SendMouse(w, QEvent::MouseMove, p, Qt::NoButton, held);
 }
 
 void Release(QWidget& w, QPoint p, Qt::MouseButton button) {
-    Send(w, QEvent::MouseButtonRelease, p, button, Qt::NoButton);
+    corvane_test::SendMouse(w, QEvent::MouseButtonRelease, p, button);
 }
 
 void Leave(QWidget& w) {
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(&w, &leave);
+    corvane_test::SendLeave(w);
 }
 
 } // namespace ui_test

@@ -1,28 +1,22 @@
-// Widget tests need a QApplication; only this binary makes one, when its tests
-// start (after the test main has chosen the offscreen platform).
 #include "UiTestSupport.h"
+
+#include "WidgetApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
 
 #include <cstdio>
-#include <memory>
 
 namespace corvane_test {
 
 namespace {
 
+// Tests of the widget set build widgets in their bodies: the one application
+// exists before any test starts.
 class QtApplicationEnvironment : public testing::Environment {
 public:
-    void SetUp() override { FApp = std::make_unique<QApplication>(FArgc, FArgv); }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    int FArgc = 1;
-    char FName[9] = "ui_tests";
-    char* FArgv[2] = {FName, nullptr};
-    std::unique_ptr<QApplication> FApp;
+    void SetUp() override { ui_test::EnsureWidgetApplication(); }
 };
 
 [[maybe_unused]] testing::Environment* const gQtEnvironment =
