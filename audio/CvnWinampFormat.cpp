@@ -75,6 +75,5 @@ void TCvnWinampFormat::ReadLength() {
     if (size <= MinimumLengthFileSize)
         return;
     const bool hasId3v1 = TMP3Id3v1::TagPresent(*stream);
-    Detail().SetSongLength(
-        ConstantBitRateLength(static_cast<int64_t>(size), first.Position, hasId3v1, first.BitRate));
+    Detail().SetSongLength(MP3Length(*stream, first, hasId3v1).Milliseconds);
 }

@@ -57,8 +57,9 @@ bool ReadMP3StreamInfo(platform::ByteStream& stream, TMP3FileInfo& info) {
         info.Comment = tag.Comment();
         info.Genre = static_cast<uint8_t>(tag.Genre());
     }
-    info.Length =
-        ConstantBitRateLength(info.FileSize, info.Header.Position, info.HasTag, info.Header.BitRate);
+    const TMP3Length length = MP3Length(stream, info.Header, info.HasTag);
+    info.Length = length.Milliseconds;
+    info.AverageBitRate = length.AverageBitRate;
     return true;
 }
 

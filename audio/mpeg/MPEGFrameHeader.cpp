@@ -1,9 +1,11 @@
 #include "audio/mpeg/MPEGFrameHeader.h"
 
 #include "audio/id3v1/MP3Id3v1.h"
+#include "audio/id3v2/Id3v2Text.h"
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <limits>
 #include <vector>
 
@@ -28,6 +30,42 @@ constexpr uint8_t LayerByCode[4] = {0, 3, 2, 1};
 
 constexpr uint32_t SyncMask = 0xFFE00000;
 constexpr uint8_t SyncByte = 0xFF;
+
+// Where encoders put their frame count in the first frame. Xing and Info
+// headers follow the side information (whose size depends on version and
+// channels; encoders leave a CRC out of the count), VBRI headers sit at a fixed
+// place.
+constexpr std::string_view XingTag = "Xing";
+constexpr std::string_view InfoTag = "Info";
+constexpr std::string_view VbriTag = "VBRI";
+constexpr uint32_t XingFramesFlag = 0x1;
+constexpr size_t XingFlagsOffset = 4;
+constexpr size_t XingFramesOffset = 8;
+constexpr size_t VbriOffset = 4 + 32;
+constexpr size_t VbriFramesOffset = 14;
+constexpr size_t EncoderHeaderReach = VbriOffset + VbriFramesOffset + 4;
+
+constexpr uint8_t MonoChannelMode = 3;
+// No valid frame is shorter (Layer I at 32 kbit/s and 48000 Hz).
+constexpr int64_t SmallestFrameLength = 32;
+
+size_t SideInformationEnd(const TMPEGFrameHeader& header) {
+    const bool mono = header.ChannelMode == MonoChannelMode;
+    if (header.Version == 1)
+        return 4 + (mono ? 17 : 32);
+    return 4 + (mono ? 9 : 17);
+}
+
+// The bytes from the first frame to the end of the file, less an ID3v1 tag.
+int64_t AudioBytes(int64_t fileSize, int64_t firstFramePosition, bool hasId3v1Tag) {
+    const int64_t bytes =
+        fileSize - firstFramePosition - (hasId3v1Tag ? static_cast<int64_t>(TMP3Id3v1::TagSize) : 0);
+    return std::max<int64_t>(bytes, 0);
+}
+
+int32_t ClampToInt32(int64_t value) {
+    return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
+}
 
 // No frame is looked for this close to the end of the file.
 constexpr int64_t TailWithoutSync = 97;
@@ -200,8 +238,43 @@ int32_t ConstantBitRateLength(int64_t fileSize, int64_t firstFramePosition, bool
                               int32_t bitRate) {
     if (bitRate <= 0)
         return 0;
-    const int64_t audioBytes =
-        fileSize - firstFramePosition - (hasId3v1Tag ? static_cast<int64_t>(TMP3Id3v1::TagSize) : 0);
-    const int64_t milliseconds = std::max<int64_t>(audioBytes, 0) * 8 / bitRate;
-    return static_cast<int32_t>(std::min<int64_t>(milliseconds, std::numeric_limits<int32_t>::max()));
+    return ClampToInt32(AudioBytes(fileSize, firstFramePosition, hasId3v1Tag) * 8 / bitRate);
+}
+
+int32_t SamplesPerFrame(const TMPEGFrameHeader& header) {
+    constexpr int32_t LayerISamples = 384;
+    constexpr int32_t FullSamples = 1152;
+    if (header.Layer == 1)
+        return LayerISamples;
+    if (header.Layer == 3 && header.Version != 1)
+        return FullSamples / 2;
+    return FullSamples;
+}
+
+uint32_t EncoderFrameCount(platform::ByteStream& stream, const TMPEGFrameHeader& first) {
+    if (first.Position < 0 || !stream.Seek(static_cast<uint64_t>(first.Position)))
+        return 0;
+    std::array<char, EncoderHeaderReach> frame{};
+    const std::string_view bytes(
+        frame.data(), stream.Read(frame.data(), std::min<size_t>(frame.size(), first.FrameLength)));
+    const size_t xing = SideInformationEnd(first);
+    const std::string_view xingTag = bytes.substr(std::min(xing, bytes.size()), 4);
+    if ((xingTag == XingTag || xingTag == InfoTag) && bytes.size() >= xing + XingFramesOffset + 4 &&
+        (id3v2::BigEndian(bytes.substr(xing + XingFlagsOffset)) & XingFramesFlag) != 0)
+        return id3v2::BigEndian(bytes.substr(xing + XingFramesOffset));
+    if (bytes.size() >= VbriOffset + VbriFramesOffset + 4 && bytes.substr(VbriOffset, 4) == VbriTag)
+        return id3v2::BigEndian(bytes.substr(VbriOffset + VbriFramesOffset));
+    return 0;
+}
+
+TMP3Length MP3Length(platform::ByteStream& stream, const TMPEGFrameHeader& first, bool hasId3v1Tag) {
+    const int64_t fileSize = static_cast<int64_t>(stream.Size());
+    const uint32_t frames = EncoderFrameCount(stream, first);
+    const int64_t audioBytes = AudioBytes(fileSize, first.Position, hasId3v1Tag);
+    // A damaged count that the file could not hold is not believed.
+    if (frames == 0 || frames > audioBytes / SmallestFrameLength || first.SampleRate <= 0)
+        return {ConstantBitRateLength(fileSize, first.Position, hasId3v1Tag, first.BitRate), first.BitRate};
+    const int32_t milliseconds =
+        ClampToInt32(int64_t{frames} * SamplesPerFrame(first) * 1000 / first.SampleRate);
+    return {milliseconds, milliseconds > 0 ? ClampToInt32(audioBytes * 8 / milliseconds) : 0};
 }

@@ -44,3 +44,24 @@ bool FindFirstFrame(platform::ByteStream& stream, int64_t scanLimit, TMPEGFrameH
 // the bit rate. 0 without a bit rate; never negative, never past int32.
 int32_t ConstantBitRateLength(int64_t fileSize, int64_t firstFramePosition, bool hasId3v1Tag,
                               int32_t bitRate);
+
+// Samples one frame holds: 384 in Layer I, 1152 in Layer II and in MPEG-1
+// Layer III, 576 in MPEG-2 and 2.5 Layer III.
+int32_t SamplesPerFrame(const TMPEGFrameHeader& header);
+
+// The number of frames that a variable-bit-rate encoder records in the first
+// frame (a Xing or Info header after the side information, or a VBRI header
+// 32 bytes after the frame header); 0 when the frame holds no such count.
+uint32_t EncoderFrameCount(platform::ByteStream& stream, const TMPEGFrameHeader& first);
+
+struct TMP3Length {
+    int32_t Milliseconds = 0;
+    int32_t AverageBitRate = 0; // kbit/s over the audio bytes
+};
+
+// The length of an MP3 stream whose first frame is first. When that frame
+// carries an encoder's frame count (a VBR file, where the first frame's bit
+// rate says nothing of the rest) the length is frames x samples per frame over
+// the sample rate; otherwise the whole file is taken to have the first frame's
+// bit rate (ConstantBitRateLength).
+TMP3Length MP3Length(platform::ByteStream& stream, const TMPEGFrameHeader& first, bool hasId3v1Tag);
