@@ -5,14 +5,6 @@
 
 namespace {
 
-// RFC 3533 page header: capture pattern, version, header type, granule
-// position, serial number, sequence number, checksum, segment count, then
-// the segment table.
-constexpr std::string_view CapturePattern = "OggS";
-constexpr size_t PageHeaderSize = 27;
-constexpr size_t VersionOffset = 4;
-constexpr size_t HeaderTypeOffset = 5;
-constexpr size_t SegmentCountOffset = 26;
 constexpr uint8_t ContinuedPacketFlag = 0x01;
 constexpr uint8_t FullSegment = 255;
 
@@ -31,14 +23,14 @@ std::optional<OggPacketReader::TPageHeader> OggPacketReader::ReadPageHeader(plat
                                                                             uint64_t pageStart) {
     if (!stream.Seek(pageStart))
         return std::nullopt;
-    const auto header = stream.ReadBytes(PageHeaderSize);
-    if (!header || !header->starts_with(CapturePattern) || (*header)[VersionOffset] != '\0')
+    const auto header = stream.ReadBytes(ogg::PageHeaderSize);
+    if (!header || !header->starts_with(ogg::CapturePattern) || (*header)[ogg::VersionOffset] != '\0')
         return std::nullopt;
-    const auto segments = stream.ReadBytes(static_cast<uint8_t>((*header)[SegmentCountOffset]));
+    const auto segments = stream.ReadBytes(static_cast<uint8_t>((*header)[ogg::SegmentCountOffset]));
     if (!segments)
         return std::nullopt;
     TPageHeader page;
-    page.HeaderType = static_cast<uint8_t>((*header)[HeaderTypeOffset]);
+    page.HeaderType = static_cast<uint8_t>((*header)[ogg::HeaderTypeOffset]);
     page.Lacing.assign(segments->begin(), segments->end());
     page.BodyStart = stream.Position();
     return page;

@@ -5,7 +5,20 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// RFC 3533 page header: capture pattern, version, header type, granule
+// position, serial number, sequence number, checksum, segment count, then
+// the segment table.
+namespace ogg {
+inline constexpr std::string_view CapturePattern = "OggS";
+inline constexpr size_t PageHeaderSize = 27;
+inline constexpr size_t VersionOffset = 4;
+inline constexpr size_t HeaderTypeOffset = 5;
+inline constexpr size_t GranuleOffset = 6;
+inline constexpr size_t SegmentCountOffset = 26;
+} // namespace ogg
 
 // Reads one packet of an Ogg stream across the pages it is laced over: the
 // bytes of its segments, page after page, until a segment shorter than 255

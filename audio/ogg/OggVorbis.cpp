@@ -30,12 +30,9 @@ constexpr int32_t MinNominalKbps = 16;
 constexpr int32_t MaxNominalKbps = 350;
 
 // The last page is looked for in the file's last windows, from the end back.
-constexpr std::string_view CapturePattern = "OggS";
 constexpr int64_t PageWindowStep = 240;
 constexpr int64_t PageWindowOverlap = 10;
 constexpr int64_t PageWindowCount = 50;
-constexpr size_t PageVersionOffset = 4;
-constexpr size_t PageGranuleOffset = 6;
 constexpr uint64_t NoGranule = ~uint64_t{0};
 
 uint32_t LittleEndian32(std::string_view bytes) {
@@ -181,10 +178,10 @@ void TOggVorbis::ReadSamples(platform::ByteStream& stream) {
     // The last page wins: the last capture pattern with version 0 and a granule
     // position (pages that end no packet carry -1).
     for (size_t at = std::min(lastStart, view.size()) + 1; at-- > 0;) {
-        if (view.substr(at, CapturePattern.size()) != CapturePattern ||
-            at + PageGranuleOffset + 8 > view.size() || view[at + PageVersionOffset] != '\0')
+        if (view.substr(at, ogg::CapturePattern.size()) != ogg::CapturePattern ||
+            at + ogg::GranuleOffset + 8 > view.size() || view[at + ogg::VersionOffset] != '\0')
             continue;
-        const uint64_t granule = LittleEndian64(view.substr(at + PageGranuleOffset, 8));
+        const uint64_t granule = LittleEndian64(view.substr(at + ogg::GranuleOffset, 8));
         if (granule == NoGranule)
             continue;
         FSamples = static_cast<int64_t>(granule);
