@@ -43,7 +43,7 @@ constexpr size_t XingFlagsOffset = 4;
 constexpr size_t XingFramesOffset = 8;
 constexpr size_t VbriOffset = 4 + 32;
 constexpr size_t VbriFramesOffset = 14;
-constexpr size_t EncoderHeaderReach = VbriOffset + VbriFramesOffset + 4;
+static_assert(FrameStartSize == VbriOffset + VbriFramesOffset + 4, "the frame start reaches the VBRI count");
 
 constexpr uint8_t MonoChannelMode = 3;
 // No valid frame is shorter (Layer I at 32 kbit/s and 48000 Hz).
@@ -105,6 +105,16 @@ public:
         byte = FBuffer[static_cast<size_t>(FPosition - FStart)];
         ++FPosition;
         return true;
+    }
+
+    // Up to count bytes at position into bytes, leaving the position as it was.
+    void ReadFrameStart(int64_t position, size_t count, std::string& bytes) {
+        const int64_t resume = FPosition;
+        FPosition = position;
+        bytes.clear();
+        for (uint8_t byte = 0; bytes.size() < count && ReadByte(byte);)
+            bytes += static_cast<char>(byte);
+        FPosition = resume;
     }
 
     bool ReadWord(uint32_t& word) {
@@ -182,7 +192,8 @@ bool DecodeFrameHeader(uint32_t value, TMPEGFrameHeader& header) {
     return IsValidFrameHeader(header);
 }
 
-bool FindFirstFrame(platform::ByteStream& stream, int64_t scanLimit, TMPEGFrameHeader& header) {
+bool FindFirstFrame(platform::ByteStream& stream, int64_t scanLimit, TMPEGFrameHeader& header,
+                    std::string* frameStart) {
     BufferedReader in(stream);
     const int64_t size = static_cast<int64_t>(stream.Size());
     const int64_t limit = in.Position() + scanLimit;
@@ -223,8 +234,12 @@ bool FindFirstFrame(platform::ByteStream& stream, int64_t scanLimit, TMPEGFrameH
         uint32_t nextWord = 0;
         if (next + 4 <= size) {
             in.Seek(next);
-            if (in.ReadWord(nextWord) && DecodeFrameHeader(nextWord, second))
+            if (in.ReadWord(nextWord) && DecodeFrameHeader(nextWord, second)) {
+                if (frameStart != nullptr)
+                    in.ReadFrameStart(header.Position, std::min<size_t>(header.FrameLength, FrameStartSize),
+                                      *frameStart);
                 return true;
+            }
         }
         in.Seek(header.Position + 1);
         if (!mayLookFurther())
@@ -251,25 +266,20 @@ int32_t SamplesPerFrame(const TMPEGFrameHeader& header) {
     return FullSamples;
 }
 
-uint32_t EncoderFrameCount(platform::ByteStream& stream, const TMPEGFrameHeader& first) {
-    if (first.Position < 0 || !stream.Seek(static_cast<uint64_t>(first.Position)))
-        return 0;
-    std::array<char, EncoderHeaderReach> frame{};
-    const std::string_view bytes(
-        frame.data(), stream.Read(frame.data(), std::min<size_t>(frame.size(), first.FrameLength)));
+uint32_t EncoderFrameCount(std::string_view frameStart, const TMPEGFrameHeader& first) {
     const size_t xing = SideInformationEnd(first);
-    const std::string_view xingTag = bytes.substr(std::min(xing, bytes.size()), 4);
-    if ((xingTag == XingTag || xingTag == InfoTag) && bytes.size() >= xing + XingFramesOffset + 4 &&
-        (id3v2::BigEndian(bytes.substr(xing + XingFlagsOffset)) & XingFramesFlag) != 0)
-        return id3v2::BigEndian(bytes.substr(xing + XingFramesOffset));
-    if (bytes.size() >= VbriOffset + VbriFramesOffset + 4 && bytes.substr(VbriOffset, 4) == VbriTag)
-        return id3v2::BigEndian(bytes.substr(VbriOffset + VbriFramesOffset));
+    const std::string_view xingTag = frameStart.substr(std::min(xing, frameStart.size()), 4);
+    if ((xingTag == XingTag || xingTag == InfoTag) && frameStart.size() >= xing + XingFramesOffset + 4 &&
+        (id3v2::BigEndian(frameStart.substr(xing + XingFlagsOffset)) & XingFramesFlag) != 0)
+        return id3v2::BigEndian(frameStart.substr(xing + XingFramesOffset));
+    if (frameStart.size() >= VbriOffset + VbriFramesOffset + 4 && frameStart.substr(VbriOffset, 4) == VbriTag)
+        return id3v2::BigEndian(frameStart.substr(VbriOffset + VbriFramesOffset));
     return 0;
 }
 
-TMP3Length MP3Length(platform::ByteStream& stream, const TMPEGFrameHeader& first, bool hasId3v1Tag) {
-    const int64_t fileSize = static_cast<int64_t>(stream.Size());
-    const uint32_t frames = EncoderFrameCount(stream, first);
+TMP3Length MP3Length(int64_t fileSize, const TMPEGFrameHeader& first, std::string_view frameStart,
+                     bool hasId3v1Tag) {
+    const uint32_t frames = EncoderFrameCount(frameStart, first);
     const int64_t audioBytes = AudioBytes(fileSize, first.Position, hasId3v1Tag);
     // A damaged count that the file could not hold is not believed.
     if (frames == 0 || frames > audioBytes / SmallestFrameLength || first.SampleRate <= 0)
