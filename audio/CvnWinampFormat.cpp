@@ -68,13 +68,13 @@ void TCvnWinampFormat::ReadLength() {
     // The audio starts after an ID3v2 tag, which may be far longer than the
     // search limit (cover pictures).
     TMPEGFrameHeader first;
+    std::string frameStart;
     if (!stream->Seek(static_cast<uint64_t>(AudioSearchStart(*stream))) ||
-        !FindFirstFrame(*stream, LengthScanLimit, first))
+        !FindFirstFrame(*stream, LengthScanLimit, first, &frameStart))
         return;
     const uint64_t size = stream->Size();
     if (size <= MinimumLengthFileSize)
         return;
     const bool hasId3v1 = TMP3Id3v1::TagPresent(*stream);
-    Detail().SetSongLength(
-        ConstantBitRateLength(static_cast<int64_t>(size), first.Position, hasId3v1, first.BitRate));
+    Detail().SetSongLength(MP3Length(static_cast<int64_t>(size), first, frameStart, hasId3v1).Milliseconds);
 }

@@ -18,3 +18,47 @@ std::string LegacyTagField(std::string_view field) {
 int32_t NumberOrZero(std::string_view text) {
     return platform::ParseInt32(TrimTagText(text)).value_or(0);
 }
+
+TUtf8Sequence FirstUtf8Sequence(std::string_view text) {
+    const auto byteAt = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+    const uint8_t lead = byteAt(0);
+    if (lead < 0x80)
+        return {1, true};
+    // The range of the second byte depends on the lead (no overlong forms, no
+    // surrogates, nothing past U+10FFFF); later ones are 80..BF.
+    size_t length = 0;
+    uint8_t low = 0x80;
+    uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : low;
+        high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : low;
+        high = lead == 0xF4 ? 0x8F : high;
+    } else {
+        return {1, false};
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if (i >= text.size() || byteAt(i) < low || byteAt(i) > high)
+            return {i, false};
+        low = 0x80;
+        high = 0xBF;
+    }
+    return {length, true};
+}
+
+std::string Utf8WithReplacements(std::string_view bytes) {
+    constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
+    std::string text;
+    text.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const TUtf8Sequence sequence = FirstUtf8Sequence(bytes);
+        text += sequence.WellFormed ? bytes.substr(0, sequence.Length) : Replacement;
+        bytes.remove_prefix(sequence.Length);
+    }
+    return text;
+}

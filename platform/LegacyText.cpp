@@ -4,17 +4,18 @@
 #include "platform/TextParsing.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <cstdlib>
+#include <memory>
 #include <iconv.h>
 
 namespace platform {
 
 namespace {
 
-constexpr const char* kDefaultCodePage = "GB18030";
 constexpr const char* kSortCodePage = "GB18030";
+constexpr const char* kWesternCodePage = "CP1252";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
 // Length of the valid UTF-8 sequence at the start of s, or 0 when it is not one.
@@ -81,16 +82,29 @@ public:
             out.append(buffer, outPtr);
             if (result != static_cast<size_t>(-1) || error == E2BIG)
                 continue;
-            // EILSEQ or EINVAL: one byte cannot start a character here.
+            // EILSEQ or EINVAL: one byte cannot start a character here. What the
+            // converter holds back comes before it, and a reset would drop it.
+            Flush(out);
             out.append(replacement);
             ++in;
             --inLeft;
             iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
         }
+        Flush(out);
         return out;
     }
 
 private:
+    // Some converters (glibc's CP1255 and CP1258) hold the last character back
+    // in case a combining mark follows; this writes it out.
+    void Flush(std::string& out) {
+        char buffer[64];
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        iconv(FHandle, nullptr, nullptr, &outPtr, &outLeft);
+        out.append(buffer, outPtr);
+    }
+
     std::string FFrom;
     std::string FTo;
     iconv_t FHandle;
@@ -118,21 +132,109 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+std::string CodePageOfLocale(std::string_view locale) {
+    // language[_territory][.codeset][@modifier]
+    const std::string_view modifier =
+        locale.find('@') == std::string_view::npos ? std::string_view{} : locale.substr(locale.find('@') + 1);
+    locale = locale.substr(0, std::min(locale.find('.'), locale.find('@')));
+    const size_t underscore = locale.find('_');
+    const std::string_view language = locale.substr(0, underscore);
+    const std::string_view territory =
+        underscore == std::string_view::npos ? std::string_view{} : locale.substr(underscore + 1);
+    struct Row {
+        std::string_view Language;
+        std::string_view Territory; // empty: any
+        std::string_view Modifier;  // empty: any
+        const char* CodePage;
+    };
+    // The Windows ANSI code page of each language; the first matching row wins.
+    static constexpr Row Rows[] = {{"zh", "CN", "", "GB18030"},
+                                   {"zh", "SG", "", "GB18030"},
+                                   {"zh", "TW", "", "BIG5"},
+                                   {"zh", "HK", "", "BIG5"},
+                                   {"ja", "", "", "CP932"},
+                                   {"ko", "", "", "CP949"},
+                                   {"sr", "", "latin", "CP1250"},
+                                   // Cyrillic
+                                   {"ru", "", "", "CP1251"},
+                                   {"uk", "", "", "CP1251"},
+                                   {"be", "", "", "CP1251"},
+                                   {"bg", "", "", "CP1251"},
+                                   {"mk", "", "", "CP1251"},
+                                   {"sr", "", "", "CP1251"},
+                                   {"kk", "", "", "CP1251"},
+                                   {"ky", "", "", "CP1251"},
+                                   {"mn", "", "", "CP1251"},
+                                   {"tt", "", "", "CP1251"},
+                                   {"ba", "", "", "CP1251"},
+                                   {"tg", "", "", "CP1251"},
+                                   {"el", "", "", "CP1253"},
+                                   {"tr", "", "", "CP1254"},
+                                   {"az", "", "", "CP1254"},
+                                   {"he", "", "", "CP1255"},
+                                   {"iw", "", "", "CP1255"},
+                                   {"ar", "", "", "CP1256"},
+                                   {"fa", "", "", "CP1256"},
+                                   {"ur", "", "", "CP1256"},
+                                   {"vi", "", "", "CP1258"},
+                                   {"th", "", "", "CP874"},
+                                   // Baltic
+                                   {"lt", "", "", "CP1257"},
+                                   {"lv", "", "", "CP1257"},
+                                   {"et", "", "", "CP1257"},
+                                   // Central European
+                                   {"pl", "", "", "CP1250"},
+                                   {"cs", "", "", "CP1250"},
+                                   {"sk", "", "", "CP1250"},
+                                   {"hu", "", "", "CP1250"},
+                                   {"sl", "", "", "CP1250"},
+                                   {"hr", "", "", "CP1250"},
+                                   {"bs", "", "", "CP1250"},
+                                   {"ro", "", "", "CP1250"},
+                                   {"sq", "", "", "CP1250"}};
+    for (const Row& row : Rows) {
+        if (row.Language == language && (row.Territory.empty() || row.Territory == territory) &&
+            (row.Modifier.empty() || row.Modifier == modifier))
+            return row.CodePage;
+    }
+    return kWesternCodePage;
+}
+
+namespace {
+
+// The locale that decides character classes, by POSIX precedence.
+std::string_view CharacterLocale() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return value;
+    }
+    return {};
+}
+
+bool IsKnownCodePage(const std::string& name) {
+    // Opening a converter costs more than a short conversion: remember the last answer.
+    thread_local std::string checked;
+    thread_local bool known = false;
+    if (name != checked) {
+        const iconv_t probe = iconv_open("UTF-8", name.c_str());
+        known = probe != reinterpret_cast<iconv_t>(-1);
+        if (known)
+            iconv_close(probe);
+        checked = name;
+        if (!known)
+            DebugLog("unknown code page \"" + name + "\", using the locale's");
+    }
+    return known;
+}
+
+} // namespace
+
 std::string LegacyCodePage() {
     const char* named = std::getenv("CORVANE_CODEPAGE");
-    if (named == nullptr || *named == '\0')
-        return kDefaultCodePage;
-    const iconv_t probe = iconv_open("UTF-8", named);
-    if (probe == reinterpret_cast<iconv_t>(-1)) {
-        static thread_local std::string reported;
-        if (reported != named) {
-            reported = named;
-            DebugLog("unknown code page \"" + reported + "\", using " + kDefaultCodePage);
-        }
-        return kDefaultCodePage;
-    }
-    iconv_close(probe);
-    return named;
+    if (named != nullptr && *named != '\0' && IsKnownCodePage(named))
+        return named;
+    return CodePageOfLocale(CharacterLocale());
 }
 
 std::string LegacyToUtf8(std::string_view bytes) {

@@ -7,13 +7,20 @@ namespace platform {
 
 // Text inside the program is UTF-8. Eight-bit text from outside (ID3v1 fields,
 // playlist lines, old line files, file names) is kept when it is valid UTF-8
-// and otherwise read in the legacy code page: GB18030 unless CORVANE_CODEPAGE
-// names another iconv code page.
+// and otherwise read in the legacy code page, which plays the part of the
+// Windows ANSI code page: CORVANE_CODEPAGE when it names an iconv code page,
+// else the one of the locale (LC_ALL, LC_CTYPE, LANG).
 
 bool IsValidUtf8(std::string_view bytes);
 
 // The name of the legacy code page in force for this call.
 std::string LegacyCodePage();
+
+// The Windows code page of a locale name such as "ru_RU.UTF-8" or
+// "sr_RS@latin": GB18030 for mainland and Singapore Chinese, BIG5 for Taiwan
+// and Hong Kong, CP932 Japanese, CP949 Korean, CP1250 to CP1258 and CP874 by
+// script, CP1252 for everything else (the C locale included).
+std::string CodePageOfLocale(std::string_view locale);
 
 // bytes as UTF-8: unchanged when already valid UTF-8, else converted from the
 // legacy code page with every byte that cannot be converted becoming U+FFFD.

@@ -1,5 +1,6 @@
 #include "audio/id3v2/Id3v2Text.h"
 
+#include "audio/TagText.h"
 #include "platform/LegacyText.h"
 
 namespace id3v2 {
@@ -72,10 +73,13 @@ bool IsTwoByteEncoding(uint8_t encoding) {
 }
 
 std::string DecodeText(std::string_view bytes, uint8_t encoding) {
-    std::string text =
-        IsTwoByteEncoding(encoding)
-            ? DecodeUtf16(bytes, encoding == static_cast<uint8_t>(TTextEncoding::Utf16BigEndian))
-            : platform::LegacyToUtf8(bytes);
+    std::string text;
+    if (IsTwoByteEncoding(encoding))
+        text = DecodeUtf16(bytes, encoding == static_cast<uint8_t>(TTextEncoding::Utf16BigEndian));
+    else if (encoding == static_cast<uint8_t>(TTextEncoding::Utf8))
+        text = Utf8WithReplacements(bytes); // declared UTF-8: never read in the legacy code page
+    else
+        text = platform::LegacyToUtf8(bytes);
     while (!text.empty() && text.back() == '\0')
         text.pop_back();
     return text;

@@ -21,8 +21,9 @@ bool IsTwoByteEncoding(uint8_t encoding);
 // small frames, would otherwise grow a list to many times the tag's bytes.
 inline constexpr size_t MaxListEntries = 1000;
 
-// The text as UTF-8 without trailing NULs. Single-byte text is kept when it is
-// valid UTF-8 and otherwise read in the legacy code page; UTF-16 is decoded in
+// The text as UTF-8 without trailing NULs. Encoding 0 is kept when it is valid
+// UTF-8 and otherwise read in the legacy code page; UTF-8 has each broken
+// sequence replaced by U+FFFD; UTF-16 is decoded in
 // full, by its byte-order mark when it has one (encoding 2 defaults to
 // big-endian, the others to little-endian); unpaired surrogates and a lone
 // last byte become U+FFFD.

@@ -31,16 +31,42 @@ constexpr std::string_view Version22Title = "TT2";
 constexpr std::string_view Version22Artist = "TP1";
 constexpr std::string_view Version22Album = "TAL";
 
-// A frame's declared size: 24 bits in version 2.2, synchsafe in 2.4, plain
+// A frame's declared size before version 2.4: 24 bits in version 2.2, plain
 // 32 bits otherwise, where a negative one ends the scan (nothing).
 std::optional<uint64_t> FrameSize(std::string_view header, uint8_t majorVersion) {
     if (majorVersion <= 2)
         return id3v2::BigEndian(header.substr(3, 3));
-    if (majorVersion == 4)
-        return id3v2::SynchsafeSize(reinterpret_cast<const uint8_t*>(header.data() + 4));
     if ((static_cast<uint8_t>(header[4]) & 0x80) != 0)
         return std::nullopt;
     return id3v2::BigEndian(header.substr(4, 4));
+}
+
+// Frame ids are upper-case letters and digits.
+bool IsFrameId(std::string_view id, size_t idLength) {
+    return id.size() >= idLength &&
+           std::all_of(id.begin(), id.begin() + static_cast<ptrdiff_t>(idLength),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+}
+
+// What may follow a frame: another frame, padding (zeros to the end) or the
+// end of the tag.
+bool IsFrameBoundary(std::string_view body, uint64_t offset) {
+    if (offset >= body.size())
+        return offset == body.size();
+    const std::string_view rest = body.substr(static_cast<size_t>(offset));
+    return IsFrameId(rest, 4) || rest.find_first_not_of('\0') == std::string_view::npos;
+}
+
+// Some writers stored version 2.4 frame sizes as plain numbers, as version 2.3
+// does. The plain reading is taken when the synchsafe one leads into the
+// middle of something and the plain one leads to a boundary.
+uint64_t Version24FrameSize(std::string_view body, size_t dataStart, std::string_view header) {
+    const uint64_t synchsafe = id3v2::SynchsafeSize(reinterpret_cast<const uint8_t*>(header.data() + 4));
+    const uint64_t plain = id3v2::BigEndian(header.substr(4, 4));
+    if (plain != synchsafe && !IsFrameBoundary(body, dataStart + synchsafe) &&
+        IsFrameBoundary(body, dataStart + plain))
+        return plain;
+    return synchsafe;
 }
 
 // Undoes unsynchronisation: every $FF $00 pair stands for a single $FF.
@@ -70,9 +96,11 @@ std::string_view Version24FrameData(std::string_view data, uint8_t formatFlags, 
 }
 
 // Where the frames begin: after the extended header when the tag has one
-// (version 2.4 counts its own size field, version 2.3 does not).
+// (version 2.4 counts its own size field, version 2.3 does not). Some writers
+// set the flag without writing the header: when a frame starts right away,
+// the flag is not believed.
 size_t FirstFrameOffset(std::string_view body, int majorVersion, bool extendedHeader) {
-    if (!extendedHeader || body.size() < 4)
+    if (!extendedHeader || body.size() < 4 || IsFrameId(body, majorVersion <= 2 ? 3 : 4))
         return 0;
     const uint64_t size = majorVersion == 4
                               ? id3v2::SynchsafeSize(reinterpret_cast<const uint8_t*>(body.data()))
@@ -227,10 +255,11 @@ void TMP3Id3v2::ScanFrames(std::string_view body) {
         const size_t idLength = version22 ? 3 : 4;
         std::string_view id = header.substr(0, idLength);
         id = id.substr(0, id.find('\0'));
-        const std::optional<uint64_t> size = FrameSize(header, FMajorVersion);
+        const size_t dataStart = position + headerSize;
+        const std::optional<uint64_t> size = FMajorVersion == 4 ? Version24FrameSize(body, dataStart, header)
+                                                                : FrameSize(header, FMajorVersion);
         if (!size)
             return;
-        const size_t dataStart = position + headerSize;
         const uint64_t frameEnd = dataStart + *size;
         std::string_view data =
             body.substr(dataStart, static_cast<size_t>(std::min<uint64_t>(*size, body.size() - dataStart)));

@@ -41,7 +41,8 @@ int32_t DosDateTime(int64_t unixSeconds) {
 
 bool ReadMP3StreamInfo(platform::ByteStream& stream, TMP3FileInfo& info) {
     stream.Seek(static_cast<uint64_t>(AudioSearchStart(stream)));
-    if (!FindFirstFrame(stream, LengthScanLimit, info.Header))
+    std::string frameStart;
+    if (!FindFirstFrame(stream, LengthScanLimit, info.Header, &frameStart))
         return false;
     info.FileSize = static_cast<int64_t>(stream.Size());
     if (info.FileSize < MinimumInfoSize)
@@ -57,8 +58,9 @@ bool ReadMP3StreamInfo(platform::ByteStream& stream, TMP3FileInfo& info) {
         info.Comment = tag.Comment();
         info.Genre = static_cast<uint8_t>(tag.Genre());
     }
-    info.Length =
-        ConstantBitRateLength(info.FileSize, info.Header.Position, info.HasTag, info.Header.BitRate);
+    const TMP3Length length = MP3Length(info.FileSize, info.Header, frameStart, info.HasTag);
+    info.Length = length.Milliseconds;
+    info.AverageBitRate = length.AverageBitRate;
     return true;
 }
 

@@ -14,6 +14,9 @@ struct TMP3FileInfo {
     int32_t FileAge = 0;   // modification time, packed in the DOS date-and-time form
     bool ReadOnly = false; // nobody may write the file
     int32_t Length = 0;    // milliseconds
+    // kbit/s over the audio bytes: the first frame's bit rate, except in a VBR
+    // file, whose first frame is the encoder's header frame.
+    int32_t AverageBitRate = 0;
     TMPEGFrameHeader Header;
     bool HasTag = false; // an ID3v1 tag ends the file
     std::string Title;

@@ -1,9 +1,11 @@
 #include "audio/mpeg/MPEGFrameHeader.h"
 
 #include "audio/id3v1/MP3Id3v1.h"
+#include "audio/id3v2/Id3v2Text.h"
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <limits>
 #include <vector>
 
@@ -28,6 +30,42 @@ constexpr uint8_t LayerByCode[4] = {0, 3, 2, 1};
 
 constexpr uint32_t SyncMask = 0xFFE00000;
 constexpr uint8_t SyncByte = 0xFF;
+
+// Where encoders put their frame count in the first frame. Xing and Info
+// headers follow the side information (whose size depends on version and
+// channels; encoders leave a CRC out of the count), VBRI headers sit at a fixed
+// place.
+constexpr std::string_view XingTag = "Xing";
+constexpr std::string_view InfoTag = "Info";
+constexpr std::string_view VbriTag = "VBRI";
+constexpr uint32_t XingFramesFlag = 0x1;
+constexpr size_t XingFlagsOffset = 4;
+constexpr size_t XingFramesOffset = 8;
+constexpr size_t VbriOffset = 4 + 32;
+constexpr size_t VbriFramesOffset = 14;
+static_assert(FrameStartSize == VbriOffset + VbriFramesOffset + 4, "the frame start reaches the VBRI count");
+
+constexpr uint8_t MonoChannelMode = 3;
+// No valid frame is shorter (Layer I at 32 kbit/s and 48000 Hz).
+constexpr int64_t SmallestFrameLength = 32;
+
+size_t SideInformationEnd(const TMPEGFrameHeader& header) {
+    const bool mono = header.ChannelMode == MonoChannelMode;
+    if (header.Version == 1)
+        return 4 + (mono ? 17 : 32);
+    return 4 + (mono ? 9 : 17);
+}
+
+// The bytes from the first frame to the end of the file, less an ID3v1 tag.
+int64_t AudioBytes(int64_t fileSize, int64_t firstFramePosition, bool hasId3v1Tag) {
+    const int64_t bytes =
+        fileSize - firstFramePosition - (hasId3v1Tag ? static_cast<int64_t>(TMP3Id3v1::TagSize) : 0);
+    return std::max<int64_t>(bytes, 0);
+}
+
+int32_t ClampToInt32(int64_t value) {
+    return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
+}
 
 // No frame is looked for this close to the end of the file.
 constexpr int64_t TailWithoutSync = 97;
@@ -67,6 +105,16 @@ public:
         byte = FBuffer[static_cast<size_t>(FPosition - FStart)];
         ++FPosition;
         return true;
+    }
+
+    // Up to count bytes at position into bytes, leaving the position as it was.
+    void ReadFrameStart(int64_t position, size_t count, std::string& bytes) {
+        const int64_t resume = FPosition;
+        FPosition = position;
+        bytes.clear();
+        for (uint8_t byte = 0; bytes.size() < count && ReadByte(byte);)
+            bytes += static_cast<char>(byte);
+        FPosition = resume;
     }
 
     bool ReadWord(uint32_t& word) {
@@ -144,7 +192,8 @@ bool DecodeFrameHeader(uint32_t value, TMPEGFrameHeader& header) {
     return IsValidFrameHeader(header);
 }
 
-bool FindFirstFrame(platform::ByteStream& stream, int64_t scanLimit, TMPEGFrameHeader& header) {
+bool FindFirstFrame(platform::ByteStream& stream, int64_t scanLimit, TMPEGFrameHeader& header,
+                    std::string* frameStart) {
     BufferedReader in(stream);
     const int64_t size = static_cast<int64_t>(stream.Size());
     const int64_t limit = in.Position() + scanLimit;
@@ -185,8 +234,12 @@ bool FindFirstFrame(platform::ByteStream& stream, int64_t scanLimit, TMPEGFrameH
         uint32_t nextWord = 0;
         if (next + 4 <= size) {
             in.Seek(next);
-            if (in.ReadWord(nextWord) && DecodeFrameHeader(nextWord, second))
+            if (in.ReadWord(nextWord) && DecodeFrameHeader(nextWord, second)) {
+                if (frameStart != nullptr)
+                    in.ReadFrameStart(header.Position, std::min<size_t>(header.FrameLength, FrameStartSize),
+                                      *frameStart);
                 return true;
+            }
         }
         in.Seek(header.Position + 1);
         if (!mayLookFurther())
@@ -200,8 +253,38 @@ int32_t ConstantBitRateLength(int64_t fileSize, int64_t firstFramePosition, bool
                               int32_t bitRate) {
     if (bitRate <= 0)
         return 0;
-    const int64_t audioBytes =
-        fileSize - firstFramePosition - (hasId3v1Tag ? static_cast<int64_t>(TMP3Id3v1::TagSize) : 0);
-    const int64_t milliseconds = std::max<int64_t>(audioBytes, 0) * 8 / bitRate;
-    return static_cast<int32_t>(std::min<int64_t>(milliseconds, std::numeric_limits<int32_t>::max()));
+    return ClampToInt32(AudioBytes(fileSize, firstFramePosition, hasId3v1Tag) * 8 / bitRate);
+}
+
+int32_t SamplesPerFrame(const TMPEGFrameHeader& header) {
+    constexpr int32_t LayerISamples = 384;
+    constexpr int32_t FullSamples = 1152;
+    if (header.Layer == 1)
+        return LayerISamples;
+    if (header.Layer == 3 && header.Version != 1)
+        return FullSamples / 2;
+    return FullSamples;
+}
+
+uint32_t EncoderFrameCount(std::string_view frameStart, const TMPEGFrameHeader& first) {
+    const size_t xing = SideInformationEnd(first);
+    const std::string_view xingTag = frameStart.substr(std::min(xing, frameStart.size()), 4);
+    if ((xingTag == XingTag || xingTag == InfoTag) && frameStart.size() >= xing + XingFramesOffset + 4 &&
+        (id3v2::BigEndian(frameStart.substr(xing + XingFlagsOffset)) & XingFramesFlag) != 0)
+        return id3v2::BigEndian(frameStart.substr(xing + XingFramesOffset));
+    if (frameStart.size() >= VbriOffset + VbriFramesOffset + 4 && frameStart.substr(VbriOffset, 4) == VbriTag)
+        return id3v2::BigEndian(frameStart.substr(VbriOffset + VbriFramesOffset));
+    return 0;
+}
+
+TMP3Length MP3Length(int64_t fileSize, const TMPEGFrameHeader& first, std::string_view frameStart,
+                     bool hasId3v1Tag) {
+    const uint32_t frames = EncoderFrameCount(frameStart, first);
+    const int64_t audioBytes = AudioBytes(fileSize, first.Position, hasId3v1Tag);
+    // A damaged count that the file could not hold is not believed.
+    if (frames == 0 || frames > audioBytes / SmallestFrameLength || first.SampleRate <= 0)
+        return {ConstantBitRateLength(fileSize, first.Position, hasId3v1Tag, first.BitRate), first.BitRate};
+    const int32_t milliseconds =
+        ClampToInt32(int64_t{frames} * SamplesPerFrame(first) * 1000 / first.SampleRate);
+    return {milliseconds, milliseconds > 0 ? ClampToInt32(audioBytes * 8 / milliseconds) : 0};
 }

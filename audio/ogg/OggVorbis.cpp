@@ -1,6 +1,7 @@
 #include "audio/ogg/OggVorbis.h"
 
 #include "audio/TagText.h"
+#include "audio/ogg/OggPacketReader.h"
 #include "platform/TextParsing.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ constexpr uint64_t IdentificationOffset = 28;
 constexpr size_t IdentificationSize = 30;
 constexpr std::string_view IdentificationMarker{"\x01vorbis", 7};
 constexpr std::string_view CommentMarker{"\x03vorbis", 7};
-constexpr size_t CommentSearchSize = 250;
 constexpr size_t KeptCommentBytes = 250;
 
 // Offsets inside the identification packet (little-endian numbers).
@@ -30,12 +30,9 @@ constexpr int32_t MinNominalKbps = 16;
 constexpr int32_t MaxNominalKbps = 350;
 
 // The last page is looked for in the file's last windows, from the end back.
-constexpr std::string_view CapturePattern = "OggS";
 constexpr int64_t PageWindowStep = 240;
 constexpr int64_t PageWindowOverlap = 10;
 constexpr int64_t PageWindowCount = 50;
-constexpr size_t PageVersionOffset = 4;
-constexpr size_t PageGranuleOffset = 6;
 constexpr uint64_t NoGranule = ~uint64_t{0};
 
 uint32_t LittleEndian32(std::string_view bytes) {
@@ -49,8 +46,8 @@ uint64_t LittleEndian64(std::string_view bytes) {
     return uint64_t{LittleEndian32(bytes.substr(4, 4))} << 32 | LittleEndian32(bytes.substr(0, 4));
 }
 
-std::optional<uint32_t> ReadLength(platform::ByteStream& stream) {
-    const auto bytes = stream.ReadBytes(4);
+std::optional<uint32_t> ReadLength(OggPacketReader& packet) {
+    const auto bytes = packet.ReadBytes(4);
     if (!bytes)
         return std::nullopt;
     return LittleEndian32(*bytes);
@@ -65,26 +62,10 @@ std::string Utf8Text(std::string_view bytes) {
 std::string_view Utf8Prefix(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<uint8_t>(text[i]);
-        const size_t length = lead < 0x80                   ? 1
-                              : lead >= 0xC2 && lead < 0xE0 ? 2
-                              : lead >= 0xE0 && lead < 0xF0 ? 3
-                              : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                            : 0;
-        if (length == 0 || i + length > text.size())
+        const TUtf8Sequence sequence = FirstUtf8Sequence(text.substr(i));
+        if (!sequence.WellFormed)
             break;
-        const auto byteAt = [&](size_t k) { return static_cast<uint8_t>(text[i + k]); };
-        bool wellFormed = true;
-        for (size_t k = 1; k < length; ++k)
-            wellFormed = wellFormed && (byteAt(k) & 0xC0) == 0x80;
-        // No overlong three- and four-byte forms, no surrogates, nothing past U+10FFFF.
-        if (wellFormed && length == 3)
-            wellFormed = !(lead == 0xE0 && byteAt(1) < 0xA0) && !(lead == 0xED && byteAt(1) >= 0xA0);
-        if (wellFormed && length == 4)
-            wellFormed = !(lead == 0xF0 && byteAt(1) < 0x90) && !(lead == 0xF4 && byteAt(1) >= 0x90);
-        if (!wellFormed)
-            break;
-        i += length;
+        i += sequence.Length;
     }
     return text.substr(0, i);
 }
@@ -130,32 +111,32 @@ void TOggVorbis::ReadIdentification(std::string_view packet) {
 }
 
 void TOggVorbis::ReadComments(platform::ByteStream& stream, int64_t streamStart) {
-    std::string head(CommentSearchSize, '\0');
-    if (!stream.Seek(static_cast<uint64_t>(streamStart)))
+    // The comment packet begins the second page and, holding a cover picture,
+    // may run over several more.
+    const auto secondPage = OggPacketReader::PageEnd(stream, static_cast<uint64_t>(streamStart));
+    if (!secondPage)
         return;
-    head.resize(stream.Read(head.data(), head.size()));
-    const size_t marker = head.find(CommentMarker);
-    if (marker == std::string::npos ||
-        !stream.Seek(static_cast<uint64_t>(streamStart) + marker + CommentMarker.size()))
+    OggPacketReader packet(stream, *secondPage);
+    if (packet.ReadBytes(CommentMarker.size()) != CommentMarker)
         return;
     // The vendor string, then the comment count and the comments, each a
     // length and that many bytes. Lengths and the count come from the file:
     // each is checked against the bytes left, and a damaged one ends reading.
     const auto readString = [&]() -> bool {
-        const auto length = ReadLength(stream);
-        if (!length || *length > stream.Remaining())
+        const auto length = ReadLength(packet);
+        if (!length || *length > packet.Remaining())
             return false;
         const size_t kept = std::min<size_t>(*length, KeptCommentBytes);
-        const auto bytes = stream.ReadBytes(kept);
-        if (!bytes || !stream.Skip(*length - kept))
+        const auto bytes = packet.ReadBytes(kept);
+        if (!bytes || !packet.Skip(*length - kept))
             return false;
         TakeComment(*bytes);
         return true;
     };
     if (!readString())
         return;
-    const auto count = ReadLength(stream);
-    if (!count || *count > stream.Remaining() / 4)
+    const auto count = ReadLength(packet);
+    if (!count || *count > packet.Remaining() / 4)
         return;
     for (uint32_t i = 0; i < *count && readString(); ++i) {
     }
@@ -197,10 +178,10 @@ void TOggVorbis::ReadSamples(platform::ByteStream& stream) {
     // The last page wins: the last capture pattern with version 0 and a granule
     // position (pages that end no packet carry -1).
     for (size_t at = std::min(lastStart, view.size()) + 1; at-- > 0;) {
-        if (view.substr(at, CapturePattern.size()) != CapturePattern ||
-            at + PageGranuleOffset + 8 > view.size() || view[at + PageVersionOffset] != '\0')
+        if (view.substr(at, ogg::CapturePattern.size()) != ogg::CapturePattern ||
+            at + ogg::GranuleOffset + 8 > view.size() || view[at + ogg::VersionOffset] != '\0')
             continue;
-        const uint64_t granule = LittleEndian64(view.substr(at + PageGranuleOffset, 8));
+        const uint64_t granule = LittleEndian64(view.substr(at + ogg::GranuleOffset, 8));
         if (granule == NoGranule)
             continue;
         FSamples = static_cast<int64_t>(granule);

@@ -179,6 +179,10 @@ TEST(Formats, LengthFromTheFirstFrame) {
         {"1,000,000 bytes with an ID3v1 tag", Mp3Frames(4), 1'000'000, true, 62'492},
         {"after a 20 KB ID3v2 tag", fixtures::Id3v2Tag(20 * 1024) + Mp3Frames(4), 20 * 1024 + 100'000, false,
          100'000 * 8 / 128},
+        // 50 frames of 1152 samples at 44100 Hz, whatever the bytes.
+        {"VBR file with a Xing frame count",
+         fixtures::Mp3FrameWith("\xFF\xFB\x10\x64", 104, 36, fixtures::XingHeader(50)) + Mp3Frames(50),
+         100'000, true, 1306},
         {"frames past the search limit", std::string(5000, '\0') + Mp3Frames(4), 100'000, false, 0},
         {"256 bytes", Mp3Frames(1, fixtures::Mp3Header128k, 128) + Mp3Frames(1, fixtures::Mp3Header128k, 128),
          256, false, 0},

@@ -91,6 +91,17 @@ TEST(MP3Id3v2, TextEncodingsDecodeToUtf8) {
         {"utf-16 odd last byte", Text(1, Utf16LeMark + Utf16("A") + "B"), "A\uFFFD"},
         {"utf-16be without mark", Text(2, Utf16("AB", true)), "AB"},
         {"utf-8", Text(3, "Título" + zero), "Título"},
+        // Declared UTF-8 is never read in the legacy code page, which would
+        // take the letter after a bad byte into a double-byte character.
+        {"utf-8 with latin-1 bytes", Text(3, "Caf\xE9 No\xEBl"), "Caf\uFFFD No\uFFFDl"},
+        {"utf-8 sequence cut short",
+         Text(3, "\xE4\xB8"
+                 "a\xF0\x9F\x8E"),
+         "\uFFFDa\uFFFD"},
+        {"utf-8 surrogate and overlong forms",
+         Text(3, "\xED\xA0\x80"
+                 "b\xC0\xAF"),
+         "\uFFFD\uFFFD\uFFFDb\uFFFD\uFFFD"},
         {"latin, bytes after the terminator", Text(0, "Song" + zero + "junk"), "Song"},
         {"utf-16, units after the terminator", Text(1, Utf16LeMark + Utf16("AB") + zero + zero + "j\xFF"),
          "AB"},
@@ -268,6 +279,50 @@ TEST(MP3Id3v2, ExtendedHeaderIsSteppedOver) {
                   ->Texts()
                   .ContentDescription(),
               "T");
+}
+
+// Some writers set the flag and write no extended header.
+TEST(MP3Id3v2, ExtendedHeaderFlagIsIgnoredWhenAFrameFollowsTheHeader) {
+    for (const int major : {3, 4}) {
+        const auto reader =
+            Read(Tag(Frame("TIT2", Text(0, "T"), major) + Frame("TALB", Text(0, "Al"), major), major, 0x40));
+        EXPECT_TRUE(reader->ExtendedHeader()) << major;
+        EXPECT_EQ(reader->Texts().ContentDescription(), "T") << major;
+        EXPECT_EQ(reader->Texts().Album(), "Al") << major;
+    }
+}
+
+// Some writers stored version 2.4 frame sizes as plain numbers. A picture of
+// 36,074 bytes (00 00 8C EA) read as synchsafe is 18,154 bytes long and ends
+// inside the picture.
+TEST(MP3Id3v2, Version24PlainFrameSizesAreRecognised) {
+    std::string jpeg = "\xFF\xD8\xFF\xE0";
+    for (size_t i = 0; jpeg.size() < 36074 - 14; ++i)
+        jpeg += static_cast<char>(0x80 | (i * 37 % 0x7F)); // no letters, no zeros
+    const std::string picture = Text(0, std::string("image/jpeg\0\x03\0", 13) + jpeg);
+    ASSERT_EQ(picture.size(), 36074U);
+    const std::string plainPicture = "APIC" + BigEndian(36074, 4) + std::string(2, '\0') + picture;
+    const std::string texts = Frame("TIT2", Text(3, "Title"), 4) + Frame("TPE1", Text(3, "Artist"), 4) +
+                              Frame("TALB", Text(3, "Album"), 4);
+    const struct {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"plain-sized picture before the texts", plainPicture + texts + std::string(300, '\0')},
+        {"plain-sized picture last, before padding", texts + plainPicture + std::string(300, '\0')},
+        {"plain-sized picture ending the tag", texts + plainPicture},
+        {"synchsafe picture", Frame("APIC", picture, 4) + texts},
+    };
+    for (const auto& c : cases) {
+        const auto reader = Read(Tag(c.body, 4));
+        EXPECT_EQ(reader->Texts().ContentDescription(), "Title") << c.name;
+        EXPECT_EQ(reader->Texts().Performers(), TStringList{"Artist"}) << c.name;
+        EXPECT_EQ(reader->Texts().Album(), "Album") << c.name;
+    }
+    // A plain reading that leads nowhere either keeps the synchsafe one.
+    const auto damaged = Read(Tag(plainPicture.substr(0, 20000) + texts, 4));
+    EXPECT_EQ(damaged->Texts().ContentDescription(), "")
+        << "the synchsafe frame end falls inside the picture";
 }
 
 TEST(MP3Id3v2, StreamsWithoutATagReadAsNoTag) {

@@ -110,6 +110,58 @@ TEST(MPEGFrameHeader, ConstantBitRateLength) {
     EXPECT_EQ(ConstantBitRateLength(int64_t{1} << 40, 0, false, 8), std::numeric_limits<int32_t>::max());
 }
 
+namespace {
+
+// A VBR encoder's first frame (here at a low bit rate, which a constant-bit-rate
+// reading would take for the whole file) followed by count ordinary frames.
+const std::string Mpeg1Low{"\xFF\xFB\x10\x64", 4};    // 32 kbit/s, 44100 Hz, joint stereo: 104 bytes
+const std::string Mpeg2Low{"\xFF\xF3\x40\xC4", 4};    // 32 kbit/s, 22050 Hz, mono: 104 bytes
+const std::string Mpeg2Header{"\xFF\xF3\x80\xC4", 4}; // 64 kbit/s: 208 bytes
+
+std::string VbrFile(const std::string& first, size_t offset, const std::string& encoderHeader, int count) {
+    const bool mpeg1 = first == Mpeg1Low;
+    return fixtures::Mp3FrameWith(first, 104, offset, encoderHeader) +
+           (mpeg1 ? Mp3Frames(count) : Mp3Frames(count, Mpeg2Header, 208));
+}
+
+} // namespace
+
+TEST(MP3FileInfo, VbrLengthComesFromTheEncodersFrameCount) {
+    using fixtures::VbriHeader;
+    using fixtures::XingHeader;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t length;
+        int32_t averageBitRate;
+    };
+    // 50 frames of 1152 samples at 44100 Hz and 100 of 576 at 22050 Hz.
+    const Case cases[] = {
+        {"MPEG-1 Xing after 32 bytes of side information", VbrFile(Mpeg1Low, 36, XingHeader(50), 50), 1306,
+         (104 + 50 * 417) * 8 / 1306},
+        {"MPEG-1 Info", VbrFile(Mpeg1Low, 36, XingHeader(50, "Info"), 50), 1306, (104 + 50 * 417) * 8 / 1306},
+        {"MPEG-1 VBRI", VbrFile(Mpeg1Low, 36, VbriHeader(50), 50), 1306, (104 + 50 * 417) * 8 / 1306},
+        {"MPEG-2 mono Xing after 9 bytes of side information", VbrFile(Mpeg2Low, 13, XingHeader(100), 100),
+         2612, (104 + 100 * 208) * 8 / 2612},
+        {"MPEG-2 VBRI", VbrFile(Mpeg2Low, 36, VbriHeader(100), 100), 2612, (104 + 100 * 208) * 8 / 2612},
+        // Without a count the first frame's bit rate stands for the whole file.
+        {"no encoder header", VbrFile(Mpeg1Low, 36, "", 50), (104 + 50 * 417) * 8 / 32, 32},
+        {"Xing without the frame count flag", VbrFile(Mpeg1Low, 36, XingHeader(50, "Xing", 0x2), 50),
+         (104 + 50 * 417) * 8 / 32, 32},
+        {"Xing at the wrong place", VbrFile(Mpeg1Low, 21, XingHeader(50), 50), (104 + 50 * 417) * 8 / 32, 32},
+        {"a count the file cannot hold", VbrFile(Mpeg1Low, 36, XingHeader(0xFFFFFFFF), 50),
+         (104 + 50 * 417) * 8 / 32, 32},
+    };
+    for (const auto& c : cases) {
+        platform::MemoryByteStream stream(c.bytes);
+        TMP3FileInfo info;
+        ASSERT_TRUE(ReadMP3StreamInfo(stream, info)) << c.name;
+        EXPECT_EQ(info.Length, c.length) << c.name;
+        EXPECT_EQ(info.AverageBitRate, c.averageBitRate) << c.name;
+        EXPECT_EQ(info.Header.BitRate, 32) << c.name << ": the frame header keeps its own bit rate";
+    }
+}
+
 TEST(MP3FileInfo, ReadsFrameTagAndLengthAfterAnId3v2Tag) {
     const std::string path = corvane_test::MakeTempFolder() + "song.mp3";
     const std::string id3v2 = fixtures::Id3v2Tag(20 * 1024);

@@ -66,6 +66,42 @@ TEST(OggVorbis, ReadsHeaderCommentsAndSamples) {
     }
 }
 
+// A cover picture in the comments makes the packet longer than a page.
+TEST(OggVorbis, CommentPacketIsReadAcrossPages) {
+    const std::string packet = fixtures::VorbisComments(
+        "vendor", {"ARTIST=Band", "METADATA_BLOCK_PICTURE=" + std::string(70000, 'p'), "TITLE=Song"});
+    const auto fileOf = [](const std::vector<std::string>& commentPages) {
+        std::string bytes = OggPage({fixtures::VorbisIdentification(2, 44100, 128000)}, 0, 0, 2);
+        for (const auto& page : commentPages)
+            bytes += page;
+        return bytes + OggPage({std::string(40, '\x05')}, 0, 9) +
+               OggPage({std::string(200, '3')}, 4410, 10, 4);
+    };
+    const struct {
+        const char* name;
+        size_t segmentsPerPage;
+        size_t pages;
+    } cases[] = {
+        {"three pages of 120 segments", 120, 3},
+        {"full pages of 255 segments, as libogg writes them", 255, 2},
+    };
+    for (const auto& c : cases) {
+        const auto pages = fixtures::OggPacketPages(packet, c.segmentsPerPage, 1);
+        ASSERT_EQ(pages.size(), c.pages) << c.name;
+        const auto ogg = Read(fileOf(pages));
+        EXPECT_EQ(ogg.Artist(), "Band") << c.name;
+        EXPECT_EQ(ogg.Title(), "Song") << c.name;
+        EXPECT_EQ(ogg.Vendor(), "vendor") << c.name;
+        EXPECT_EQ(ogg.Samples(), 4410) << c.name;
+    }
+    // A packet whose next page is missing, or does not continue it, ends where its pages end.
+    auto pages = fixtures::OggPacketPages(packet, 120, 1);
+    pages[1][5] = '\0';
+    EXPECT_EQ(Read(fileOf(pages)).Title(), "");
+    EXPECT_EQ(Read(fileOf({pages[0]})).Artist(), "Band");
+    EXPECT_EQ(Read(fileOf({pages[0]})).Title(), "");
+}
+
 TEST(OggVorbis, CommentRules) {
     OggFile file;
     file.comments = {"title=A",

@@ -30,7 +30,7 @@ TEST(RealFiles, Mp3WithId3v23AndId3v1) {
     EXPECT_EQ(detail.AlbumName(), "Real album");
     EXPECT_EQ(detail.ReleaseDate(), "2004");
     EXPECT_EQ(detail.Genres(), "Rock");
-    EXPECT_EQ(detail.SongLength(), 720); // the tone, the encoder's padding and its info frame
+    EXPECT_EQ(detail.SongLength(), 648); // the 9 frames that lame's Info header counts, 72 ms each
 
     bool found = false;
     TMP3FileInfo info;
@@ -53,7 +53,7 @@ TEST(RealFiles, Mp3WithId3v24) {
     EXPECT_EQ(detail.ArtistName(), "\xC3\x81rtist");
     EXPECT_EQ(detail.AlbumName(), "Album v24");
     EXPECT_EQ(detail.Genres(), "Jazz");
-    EXPECT_EQ(detail.SongLength(), 720); // the tone, the encoder's padding and its info frame
+    EXPECT_EQ(detail.SongLength(), 648); // the 9 frames that lame's Info header counts, 72 ms each
 }
 
 TEST(RealFiles, OggVorbis) {

@@ -35,6 +35,28 @@ uint32_t OggCrc(const std::string& bytes) {
     return crc;
 }
 
+// The segment table of one packet: 255 for each full segment, then the rest.
+std::string Lacing(size_t packetSize) {
+    return std::string(packetSize / 255, '\xFF') + static_cast<char>(packetSize % 255);
+}
+
+std::string PageOf(const std::string& lacing, const std::string& body, uint64_t granule, uint32_t sequence,
+                   uint8_t headerType) {
+    std::string page = "OggS";
+    page += '\0';
+    page += static_cast<char>(headerType);
+    for (int i = 0; i < 8; ++i)
+        page += static_cast<char>(granule >> (8 * i));
+    page += LittleEndian32(0x1234); // stream serial number
+    page += LittleEndian32(sequence);
+    page += LittleEndian32(0); // checksum, filled below
+    page += static_cast<char>(lacing.size());
+    page += lacing + body;
+    const std::string crc = LittleEndian32(OggCrc(page));
+    page.replace(22, 4, crc);
+    return page;
+}
+
 } // namespace
 
 std::string Mp3Frames(int count, const std::string& header, size_t frameLength) {
@@ -44,6 +66,27 @@ std::string Mp3Frames(int count, const std::string& header, size_t frameLength) 
     for (int i = 0; i < count; ++i)
         bytes += frame;
     return bytes;
+}
+
+std::string Mp3FrameWith(const std::string& header, size_t frameLength, size_t offset,
+                         const std::string& content) {
+    std::string frame = header;
+    frame.resize(offset, '\0');
+    frame += content;
+    frame.resize(frameLength, '\0');
+    return frame;
+}
+
+std::string XingHeader(uint32_t frames, const std::string& tag, uint32_t flags) {
+    return tag + id3v2_test::BigEndian(flags, 4) + id3v2_test::BigEndian(frames, 4) +
+           id3v2_test::BigEndian(frames * 300, 4);
+}
+
+std::string VbriHeader(uint32_t frames) {
+    // version, delay, quality, bytes, frames
+    return "VBRI" + id3v2_test::BigEndian(1, 2) + id3v2_test::BigEndian(0x0240, 2) +
+           id3v2_test::BigEndian(75, 2) + id3v2_test::BigEndian(frames * 300, 4) +
+           id3v2_test::BigEndian(frames, 4);
 }
 
 std::string Id3v1Block(const std::string& title, const std::string& artist, const std::string& album,
@@ -68,27 +111,31 @@ std::string OggPage(const std::vector<std::string>& packets, uint64_t granule, u
     std::string lacing;
     std::string body;
     for (const auto& packet : packets) {
-        size_t left = packet.size();
-        while (left >= 255) {
-            lacing += '\xFF';
-            left -= 255;
-        }
-        lacing += static_cast<char>(left);
+        lacing += Lacing(packet.size());
         body += packet;
     }
-    std::string page = "OggS";
-    page += '\0';
-    page += static_cast<char>(headerType);
-    for (int i = 0; i < 8; ++i)
-        page += static_cast<char>(granule >> (8 * i));
-    page += LittleEndian32(0x1234); // stream serial number
-    page += LittleEndian32(sequence);
-    page += LittleEndian32(0); // checksum, filled below
-    page += static_cast<char>(lacing.size());
-    page += lacing + body;
-    const std::string crc = LittleEndian32(OggCrc(page));
-    page.replace(22, 4, crc);
-    return page;
+    return PageOf(lacing, body, granule, sequence, headerType);
+}
+
+std::vector<std::string> OggPacketPages(const std::string& packet, size_t segmentsPerPage,
+                                        uint32_t firstSequence) {
+    constexpr uint8_t ContinuedPacket = 0x01;
+    constexpr uint64_t NoPacketEnds = ~uint64_t{0};
+    const std::string lacing = Lacing(packet.size());
+    std::vector<std::string> pages;
+    size_t bodyStart = 0;
+    for (size_t first = 0; first < lacing.size(); first += segmentsPerPage) {
+        const std::string segments = lacing.substr(first, segmentsPerPage);
+        size_t bodySize = 0;
+        for (const char value : segments)
+            bodySize += static_cast<uint8_t>(value);
+        const bool last = first + segmentsPerPage >= lacing.size();
+        pages.push_back(PageOf(segments, packet.substr(bodyStart, bodySize), last ? 0 : NoPacketEnds,
+                               firstSequence + static_cast<uint32_t>(pages.size()),
+                               pages.empty() ? 0 : ContinuedPacket));
+        bodyStart += bodySize;
+    }
+    return pages;
 }
 
 std::string VorbisIdentification(uint8_t channels, uint32_t sampleRate, int32_t nominalBitRate) {

@@ -48,7 +48,8 @@ void IsolateEnvironment() {
     SetEnv("CORVANE_PROGRAM_DIR", CORVANE_TEST_PROGRAM_DIR);
     SetEnv("CORVANE_AUDIO", "null");
     SetEnv("QT_QPA_PLATFORM", "offscreen");
-    ::unsetenv("CORVANE_CODEPAGE");
+    // Whatever the machine's locale, legacy text reads the same in every test.
+    SetEnv("CORVANE_CODEPAGE", "GB18030");
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
