@@ -22,13 +22,11 @@ TCvnUltraTreeShow::TCvnUltraTreeShow(QWidget* parent)
     setMouseTracking(true);
     FScrollBar->setFocusPolicy(Qt::NoFocus);
     FScrollBar->setRange(0, 0);
-    QObject::connect(FScrollBar, &QScrollBar::valueChanged, this, [this](int value) { ScrollBarChanged(value); });
+    QObject::connect(FScrollBar, &QScrollBar::valueChanged, this,
+                     [this](int value) { ScrollBarChanged(value); });
 }
 
-TCvnUltraTreeShow::~TCvnUltraTreeShow() {
-    // The bar is a child widget and outlives this body; it must not call back.
-    FScrollBar->disconnect();
-}
+TCvnUltraTreeShow::~TCvnUltraTreeShow() = default;
 
 void TCvnUltraTreeShow::SetShowMode(TCvnUltraTreeShowMode mode) {
     FShowMode = mode;
@@ -77,7 +75,8 @@ std::vector<TCvnUltraTreeShowObject*> TCvnUltraTreeShow::VisibleTopNodes() const
     const std::vector<TCvnUltraTreeShowObject*>& nodes = TopNodes();
     std::vector<TCvnUltraTreeShowObject*> visible;
     const int bottom = FVisiblePosY + height();
-    for (size_t i = ui::FirstNodeBelow(nodes, FVisiblePosY); i < nodes.size() && nodes[i]->Top() < bottom; ++i) {
+    for (size_t i = ui::FirstNodeBelow(nodes, FVisiblePosY); i < nodes.size() && nodes[i]->Top() < bottom;
+         ++i) {
         if (nodes[i]->IsVisible())
             visible.push_back(nodes[i]);
     }
@@ -175,7 +174,8 @@ void TCvnUltraTreeShow::ForgetDir(const TCvnUltraTreeShowDirectory* node) {
 }
 
 void TCvnUltraTreeShow::Layout() {
-    const float ratio = FTotalHeight > 0 ? static_cast<float>(FVisiblePosY) / static_cast<float>(FTotalHeight) : 0.0F;
+    const float ratio =
+        FTotalHeight > 0 ? static_cast<float>(FVisiblePosY) / static_cast<float>(FTotalHeight) : 0.0F;
     FCacheUnitHeight = height() >= MaxCacheUnitHeight ? MaxCacheUnitHeight : height();
     FTotalHeight = 0;
     for (TCvnUltraTreeShowObject* node : TopNodes()) {
@@ -185,7 +185,8 @@ void TCvnUltraTreeShow::Layout() {
     // The bar takes the new offset when the resize handling sets its range;
     // moving it now, inside the old range, would clip the offset to that.
     if (ratio != 0.0F)
-        FVisiblePosY = std::clamp(static_cast<int>(std::trunc(double(ratio) * FTotalHeight)), 0, MaxVisiblePosY());
+        FVisiblePosY =
+            std::clamp(static_cast<int>(std::trunc(double(ratio) * FTotalHeight)), 0, MaxVisiblePosY());
 }
 
 void TCvnUltraTreeShow::Resize() {

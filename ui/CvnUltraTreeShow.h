@@ -96,8 +96,10 @@ public:
     TCvnUltraTreeShowDirectory* TopDir() const { return FDirs.Head(); }
     // The first folder that shows in the view, none when none does.
     TCvnUltraTreeShowDirectory* TopShowDir() const;
-    TCvnUltraTreeShowDirectory* InsertDirAfter(TCvnUltraTreeShowDirectory* anchor, const std::string& caption);
-    TCvnUltraTreeShowDirectory* InsertDirBefore(TCvnUltraTreeShowDirectory* anchor, const std::string& caption);
+    TCvnUltraTreeShowDirectory* InsertDirAfter(TCvnUltraTreeShowDirectory* anchor,
+                                               const std::string& caption);
+    TCvnUltraTreeShowDirectory* InsertDirBefore(TCvnUltraTreeShowDirectory* anchor,
+                                                const std::string& caption);
     void LinkDirAfter(TCvnUltraTreeShowDirectory* anchor, TCvnUltraTreeShowDirectory* node);
     void LinkDirBefore(TCvnUltraTreeShowDirectory* anchor, TCvnUltraTreeShowDirectory* node);
     // Takes node out of the list; it stays alive (owned by the browser) for relinking.

@@ -49,7 +49,8 @@ std::string TCvnUltraTreeShowDirectoryTitle::InfoText() const {
     const QDateTime& created = FDirectory->DirCreateTime();
     QString text = QStringLiteral("File Count: %1").arg(FDirectory->FileCount());
     if (created.date().year() > 1900)
-        text += QStringLiteral(", Create Time: %1").arg(QLocale::system().toString(created.date(), QLocale::LongFormat));
+        text += QStringLiteral(", Create Time: %1")
+                    .arg(QLocale::system().toString(created.date(), QLocale::LongFormat));
     return text.toStdString();
 }
 
@@ -99,14 +100,14 @@ TCvnUltraTreeShowFile* TCvnUltraTreeShowDirectory::NewFile(const std::string& ca
 }
 
 TCvnUltraTreeShowFile* TCvnUltraTreeShowDirectory::AddFileAfter(TCvnUltraTreeShowFile* anchor,
-                                                               const std::string& caption) {
+                                                                const std::string& caption) {
     TCvnUltraTreeShowFile* file = NewFile(caption);
     FFiles.LinkAfter(anchor, file);
     return file;
 }
 
 TCvnUltraTreeShowFile* TCvnUltraTreeShowDirectory::AddFileBefore(TCvnUltraTreeShowFile* anchor,
-                                                                const std::string& caption) {
+                                                                 const std::string& caption) {
     TCvnUltraTreeShowFile* file = NewFile(caption);
     FFiles.LinkBefore(anchor, file);
     return file;
@@ -146,9 +147,9 @@ std::pair<size_t, size_t> TCvnUltraTreeShowDirectory::FilesInRows(int top, int b
 TCvnUltraTreeShowFile* TCvnUltraTreeShowDirectory::FileAtPoint(const QPoint& p) {
     const TCvnUltraTreeShowDirectoryTitle& title = *FTitle;
     const QImage& button = View()->Res().Common().DirActBtn();
-    if (!button.isNull() &&
-        QRect(title.Left() + title.ActBtnLeft(), title.Top() + title.ActBtnTop(), button.width(), button.height())
-            .contains(p)) {
+    if (!button.isNull() && QRect(title.Left() + title.ActBtnLeft(), title.Top() + title.ActBtnTop(),
+                                  button.width(), button.height())
+                                .contains(p)) {
         View()->SetArea(TCvnUltraTreeShowArea::mlaDirActBtn);
         return nullptr;
     }

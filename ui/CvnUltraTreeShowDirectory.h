@@ -28,7 +28,9 @@ public:
     bool Empty() const { return FBits == 0; }
 
 private:
-    static uint8_t Bit(TCvnShareDirType type) { return static_cast<uint8_t>(1u << static_cast<unsigned>(type)); }
+    static uint8_t Bit(TCvnShareDirType type) {
+        return static_cast<uint8_t>(1u << static_cast<unsigned>(type));
+    }
     uint8_t FBits = 0;
 };
 

@@ -24,7 +24,8 @@ TCvnUltraTreeShowFileTitle::TCvnUltraTreeShowFileTitle(TCvnUltraTreeShowFile* fi
     SetFocusBkColor(0xFF8F8FEF);
 }
 
-TCvnUltraTreeShowFile::TCvnUltraTreeShowFile(TCvnUltraTreeShowDirectory* directory, const std::string& caption)
+TCvnUltraTreeShowFile::TCvnUltraTreeShowFile(TCvnUltraTreeShowDirectory* directory,
+                                             const std::string& caption)
     : TCvnUltraTreeShowObject(directory->View()), FDir(directory), FTitle(this) {
     FTitle.SetCaption(caption);
     SetBorderWidth(4);

@@ -9,12 +9,12 @@
 
 bool TCvnUltraTreeShowObject::IsVisible() const {
     const QPoint pos = ClientPos();
-    const int width = FWidth == 0 ? FView->width() - pos.x() : FWidth;
-    return QRect(pos, QSize(width, FHeight)).intersects(FView->rect());
+    const int width = Width() == 0 ? FView->width() - pos.x() : Width();
+    return QRect(pos, QSize(width, Height())).intersects(FView->rect());
 }
 
 QPoint TCvnUltraTreeShowObject::ClientPos() const {
-    return {FLeft - FView->VisiblePosX(), FTop - FView->VisiblePosY()};
+    return {Left() - FView->VisiblePosX(), Top() - FView->VisiblePosY()};
 }
 
 void TCvnUltraTreeShowObject::SetClientArea(int left, int top, int width, int height) {
@@ -25,7 +25,7 @@ void TCvnUltraTreeShowObject::SetClientArea(int left, int top, int width, int he
 }
 
 void TCvnUltraTreeShowObject::GrowBy(int pixels) {
-    FHeight += pixels;
+    SetHeight(Height() + pixels);
     FClientAreaHeight += pixels;
 }
 

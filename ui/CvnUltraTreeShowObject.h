@@ -9,19 +9,11 @@
 
 class TCvnUltraTreeShow;
 
-// A node of the library browser: it lays itself out in the browser's content
-// coordinates (the whole laid-out list; client = content - scroll offset),
-// paints itself into the browser's buffer and answers hit tests. Nodes are
-// plain objects owned by the browser or by their parent node.
-class TCvnUltraTreeShowObject {
+namespace ui {
+
+// The bounds of a browser node or caption box in content coordinates.
+class NodeBounds {
 public:
-    explicit TCvnUltraTreeShowObject(TCvnUltraTreeShow* view) : FView(view) {}
-    virtual ~TCvnUltraTreeShowObject() = default;
-    TCvnUltraTreeShowObject(const TCvnUltraTreeShowObject&) = delete;
-    TCvnUltraTreeShowObject& operator=(const TCvnUltraTreeShowObject&) = delete;
-
-    TCvnUltraTreeShow* View() const { return FView; }
-
     int Left() const { return FLeft; }
     void SetLeft(int v) { FLeft = v; }
     int Top() const { return FTop; }
@@ -30,6 +22,30 @@ public:
     void SetWidth(int v) { FWidth = v; }
     int Height() const { return FHeight; }
     void SetHeight(int v) { FHeight = v; }
+    // (Left, Top) to (Left + Width, Top + Height) as a QRect.
+    QRect BoundsRect() const { return {FLeft, FTop, FWidth, FHeight}; }
+
+private:
+    int FLeft = 0;
+    int FTop = 0;
+    int FWidth = 0;
+    int FHeight = 0;
+};
+
+} // namespace ui
+
+// A node of the library browser: it lays itself out in the browser's content
+// coordinates (the whole laid-out list; client = content - scroll offset),
+// paints itself into the browser's buffer and answers hit tests. Nodes are
+// plain objects owned by the browser or by their parent node.
+class TCvnUltraTreeShowObject : public ui::NodeBounds {
+public:
+    explicit TCvnUltraTreeShowObject(TCvnUltraTreeShow* view) : FView(view) {}
+    virtual ~TCvnUltraTreeShowObject() = default;
+    TCvnUltraTreeShowObject(const TCvnUltraTreeShowObject&) = delete;
+    TCvnUltraTreeShowObject& operator=(const TCvnUltraTreeShowObject&) = delete;
+
+    TCvnUltraTreeShow* View() const { return FView; }
 
     // The area under the caption box.
     int ClientAreaLeft() const { return FClientAreaLeft; }
@@ -47,8 +63,7 @@ public:
     int BorderWidth() const { return FBorderWidth; }
     void SetBorderWidth(int v) { FBorderWidth = v; }
 
-    // (Left, Top) to (Left + Width, Top + Height) as a QRect.
-    QRect GetBoundsRect() const { return {FLeft, FTop, FWidth, FHeight}; }
+    QRect GetBoundsRect() const { return BoundsRect(); }
     virtual void Paint() {}
     virtual void Layout() {}
     // Lays out this node and every later node of its list.
@@ -67,10 +82,6 @@ protected:
 
 private:
     TCvnUltraTreeShow* FView;
-    int FLeft = 0;
-    int FTop = 0;
-    int FWidth = 0;
-    int FHeight = 0;
     int FClientAreaLeft = 0;
     int FClientAreaTop = 0;
     int FClientAreaWidth = 0;
@@ -83,21 +94,11 @@ private:
 
 // The caption box of a node. Each kind of box sets its own defaults; fields a
 // kind does not set stay zero or empty.
-class TCvnUltraTreeShowTitle {
+class TCvnUltraTreeShowTitle : public ui::NodeBounds {
 public:
     virtual ~TCvnUltraTreeShowTitle() = default;
     TCvnUltraTreeShowTitle(const TCvnUltraTreeShowTitle&) = delete;
     TCvnUltraTreeShowTitle& operator=(const TCvnUltraTreeShowTitle&) = delete;
-
-    int Left() const { return FLeft; }
-    void SetLeft(int v) { FLeft = v; }
-    int Top() const { return FTop; }
-    void SetTop(int v) { FTop = v; }
-    int Width() const { return FWidth; }
-    void SetWidth(int v) { FWidth = v; }
-    int Height() const { return FHeight; }
-    void SetHeight(int v) { FHeight = v; }
-    QRect BoundsRect() const { return {FLeft, FTop, FWidth, FHeight}; }
 
     // The stored text, which may be an untitled mark.
     const std::string& Caption() const { return FCaption; }
@@ -131,10 +132,6 @@ protected:
     TCvnUltraTreeShowTitle() = default;
 
 private:
-    int FLeft = 0;
-    int FTop = 0;
-    int FWidth = 0;
-    int FHeight = 0;
     std::string FCaption;
     mutable std::optional<std::string> FSortKey;
     int FFontSize = 0;

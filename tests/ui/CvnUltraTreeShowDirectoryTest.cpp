@@ -8,6 +8,8 @@
 
 #include <QLocale>
 
+#include <ostream>
+
 using namespace ui_test;
 
 namespace {
@@ -31,6 +33,10 @@ struct HeightCase {
     int columns;
     int height;
 };
+
+void PrintTo(const HeightCase& c, std::ostream* os) {
+    *os << c.files << " files in " << c.columns << " columns: " << c.height << " pixels";
+}
 
 class FolderHeight : public CvnUltraTreeShowDirectoryTest, public testing::WithParamInterface<HeightCase> {};
 
@@ -76,6 +82,11 @@ struct WidthCase {
     int width;
 };
 
+void PrintTo(const WidthCase& c, std::ostream* os) {
+    *os << c.name << ": " << testing::PrintToString(c.caption) << (c.flag ? " with flag" : "") << " -> "
+        << c.width;
+}
+
 class FileWidth : public CvnUltraTreeShowDirectoryTest, public testing::WithParamInterface<WidthCase> {};
 
 } // namespace
@@ -94,15 +105,15 @@ TEST_P(FileWidth, IsMeasuredAtTheFirstPaint) {
     EXPECT_EQ(file->Width(), c.width);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CvnUltraTreeShowDirectoryTest, FileWidth,
-    testing::Values(WidthCase{"ShortCaption", "abc", false, 3 * CharWidth + 8},
-                    WidthCase{"WithFlag", "abc", true, 3 * CharWidth + 8 + 10},
-                    WidthCase{"AmpersandShownAsItIs", "A&B", false, 3 * CharWidth + 8},
-                    WidthCase{"UntitledMarkShowsItsText", std::string(UntitledAlbumMark), false,
-                              int(UntitledAlbumText.size()) * CharWidth + 8},
-                    WidthCase{"WiderThanTheColumnIsCut", std::string(40, 'x'), false, 226}),
-    [](const testing::TestParamInfo<WidthCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowDirectoryTest, FileWidth,
+                         testing::Values(WidthCase{"ShortCaption", "abc", false, 3 * CharWidth + 8},
+                                         WidthCase{"WithFlag", "abc", true, 3 * CharWidth + 8 + 10},
+                                         WidthCase{"AmpersandShownAsItIs", "A&B", false, 3 * CharWidth + 8},
+                                         WidthCase{"UntitledMarkShowsItsText", std::string(UntitledAlbumMark),
+                                                   false, int(UntitledAlbumText.size()) * CharWidth + 8},
+                                         WidthCase{"WiderThanTheColumnIsCut", std::string(40, 'x'), false,
+                                                   226}),
+                         [](const testing::TestParamInfo<WidthCase>& info) { return info.param.name; });
 
 TEST_F(CvnUltraTreeShowDirectoryTest, AddFileSortedUsesTheNamesSortOrderAndPutsEqualOnesAfter) {
     TCvnUltraTreeShowDirectory* dir = OneFolder(0);
@@ -130,7 +141,8 @@ TEST_F(CvnUltraTreeShowDirectoryTest, InfoLineShowsTheCreationDateOnlyAfter1900)
     const QDate created(2003, 7, 4);
     dir->SetDirCreateTime(QDateTime(created, QTime(12, 0)));
     EXPECT_EQ(dir->Title().InfoText(),
-              "File Count: 3, Create Time: " + QLocale::system().toString(created, QLocale::LongFormat).toStdString());
+              "File Count: 3, Create Time: " +
+                  QLocale::system().toString(created, QLocale::LongFormat).toStdString());
 }
 
 namespace {

@@ -3,10 +3,12 @@
 #include "BrowserFixtures.h"
 #include "SkinFixtures.h"
 
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include <QCoreApplication>
+#include <functional>
+#include <ostream>
 
 using namespace ui_test;
 
@@ -20,8 +22,8 @@ constexpr int EmptyFolderHeight = 98;
 constexpr int RowHeight = 26;
 
 void Wheel(QWidget& w, int angle) {
-    QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(&w, &event);
 }
 
@@ -101,6 +103,11 @@ struct RatioCase {
     int filesAfter;
     int startPos;
 };
+
+void PrintTo(const RatioCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.folders << " folders, " << c.filesBefore << " then " << c.filesAfter
+        << " files each, scrolled to " << c.startPos;
+}
 
 class ScrollRatio : public CvnUltraTreeShowTest, public testing::WithParamInterface<RatioCase> {};
 
@@ -190,6 +197,10 @@ struct RemovalCase {
     std::function<void(TCvnUltraTreeShow&, TCvnUltraTreeShowDirectory&)> remove;
 };
 
+void PrintTo(const RemovalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class Removal : public CvnUltraTreeShowTest, public testing::WithParamInterface<RemovalCase> {};
 
 } // namespace
@@ -217,31 +228,30 @@ TEST_P(Removal, LeavesNoReferenceToAFreedNode) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CvnUltraTreeShowTest, Removal,
-    testing::Values(RemovalCase{"DeleteDir", [](TCvnUltraTreeShow& b,
-                                                TCvnUltraTreeShowDirectory& d) {
-                                    b.DeleteDir(&d);
-                                    EXPECT_EQ(b.SelDir(), nullptr);
-                                    EXPECT_EQ(b.FileSelection().Count(), 1);
-                                }},
-                    RemovalCase{"ClearFiles", [](TCvnUltraTreeShow& b,
-                                                 TCvnUltraTreeShowDirectory& d) {
-                                    d.ClearFiles();
-                                    EXPECT_EQ(b.SelDir(), &d);
-                                    EXPECT_EQ(b.FileSelection().Count(), 1);
-                                }},
-                    RemovalCase{"DeleteFile", [](TCvnUltraTreeShow& b,
-                                                 TCvnUltraTreeShowDirectory& d) {
-                                    d.DeleteFile(d.TopFile());
-                                    d.DeleteFile(d.TopFile());
-                                    EXPECT_EQ(b.FileSelection().Count(), 1);
-                                }},
-                    RemovalCase{"ClearNodes",
-                                [](TCvnUltraTreeShow& b, TCvnUltraTreeShowDirectory&) {
-                                    b.ClearNodes();
-                                    EXPECT_EQ(b.SelDir(), nullptr);
-                                    EXPECT_EQ(b.SelFile(), nullptr);
-                                    EXPECT_EQ(b.FileSelection().Count(), 0);
-                                }}),
-    [](const testing::TestParamInfo<RemovalCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowTest, Removal,
+                         testing::Values(RemovalCase{"DeleteDir",
+                                                     [](TCvnUltraTreeShow& b, TCvnUltraTreeShowDirectory& d) {
+                                                         b.DeleteDir(&d);
+                                                         EXPECT_EQ(b.SelDir(), nullptr);
+                                                         EXPECT_EQ(b.FileSelection().Count(), 1);
+                                                     }},
+                                         RemovalCase{"ClearFiles",
+                                                     [](TCvnUltraTreeShow& b, TCvnUltraTreeShowDirectory& d) {
+                                                         d.ClearFiles();
+                                                         EXPECT_EQ(b.SelDir(), &d);
+                                                         EXPECT_EQ(b.FileSelection().Count(), 1);
+                                                     }},
+                                         RemovalCase{"DeleteFile",
+                                                     [](TCvnUltraTreeShow& b, TCvnUltraTreeShowDirectory& d) {
+                                                         d.DeleteFile(d.TopFile());
+                                                         d.DeleteFile(d.TopFile());
+                                                         EXPECT_EQ(b.FileSelection().Count(), 1);
+                                                     }},
+                                         RemovalCase{"ClearNodes",
+                                                     [](TCvnUltraTreeShow& b, TCvnUltraTreeShowDirectory&) {
+                                                         b.ClearNodes();
+                                                         EXPECT_EQ(b.SelDir(), nullptr);
+                                                         EXPECT_EQ(b.SelFile(), nullptr);
+                                                         EXPECT_EQ(b.FileSelection().Count(), 0);
+                                                     }}),
+                         [](const testing::TestParamInfo<RemovalCase>& info) { return info.param.name; });
