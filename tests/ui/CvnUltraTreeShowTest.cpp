@@ -219,6 +219,7 @@ TEST_P(Removal, LeavesNoReferenceToAFreedNode) {
     ASSERT_EQ(browser->FileSelection().Count(), 3);
 
     GetParam().remove(*browser, *dir);
+    Painted(); // before the relayout, with the old geometry
     Relayout();
 
     EXPECT_EQ(browser->SelFile(), nullptr);
