@@ -1,0 +1,196 @@
+#pragma once
+
+#include "ui/CvnUltraTreeShowControl.h"
+#include "ui/CvnUltraTreeShowDirectory.h"
+#include "ui/CvnUltraTreeShowResource.h"
+#include "ui/CvnUltraTreeShowSelItems.h"
+#include "ui/NodeList.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QScrollBar;
+
+// The part of the browser that the last press hit.
+enum class TCvnUltraTreeShowArea {
+    mlaWorkArea,
+    mlaDir,
+    mlaDirTitle,
+    mlaDirActBtn,
+    mlaFile,
+    mlaArtist,
+    mlaArtistTitle,
+    mlaAlbum,
+    mlaAlbumTitle,
+    mlaAbmActBtn,
+    mlaAlbumCover,
+    mlaSong,
+    mlaNone
+};
+
+class TCvnUltraTreeShow;
+using TCvnNodeSelEvent = std::function<void(TCvnUltraTreeShow* sender, TCvnUltraTreeShowObject* selected)>;
+using TCvnSongSelEvent = std::function<void(TCvnUltraTreeShow* sender, TCvnUltraTreeShowObject* selSong)>;
+
+// The library browser: the library as a list of folder nodes with their files
+// (folder mode) or of artist nodes with their albums (artist mode), laid out
+// one below the other, scrolled by a vertical bar and painted into the
+// control's buffer. The songs manager builds and edits the node lists, then
+// runs Resize() (which lays everything out) and repaints; layout happens
+// nowhere else. The browser owns every node; removing one leaves no reference
+// to it behind. User-interface thread only.
+class TCvnUltraTreeShow : public TCvnUltraTreeShowControl {
+public:
+    using TNotifyEvent = std::function<void(TCvnUltraTreeShow* sender)>;
+
+    // Width of the vertical scroll bar at the right edge.
+    static constexpr int ScrollBarWidth = 17;
+    // Background of the parts of the view that no node covers.
+    static constexpr TColor32 EmptyColor = 0xFFBFBFBF;
+    // Pixels one wheel step scrolls.
+    static constexpr int WheelStep = 64;
+
+    explicit TCvnUltraTreeShow(QWidget* parent = nullptr);
+    ~TCvnUltraTreeShow() override;
+
+    const std::string& WorkPath() const { return FRes.WorkPath(); }
+    void SetWorkPath(const std::string& path) { FRes.SetWorkPath(path); }
+    // The image folder; setting it loads every browser image.
+    const std::string& ImageWorkPath() const { return FRes.ImageWorkPath(); }
+    void SetImageWorkPath(const std::string& path) { FRes.SetImageWorkPath(path); }
+    const TCvnUltraTreeShowResource& Res() const { return FRes; }
+
+    TCvnUltraTreeShowMode ShowMode() const { return FShowMode; }
+    // Also tells the image set; does not lay out.
+    void SetShowMode(TCvnUltraTreeShowMode mode);
+
+    // Scroll offsets: client = content - (VisiblePosX, VisiblePosY).
+    int VisiblePosX() const { return FVisiblePosX; }
+    void SetVisiblePosX(int v) { FVisiblePosX = v; }
+    int VisiblePosY() const { return FVisiblePosY; }
+    // Keeps the offset inside [0, max(0, TotalHeight - Height)] and moves the bar to it.
+    void SetVisiblePosY(int v);
+    int TotalHeight() const { return FTotalHeight; }
+    int CacheUnitHeight() const { return FCacheUnitHeight; }
+    bool AntiShowed() const { return FAntiShowed; }
+    void SetAntiShowed(bool v) { FAntiShowed = v; }
+    // When false the buffer keeps its last picture.
+    bool Showing() const { return FShowing; }
+    void SetShowing(bool v) { FShowing = v; }
+    bool UseDragMode() const { return FUseDragMode; }
+    void SetUseDragMode(bool v) { FUseDragMode = v; }
+
+    // The node area: the control less the scroll bar, set by each resize.
+    int ClientAreaLeft() const { return FClientAreaLeft; }
+    int ClientAreaTop() const { return FClientAreaTop; }
+    int ClientAreaWidth() const { return FClientAreaWidth; }
+    int ClientAreaHeight() const { return FClientAreaHeight; }
+    int TrueShowPosX() const { return FVisiblePosX + FClientAreaLeft; }
+    int TrueShowPosY() const { return FVisiblePosY + FClientAreaTop; }
+
+    TCvnUltraTreeShowArea Area() const { return FArea; }
+    void SetArea(TCvnUltraTreeShowArea area) { FArea = area; }
+
+    // Folder list.
+    TCvnUltraTreeShowDirectory* TopDir() const { return FDirs.Head(); }
+    // The first folder that shows in the view, none when none does.
+    TCvnUltraTreeShowDirectory* TopShowDir() const;
+    TCvnUltraTreeShowDirectory* InsertDirAfter(TCvnUltraTreeShowDirectory* anchor,
+                                               const std::string& caption);
+    TCvnUltraTreeShowDirectory* InsertDirBefore(TCvnUltraTreeShowDirectory* anchor,
+                                                const std::string& caption);
+    void LinkDirAfter(TCvnUltraTreeShowDirectory* anchor, TCvnUltraTreeShowDirectory* node);
+    void LinkDirBefore(TCvnUltraTreeShowDirectory* anchor, TCvnUltraTreeShowDirectory* node);
+    // Takes node out of the list; it stays alive (owned by the browser) for relinking.
+    void UnlinkDir(TCvnUltraTreeShowDirectory* node);
+    // Frees the folder's files and the folder.
+    void DeleteDir(TCvnUltraTreeShowDirectory* node);
+
+    // Frees every node of the current mode's list and scrolls to the top; the
+    // other mode's list stays.
+    void ClearNodes();
+
+    // Pressed nodes and the selection.
+    TCvnUltraTreeShowDirectory* SelDir() const { return FSelDir; }
+    void SetSelDir(TCvnUltraTreeShowDirectory* node) { FSelDir = node; }
+    TCvnUltraTreeShowFile* SelFile() const { return FSelFile; }
+    // Also puts the node into the file selection when it is not there yet, then fires OnAfterSel.
+    void SetSelFile(TCvnUltraTreeShowFile* node);
+    const TCvnUltraTreeShowSelItems& FileSelection() const { return FFileSel; }
+    // Empties the current mode's selection and its pressed nodes; no repaint, no event.
+    void ClearSelection();
+    // A node about to be freed leaves every reference the browser holds to it.
+    void ForgetFile(const TCvnUltraTreeShowFile* node);
+
+    // Lays out every node of the current mode, keeping the scroll ratio.
+    void Layout();
+    // The resize handling: places the bar, sets the node area, lays out and
+    // sets the bar's range. The songs manager runs it after every list edit.
+    void Resize() override;
+    int GetSmallChange() const;
+    int GetLargeChange() const;
+    // The scroll bar (the standard one; the skinned bar is never chosen).
+    const QScrollBar& ScrollBar() const { return *FScrollBar; }
+
+    TCvnNodeSelEvent OnNodeSelected;
+    TCvnSongSelEvent OnSongSel;
+    TNotifyEvent OnDirActBtnClick;
+    TNotifyEvent OnAbmActBtnClick;
+    TNotifyEvent OnRightClick;
+    TNotifyEvent OnSelChange;
+    TNotifyEvent OnBeforeSel;
+    TNotifyEvent OnAfterSel;
+    TNotifyEvent OnDirTitleRightClick;
+    TNotifyEvent OnArtistTitleRightClick;
+    TNotifyEvent OnAlbumCoverRightClick;
+    TNotifyEvent OnAlbumTitleRightClick;
+
+protected:
+    void PaintBuffer() override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    void ScrollBarChanged(int position);
+    void SetScrollPosition(int position);
+    void UpdateScrollBar();
+    int MaxVisiblePosY() const;
+    void PaintNodes();
+    void PaintSelection();
+    // The top-level nodes of the current mode in list order.
+    const std::vector<TCvnUltraTreeShowObject*>& TopNodes() const;
+    // The top-level nodes of the current mode that meet the view's rows.
+    std::vector<TCvnUltraTreeShowObject*> VisibleTopNodes() const;
+    void TopNodesChanged() { FTopNodesValid = false; }
+    TCvnUltraTreeShowDirectory* NewDir(const std::string& caption);
+    void ForgetDir(const TCvnUltraTreeShowDirectory* node);
+
+    TCvnUltraTreeShowResource FRes;
+    TCvnUltraTreeShowMode FShowMode = TCvnUltraTreeShowMode::usmFolder;
+    ui::NodeList<TCvnUltraTreeShowDirectory> FDirs;
+    mutable std::vector<TCvnUltraTreeShowObject*> FTopNodes;
+    mutable bool FTopNodesValid = false;
+
+    int FVisiblePosX = 0;
+    int FVisiblePosY = 0;
+    int FTotalHeight = 0;
+    int FCacheUnitHeight = 2048;
+    bool FAntiShowed = false;
+    bool FShowing = true;
+    bool FUseDragMode = true;
+    int FClientAreaLeft = 0;
+    int FClientAreaTop = 0;
+    int FClientAreaWidth = 0;
+    int FClientAreaHeight = 0;
+    TCvnUltraTreeShowArea FArea = TCvnUltraTreeShowArea::mlaNone;
+
+    TCvnUltraTreeShowDirectory* FSelDir = nullptr;
+    TCvnUltraTreeShowFile* FSelFile = nullptr;
+    TCvnUltraTreeShowSelItems FFileSel;
+
+    QScrollBar* FScrollBar;
+    bool FResizeLock = false;
+    bool FPainting = false;
+    // Wheel turns add up until they make whole steps (120 units each).
+    int FWheelDelta = 0;
+};

@@ -1,0 +1,220 @@
+#include "ui/CvnUltraTreeShowDirectory.h"
+
+#include "ui/CvnUltraTreeShow.h"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+// Where the caption starts without and with the share mark before it.
+constexpr int PlainTextLeft = 20;
+constexpr int SharedTextLeft = 32 + 24;
+constexpr int CaptionTextTop = 5;
+// The action button keeps this much room to the box's right edge.
+constexpr int ActBtnRightMargin = 16;
+// The info line sits this far below the caption's line height.
+constexpr int InfoLineGap = 8;
+
+} // namespace
+
+TCvnUltraTreeShowDirectoryTitle::TCvnUltraTreeShowDirectoryTitle(TCvnUltraTreeShowDirectory* directory)
+    : FDirectory(directory) {
+    SetFontSize(14);
+    SetFontColor(0xFF7F7F7F);
+    SetFontName("MS Sans Serif");
+    SetHeight(50);
+    SetBkColor(0xFFEFEFEF);
+    SetFocusBkColor(0xFFFFFFFF);
+    SetTextLeft(PlainTextLeft);
+    SetTextTop(CaptionTextTop);
+}
+
+void TCvnUltraTreeShowDirectoryTitle::Measure() {
+    const QImage& button = FDirectory->View()->Res().Common().DirActBtn();
+    if (!button.isNull()) {
+        FActBtnTop = ui::RoundHalfEven((Height() - button.height()) / 2.0);
+        FActBtnLeft = Width() - button.width() - ActBtnRightMargin;
+    }
+    SetTextLeft(PlainTextLeft);
+    if (FDirectory->IsShared()) {
+        FShareIconRect = QRect(QPoint(PlainTextLeft, CaptionTextTop), FShareIconSize);
+        SetTextLeft(SharedTextLeft);
+    }
+    SetTextTop(CaptionTextTop);
+}
+
+std::string TCvnUltraTreeShowDirectoryTitle::InfoText() const {
+    const QDateTime& created = FDirectory->DirCreateTime();
+    QString text = QStringLiteral("File Count: %1").arg(FDirectory->FileCount());
+    if (created.date().year() > 1900)
+        text += QStringLiteral(", Create Time: %1")
+                    .arg(QLocale::system().toString(created.date(), QLocale::LongFormat));
+    return text.toStdString();
+}
+
+void TCvnUltraTreeShowDirectoryTitle::Paint() {
+    TCvnUltraTreeShow* view = FDirectory->View();
+    ui::Buffer32& buffer = view->Buffer();
+    const QPoint box(Left() - view->VisiblePosX(), Top() - view->VisiblePosY());
+    const bool pressed = view->SelDir() == FDirectory;
+    buffer.FillRect(QRect(box, QSize(Width(), Height())), pressed ? FocusBkColor() : BkColor());
+
+    const QPoint text = box + QPoint(TextLeft(), TextTop());
+    buffer.Font = Font({.Bold = true});
+    buffer.TextOut(text.x(), text.y(), DisplayCaption());
+
+    const std::string info = InfoText();
+    buffer.Font = Font();
+    buffer.Font.Size = FInfoFontSize;
+    const QPoint infoPos(text.x(), text.y() + ui::LineHeightOfPoints(FontSize()) + InfoLineGap);
+    buffer.TextRect(QRect(infoPos, buffer.TextExtent(info)), info);
+
+    const TCvnUltraTreeShowResource& res = view->Res();
+    buffer.Draw(box.x() + FActBtnLeft, box.y() + FActBtnTop, res.Common().DirActBtn());
+    if (FDirectory->ShareTypes().Contains(TCvnShareDirType::sdtKazaa))
+        buffer.Draw(box.x() + FShareIconRect.left(), box.y() + FShareIconRect.top(),
+                    res.Folder().ShareFolder().Kazaa());
+}
+
+QDateTime TCvnUltraTreeShowDirectory::NoCreateTime() {
+    return {QDate(1900, 1, 1), QTime(0, 0)};
+}
+
+TCvnUltraTreeShowDirectory::TCvnUltraTreeShowDirectory(TCvnUltraTreeShow* view, const std::string& caption)
+    : TCvnUltraTreeShowObject(view), FTitle(std::make_unique<TCvnUltraTreeShowDirectoryTitle>(this)) {
+    FTitle->SetCaption(caption);
+    SetBorderWidth(24);
+}
+
+TCvnUltraTreeShowDirectory::~TCvnUltraTreeShowDirectory() = default;
+
+void TCvnUltraTreeShowDirectory::SetColumnCount(int count) {
+    FColumnCount = std::max(1, count);
+    FColumnWidth = ui::RoundHalfEven(double(Width() - BorderWidth() * (FColumnCount + 1)) / FColumnCount);
+}
+
+TCvnUltraTreeShowFile* TCvnUltraTreeShowDirectory::NewFile(const std::string& caption) {
+    return FFiles.Adopt(std::make_unique<TCvnUltraTreeShowFile>(this, caption));
+}
+
+TCvnUltraTreeShowFile* TCvnUltraTreeShowDirectory::AddFileAfter(TCvnUltraTreeShowFile* anchor,
+                                                                const std::string& caption) {
+    TCvnUltraTreeShowFile* file = NewFile(caption);
+    FFiles.LinkAfter(anchor, file);
+    return file;
+}
+
+TCvnUltraTreeShowFile* TCvnUltraTreeShowDirectory::AddFileBefore(TCvnUltraTreeShowFile* anchor,
+                                                                 const std::string& caption) {
+    TCvnUltraTreeShowFile* file = NewFile(caption);
+    FFiles.LinkBefore(anchor, file);
+    return file;
+}
+
+TCvnUltraTreeShowFile* TCvnUltraTreeShowDirectory::AddFileSorted(const std::string& caption) {
+    TCvnUltraTreeShowFile* file = NewFile(caption);
+    const std::string& key = file->Title().SortKey();
+    TCvnUltraTreeShowFile* greater = TopFile();
+    while (greater != nullptr && greater->Title().SortKey() <= key)
+        greater = greater->Next();
+    if (greater != nullptr)
+        FFiles.LinkBefore(greater, file);
+    else
+        FFiles.LinkAfter(LastFileNode(), file);
+    return file;
+}
+
+void TCvnUltraTreeShowDirectory::DeleteFile(TCvnUltraTreeShowFile* file) {
+    View()->ForgetFile(file);
+    FFiles.Delete(file);
+}
+
+void TCvnUltraTreeShowDirectory::ClearFiles() {
+    FFiles.Clear([this](const TCvnUltraTreeShowFile* file) { View()->ForgetFile(file); });
+}
+
+std::pair<size_t, size_t> TCvnUltraTreeShowDirectory::FilesInRows(int top, int bottom) const {
+    const std::vector<TCvnUltraTreeShowFile*>& files = Files();
+    size_t last = ui::FirstNodeBelow(files, top);
+    const size_t first = last;
+    while (last < files.size() && files[last]->Top() < bottom)
+        ++last;
+    return {first, last};
+}
+
+TCvnUltraTreeShowFile* TCvnUltraTreeShowDirectory::FileAtPoint(const QPoint& p) {
+    const TCvnUltraTreeShowDirectoryTitle& title = *FTitle;
+    const QImage& button = View()->Res().Common().DirActBtn();
+    if (!button.isNull() && QRect(title.Left() + title.ActBtnLeft(), title.Top() + title.ActBtnTop(),
+                                  button.width(), button.height())
+                                .contains(p)) {
+        View()->SetArea(TCvnUltraTreeShowArea::mlaDirActBtn);
+        return nullptr;
+    }
+    if (title.BoundsRect().contains(p)) {
+        View()->SetArea(TCvnUltraTreeShowArea::mlaDirTitle);
+        return nullptr;
+    }
+    const auto [first, last] = FilesInRows(p.y(), p.y() + 1);
+    for (size_t i = first; i < last; ++i) {
+        TCvnUltraTreeShowFile* file = Files()[i];
+        // A file not painted yet has no width: measure it, or nothing could hit it.
+        file->EnsureMeasured();
+        if (file->IsVisible() && file->GetBoundsRect().contains(p))
+            return file;
+    }
+    return nullptr;
+}
+
+void TCvnUltraTreeShowDirectory::Layout() {
+    const TCvnUltraTreeShow* view = View();
+    SetLeft(view->ClientAreaLeft());
+    SetWidth(view->ClientAreaWidth());
+    SetColumnCount(FColumnCount);
+    const TCvnUltraTreeShowDirectory* prev = Prev();
+    SetTop(prev != nullptr ? prev->Top() + prev->Height() : view->ClientAreaTop());
+
+    FTitle->SetLeft(Left());
+    FTitle->SetTop(Top());
+    FTitle->SetWidth(Width());
+    FTitle->Measure();
+
+    const int border = BorderWidth();
+    SetClientArea(Left(), Top() + FTitle->Height(), Width(), border);
+    SetHeight(FTitle->Height() + border);
+    int column = 0;
+    for (TCvnUltraTreeShowFile* file = TopFile(); file != nullptr; file = file->Next()) {
+        file->SetColumnIndex(column);
+        file->Layout();
+        if (column == 0)
+            GrowBy(file->Height() + FLineSpace);
+        if (++column == FColumnCount)
+            column = 0;
+    }
+    GrowBy(border);
+}
+
+void TCvnUltraTreeShowDirectory::LayoutFromHere() {
+    for (TCvnUltraTreeShowDirectory* dir = this; dir != nullptr; dir = dir->Next())
+        dir->Layout();
+}
+
+void TCvnUltraTreeShowDirectory::PaintBackground() {
+    const TCvnUltraTreeShow* view = View();
+    const QRect client(ClientAreaLeft() - view->VisiblePosX(), ClientAreaTop() - view->VisiblePosY(),
+                       ClientAreaWidth(), ClientAreaHeight());
+    View()->Buffer().FillRect(client, view->SelDir() == this ? FocusBkColor() : BkColor());
+}
+
+void TCvnUltraTreeShowDirectory::Paint() {
+    PaintBackground();
+    FTitle->Paint();
+    const TCvnUltraTreeShow* view = View();
+    const auto [first, last] = FilesInRows(view->VisiblePosY(), view->VisiblePosY() + view->height());
+    for (size_t i = first; i < last; ++i) {
+        if (Files()[i]->IsVisible())
+            Files()[i]->Paint();
+    }
+}

@@ -1,0 +1,106 @@
+#include "ui/CvnUltraTreeShowFile.h"
+
+#include "ui/CvnUltraTreeShow.h"
+#include "ui/CvnUltraTreeShowDirectory.h"
+
+#include <algorithm>
+
+namespace {
+
+// Room the flag image keeps between itself and the text.
+constexpr int FlagSpacing = 4;
+// Room a measured caption keeps around its text.
+constexpr int CaptionPadding = 8;
+// The caption starts this far right of its rectangle.
+constexpr int CaptionIndent = 2;
+
+} // namespace
+
+TCvnUltraTreeShowFileTitle::TCvnUltraTreeShowFileTitle(TCvnUltraTreeShowFile* file) : FFile(file) {
+    SetFontSize(10);
+    SetFontColor(0xFF7F7F7F);
+    SetFontName("MS Sans Serif");
+    SetFocusFontColor(0xFF000000);
+    SetFocusBkColor(0xFF8F8FEF);
+}
+
+TCvnUltraTreeShowFile::TCvnUltraTreeShowFile(TCvnUltraTreeShowDirectory* directory,
+                                             const std::string& caption)
+    : TCvnUltraTreeShowObject(directory->View()), FDir(directory), FTitle(this) {
+    FTitle.SetCaption(caption);
+    SetBorderWidth(4);
+    SetHeight(ui::LineHeightOfPoints(FTitle.FontSize()) + 8);
+}
+
+const QImage& TCvnUltraTreeShowFile::Flag() const {
+    return View()->Res().FlagBitmapOfItemType(FItemType);
+}
+
+void TCvnUltraTreeShowFile::Measure() {
+    ui::Buffer32& buffer = View()->Buffer();
+    buffer.Font = FTitle.Font({.Bold = true});
+    int width = buffer.TextWidth(FTitle.DisplayCaption()) + CaptionPadding;
+    if (!Flag().isNull())
+        width += Flag().width();
+    SetWidth(std::min(width, FDir->ColumnWidth()));
+}
+
+void TCvnUltraTreeShowFile::EnsureMeasured() {
+    if (Width() == 0)
+        Measure();
+}
+
+void TCvnUltraTreeShowFile::Layout() {
+    const int border = FDir->BorderWidth();
+    const TCvnUltraTreeShowFile* prev = Prev();
+    if (prev == nullptr)
+        SetTop(FDir->ClientAreaTop() + border);
+    else if (FColumnIndex != 0)
+        SetTop(prev->Top());
+    else
+        SetTop(prev->Top() + prev->Height() + FDir->LineSpace());
+    SetLeft(FDir->ClientAreaLeft() + border + (border + FDir->ColumnWidth()) * FColumnIndex);
+    SetWidth(0);
+}
+
+QRect TCvnUltraTreeShowFile::PaintFlag() {
+    QRect rect(ClientPos(), QSize(Width(), Height()));
+    const QImage& flag = Flag();
+    if (!flag.isNull()) {
+        View()->Buffer().Draw(rect.left(), rect.top() + (Height() - flag.height()) / 2, flag);
+        rect.setLeft(rect.left() + flag.width() + FlagSpacing);
+    }
+    return rect;
+}
+
+void TCvnUltraTreeShowFile::PaintCaptionInRect(const QRect& rect) {
+    View()->Buffer().TextRect(rect.adjusted(CaptionIndent, 0, 0, 0), FTitle.DisplayCaption(),
+                              Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TCvnUltraTreeShowFile::Paint() {
+    EnsureMeasured();
+    if (Width() <= 0)
+        return;
+    ui::Buffer32& buffer = View()->Buffer();
+    const QRect rect = PaintFlag();
+    buffer.Font = FTitle.Font();
+    if (View()->AntiShowed())
+        buffer.TextOut(rect.left(), rect.top(), FTitle.DisplayCaption());
+    else
+        PaintCaptionInRect(rect);
+}
+
+void TCvnUltraTreeShowFile::PaintFocused() {
+    ui::Buffer32& buffer = View()->Buffer();
+    const QRect rect = PaintFlag();
+    if (View()->AntiShowed()) {
+        buffer.Font = FTitle.Font({.Bold = true});
+        buffer.TextOut(rect.left(), rect.top(), FTitle.DisplayCaption());
+        return;
+    }
+    buffer.Font = FTitle.Font({.Bold = true});
+    buffer.Font.Color = FTitle.FocusFontColor();
+    buffer.FillRect(rect, FTitle.FocusBkColor());
+    PaintCaptionInRect(rect);
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "ui/BufferFont.h"
+
+#include <QRect>
+
+#include <optional>
+#include <string>
+
+class TCvnUltraTreeShow;
+
+namespace ui {
+
+// The bounds of a browser node or caption box in content coordinates.
+class NodeBounds {
+public:
+    int Left() const { return FLeft; }
+    void SetLeft(int v) { FLeft = v; }
+    int Top() const { return FTop; }
+    void SetTop(int v) { FTop = v; }
+    int Width() const { return FWidth; }
+    void SetWidth(int v) { FWidth = v; }
+    int Height() const { return FHeight; }
+    void SetHeight(int v) { FHeight = v; }
+    // (Left, Top) to (Left + Width, Top + Height) as a QRect.
+    QRect BoundsRect() const { return {FLeft, FTop, FWidth, FHeight}; }
+
+private:
+    int FLeft = 0;
+    int FTop = 0;
+    int FWidth = 0;
+    int FHeight = 0;
+};
+
+} // namespace ui
+
+// A node of the library browser: it lays itself out in the browser's content
+// coordinates (the whole laid-out list; client = content - scroll offset),
+// paints itself into the browser's buffer and answers hit tests. Nodes are
+// plain objects owned by the browser or by their parent node.
+class TCvnUltraTreeShowObject : public ui::NodeBounds {
+public:
+    explicit TCvnUltraTreeShowObject(TCvnUltraTreeShow* view) : FView(view) {}
+    virtual ~TCvnUltraTreeShowObject() = default;
+    TCvnUltraTreeShowObject(const TCvnUltraTreeShowObject&) = delete;
+    TCvnUltraTreeShowObject& operator=(const TCvnUltraTreeShowObject&) = delete;
+
+    TCvnUltraTreeShow* View() const { return FView; }
+
+    // The area under the caption box.
+    int ClientAreaLeft() const { return FClientAreaLeft; }
+    int ClientAreaTop() const { return FClientAreaTop; }
+    int ClientAreaWidth() const { return FClientAreaWidth; }
+    int ClientAreaHeight() const { return FClientAreaHeight; }
+
+    TColor32 BkColor() const { return FBkColor; }
+    void SetBkColor(TColor32 v) { FBkColor = v; }
+    TColor32 FocusBkColor() const { return FFocusBkColor; }
+    void SetFocusBkColor(TColor32 v) { FFocusBkColor = v; }
+    // Kept for callers; painting does not read it.
+    bool Focused() const { return FFocused; }
+    void SetFocused(bool v) { FFocused = v; }
+    int BorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(int v) { FBorderWidth = v; }
+
+    QRect GetBoundsRect() const { return BoundsRect(); }
+    virtual void Paint() {}
+    virtual void Layout() {}
+    // Lays out this node and every later node of its list.
+    virtual void LayoutFromHere() {}
+    // Whether the node's bounds meet the view; a node whose width is still 0
+    // counts as reaching the view's right edge.
+    virtual bool IsVisible() const;
+    // Paints the selected look.
+    virtual void PaintFocused() {}
+
+protected:
+    // The node's top in client coordinates of the browser.
+    QPoint ClientPos() const;
+    void SetClientArea(int left, int top, int width, int height);
+    void GrowBy(int pixels);
+
+private:
+    TCvnUltraTreeShow* FView;
+    int FClientAreaLeft = 0;
+    int FClientAreaTop = 0;
+    int FClientAreaWidth = 0;
+    int FClientAreaHeight = 0;
+    TColor32 FBkColor = 0xFFDFDFDF;
+    TColor32 FFocusBkColor = 0xFFD0D0FF;
+    bool FFocused = false;
+    int FBorderWidth = 12;
+};
+
+// The caption box of a node. Each kind of box sets its own defaults; fields a
+// kind does not set stay zero or empty.
+class TCvnUltraTreeShowTitle : public ui::NodeBounds {
+public:
+    virtual ~TCvnUltraTreeShowTitle() = default;
+    TCvnUltraTreeShowTitle(const TCvnUltraTreeShowTitle&) = delete;
+    TCvnUltraTreeShowTitle& operator=(const TCvnUltraTreeShowTitle&) = delete;
+
+    // The stored text, which may be an untitled mark.
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(std::string caption);
+    // The text shown: an untitled mark becomes its display text.
+    std::string DisplayCaption() const;
+    // The caption's place in the one sort order of names.
+    const std::string& SortKey() const;
+
+    int FontSize() const { return FFontSize; }
+    void SetFontSize(int v) { FFontSize = v; }
+    TColor32 FontColor() const { return FFontColor; }
+    void SetFontColor(TColor32 v) { FFontColor = v; }
+    const std::string& FontName() const { return FFontName; }
+    void SetFontName(std::string v) { FFontName = std::move(v); }
+    TColor32 FocusFontColor() const { return FFocusFontColor; }
+    void SetFocusFontColor(TColor32 v) { FFocusFontColor = v; }
+    TColor32 BkColor() const { return FBkColor; }
+    void SetBkColor(TColor32 v) { FBkColor = v; }
+    TColor32 FocusBkColor() const { return FFocusBkColor; }
+    void SetFocusBkColor(TColor32 v) { FFocusBkColor = v; }
+    int TextLeft() const { return FTextLeft; }
+    void SetTextLeft(int v) { FTextLeft = v; }
+    int TextTop() const { return FTextTop; }
+    void SetTextTop(int v) { FTextTop = v; }
+
+    // The buffer font for this box: its name, size and colour in the given style.
+    ui::BufferFont Font(ui::FontStyles style = {}) const;
+
+protected:
+    TCvnUltraTreeShowTitle() = default;
+
+private:
+    std::string FCaption;
+    mutable std::optional<std::string> FSortKey;
+    int FFontSize = 0;
+    TColor32 FFontColor = 0;
+    std::string FFontName;
+    TColor32 FFocusFontColor = 0;
+    TColor32 FBkColor = 0;
+    TColor32 FFocusBkColor = 0;
+    int FTextLeft = 0;
+    int FTextTop = 0;
+};
+
+namespace ui {
+
+// The design's Round: the nearest integer, halves to the even neighbour.
+int RoundHalfEven(double value);
+
+// Pixel height of a line of text in points: round(points / 0.72).
+int LineHeightOfPoints(int points);
+
+} // namespace ui
