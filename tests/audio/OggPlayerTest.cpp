@@ -186,6 +186,27 @@ TEST(CvnOggPlayKernel, StopAfterTheLastDecodeIsNoCompletion) {
     EXPECT_EQ(engine.completions, 0);
 }
 
+// None of them waits for the output to play out what it holds (they once took
+// half a second each). The benchmark holds them to 20 ms; the bound here
+// leaves room for a busy machine under the sanitizers.
+TEST(CvnOggPlayKernel, PauseSeekAndStopReturnWithoutWaitingForTheOutput) {
+    Engine engine; // the null sink plays at the real-time rate
+    engine.Load(DataPath("audio/tone-stereo.ogg"));
+    const auto took = [](const std::function<void()>& call) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::steady_clock::now() - start;
+    };
+    engine.kernel.Play();
+    TestUi().RunUntil([] { return false; }, 100ms);
+    EXPECT_LT(took([&] { engine.kernel.Pause(); }), 150ms);
+    engine.kernel.Resume();
+    EXPECT_LT(took([&] { engine.kernel.SetAudioPosition(700); }), 150ms);
+    EXPECT_LT(took([&] { engine.kernel.Stop(); }), 150ms);
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 0);
+}
+
 // What was queued before the seek is dropped: the sound written next is the
 // target's, sample for sample.
 TEST(CvnOggPlayKernel, SeekWhilePlayingGoesOnFromTheTargetAtOnce) {
