@@ -55,7 +55,7 @@ bool WaveOut::Open(const PcmFormat& format, Callback callback) {
     FClosing = false;
     FResetRequested = false;
     FPaused = FSinkPaused = false;
-    FInterrupt.store(false, std::memory_order_release);
+    FInterrupt.set.store(false, std::memory_order_release);
     FWriter = std::thread([this] { WriterLoop(); });
     return true;
 }
@@ -77,7 +77,7 @@ void WaveOut::Pause() {
     {
         std::lock_guard lock(FLock);
         FPaused = true;
-        FInterrupt.store(true, std::memory_order_release);
+        Interrupt();
     }
     FWake.notify_all();
 }
@@ -102,7 +102,7 @@ void WaveOut::Reset() {
         return;
     std::unique_lock lock(FLock);
     FResetRequested = true;
-    FInterrupt.store(true, std::memory_order_release);
+    Interrupt();
     FWake.notify_all();
     FWake.wait(lock, [this] { return !FResetRequested; });
 }
@@ -168,7 +168,7 @@ void WaveOut::WriterLoop() {
             continue;
         }
         // Set again by a pause or reset that comes while this buffer plays.
-        FInterrupt.store(false, std::memory_order_release);
+        FInterrupt.set.store(false, std::memory_order_release);
         const Pending buffer = FQueue.front();
         lock.unlock();
         const size_t played = PlayRest(buffer);
@@ -189,6 +189,11 @@ void WaveOut::WriterLoop() {
     if (!wasReset)
         FSink->Finish();
     FCallback(Event::Closed, nullptr);
+}
+
+void WaveOut::Interrupt() {
+    FInterrupt.atUs.store(FClock->NowUs(), std::memory_order_relaxed);
+    FInterrupt.set.store(true, std::memory_order_release);
 }
 
 size_t WaveOut::PlayRest(const Pending& buffer) {

@@ -34,6 +34,13 @@ public:
 
 class WaveSink;
 
+// Cuts short the buffer a sink is playing: set by a pause or reset, at atUs on
+// the device's clock (a paced sink counts as heard only what played until then).
+struct WaveInterrupt {
+    std::atomic<bool> set{false};
+    std::atomic<int64_t> atUs{0};
+};
+
 // The waveform-audio output device: open it with a PCM format, queue buffers
 // that it plays in order, get a callback as each one has been played, pause and
 // restart it (the sound holds where it is and goes on from there), reset it
@@ -99,6 +106,7 @@ private:
     };
 
     void WriterLoop();
+    void Interrupt(); // under FLock
     size_t PlayRest(const Pending& buffer);
     void ReturnAllQueued();
     const uint8_t* WithGain(const uint8_t* bytes, size_t size);
@@ -117,7 +125,7 @@ private:
     bool FResetRequested = false;
     bool FPaused = false;     // asked for by the owner
     bool FSinkPaused = false; // carried out by the writer
-    std::atomic<bool> FInterrupt{false};
+    WaveInterrupt FInterrupt;
     std::thread FWriter;
 };
 

@@ -31,7 +31,7 @@ public:
     NullSink(const PcmFormat& format, const PlaybackClock& clock) : FFormat(format), FClock(clock) {}
     const char* Kind() const override { return "null"; }
 
-    size_t Play(const uint8_t*, size_t bytes, const std::atomic<bool>& interrupt) override {
+    size_t Play(const uint8_t*, size_t bytes, const WaveInterrupt& interrupt) override {
         const int64_t frames = static_cast<int64_t>(bytes / static_cast<size_t>(FFormat.BlockAlign()));
         // A buffer follows the previous one, or starts now when the device fell
         // silent meanwhile (a pause, a late writer): silence is never made up
@@ -39,11 +39,14 @@ public:
         const int64_t start = std::max(FPlayedUntilUs, FClock.NowUs());
         const int64_t end = start + UsOf(frames);
         // Short real sleeps keep a pause or reset prompt, and work for a virtual clock too.
-        while (!interrupt.load(std::memory_order_acquire) && FClock.NowUs() < end) {
+        while (!interrupt.set.load(std::memory_order_acquire) && FClock.NowUs() < end) {
             const int64_t left = end - FClock.NowUs();
             std::this_thread::sleep_for(std::chrono::microseconds(std::clamp<int64_t>(left, 100, 5000)));
         }
-        const int64_t heardUs = std::clamp<int64_t>(FClock.NowUs() - start, 0, end - start);
+        const int64_t stop = interrupt.set.load(std::memory_order_acquire)
+                                 ? std::min(FClock.NowUs(), interrupt.atUs.load(std::memory_order_relaxed))
+                                 : FClock.NowUs();
+        const int64_t heardUs = std::clamp<int64_t>(stop - start, 0, end - start);
         const int64_t played = heardUs >= end - start ? frames : heardUs * FFormat.sampleRate / 1000000;
         FPlayedUntilUs = start + UsOf(played);
         return static_cast<size_t>(played) * static_cast<size_t>(FFormat.BlockAlign());
@@ -91,7 +94,7 @@ public:
     std::string Path() const override { return FPath; }
 
     // Unpaced: a pause simply stops the writing.
-    size_t Play(const uint8_t* data, size_t bytes, const std::atomic<bool>&) override {
+    size_t Play(const uint8_t* data, size_t bytes, const WaveInterrupt&) override {
         if (std::fwrite(data, 1, bytes, FFile) == bytes)
             FDataBytes += bytes;
         return bytes;
@@ -183,11 +186,11 @@ public:
 
     // Writes only what the device has room for, waiting a few milliseconds at
     // a time, so that a pause or reset is never stuck behind a blocking write.
-    size_t Play(const uint8_t* data, size_t bytes, const std::atomic<bool>& interrupt) override {
+    size_t Play(const uint8_t* data, size_t bytes, const WaveInterrupt& interrupt) override {
         const size_t frameBytes = static_cast<size_t>(FFormat.BlockAlign());
         const snd_pcm_uframes_t frames = bytes / frameBytes;
         snd_pcm_uframes_t done = 0;
-        while (done < frames && !interrupt.load(std::memory_order_acquire)) {
+        while (done < frames && !interrupt.set.load(std::memory_order_acquire)) {
             const snd_pcm_sframes_t room = snd_pcm_avail_update(FPcm);
             if (room < 0) {
                 if (snd_pcm_recover(FPcm, static_cast<int>(room), 1) < 0)

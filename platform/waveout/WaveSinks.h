@@ -17,7 +17,7 @@ public:
     virtual std::string Path() const { return {}; }
     // Plays whole frames and returns how many bytes it played: all of them,
     // unless interrupt was set meanwhile.
-    virtual size_t Play(const uint8_t* data, size_t bytes, const std::atomic<bool>& interrupt) = 0;
+    virtual size_t Play(const uint8_t* data, size_t bytes, const WaveInterrupt& interrupt) = 0;
     // Holds what is still playing, to go on with at Restart.
     virtual void Pause() {}
     virtual void Restart() {}

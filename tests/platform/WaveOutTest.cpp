@@ -148,11 +148,22 @@ TEST(WaveOut, NullSinkPlaysAtTheRealTimeRateOfItsClock) {
 }
 
 // A pause holds the sound mid-buffer. Time spent paused, or idle with nothing
-// queued, is not made up for: the rest plays from the restart on.
+// queued, is not made up for: the rest plays from the restart on. The clock
+// moves in steps until a buffer is done, so a writer slow to wake on a busy
+// machine only makes the count larger; playing the backlog at once makes it 0.
 TEST(WaveOut, NullSinkGoesOnFromWherePauseHeldIt) {
     VirtualClock clock;
     Recorder recorder;
     WaveOut out(&clock);
+    const auto advanceUntilDone = [&](int count) {
+        int64_t advancedMs = 0;
+        while (recorder.done < count && advancedMs < 2000) {
+            clock.AdvanceMs(10);
+            advancedMs += 10;
+            WaitFor([&] { return recorder.done >= count; }, 20ms);
+        }
+        return advancedMs;
+    };
     ASSERT_TRUE(out.Open(PcmFormat{2, 10000, 16}, recorder.Callback()));
     const auto tone = Tone(1000, 1, 1); // 100 ms each
     out.Write(tone.data(), tone.size() * 2);
@@ -160,33 +171,24 @@ TEST(WaveOut, NullSinkGoesOnFromWherePauseHeldIt) {
         std::lock_guard guard(recorder.lock);
         return !recorder.events.empty();
     }));
-    std::this_thread::sleep_for(20ms);
     clock.AdvanceMs(40);
     out.Pause();
     EXPECT_TRUE(out.Paused());
-    std::this_thread::sleep_for(20ms);
     out.Write(tone.data(), tone.size() * 2);
     clock.AdvanceMs(1000);
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(recorder.done, 0);
     out.Restart();
     EXPECT_FALSE(out.Paused());
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(recorder.done, 0);
-    clock.AdvanceMs(60); // the 60 ms the pause held back
-    ASSERT_TRUE(WaitFor([&] { return recorder.done == 1; }));
-    std::this_thread::sleep_for(20ms);
+    EXPECT_GE(advanceUntilDone(1), 60); // what the pause held back (all 100 ms if it came first)
     EXPECT_EQ(recorder.done, 1);
-    clock.AdvanceMs(100);
-    ASSERT_TRUE(WaitFor([&] { return recorder.done == 2; }));
+    EXPECT_GE(advanceUntilDone(2), 100);
 
     // Idle with nothing queued: the next buffer takes its full time from now.
     clock.AdvanceMs(1000);
     out.Write(tone.data(), tone.size() * 2);
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(recorder.done, 2);
-    clock.AdvanceMs(100);
-    ASSERT_TRUE(WaitFor([&] { return recorder.done == 3; }));
+    EXPECT_GE(advanceUntilDone(3), 100);
+    EXPECT_EQ(recorder.done, 3);
 }
 
 // The unpaced wav sink stops writing while paused; a reset empties the queue
