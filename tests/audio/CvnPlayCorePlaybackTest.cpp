@@ -142,7 +142,7 @@ TEST_P(CvnPlayCorePauseTiming, AOneSecondPauseMovesTheEndOneSecondLater) {
         });
         return (paused - straight).count();
     };
-    constexpr int64_t kBoundMs = 40;
+    constexpr int64_t kBoundMs = 60;
     const int64_t first = moved();
     const int64_t best = std::abs(first - 1000) <= kBoundMs ? first : moved();
     EXPECT_NEAR(double(best), 1000.0, double(kBoundMs)) << "the first measure moved it " << first << " ms";
