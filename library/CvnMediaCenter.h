@@ -24,7 +24,8 @@ enum class TCvnPlayState : uint8_t { mpsPlaying, mpsPause, mpsNone };
 // Events, sender first: OnPlayNext when another entry is chosen, OnPlayDone
 // after every stop (also before each new entry), OnAfterPlay when an entry
 // has started playing. An entry whose file is missing is never reported as
-// played: the walk passes on to the next one. A song that ends because it
+// played, and neither is one of a type the play core cannot play: the walk
+// passes on to the next one. A song that ends because it
 // could not be played is passed over the same way; when as many songs as the
 // list holds have failed in a row, the walk stops as at the end of the list.
 //
