@@ -203,10 +203,14 @@ std::string SelectText(std::string_view table, std::string_view idColumn,
     return text + " ORDER BY " + std::string(idColumn);
 }
 
-// The tables are made and the statements prepared from the constants above;
-// WAL keeps readers and the writer apart, and NORMAL still keeps every
-// committed operation whole after a crash of the program.
-const std::string ConnectionSettings = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
+// The file belongs to this one program (a second instance never starts), so
+// it is locked once for the whole connection instead of around every
+// operation, and read through a memory map. WAL lets a commit write only the
+// changed pages, and NORMAL still keeps every committed operation whole after
+// a crash of the program.
+const std::string ConnectionSettings =
+    "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+    "PRAGMA mmap_size=268435456;";
 const std::string LibraryFolderName = "Librarys/";
 const std::string DatabaseFileSuffix = ".sqlite";
 
@@ -226,7 +230,8 @@ TCvnSongType SongTypeAt(const SqliteStatement& row, int column) {
 
 // A tag's date text as the stored date: text that holds no date is 1900-01-01.
 std::string StoredDate(const QDate& date) {
-    return QDateTime(date, QTime(0, 0)).toString(StoredDateTimeFormat).toStdString();
+    // As UTC: a local time would look the time zone up for every date written.
+    return QDateTime(date, QTime(0, 0), Qt::UTC).toString(StoredDateTimeFormat).toStdString();
 }
 
 std::string StoredDateOfTag(const std::string& tagDate) {

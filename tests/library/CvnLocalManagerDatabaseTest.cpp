@@ -2,6 +2,7 @@
 
 #include "library/CvnMediaDatabase.h"
 #include "library/CvnMediaLibrarys.h"
+#include "LibraryTestFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 namespace {
 
+using corvane_test::IdentifySong;
 using corvane_test::MakeTempFolder;
 
 // A library container over its own work path, opened, with its catalogue loaded.
@@ -26,36 +28,16 @@ std::unique_ptr<TCvnMediaLibrarys> OpenLibrary(const std::string& work, bool use
     return libs;
 }
 
-int32_t AddSong(TCvnLocalManager& library, const std::string& artist, const std::string& album,
-                const std::string& song, int32_t fileId, const std::string& date = "") {
-    TCvnSongData data;
-    data.SetArtistName(artist);
-    data.SetAlbumName(album);
-    data.SetSongName(song);
-    data.SetReleaseDate(date);
-    data.SetSongType(TCvnSongType::mafMP3);
-    data.SetSongLength(1000);
-    int32_t artistId = library.FindArtistId(artist);
-    if (artistId <= 0)
-        artistId = library.AddArtist(data);
-    data.SetArtistId(artistId);
-    int32_t albumId = library.FindAlbumId(artistId, album);
-    if (albumId <= 0)
-        albumId = library.AddAlbum(data);
-    data.SetAlbumId(albumId);
-    return library.AddSong(fileId, data);
-}
-
 // The same edits a user and a scan make, with and without the database.
 void BuildSample(TCvnLocalManager& library) {
     const int32_t a = library.AddFileByPath("/music/Rock/a.mp3", 1000);
     const int32_t b = library.AddFileByPath("/music/Rock/b.mp3", 2000);
     const int32_t c = library.AddFileByPath("/music/Jazz/c.mp3", 3000);
     const int32_t d = library.AddFileByPath("/music/Jazz/d.mp3", 4000);
-    AddSong(library, "Abba", "Gold", "Waterloo", a, "1974");
-    AddSong(library, "Abba", "Gold", "SOS", b);
-    const int32_t so = AddSong(library, "Miles", "Kind of Blue", "So What", c, "1959-08-17");
-    AddSong(library, "Miles", "Sketches", "Saeta", d);
+    IdentifySong(library, "Abba", "Gold", "Waterloo", a, "1974");
+    IdentifySong(library, "Abba", "Gold", "SOS", b);
+    const int32_t so = IdentifySong(library, "Miles", "Kind of Blue", "So What", c, "1959-08-17");
+    IdentifySong(library, "Miles", "Sketches", "Saeta", d);
 
     library.RenameDirTitle(library.FindDirId("/music/Jazz/"), "Cool Jazz");
     library.RenameFile(b, "/music/Rock/b2.mp3");

@@ -3,16 +3,15 @@
 #include "audio/CvnSongData.h"
 #include "library/LibraryRecords.h"
 #include "platform/SqliteDatabase.h"
+#include "LibraryTestFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
-#include <filesystem>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -23,15 +22,10 @@ using platform::SqliteConnection;
 using platform::SqliteStatement;
 
 TCvnSongData Song(const std::string& name, int32_t artistId, int32_t albumId, const std::string& date = "") {
-    TCvnSongData data;
-    data.SetSongName(name);
-    data.SetArtistName("Artist " + std::to_string(artistId));
-    data.SetAlbumName("Album " + std::to_string(albumId));
+    TCvnSongData data = corvane_test::SongData("Artist " + std::to_string(artistId),
+                                               "Album " + std::to_string(albumId), name, date);
     data.SetArtistId(artistId);
     data.SetAlbumId(albumId);
-    data.SetReleaseDate(date);
-    data.SetSongType(TCvnSongType::mafMP3);
-    data.SetSongLength(1000);
     return data;
 }
 
@@ -238,6 +232,7 @@ TEST(MediaDatabaseFile, ReopeningKeepsTheTablesAndTheirRows) {
     ASSERT_TRUE(db.Open());
     EXPECT_EQ(db.DatabaseFileName(), work + "Librarys/CvnMainLibrarys.sqlite");
     EXPECT_EQ(Folders(db).size(), 2u);
+    db.Disconnect();
     EXPECT_EQ(QueryNumber(db.DatabaseFileName(),
                           "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND "
                           "name NOT LIKE 'sqlite%'"),
@@ -250,11 +245,13 @@ TEST(MediaDatabaseFile, AlbumTakesTheCoverOfItsReferenceAlbum) {
     TCvnMediaDatabase db;
     db.SetFileName(path);
     ASSERT_TRUE(db.Open());
+    db.Disconnect();
     {
         SqliteConnection raw;
         ASSERT_TRUE(raw.Open(path));
         ASSERT_TRUE(raw.Execute("INSERT INTO AlbumCovers (CoverId, ResAlbumId) VALUES (6, 9)"));
     }
+    ASSERT_TRUE(db.Connect());
     TCvnSongData withReference = Song("s", 1, 0);
     withReference.SetResAlbumId(9);
     ASSERT_EQ(db.AddAlbum(withReference), 1);
@@ -270,37 +267,50 @@ TEST(MediaDatabaseFile, AlbumTakesTheCoverOfItsReferenceAlbum) {
 TEST(MediaDatabaseCrash, KilledWriterLeavesWholeOperationsOnly) {
     const std::string path = MakeTempFolder() + "crash.sqlite";
     constexpr int SongCount = 10000;
-    constexpr int64_t KillAfter = 300;
+    constexpr int KillAfter = 300;
 
+    int progress[2];
+    ASSERT_EQ(::pipe(progress), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        ::close(progress[0]);
         TCvnMediaDatabase db;
         db.SetFileName(path);
         if (!db.Open())
             ::_exit(2);
-        for (int i = 1; i <= SongCount; ++i)
+        for (int i = 1; i <= SongCount; ++i) {
             db.AddSong(i, Song("Song " + std::to_string(i), i % 50 + 1, i % 500 + 1));
+            const char added = 1;
+            if (::write(progress[1], &added, 1) != 1)
+                ::_exit(3);
+        }
         ::_exit(0);
     }
+    ::close(progress[1]);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int64_t seen = 0;
-    while (seen < KillAfter && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (std::filesystem::exists(path))
-            seen = QueryNumber(path, "SELECT COUNT(*) FROM MySongs");
+    // The child tells of every song it has added; it is killed as soon as
+    // enough have come, far from its end.
+    int added = 0;
+    pollfd readable{progress[0], POLLIN, 0};
+    char buffer[64];
+    while (added < KillAfter && ::poll(&readable, 1, 10000) == 1) {
+        const ssize_t got = ::read(progress[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        added += static_cast<int>(got);
     }
     ::kill(child, SIGKILL);
+    ::close(progress[0]);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended before it was killed";
-    ASSERT_GE(seen, KillAfter);
+    ASSERT_GE(added, KillAfter);
 
     EXPECT_EQ(QueryNumber(path, "SELECT COUNT(*) FROM pragma_integrity_check WHERE integrity_check <> 'ok'"),
               0);
     const int64_t songs = QueryNumber(path, "SELECT COUNT(*) FROM MySongs");
-    EXPECT_GE(songs, seen);
+    EXPECT_GE(songs, added);
     EXPECT_LT(songs, SongCount);
     EXPECT_EQ(QueryNumber(path, "SELECT COUNT(*) FROM MyFullSongs"), songs);
     EXPECT_EQ(QueryNumber(path, "SELECT COUNT(*) FROM MySongs s JOIN MyFullSongs f ON f.SongId = s.SongId"),
