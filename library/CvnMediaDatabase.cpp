@@ -228,6 +228,9 @@ TCvnSongType SongTypeAt(const SqliteStatement& row, int column) {
     return static_cast<TCvnSongType>(ordinal);
 }
 
+const QString StoredDateFormat = QStringLiteral("yyyy-MM-dd");
+constexpr size_t StoredDateLength = 10;
+
 // A tag's date text as the stored date: text that holds no date is 1900-01-01.
 std::string StoredDate(const QDate& date) {
     // As UTC: a local time would look the time zone up for every date written.
@@ -240,10 +243,12 @@ std::string StoredDateOfTag(const std::string& tagDate) {
     return StoredDate(text.ParseDate());
 }
 
+// The date part alone: reading the time as local time would look the time zone up for every row.
 QDate DateAt(const SqliteStatement& row, int column) {
-    const QDateTime date =
-        QDateTime::fromString(QString::fromStdString(row.TextAt(column)), StoredDateTimeFormat);
-    return date.isValid() ? date.date() : NoReleaseDate();
+    const std::string text = row.TextAt(column);
+    const QDate date =
+        QDate::fromString(QString::fromStdString(text.substr(0, StoredDateLength)), StoredDateFormat);
+    return date.isValid() ? date : NoReleaseDate();
 }
 
 int64_t TypeNumber(TCvnSongType type) {
