@@ -179,4 +179,44 @@ TEST(LocalManagerDatabase, IdsOfDeletedItemsAreNotGivenAgain) {
     EXPECT_EQ(library.AddFileByPath("/music/a.mp3", 1000), first);
 }
 
+// A new cover is written to the database too, or the album would lose it at the next start.
+TEST(LocalManagerDatabase, ANewCoverSurvivesReopening) {
+    const std::string work = MakeTempFolder();
+    int32_t albumId = 0;
+    {
+        auto libs = OpenLibrary(work, true);
+        TCvnLocalManager& library = *libs->LocalMan();
+        IdentifySong(library, "Abba", "Gold", "SOS", library.AddFileByPath("/music/a.mp3", 1000));
+        albumId = library.FindAlbumId(library.FindArtistId("Abba"), "Gold");
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        ASSERT_TRUE(library.SetAlbumCover(albumId, picture));
+        library.CloseLibrary();
+        libs->Close();
+    }
+    auto reopened = OpenLibrary(work, true);
+    TCvnAlbumDetail album;
+    ASSERT_TRUE(reopened->LocalMan()->GetAlbumDetail(albumId, album));
+    EXPECT_EQ(album.CoverId(), 1);
+}
+
+// An edit that the database refuses is refused whole: the stores keep what
+// the database keeps.
+TEST(LocalManagerDatabase, EditsTheDatabaseRefusesChangeNothing) {
+    auto libs = OpenLibrary(MakeTempFolder(), true);
+    TCvnLocalManager& library = *libs->LocalMan();
+    const int32_t fileId = library.AddFileByPath("/music/a.mp3", 1000);
+    const int32_t songId = IdentifySong(library, "Abba", "Gold", "SOS", fileId);
+    const int32_t artistId = library.FindArtistId("Abba");
+    libs->Close();
+
+    EXPECT_EQ(library.AddFileByPath("/music/b.mp3", 1000), 0);
+    EXPECT_FALSE(library.RenameArtist(artistId, "ABBA!"));
+    EXPECT_EQ(library.GetArtistName(artistId), "Abba");
+    library.DeleteSong(songId);
+    TCvnSongDetail song;
+    EXPECT_TRUE(library.GetSongDetail(songId, song));
+    EXPECT_EQ(library.ArtistSongsListCount(), 1);
+}
+
 } // namespace
