@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -38,28 +39,26 @@ TCvnSongFileDetail File(int32_t dirId, const std::string& name) {
     return file;
 }
 
+// Every row that one of the readers gives.
+template <typename Record>
+std::vector<Record> Rows(TCvnMediaDatabase& db,
+                         void (TCvnMediaDatabase::*read)(const std::function<void(const Record&)>&)) {
+    std::vector<Record> rows;
+    (db.*read)([&](const Record& row) { rows.push_back(row); });
+    return rows;
+}
+
 std::vector<TCvnDirectoryDetail> Folders(TCvnMediaDatabase& db) {
-    std::vector<TCvnDirectoryDetail> rows;
-    db.ReadFolders([&](const TCvnDirectoryDetail& dir) { rows.push_back(dir); });
-    return rows;
+    return Rows(db, &TCvnMediaDatabase::ReadFolders);
 }
-
 std::vector<TCvnSongFileDetail> Files(TCvnMediaDatabase& db) {
-    std::vector<TCvnSongFileDetail> rows;
-    db.ReadFiles([&](const TCvnSongFileDetail& file) { rows.push_back(file); });
-    return rows;
+    return Rows(db, &TCvnMediaDatabase::ReadFiles);
 }
-
 std::vector<TCvnSongDetail> Songs(TCvnMediaDatabase& db) {
-    std::vector<TCvnSongDetail> rows;
-    db.ReadSongs([&](const TCvnSongDetail& song) { rows.push_back(song); });
-    return rows;
+    return Rows(db, &TCvnMediaDatabase::ReadSongs);
 }
-
 std::vector<TCvnAlbumDetail> Albums(TCvnMediaDatabase& db) {
-    std::vector<TCvnAlbumDetail> rows;
-    db.ReadAlbums([&](const TCvnAlbumDetail& album) { rows.push_back(album); });
-    return rows;
+    return Rows(db, &TCvnMediaDatabase::ReadAlbums);
 }
 
 // One integer that a query over the database file answers.
