@@ -61,8 +61,9 @@ public:
     void SetRandSeed(uint32_t seed) { FRandSeed = seed; }
 
     void OpenLib();
-    // The catalogue's store files need nothing here: the local manager saves them.
-    void CloseLib() {}
+    // The catalogue's store files need nothing here (the local manager saves
+    // them); in database mode the database is closed.
+    void CloseLib() { FLib->Close(); }
     void StopScan();
 
     void PlayFirst();
