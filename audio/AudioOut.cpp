@@ -137,6 +137,31 @@ void TAudioOut::RequestStop() {
         EndOfData();
 }
 
+void TAudioOut::Pause() {
+    if (FPlayer->FOpened)
+        FDevice.Pause();
+}
+
+void TAudioOut::Restart() {
+    if (FPlayer->FOpened)
+        FDevice.Restart();
+}
+
+// What the reset hands back was posted under the old generation and is dropped.
+void TAudioOut::Drop() {
+    if (!FPlayer->FOpened)
+        return;
+    FPlayer->FContinue.store(false);
+    FDevice.Reset();
+    FDeviceGeneration.Next();
+    FPlayer->FQueued.store(0, std::memory_order_release);
+}
+
+void TAudioOut::Close() {
+    if (FPlayer->FOpened)
+        CloseDevice();
+}
+
 bool TAudioOut::FillBuffer(int index) {
     uint16_t size = static_cast<uint16_t>(FPlayer->BufferSize());
     if (!OnBufferPlayed || !OnBufferPlayed(FPlayer->FBuffers[index].data(), size) || size == 0)

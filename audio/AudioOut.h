@@ -111,6 +111,16 @@ public:
     // Lets what is queued play out and no more; the caller then waits until
     // QueuedCount() is 0 (the device then closes and OnPlayed comes).
     void RequestStop();
+    // Holds the sound where it is; Restart goes on from there. Buffers queued
+    // meanwhile wait. Both return at once.
+    void Pause();
+    void Restart();
+    // Silences at once and forgets every queued buffer, unheard; no more are
+    // asked for and no OnPlayed comes. The device stays open (and paused if
+    // it was), so a Start queues new sound without reopening it.
+    void Drop();
+    // Closes the device at once, without OnPlayed.
+    void Close();
     int QueuedCount() const { return FPlayer->FQueued.load(std::memory_order_acquire); }
     bool DeviceOpened() const { return FPlayer->FOpened; }
 

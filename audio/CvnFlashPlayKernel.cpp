@@ -47,11 +47,17 @@ void TCvnFlashPlayKernel::Close() {
     FControl->GotoFrame(0);
 }
 
+// Without a control (always on Linux) the movie cannot play: it ends at once
+// as a failure, so a list of songs goes on past it.
 void TCvnFlashPlayKernel::Play() {
+    const bool wasPlaying = Playing();
     TCvnPlayKernelObject::Play();
     FCompletionPosted = false;
-    if (!FControl)
+    if (!FControl) {
+        if (!wasPlaying)
+            EndFailedPlay();
         return;
+    }
     FControl->Play();
     FLastCheckTick = FTicks();
     FLastSeenFrame = FControl->CurrentFrame();

@@ -38,11 +38,16 @@ void TCvnMediaPlayerPlayKernel::Open() {
     DoAfterOpen();
 }
 
+// Without a graph the song cannot play: it ends at once as a failure.
 void TCvnMediaPlayerPlayKernel::Play() {
     const bool wasPlaying = Playing();
     TCvnPlayKernelObject::Play();
-    if (FGraph && !wasPlaying)
+    if (wasPlaying)
+        return;
+    if (FGraph)
         FGraph->Run();
+    else
+        EndFailedPlay();
 }
 
 void TCvnMediaPlayerPlayKernel::Resume() {

@@ -54,11 +54,16 @@ void TCvnRealPlayerPlayKernel::Close() {
         FControl->SetSource("");
 }
 
+// Without a control the clip cannot play: it ends at once as a failure.
 void TCvnRealPlayerPlayKernel::Play() {
     const bool wasPlaying = Playing();
     TCvnPlayKernelObject::Play();
-    if (FControl && !wasPlaying)
+    if (wasPlaying)
+        return;
+    if (FControl)
         FControl->DoPlay();
+    else
+        EndFailedPlay();
 }
 
 void TCvnRealPlayerPlayKernel::Resume() {

@@ -38,10 +38,10 @@ TCvnXAudioPlayKernel::~TCvnXAudioPlayKernel() {
 void TCvnXAudioPlayKernel::SetWorkPath(const std::string& value) {
     TCvnPlayKernelObject::SetWorkPath(value);
     FPlayer->SetWorkPath(value);
-    const bool ready = FPlayer->Initialize();
+    FKitReady = FPlayer->Initialize();
     FPlayer->SendCommand47(1);
     // The output chain keeps its filters from file to file: add the effects once.
-    if (ready && !FFilterAdded) {
+    if (FKitReady && !FFilterAdded) {
         FPlayer->AddOutputFilter(platform::XAudioModuleText(&FXFilterModuleRegister), 0);
         FFilterAdded = true;
     }
@@ -128,8 +128,9 @@ void TCvnXAudioPlayKernel::Resume() {
     PlayUnlessFailed();
 }
 
+// Without a usable kit nothing can play: the song ends at once as a failure.
 void TCvnXAudioPlayKernel::PlayUnlessFailed() {
-    if (FInputFailed)
+    if (FInputFailed || !FKitReady)
         EndFailedPlayOnce();
     else
         FPlayer->Play();
@@ -145,8 +146,9 @@ void TCvnXAudioPlayKernel::Stop() {
     FPlayer->Stop();
 }
 
+// A position beyond the length is the end.
 void TCvnXAudioPlayKernel::SeekTo(int64_t position) {
-    FPosition = position;
+    FPosition = std::clamp<int64_t>(position, 0, FLength);
     FPlayer->Seek(static_cast<uint32_t>(FPosition), static_cast<uint32_t>(FLength));
 }
 

@@ -60,4 +60,5 @@ private:
     bool FCompleted = false;   // the open file has raised OnPlayComplete
     bool FInputFailed = false; // the kit could not open or read the open file
     bool FFilterAdded = false; // the effects filter is in the kit's output chain
+    bool FKitReady = false;    // the kit is loaded and has a player
 };

@@ -5,7 +5,6 @@
 #include "platform/TextParsing.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -14,17 +13,12 @@ namespace {
 namespace rec = platform::vorbis_record;
 
 constexpr uint16_t kOutputSamples = 2304;
-constexpr int kSleepAfterStopMs = 100;
-constexpr int kSleeperIntervalMs = 1000;
 constexpr int64_t kId3v1TagSize = 128;
 constexpr int64_t kSeekScanLimit = 1729;
 constexpr size_t kFrameHeaderSize = 4;
 constexpr size_t kMaxChunkSize = 65535;
 // A decoder that keeps returning nothing without saying "end" is taken to have ended.
 constexpr int kMaxEmptyReads = 16;
-// Bounds the wait for the device to return its buffers (8 buffers of at most
-// a quarter second each play well within it).
-constexpr auto kDrainBound = std::chrono::seconds(5);
 
 std::string UpperExtension(const std::string& fileName) {
     return platform::UpperCaseAscii(std::filesystem::path(fileName).extension().string());
@@ -42,8 +36,6 @@ TOggPlayer::TOggPlayer(const TDecoderLibraries& libraries, const platform::Playb
     FAudioOut->Player().SetNoSamples(kOutputSamples);
     FAudioOut->OnBufferPlayed = [this](uint8_t* buffer, uint16_t& size) { return FillBuffer(buffer, size); };
     FAudioOut->OnPlayed = [this](TAudioOut* sender) { PlayEnded(sender); };
-    FSleeper = std::make_unique<TSleeper>();
-    FSleeper->SetInterval(kSleeperIntervalMs);
     AllocateDecodeBuffers(kInitialChunkCapacity);
     if (!FAudioOut->ReadyToGo())
         return;
@@ -172,8 +164,7 @@ uint32_t TOggPlayer::RecordField(size_t offset) const {
 void TOggPlayer::Close() {
     if (!FOpened)
         return;
-    if (FState == TOggPlayerState::Playing)
-        Stop();
+    Stop();
     if (FKind == TOggStreamKind::MP3) {
         FFile.reset();
         FLibraries.Mpg->CloseStream(FMpgHandle);
@@ -191,6 +182,8 @@ void TOggPlayer::Close() {
 void TOggPlayer::Play() {
     if (!FOpened || FState == TOggPlayerState::Playing)
         return;
+    if (FState == TOggPlayerState::Paused)
+        return Pause(false);
     if (FState == TOggPlayerState::Opened || FState == TOggPlayerState::Stopped)
         Rewind();
     if (StartOutput())
@@ -219,31 +212,31 @@ void TOggPlayer::ForgetDecoded() {
 }
 
 bool TOggPlayer::StartOutput() {
-    FStopRequested = false;
     FOutOfData = false;
     return FAudioOut->Start();
 }
 
-// The device plays out what it holds and closes; its end-of-play report runs
-// meanwhile.
-void TOggPlayer::WaitUntilDrained() {
-    FStopRequested = true;
-    FAudioOut->RequestStop();
-    platform::Ui().RunUntil([this] { return FAudioOut->QueuedCount() == 0 && !FAudioOut->DeviceOpened(); },
-                            kDrainBound);
+// The decoder keeps what it read of the stream so far: after a jump in the
+// file it starts afresh.
+void TOggPlayer::ResetMp3Decoder() {
+    FLibraries.Mpg->CloseStream(FMpgHandle);
+    if (FLibraries.Mpg->OpenStream(&FMpgHandle) == -1)
+        FOutOfData = true;
+    FFlushingDecoder = false;
 }
 
 void TOggPlayer::Pause(bool pause) {
     if (pause && FState == TOggPlayerState::Playing) {
-        WaitUntilDrained();
-        FSleeper->SleepFor(kSleepAfterStopMs);
+        FAudioOut->Pause();
         FState = TOggPlayerState::Paused;
     } else if (!pause && FState == TOggPlayerState::Paused) {
-        FStopRequested = false;
-        if (DataRemains() && StartOutput())
-            FState = TOggPlayerState::Playing;
-        else
+        // A seek while paused left nothing queued: the output starts afresh.
+        if (FAudioOut->QueuedCount() == 0 && !(DataRemains() && StartOutput())) {
             PlayEnded(FAudioOut.get());
+            return;
+        }
+        FAudioOut->Restart();
+        FState = TOggPlayerState::Playing;
     }
 }
 
@@ -255,27 +248,25 @@ bool TOggPlayer::DataRemains() const {
     return RecordField(rec::kPosition) < FLength && !FEndOfStream;
 }
 
+// What was queued is dropped unheard: the next Play starts from the beginning.
 void TOggPlayer::Stop() {
-    if (FState == TOggPlayerState::Playing) {
-        WaitUntilDrained();
-    } else if (FState == TOggPlayerState::Paused) {
-        FState = TOggPlayerState::Stopped;
-    } else {
+    if (FState != TOggPlayerState::Playing && FState != TOggPlayerState::Paused)
         return;
-    }
-    FSleeper->SleepFor(kSleepAfterStopMs);
+    FAudioOut->Close();
+    if (FKind == TOggStreamKind::MP3)
+        ResetMp3Decoder();
+    FState = TOggPlayerState::Stopped;
 }
 
+// The decoder moves first: when it refuses, what is queued plays on. Then the
+// queue is dropped, so the next sound written is the target's.
 void TOggPlayer::Seek(uint32_t position) {
     if (!FOpened || position > FLength)
         return;
     const bool wasPlaying = FState == TOggPlayerState::Playing;
-    if (wasPlaying) {
-        Pause(true);
-        if (FKind == TOggStreamKind::MP3)
-            FFramesToSkip = kFramesSkippedAfterSeek;
-    }
     if (FKind == TOggStreamKind::MP3) {
+        ResetMp3Decoder();
+        FFramesToSkip = wasPlaying ? kFramesSkippedAfterSeek : 0;
         const int64_t bytesPerMs = FCurrentBitRate / 1000 / 8;
         FFile->Seek(
             static_cast<uint64_t>(std::min<int64_t>(FFirstFrame + bytesPerMs * position, FEndOfAudio)));
@@ -284,21 +275,18 @@ void TOggPlayer::Seek(uint32_t position) {
             FFile->Seek(static_cast<uint64_t>(header.Position));
             FFrameReadLength = header.FrameLength + kFrameHeaderSize;
         }
-        FFlushingDecoder = false;
     } else if (FLibraries.Vorbis->DecSeek(FRecord.data(), position) != 0) {
-        // Refused: the player goes on as it was.
-        if (wasPlaying)
-            Pause(false);
         return;
     } else {
         FEndOfStream = false;
     }
+    FAudioOut->Drop();
     ForgetDecoded();
     FLastReportedPosition = position / 100;
     if (OnPosChange)
         OnPosChange(this, position);
-    if (wasPlaying)
-        Play();
+    if (wasPlaying && !StartOutput())
+        PlayEnded(FAudioOut.get());
 }
 
 uint32_t TOggPlayer::Position() const {
@@ -467,18 +455,13 @@ void TOggPlayer::ReportPosition(uint32_t position) {
 
 // The output closed after its last buffer. It ended when the stream is used
 // up, when the decoder gave nothing more, or when the output cannot take the
-// stream's format at all (a damaged or cut file ends like a finished one); a
-// drain asked for by Pause or Stop is not an end.
+// stream's format at all (a damaged or cut file ends like a finished one).
 void TOggPlayer::PlayEnded(TAudioOut*) {
     if (!FOpened)
         return;
-    if (FKind == TOggStreamKind::MP3) {
-        FLibraries.Mpg->CloseStream(FMpgHandle);
-        if (FLibraries.Mpg->OpenStream(&FMpgHandle) == -1)
-            FOutOfData = true;
-        FFlushingDecoder = false;
-    }
-    const bool ended = !FStopRequested && (StreamEnded() || FOutOfData || !FAudioOut->ReadyToGo());
+    if (FKind == TOggStreamKind::MP3)
+        ResetMp3Decoder();
+    const bool ended = StreamEnded() || FOutOfData || !FAudioOut->ReadyToGo();
     if (ended) {
         FState = TOggPlayerState::Stopped;
         if (OnPosChange)

@@ -2,7 +2,6 @@
 
 #include "audio/AudioOut.h"
 #include "audio/DecoderLibraries.h"
-#include "audio/Sleeper.h"
 #include "audio/mpeg/MP3FileInfo.h"
 #include "platform/ByteStream.h"
 #include "platform/UiExecutor.h"
@@ -31,6 +30,10 @@ enum class TOggStreamKind : uint8_t { None, MP3, Ogg };
 // The own decoder driver: decodes Ogg Vorbis (through Vorbis.DLL) or MP3
 // (through MPGLib.DLL) inside the output's refill requests and plays the PCM
 // through TAudioOut. Length and position are milliseconds on both paths.
+//
+// Pause holds the output where it is and resuming goes on from there; Stop
+// and Seek drop what the output has queued, so a seek is heard at its target
+// at once. None of them waits for the output.
 //
 // Threads: user-interface thread only; what it reports while decoding
 // (position, bit rate) reaches its events through posts to that thread.
@@ -87,7 +90,7 @@ private:
     void Rewind();
     void ForgetDecoded();
     bool StartOutput();
-    void WaitUntilDrained();
+    void ResetMp3Decoder();
     bool DataRemains() const;
 
     bool FillBuffer(uint8_t* buffer, uint16_t& size);
@@ -113,7 +116,6 @@ private:
     bool FMp3Ready = false;
     bool FOggReady = false;
     std::unique_ptr<TAudioOut> FAudioOut;
-    std::unique_ptr<TSleeper> FSleeper;
 
     // Decoded chunks waiting for the output, in order; the first may be partly
     // taken already (a chunk that did not fit waits for the next buffer).
@@ -122,8 +124,7 @@ private:
     size_t FStoredChunks = 0;
     size_t FFirstChunkTaken = 0;
     std::vector<uint8_t> FReadBuffer;
-    bool FOutOfData = false;     // the decoder gave nothing for a whole buffer
-    bool FStopRequested = false; // the output drains because of Pause or Stop
+    bool FOutOfData = false; // the decoder gave nothing for a whole buffer
     bool FGaveSound = false;
 
     uint32_t FSampleRate = 0;

@@ -26,6 +26,18 @@ const std::string SongNamesName = "SongNamesCache";
 const std::string FolderFilesListName = "FolderFilesListCache";
 const std::string ArtistSongsListName = "ArtistSongsListCache";
 
+// Names of the in-memory stores that the database fills.
+const std::string DirIdsDbName = "DirIdCache";
+const std::string DirNamesDbName = "DirNameCache";
+const std::string FileIdsDbName = "FileIdCache";
+const std::string FileNamesDbName = "FileNameCache";
+const std::string ArtistIdsDbName = "ArtistIdCache";
+const std::string ArtistNamesDbName = "ArtistNameCache";
+const std::string AlbumIdsDbName = "AlbumIdCache";
+const std::string AlbumNamesDbName = "AlbumNameCache";
+const std::string SongIdsDbName = "SongIdCache";
+const std::string SongNamesDbName = "SongNameCache";
+
 const std::string LibraryFolderName = "Librarys/";
 // A longer id key would sort before the highest one, so the id after it
 // would be handed out again and overwrite the entry stored under it.
@@ -136,30 +148,40 @@ void TCvnLocalManager::OpenPair(StorePtr& ids, const std::string& idsName, Store
 
 void TCvnLocalManager::OpenDirCaches() {
     std::lock_guard lock(FLibraryLock);
-    OpenPair(FDirIdsCache, DirIdsName, FDirNamesCache, DirNamesName, CaseExact);
+    if (!OpenPairFromDatabase(FDirIdsCache, DirIdsDbName, FDirNamesCache, DirNamesDbName, CaseExact,
+                              &TCvnLocalManager::LoadDirCachesFromDatabase))
+        OpenPair(FDirIdsCache, DirIdsName, FDirNamesCache, DirNamesName, CaseExact);
 }
 
 void TCvnLocalManager::OpenFileCaches() {
     std::lock_guard lock(FLibraryLock);
     OpenDirCaches();
-    OpenPair(FFileIdsCache, FileIdsName, FFileNamesCache, FileNamesName, CaseExact);
+    if (!OpenPairFromDatabase(FFileIdsCache, FileIdsDbName, FFileNamesCache, FileNamesDbName, CaseExact,
+                              &TCvnLocalManager::LoadFileCachesFromDatabase))
+        OpenPair(FFileIdsCache, FileIdsName, FFileNamesCache, FileNamesName, CaseExact);
 }
 
 void TCvnLocalManager::OpenArtistCaches() {
     std::lock_guard lock(FLibraryLock);
-    OpenPair(FArtistIdsCache, ArtistIdsName, FArtistNamesCache, ArtistNamesName, FoldCase);
+    if (!OpenPairFromDatabase(FArtistIdsCache, ArtistIdsDbName, FArtistNamesCache, ArtistNamesDbName,
+                              FoldCase, &TCvnLocalManager::LoadArtistCachesFromDatabase))
+        OpenPair(FArtistIdsCache, ArtistIdsName, FArtistNamesCache, ArtistNamesName, FoldCase);
 }
 
 void TCvnLocalManager::OpenAlbumCaches() {
     std::lock_guard lock(FLibraryLock);
-    OpenPair(FAlbumIdsCache, AlbumIdsName, FAlbumNamesCache, AlbumNamesName, FoldCase);
+    if (!OpenPairFromDatabase(FAlbumIdsCache, AlbumIdsDbName, FAlbumNamesCache, AlbumNamesDbName, FoldCase,
+                              &TCvnLocalManager::LoadAlbumCachesFromDatabase))
+        OpenPair(FAlbumIdsCache, AlbumIdsName, FAlbumNamesCache, AlbumNamesName, FoldCase);
 }
 
 void TCvnLocalManager::OpenSongCaches() {
     std::lock_guard lock(FLibraryLock);
     OpenArtistCaches();
     OpenAlbumCaches();
-    OpenPair(FSongIdsCache, SongIdsName, FSongNamesCache, SongNamesName, FoldCase);
+    if (!OpenPairFromDatabase(FSongIdsCache, SongIdsDbName, FSongNamesCache, SongNamesDbName, FoldCase,
+                              &TCvnLocalManager::LoadSongCachesFromDatabase))
+        OpenPair(FSongIdsCache, SongIdsName, FSongNamesCache, SongNamesName, FoldCase);
 }
 
 void TCvnLocalManager::OpenFolderFilesListCache() {
@@ -193,6 +215,8 @@ bool TCvnLocalManager::SaveDirtyCaches() {
     std::lock_guard lock(FLibraryLock);
     bool allSaved = true;
     for (StorePtr* store : StoresInSaveOrder()) {
+        if (KeptInDatabase(store))
+            continue;
         if (*store && (*store)->Modified() && !(*store)->Save()) {
             platform::DebugLog("library store " + (*store)->FileName() + " could not be saved");
             allSaved = false;

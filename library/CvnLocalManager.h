@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+class TCvnMediaDatabase;
+class TCvnMediaLibrarys;
 class TCvnMyHabitsManager;
 class TCvnNotifyMan;
 
@@ -73,6 +75,21 @@ public:
     void SetLocalFileDeleted(bool deleted) { FLocalFileDeleted = deleted; }
     // How DeleteFile removes an audio file from the disk (tests replace it).
     void SetFileRemover(TFileRemover remover) { FFileRemover = std::move(remover); }
+
+    // The container and the database back end (neither owned). When the
+    // container's LocalUseDatabase is on, the ten id and name stores live in
+    // memory, filled from the database when opened, and every add, rename,
+    // delete and album update is also written to the database; new ids come
+    // from it. The two list stores stay files in both modes.
+    TCvnMediaLibrarys* MediaLibs() const { return FMediaLibs; }
+    void SetMediaLibs(TCvnMediaLibrarys* libs) { FMediaLibs = libs; }
+    TCvnMediaDatabase* Database() const { return FDatabase; }
+    void SetDatabase(TCvnMediaDatabase* database) { FDatabase = database; }
+    void LoadDirCachesFromDatabase();
+    void LoadFileCachesFromDatabase();
+    void LoadArtistCachesFromDatabase();
+    void LoadAlbumCachesFromDatabase();
+    void LoadSongCachesFromDatabase();
 
     // The life of the library: open once, save after each edit, close once.
     void OpenLibrary();
@@ -247,6 +264,12 @@ private:
     void OpenPair(StorePtr& ids, const std::string& idsName, StorePtr& names, const std::string& namesName,
                   TTextEngine::KeyCase namesKeyCase);
     std::array<StorePtr*, 12> StoresInSaveOrder();
+    bool UseDatabase() const;
+    // Opens a pair in database mode: in memory, filled by load.
+    bool OpenPairFromDatabase(StorePtr& ids, const std::string& idsName, StorePtr& names,
+                              const std::string& namesName, TTextEngine::KeyCase namesKeyCase,
+                              void (TCvnLocalManager::*load)());
+    bool KeptInDatabase(const StorePtr* store) const;
 
     static int32_t NextIdOf(TTextEngine& idStore);
     static int32_t FindIdIn(TTextEngine& nameStore, const std::string& key);
@@ -274,6 +297,8 @@ private:
     bool FLocalFileDeleted = false;
     TFileRemover FFileRemover;
     std::atomic<int32_t> FMaxCoverId{0};
+    TCvnMediaLibrarys* FMediaLibs = nullptr;
+    TCvnMediaDatabase* FDatabase = nullptr;
     TCvnSystemMonitor FSystemMonitor;
     std::unique_ptr<TCvnMyHabitsManager> FMyHabits;
     TCvnFolderFilesListDetail FFolderFilesDetail;

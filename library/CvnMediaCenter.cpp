@@ -1,5 +1,6 @@
 #include "library/CvnMediaCenter.h"
 
+#include "audio/CvnFormat.h"
 #include "audio/CvnPlayCore.h"
 #include "core/CvnNotifyMan.h"
 #include "core/CvnUtils.h"
@@ -15,6 +16,14 @@ namespace {
 // is the high 32 bits of seed * count.
 constexpr uint32_t RandomMultiplier = 134775813u;
 constexpr int RandomShift = 32;
+
+// The play core keeps its engine and file for a type it does not know, so
+// such an entry would play the song before it again.
+bool IsPlayableType(const std::string& path) {
+    TCvnFormat format;
+    format.SetExtension(FileExtension(path));
+    return format.SongType() != TCvnSongType::mafNone;
+}
 
 // The program's play core behind the media center's interface.
 class ProgramPlayCore : public PlayCoreControl {
@@ -202,7 +211,7 @@ bool TCvnMediaCenter::OpenCurrent() {
     if (!local.GetFileDetail(item->FileId(), file) || !local.GetDirDetail(file.DirId(), folder))
         return false;
     const std::string path = folder.Directory() + file.FileName();
-    if (!IsExistingFile(path))
+    if (!IsExistingFile(path) || !IsPlayableType(path))
         return false;
     FPlayCore->SetFileName(path);
     FPlayCore->Close();

@@ -24,7 +24,8 @@ enum class TCvnPlayState : uint8_t { mpsPlaying, mpsPause, mpsNone };
 // Events, sender first: OnPlayNext when another entry is chosen, OnPlayDone
 // after every stop (also before each new entry), OnAfterPlay when an entry
 // has started playing. An entry whose file is missing is never reported as
-// played: the walk passes on to the next one. A song that ends because it
+// played, and neither is one of a type the play core cannot play: the walk
+// passes on to the next one. A song that ends because it
 // could not be played is passed over the same way; when as many songs as the
 // list holds have failed in a row, the walk stops as at the end of the list.
 //
@@ -60,8 +61,9 @@ public:
     void SetRandSeed(uint32_t seed) { FRandSeed = seed; }
 
     void OpenLib();
-    // The catalogue's store files need nothing here: the local manager saves them.
-    void CloseLib() {}
+    // The catalogue's store files need nothing here (the local manager saves
+    // them); in database mode the database is closed.
+    void CloseLib() { FLib->Close(); }
     void StopScan();
 
     void PlayFirst();

@@ -1,6 +1,7 @@
 #include "library/CvnMediaLibrarys.h"
 
 #include "library/CvnLocalManager.h"
+#include "library/CvnMediaDatabase.h"
 #include "library/CvnPlaylistManager.h"
 
 #include <filesystem>
@@ -11,9 +12,13 @@ const std::string LibraryFolderName = "Librarys/";
 } // namespace
 
 TCvnMediaLibrarys::TCvnMediaLibrarys()
-    : FPlaylist(std::make_unique<TCvnPlaylistManager>()), FLocalMan(std::make_unique<TCvnLocalManager>()) {
+    : FDatabase(std::make_unique<TCvnMediaDatabase>()), FPlaylist(std::make_unique<TCvnPlaylistManager>()),
+      FLocalMan(std::make_unique<TCvnLocalManager>()) {
     FPlaylist->SetLib(this);
     FPlaylist->SetAlbumType(TCvnAlbumType::matRegular);
+    FLocalMan->SetDatabase(FDatabase.get());
+    FLocalMan->SetMediaLibs(this);
+    FDatabase->SetWorkPath(FLocalMan->WorkPath());
 }
 
 TCvnMediaLibrarys::~TCvnMediaLibrarys() = default;
@@ -24,6 +29,7 @@ const std::string& TCvnMediaLibrarys::WorkPath() const {
 
 void TCvnMediaLibrarys::SetWorkPath(const std::string& path) {
     FLocalMan->SetWorkPath(path);
+    FDatabase->SetWorkPath(FLocalMan->WorkPath());
 }
 
 TCvnNotifyMan* TCvnMediaLibrarys::NotifyMan() const {
@@ -35,8 +41,23 @@ void TCvnMediaLibrarys::SetNotifyMan(TCvnNotifyMan* notifyMan) {
 }
 
 // A folder that cannot be made shows later, when the stores cannot be written.
+// The scan may be adding files on its own thread: the database is opened and
+// closed under the library lock.
 void TCvnMediaLibrarys::Open() {
-    std::error_code error;
-    std::filesystem::create_directories(WorkPath() + LibraryFolderName, error);
+    if (FLocalUseDatabase) {
+        auto lock = FLocalMan->LockLibrary();
+        FDatabase->Open();
+        FDatabase->Connect();
+    } else {
+        std::error_code error;
+        std::filesystem::create_directories(WorkPath() + LibraryFolderName, error);
+    }
     FPlaylist->SetLib(this);
+}
+
+void TCvnMediaLibrarys::Close() {
+    if (FLocalUseDatabase) {
+        auto lock = FLocalMan->LockLibrary();
+        FDatabase->Disconnect();
+    }
 }

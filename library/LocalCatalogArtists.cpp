@@ -4,6 +4,7 @@
 #include "core/CvnUtils.h"
 #include "core/UltraText.h"
 #include "library/CvnLocalManager.h"
+#include "library/CvnMediaDatabase.h"
 #include "library/StoreWalks.h"
 #include "platform/AtomicFile.h"
 
@@ -74,7 +75,8 @@ int32_t TCvnLocalManager::AddArtist(const TCvnSongData& data) {
     const std::string& name = data.ArtistName();
     if (name.empty() || !IsStorableField(name))
         return 0;
-    const int32_t artistId = NextArtistId();
+    OpenArtistCaches();
+    const int32_t artistId = UseDatabase() ? FDatabase->AddArtist(data) : NextArtistId();
     if (artistId > 0) {
         FArtistIdsCache->Put(FormatIdKey(artistId), name);
         FArtistNamesCache->Put(name, FormatIdKey(artistId));
@@ -86,7 +88,8 @@ int32_t TCvnLocalManager::AddAlbum(const TCvnSongData& data) {
     std::lock_guard lock(FLibraryLock);
     if (!AreStorable({data.AlbumName(), data.Genres()}))
         return 0;
-    const int32_t albumId = NextAlbumId();
+    OpenAlbumCaches();
+    const int32_t albumId = UseDatabase() ? FDatabase->AddAlbum(data) : NextAlbumId();
     if (albumId > 0) {
         TCvnAlbumDetail album;
         TUltraText dateText;
@@ -113,7 +116,8 @@ int32_t TCvnLocalManager::AddSong(int32_t fileId, const TCvnSongData& data) {
     const QDate listDate =
         data.ReleaseDate().empty() && data.AlbumId() > 0 ? album.ReleaseDate() : NoReleaseDate();
 
-    const int32_t songId = NextSongId();
+    OpenSongCaches();
+    const int32_t songId = UseDatabase() ? FDatabase->AddSong(fileId, data) : NextSongId();
     if (songId <= 0)
         return songId;
     TCvnSongDetail song;
@@ -192,6 +196,8 @@ bool TCvnLocalManager::RenameArtist(int32_t artistId, const std::string& name) {
     const int32_t holder = FindArtistId(name);
     if (holder > 0 && holder != artistId)
         return false;
+    if (UseDatabase() && !FDatabase->RenameArtist(artistId, name))
+        return false;
     FArtistIdsCache->Put(FormatIdKey(artistId), name);
     FArtistNamesCache->DeleteKey(oldName);
     FArtistNamesCache->Put(name, FormatIdKey(artistId));
@@ -213,6 +219,8 @@ bool TCvnLocalManager::RenameAlbum(int32_t albumId, const std::string& name) {
         return false;
     const int32_t holder = FindAlbumId(album.ArtistId(), name);
     if (holder > 0 && holder != albumId)
+        return false;
+    if (UseDatabase() && !FDatabase->RenameAlbum(albumId, name))
         return false;
     const std::string oldName = album.AlbumName();
     album.SetAlbumName(name);
@@ -237,6 +245,8 @@ bool TCvnLocalManager::RenameSong(int32_t songId, const std::string& name) {
         return false;
     const int32_t holder = FindSongId(name, song.ArtistId(), song.AlbumId());
     if (holder > 0 && holder != songId)
+        return false;
+    if (UseDatabase() && !FDatabase->RenameSong(songId, name))
         return false;
     FSongNamesCache->DeleteKey(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()));
     song.SetSongName(name);
@@ -268,6 +278,8 @@ bool TCvnLocalManager::UpdateAlbum(int32_t albumId, const TCvnAlbumDetail& album
     stored.SetReleaseDate(album.ReleaseDate());
     stored.SetGenres(album.Genres());
     stored.SetCoverId(album.CoverId());
+    if (UseDatabase() && !FDatabase->UpdateAlbum(albumId, stored))
+        return false;
     RewriteArtistSongs(
         [&](TCvnArtistSongsListDetail& entry) {
             if (entry.AlbumId() != albumId)
@@ -288,6 +300,8 @@ void TCvnLocalManager::DeleteSong(int32_t songId) {
     std::lock_guard lock(FLibraryLock);
     if (OnDeleteSong)
         OnDeleteSong(this, songId);
+    if (UseDatabase() && !FDatabase->DeleteSong(songId))
+        return;
     OpenArtistSongsListCache();
     RemoveListEntries<TCvnArtistSongsListDetail>(
         *FArtistSongsListCache, true,
@@ -309,6 +323,8 @@ void TCvnLocalManager::DeleteAlbum(int32_t artistId, int32_t albumId, const std:
     TCvnAlbumDetail album;
     if (!GetAlbumDetail(albumId, album))
         return;
+    if (UseDatabase() && !FDatabase->DeleteAlbum(albumId))
+        return;
     OpenArtistSongsListCache();
     RemoveListEntries<TCvnArtistSongsListDetail>(
         *FArtistSongsListCache, false,
@@ -327,6 +343,8 @@ void TCvnLocalManager::DeleteArtist(int32_t artistId, const std::vector<int32_t>
         if (albumId > 0)
             DeleteAlbum(artistId, albumId, songIds);
     }
+    if (UseDatabase() && !FDatabase->DeleteArtist(artistId))
+        return;
     OpenArtistSongsListCache();
     RemoveListEntries<TCvnArtistSongsListDetail>(
         *FArtistSongsListCache, false,
@@ -526,6 +544,8 @@ bool TCvnLocalManager::SetAlbumCover(int32_t albumId, const QImage& picture) {
     RaiseMaxCoverId(coverId);
 
     album.SetCoverId(coverId);
+    if (UseDatabase() && !FDatabase->UpdateAlbum(albumId, album))
+        return false;
     FAlbumIdsCache->Put(FormatIdKey(albumId), album.ToText());
     RewriteArtistSongs(
         [&](TCvnArtistSongsListDetail& entry) {

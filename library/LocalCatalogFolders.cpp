@@ -4,6 +4,7 @@
 #include "audio/CvnFormats.h"
 #include "core/CvnUtils.h"
 #include "library/CvnLocalManager.h"
+#include "library/CvnMediaDatabase.h"
 #include "library/StoreWalks.h"
 #include "platform/LegacyText.h"
 
@@ -95,6 +96,10 @@ int32_t TCvnLocalManager::AddFileByPath(const std::string& path, std::optional<i
     entry.SetDirTitle(title);
     entry.SetDirectory(folder);
     FFolderFilesListCache->Put(FolderFilesKey(title, fileId), entry.ToText());
+    if (UseDatabase()) {
+        file.SetFileId(fileId);
+        FDatabase->AddFullFile(title, folder, file);
+    }
     return fileId;
 }
 
@@ -102,7 +107,8 @@ int32_t TCvnLocalManager::AddFolder(const std::string& folder, const std::string
     std::lock_guard lock(FLibraryLock);
     if (folder.empty() || !IsStorableField(folder) || !IsStorableField(title))
         return 0;
-    const int32_t dirId = NextDirId();
+    OpenDirCaches();
+    const int32_t dirId = UseDatabase() ? FDatabase->AddFolder(folder, title) : NextDirId();
     if (dirId > 0) {
         TCvnDirectoryDetail dir;
         dir.SetDirTitle(title);
@@ -128,7 +134,8 @@ int32_t TCvnLocalManager::AddFile(const std::string& folder, TCvnSongFileDetail&
         file.SetSongType(TCvnSongType::mafNone);
         file.SetSongLength(0);
     }
-    const int32_t fileId = NextFileId();
+    OpenFileCaches();
+    const int32_t fileId = UseDatabase() ? FDatabase->AddFile(file) : NextFileId();
     if (fileId > 0)
         FFileNamesCache->Put(FileNameKey(file.DirId(), file.FileName()), FormatIdKey(fileId));
     return fileId;
@@ -165,6 +172,8 @@ bool TCvnLocalManager::RenameDirTitle(int32_t dirId, const std::string& title) {
     TCvnDirectoryDetail dir;
     if (!IsStorableField(title) || !GetDirDetail(dirId, dir))
         return false;
+    if (UseDatabase() && !FDatabase->RenameDirTitle(dirId, title))
+        return false;
     dir.SetDirTitle(title);
     FDirIdsCache->Put(FormatIdKey(dirId), dir.ToText());
 
@@ -192,6 +201,8 @@ bool TCvnLocalManager::RenameFile(int32_t fileId, const std::string& newPath) {
     const int32_t holder = FindFileId(newName, file.DirId());
     if (holder > 0 && holder != fileId)
         return false;
+    if (UseDatabase() && !FDatabase->RenameFile(fileId, newPath))
+        return false;
 
     FFileNamesCache->DeleteKey(FileNameKey(file.DirId(), file.FileName()));
     file.SetFileName(newName);
@@ -218,6 +229,8 @@ void TCvnLocalManager::DeleteDirectory(int32_t dirId, const std::vector<int32_t>
     std::lock_guard lock(FLibraryLock);
     if (OnDeleteDirectory)
         OnDeleteDirectory(this, dirId);
+    if (UseDatabase() && !FDatabase->DeleteFolder(dirId))
+        return;
     for (int32_t fileId : fileIds) {
         if (fileId > 0)
             DeleteFile(fileId);
@@ -258,6 +271,8 @@ void TCvnLocalManager::DeleteFile(int32_t fileId) {
         if (IsExistingFile(path) && !FFileRemover(path))
             return;
     }
+    if (UseDatabase() && !FDatabase->DeleteFile(fileId))
+        return;
     OpenFolderFilesListCache();
     RemoveListEntries<TCvnFolderFilesListDetail>(
         *FFolderFilesListCache, true,

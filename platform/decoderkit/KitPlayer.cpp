@@ -316,13 +316,15 @@ void KitPlayer::Play() {
         RewindTo(0);
     if (!OpenOutput())
         return PostError(XA_ERROR_SOURCE_OUTPUT, XA_ERROR_OUTPUT_OPEN_FAILED);
+    FOutput.Restart();
     SetState(State::Playing);
 }
 
+// The output holds its sound where it is, so playing on starts exactly there.
 void KitPlayer::Pause() {
     if (FState != State::Playing)
         return;
-    ResetOutput();
+    FOutput.Pause();
     SetState(State::Paused);
 }
 

@@ -101,13 +101,18 @@ bool GstAudioPipeline::Load(const std::string& path) {
     Unload();
     FPath = path;
     FBroken = !Start();
+    FStandsAtNs = FBroken ? -1 : 0;
     return !FBroken;
 }
 
-// Builds the pipeline for FPath and waits until it can play.
+// Builds the pipeline for FPath and waits (bounded) until it plays. It stays
+// playing until it is dropped: the appsink is unsynced, so the streaming
+// thread only decodes ahead until the sink is full and then waits for a pull
+// or a flush. Changing its state later could wait on that thread while it
+// waits for us.
 bool GstAudioPipeline::Start() {
     if (!FPath.empty() && Build(FPath)) {
-        gst_element_set_state(FPipeline, GST_STATE_PAUSED);
+        gst_element_set_state(FPipeline, GST_STATE_PLAYING);
         if (WaitForState() && !FFailed.load(std::memory_order_acquire))
             return true;
     }
@@ -167,6 +172,7 @@ void GstAudioPipeline::Unload() {
     FBroken = false;
     FPath.clear();
     FHeardNs = FWrittenNs = FDurationNs = FSkipUntilNs = 0;
+    FStandsAtNs = -1;
 }
 
 void GstAudioPipeline::DropPipeline() {
@@ -189,15 +195,16 @@ void GstAudioPipeline::Play() {
     if (FPipeline == nullptr || FRunning)
         return;
     FRunning = true;
-    gst_element_set_state(FPipeline, GST_STATE_PLAYING);
+    FOutput.Restart();
     SchedulePump();
 }
 
+// Pulling stops and the device holds its sound where it is.
 void GstAudioPipeline::Pause() {
     if (FPipeline == nullptr)
         return;
     FRunning = false;
-    gst_element_set_state(FPipeline, GST_STATE_PAUSED);
+    FOutput.Pause();
 }
 
 void GstAudioPipeline::Stop() {
@@ -206,7 +213,6 @@ void GstAudioPipeline::Stop() {
     FGeneration.Next(); // a stopped play-through has no end to report
     FRunning = false;
     SilenceOutput();
-    gst_element_set_state(FPipeline, GST_STATE_PAUSED);
     if (!FEnded)
         Seek(FHeardNs); // drops what was decoded ahead of what was heard
 }
@@ -220,11 +226,20 @@ void GstAudioPipeline::Seek(int64_t positionNs) {
         positionNs = std::min(positionNs, duration);
     FGeneration.Next(); // an end reported before the seek is stale
     DropQueued();
+    if (positionNs == FStandsAtNs) {
+        // Nothing was taken from the pipeline since it came there: a flush
+        // would only restart its decoders, and some of them (WMA) carry sound
+        // over a flush into the first frame after it.
+        FHeardNs = FWrittenNs = positionNs;
+        FEnded = false;
+        return;
+    }
     FSkipUntilNs = 0;
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
     if ((!gst_element_seek_simple(FPipeline, GST_FORMAT_TIME, flags, positionNs) || !WaitForState()) &&
         !RestartAt(positionNs))
         return;
+    FStandsAtNs = positionNs;
     FHeardNs = FWrittenNs = positionNs;
     FEnded = false;
     if (FRunning)
@@ -244,8 +259,6 @@ bool GstAudioPipeline::RestartAt(int64_t positionNs) {
         return false;
     }
     FSkipUntilNs = positionNs;
-    if (FRunning)
-        gst_element_set_state(FPipeline, GST_STATE_PLAYING);
     return true;
 }
 
@@ -296,6 +309,7 @@ bool GstAudioPipeline::WriteNextSample() {
     GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(FSink), 0);
     if (sample == nullptr)
         return false;
+    FStandsAtNs = -1;
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstMapInfo map;
     if (buffer != nullptr && EnsureOutput(sample) && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
@@ -369,7 +383,6 @@ void GstAudioPipeline::Finish() {
     SilenceOutput();
     if (!FFailed.load(std::memory_order_acquire) && DurationNs() > 0)
         FHeardNs = DurationNs(); // the decoder's last frame may run past the stated length
-    gst_element_set_state(FPipeline, GST_STATE_PAUSED);
     Raise(OnEnded);
 }
 

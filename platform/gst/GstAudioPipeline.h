@@ -23,8 +23,10 @@ namespace platform {
 // software volume. Position is what has been heard (buffers the WaveOut has
 // played), length what the pipeline reports; both in nanoseconds.
 //
-// Threads: every call on the user-interface thread. GStreamer's streaming
-// threads and the WaveOut's writer thread only count and post to that thread;
+// Threads: every call on the user-interface thread, and none of them waits on
+// a streaming thread that may be waiting for a pull (only loading and seeking
+// wait, bounded, for a pipeline that a flush has set going). GStreamer's
+// streaming threads and the WaveOut's writer thread only count and post to that thread;
 // events are raised from posts, guarded so that a late one for a file unloaded
 // meanwhile, or for a destroyed pipeline, does nothing.
 class GstAudioPipeline {
@@ -51,7 +53,7 @@ public:
 
     // Starts or goes on playing; after the end it starts over.
     void Play();
-    // Holds decoding; what the device has queued still plays out.
+    // Holds the sound where it is; Play goes on from there.
     void Pause();
     // Silences at once; Play goes on from what was heard last.
     void Stop();
@@ -112,6 +114,7 @@ private:
     bool FBroken = false; // the last Load failed
     std::string FPath;
     int64_t FSkipUntilNs = 0; // a restarted file drops what decodes before this
+    int64_t FStandsAtNs = -1; // where the pipeline was loaded or moved to, until a pull (-1: moved on)
     int64_t FHeardNs = 0;
     int64_t FWrittenNs = 0;
     mutable int64_t FDurationNs = 0;

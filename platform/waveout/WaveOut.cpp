@@ -54,7 +54,8 @@ bool WaveOut::Open(const PcmFormat& format, Callback callback) {
     FSink = OpenWaveSink(SinkChoiceFromEnvironment(), format, *FClock);
     FClosing = false;
     FResetRequested = false;
-    FInterrupt.store(false, std::memory_order_release);
+    FPaused = FSinkPaused = false;
+    FInterrupt.set.store(false, std::memory_order_release);
     FWriter = std::thread([this] { WriterLoop(); });
     return true;
 }
@@ -70,12 +71,38 @@ bool WaveOut::Write(const void* data, size_t bytes) {
     return true;
 }
 
+void WaveOut::Pause() {
+    if (!IsOpen())
+        return;
+    {
+        std::lock_guard lock(FLock);
+        FPaused = true;
+        Interrupt();
+    }
+    FWake.notify_all();
+}
+
+void WaveOut::Restart() {
+    if (!IsOpen())
+        return;
+    {
+        std::lock_guard lock(FLock);
+        FPaused = false;
+    }
+    FWake.notify_all();
+}
+
+bool WaveOut::Paused() const {
+    std::lock_guard lock(FLock);
+    return FPaused;
+}
+
 void WaveOut::Reset() {
     if (!IsOpen())
         return;
     std::unique_lock lock(FLock);
     FResetRequested = true;
-    FInterrupt.store(true, std::memory_order_release);
+    Interrupt();
     FWake.notify_all();
     FWake.wait(lock, [this] { return !FResetRequested; });
 }
@@ -83,12 +110,12 @@ void WaveOut::Reset() {
 void WaveOut::Close() {
     if (!IsOpen())
         return;
-    bool playing;
+    bool holdsSound;
     {
         std::lock_guard lock(FLock);
-        playing = !FQueue.empty();
+        holdsSound = !FQueue.empty() || FPaused;
     }
-    if (playing)
+    if (holdsSound)
         Reset(); // else the sink lets its last buffer play out
     {
         std::lock_guard lock(FLock);
@@ -112,32 +139,51 @@ void WaveOut::WriterLoop() {
     bool wasReset = false;
     std::unique_lock lock(FLock);
     while (true) {
-        FWake.wait(lock, [this] { return FClosing || FResetRequested || !FQueue.empty(); });
+        FWake.wait(lock, [this] {
+            return FClosing || FResetRequested || FPaused != FSinkPaused || (!FPaused && !FQueue.empty());
+        });
         if (FResetRequested) {
             lock.unlock();
             FSink->Drop();
             ReturnAllQueued();
             lock.lock();
-            FInterrupt.store(false, std::memory_order_release);
             FResetRequested = false;
             wasReset = true;
             FWake.notify_all();
             continue;
         }
-        if (FQueue.empty())
-            break; // closing with nothing left to play
+        if (FPaused != FSinkPaused) {
+            FSinkPaused = FPaused;
+            lock.unlock();
+            if (FSinkPaused)
+                FSink->Pause();
+            else
+                FSink->Restart();
+            lock.lock();
+            continue;
+        }
+        if (FQueue.empty() || FPaused) {
+            if (FClosing)
+                break; // nothing left to play
+            continue;
+        }
+        // Set again by a pause or reset that comes while this buffer plays.
+        FInterrupt.set.store(false, std::memory_order_release);
         const Pending buffer = FQueue.front();
         lock.unlock();
-        PlayOne(buffer);
+        const size_t played = PlayRest(buffer);
         lock.lock();
-        // A reset that came meanwhile returns this buffer with the others.
-        if (!FResetRequested) {
-            FQueue.pop_front();
-            wasReset = false;
-            lock.unlock();
-            FCallback(Event::BufferDone, buffer.data);
-            lock.lock();
+        if (FResetRequested)
+            continue; // this buffer comes back with the others
+        if (buffer.played + played < buffer.bytes) {
+            FQueue.front().played = buffer.played + played; // a pause cut it short
+            continue;
         }
+        FQueue.pop_front();
+        wasReset = false;
+        lock.unlock();
+        FCallback(Event::BufferDone, buffer.data);
+        lock.lock();
     }
     lock.unlock();
     if (!wasReset)
@@ -145,8 +191,15 @@ void WaveOut::WriterLoop() {
     FCallback(Event::Closed, nullptr);
 }
 
-void WaveOut::PlayOne(const Pending& buffer) {
-    FSink->Play(WithGain(buffer), buffer.bytes, FInterrupt);
+void WaveOut::Interrupt() {
+    FInterrupt.atUs.store(FClock->NowUs(), std::memory_order_relaxed);
+    FInterrupt.set.store(true, std::memory_order_release);
+}
+
+size_t WaveOut::PlayRest(const Pending& buffer) {
+    const uint8_t* rest = static_cast<const uint8_t*>(buffer.data) + buffer.played;
+    const size_t size = buffer.bytes - buffer.played;
+    return FSink->Play(WithGain(rest, size), size, FInterrupt);
 }
 
 void WaveOut::ReturnAllQueued() {
@@ -159,12 +212,11 @@ void WaveOut::ReturnAllQueued() {
         FCallback(Event::BufferDone, buffer.data);
 }
 
-const uint8_t* WaveOut::WithGain(const Pending& buffer) {
+const uint8_t* WaveOut::WithGain(const uint8_t* bytes, size_t size) {
     const uint32_t volume = Volume();
-    const auto* bytes = static_cast<const uint8_t*>(buffer.data);
     if (volume == 0xFFFFFFFFu)
         return bytes;
-    FScaled.assign(bytes, bytes + buffer.bytes);
+    FScaled.assign(bytes, bytes + size);
     const uint32_t gains[2] = {volume & kFullScale, volume >> 16};
     ScaleSamples(FScaled.data(), FScaled.size(), FFormat, gains);
     return FScaled.data();

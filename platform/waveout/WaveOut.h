@@ -34,8 +34,16 @@ public:
 
 class WaveSink;
 
+// Cuts short the buffer a sink is playing: set by a pause or reset, at atUs on
+// the device's clock (a paced sink counts as heard only what played until then).
+struct WaveInterrupt {
+    std::atomic<bool> set{false};
+    std::atomic<int64_t> atUs{0};
+};
+
 // The waveform-audio output device: open it with a PCM format, queue buffers
-// that it plays in order, get a callback as each one has been played, reset it
+// that it plays in order, get a callback as each one has been played, pause and
+// restart it (the sound holds where it is and goes on from there), reset it
 // (every queued buffer comes back at once), close it. Volume is a software gain
 // per channel.
 //
@@ -64,12 +72,19 @@ public:
     // Queues bytes (whole sample frames) that must stay valid until their
     // BufferDone; false when the device is not open.
     bool Write(const void* data, size_t bytes);
+    // Holds the sound where it is, mid-buffer if need be; buffers written
+    // meanwhile wait. Returns at once: the writer falls silent within a few
+    // milliseconds. Harmless when closed or paused.
+    void Pause();
+    // Goes on from where Pause held the sound, nothing skipped or repeated.
+    void Restart();
+    bool Paused() const;
     // Stops at once and returns every queued buffer (BufferDone for each,
-    // before Reset returns). The device stays open.
+    // before Reset returns). The device stays open, and paused if it was.
     void Reset();
-    // Resets when buffers are queued, else lets the last one play out; then
-    // closes the device (Closed before Close returns). Harmless
-    // when closed.
+    // Resets when buffers are queued or the device is paused, else lets the
+    // last one play out; then closes the device (Closed before Close returns).
+    // Harmless when closed.
     void Close();
 
     bool IsOpen() const { return FWriter.joinable(); }
@@ -87,12 +102,14 @@ private:
     struct Pending {
         const void* data;
         size_t bytes;
+        size_t played = 0; // what a pause cut short already played
     };
 
     void WriterLoop();
-    void PlayOne(const Pending& buffer);
+    void Interrupt(); // under FLock
+    size_t PlayRest(const Pending& buffer);
     void ReturnAllQueued();
-    const uint8_t* WithGain(const Pending& buffer);
+    const uint8_t* WithGain(const uint8_t* bytes, size_t size);
 
     const PlaybackClock* FClock;
     std::unique_ptr<WaveSink> FSink;
@@ -101,12 +118,14 @@ private:
     std::atomic<uint32_t> FVolume{0xFFFFFFFFu};
     std::vector<uint8_t> FScaled; // writer thread only
 
-    std::mutex FLock;
+    mutable std::mutex FLock;
     std::condition_variable FWake;
     std::deque<Pending> FQueue;
     bool FClosing = false;
     bool FResetRequested = false;
-    std::atomic<bool> FInterrupt{false};
+    bool FPaused = false;     // asked for by the owner
+    bool FSinkPaused = false; // carried out by the writer
+    WaveInterrupt FInterrupt;
     std::thread FWriter;
 };
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace platform {
 
@@ -30,20 +31,31 @@ public:
     NullSink(const PcmFormat& format, const PlaybackClock& clock) : FFormat(format), FClock(clock) {}
     const char* Kind() const override { return "null"; }
 
-    void Play(const uint8_t*, size_t bytes, const std::atomic<bool>& interrupt) override {
+    size_t Play(const uint8_t*, size_t bytes, const WaveInterrupt& interrupt) override {
         const int64_t frames = static_cast<int64_t>(bytes / static_cast<size_t>(FFormat.BlockAlign()));
-        // Back to back after the first buffer: a late writer catches up.
-        const int64_t start = FPlayedUntilUs != 0 ? FPlayedUntilUs : FClock.NowUs();
-        FPlayedUntilUs = start + frames * 1000000 / FFormat.sampleRate;
-        // Short real sleeps keep a reset prompt, and work for a virtual clock too.
-        while (!interrupt.load(std::memory_order_acquire) && FClock.NowUs() < FPlayedUntilUs) {
-            const int64_t left = FPlayedUntilUs - FClock.NowUs();
+        // A buffer follows the previous one, or starts now when the device fell
+        // silent meanwhile (a pause, a late writer): silence is never made up
+        // for by playing faster.
+        const int64_t start = std::max(FPlayedUntilUs, FClock.NowUs());
+        const int64_t end = start + UsOf(frames);
+        // Short real sleeps keep a pause or reset prompt, and work for a virtual clock too.
+        while (!interrupt.set.load(std::memory_order_acquire) && FClock.NowUs() < end) {
+            const int64_t left = end - FClock.NowUs();
             std::this_thread::sleep_for(std::chrono::microseconds(std::clamp<int64_t>(left, 100, 5000)));
         }
+        const int64_t stop = interrupt.set.load(std::memory_order_acquire)
+                                 ? std::min(FClock.NowUs(), interrupt.atUs.load(std::memory_order_relaxed))
+                                 : FClock.NowUs();
+        const int64_t heardUs = std::clamp<int64_t>(stop - start, 0, end - start);
+        const int64_t played = heardUs >= end - start ? frames : heardUs * FFormat.sampleRate / 1000000;
+        FPlayedUntilUs = start + UsOf(played);
+        return static_cast<size_t>(played) * static_cast<size_t>(FFormat.BlockAlign());
     }
     void Drop() override { FPlayedUntilUs = 0; }
 
 private:
+    int64_t UsOf(int64_t frames) const { return frames * 1000000 / FFormat.sampleRate; }
+
     PcmFormat FFormat;
     const PlaybackClock& FClock;
     int64_t FPlayedUntilUs = 0;
@@ -81,9 +93,11 @@ public:
     const char* Kind() const override { return "wav"; }
     std::string Path() const override { return FPath; }
 
-    void Play(const uint8_t* data, size_t bytes, const std::atomic<bool>&) override {
+    // Unpaced: a pause simply stops the writing.
+    size_t Play(const uint8_t* data, size_t bytes, const WaveInterrupt&) override {
         if (std::fwrite(data, 1, bytes, FFile) == bytes)
             FDataBytes += bytes;
+        return bytes;
     }
     void Drop() override { PatchSizes(); }
 
@@ -148,40 +162,117 @@ public:
         constexpr unsigned kLatencyUs = 200000;
         const snd_pcm_format_t sampleFormat =
             format.bitsPerSample == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
+        snd_pcm_uframes_t bufferFrames = 0;
+        snd_pcm_uframes_t periodFrames = 0;
         if (snd_pcm_set_params(pcm, sampleFormat, SND_PCM_ACCESS_RW_INTERLEAVED,
                                static_cast<unsigned>(format.channels),
-                               static_cast<unsigned>(format.sampleRate), 1, kLatencyUs) < 0) {
+                               static_cast<unsigned>(format.sampleRate), 1, kLatencyUs) < 0 ||
+            snd_pcm_get_params(pcm, &bufferFrames, &periodFrames) < 0) {
             snd_pcm_close(pcm);
             return nullptr;
         }
-        return std::unique_ptr<AlsaSink>(new AlsaSink(pcm, format));
+        snd_pcm_hw_params_t* params = nullptr;
+        bool canPause = false;
+        if (snd_pcm_hw_params_malloc(&params) == 0) {
+            canPause =
+                snd_pcm_hw_params_current(pcm, params) == 0 && snd_pcm_hw_params_can_pause(params) == 1;
+            snd_pcm_hw_params_free(params);
+        }
+        return std::unique_ptr<AlsaSink>(new AlsaSink(pcm, format, bufferFrames, canPause));
     }
     ~AlsaSink() override { snd_pcm_close(FPcm); }
 
     const char* Kind() const override { return "alsa"; }
 
-    void Play(const uint8_t* data, size_t bytes, const std::atomic<bool>& interrupt) override {
-        auto frames = static_cast<snd_pcm_uframes_t>(bytes / static_cast<size_t>(FFormat.BlockAlign()));
-        while (frames > 0 && !interrupt.load(std::memory_order_acquire)) {
-            snd_pcm_sframes_t written = snd_pcm_writei(FPcm, data, frames);
+    // Writes only what the device has room for, waiting a few milliseconds at
+    // a time, so that a pause or reset is never stuck behind a blocking write.
+    size_t Play(const uint8_t* data, size_t bytes, const WaveInterrupt& interrupt) override {
+        const size_t frameBytes = static_cast<size_t>(FFormat.BlockAlign());
+        const snd_pcm_uframes_t frames = bytes / frameBytes;
+        snd_pcm_uframes_t done = 0;
+        while (done < frames && !interrupt.set.load(std::memory_order_acquire)) {
+            const snd_pcm_sframes_t room = snd_pcm_avail_update(FPcm);
+            if (room < 0) {
+                if (snd_pcm_recover(FPcm, static_cast<int>(room), 1) < 0)
+                    return bytes; // the device is gone: the buffer counts as played
+                continue;
+            }
+            if (room == 0) {
+                snd_pcm_wait(FPcm, kWaitMs);
+                continue;
+            }
+            const snd_pcm_uframes_t chunk = std::min<snd_pcm_uframes_t>(frames - done, room);
+            const snd_pcm_sframes_t written = WriteFrames(data + done * frameBytes, chunk);
             if (written < 0)
-                written = snd_pcm_recover(FPcm, static_cast<int>(written), 1);
-            if (written < 0)
-                return; // the device is gone: the buffer counts as played
-            frames -= static_cast<snd_pcm_uframes_t>(written);
-            data += written * FFormat.BlockAlign();
+                return bytes;
+            done += static_cast<snd_pcm_uframes_t>(written);
         }
+        return done * frameBytes;
+    }
+
+    // A device that cannot pause is stopped; what it held unheard is written
+    // again at the restart.
+    void Pause() override {
+        if (FCanPause && snd_pcm_state(FPcm) == SND_PCM_STATE_RUNNING && snd_pcm_pause(FPcm, 1) == 0)
+            return;
+        snd_pcm_sframes_t unheard = 0;
+        if (snd_pcm_delay(FPcm, &unheard) < 0)
+            unheard = 0;
+        const size_t unheardBytes = std::min(static_cast<size_t>(std::max<snd_pcm_sframes_t>(unheard, 0)) *
+                                                 static_cast<size_t>(FFormat.BlockAlign()),
+                                             FRecent.size());
+        FReplay.assign(FRecent.end() - static_cast<std::ptrdiff_t>(unheardBytes), FRecent.end());
+        snd_pcm_drop(FPcm);
+        snd_pcm_prepare(FPcm);
+        FRecent.clear();
+    }
+    void Restart() override {
+        if (snd_pcm_state(FPcm) == SND_PCM_STATE_PAUSED) {
+            snd_pcm_pause(FPcm, 0);
+            return;
+        }
+        const std::vector<uint8_t> replay = std::move(FReplay);
+        FReplay.clear();
+        const size_t frameBytes = static_cast<size_t>(FFormat.BlockAlign());
+        // It fits: the device held it before the pause.
+        if (!replay.empty())
+            WriteFrames(replay.data(), replay.size() / frameBytes);
     }
     void Drop() override {
         snd_pcm_drop(FPcm);
         snd_pcm_prepare(FPcm);
+        FRecent.clear();
+        FReplay.clear();
     }
     void Finish() override { snd_pcm_drain(FPcm); }
 
 private:
-    AlsaSink(snd_pcm_t* pcm, const PcmFormat& format) : FPcm(pcm), FFormat(format) {}
+    static constexpr int kWaitMs = 5;
+
+    AlsaSink(snd_pcm_t* pcm, const PcmFormat& format, snd_pcm_uframes_t bufferFrames, bool canPause)
+        : FPcm(pcm), FFormat(format), FCanPause(canPause),
+          FRecentLimit(bufferFrames * static_cast<size_t>(format.BlockAlign())) {}
+
+    // Frames written, or a negative error once the device is gone. What the
+    // device may still hold is remembered for a pause that has to stop it.
+    snd_pcm_sframes_t WriteFrames(const uint8_t* data, snd_pcm_uframes_t frames) {
+        snd_pcm_sframes_t written = snd_pcm_writei(FPcm, data, frames);
+        if (written < 0)
+            written = snd_pcm_recover(FPcm, static_cast<int>(written), 1);
+        if (written <= 0)
+            return written;
+        FRecent.insert(FRecent.end(), data, data + written * FFormat.BlockAlign());
+        if (FRecent.size() > 2 * FRecentLimit)
+            FRecent.erase(FRecent.begin(), FRecent.end() - static_cast<std::ptrdiff_t>(FRecentLimit));
+        return written;
+    }
+
     snd_pcm_t* FPcm;
     PcmFormat FFormat;
+    bool FCanPause;
+    size_t FRecentLimit;          // the device's buffer in bytes
+    std::vector<uint8_t> FRecent; // the latest bytes written, at least FRecentLimit of them
+    std::vector<uint8_t> FReplay; // what a stopped pause took back unheard
 };
 
 std::unique_ptr<WaveSink> OpenNamedSink(const std::string& choice, const PcmFormat& format,

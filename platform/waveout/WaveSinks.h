@@ -15,8 +15,12 @@ public:
     virtual ~WaveSink() = default;
     virtual const char* Kind() const = 0;
     virtual std::string Path() const { return {}; }
-    // Plays whole frames; may return early once interrupt is set.
-    virtual void Play(const uint8_t* data, size_t bytes, const std::atomic<bool>& interrupt) = 0;
+    // Plays whole frames and returns how many bytes it played: all of them,
+    // unless interrupt was set meanwhile.
+    virtual size_t Play(const uint8_t* data, size_t bytes, const WaveInterrupt& interrupt) = 0;
+    // Holds what is still playing, to go on with at Restart.
+    virtual void Pause() {}
+    virtual void Restart() {}
     // Forgets what is still playing: the device was reset.
     virtual void Drop() = 0;
     // Lets what is still playing finish: the device closes after its last buffer.

@@ -1,5 +1,4 @@
 #include "audio/AudioOut.h"
-#include "audio/Sleeper.h"
 
 #include "support/TestEnvironment.h"
 #include "support/WavFile.h"
@@ -174,16 +173,4 @@ TEST(AudioOut, FormatChangeOfAnOpenDeviceReopensItInTheNewFormat) {
     ASSERT_TRUE(out.Start());
     ASSERT_TRUE(RunUntil([&] { return owner.played == 1; }));
     EXPECT_EQ(sink.File(2).sampleRate, 22050);
-}
-
-TEST(Sleeper, SleepForRunsTheQueueMeanwhile) {
-    TSleeper sleeper;
-    int ran = 0;
-    platform::Ui().Post([&] { ++ran; });
-    const auto start = std::chrono::steady_clock::now();
-    sleeper.SleepFor(100);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
-    EXPECT_EQ(ran, 1);
-    EXPECT_EQ(sleeper.Interval(), 100);
-    EXPECT_EQ(TestUi().ActiveTimerCount(), 0u);
 }

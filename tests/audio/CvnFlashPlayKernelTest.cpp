@@ -157,13 +157,19 @@ TEST(CvnFlashPlayKernel, TheLastFrameCompletesOnceThroughAPost) {
     EXPECT_EQ(flash.events->completions, 2);
 }
 
-TEST(CvnFlashPlayKernel, WithoutAControlOnlyTheBaseStateMoves) {
+// Without a control (no Flash runtime here) a movie never plays: each Play
+// ends at once as a failure, posted, so that a list goes on past it.
+TEST(CvnFlashPlayKernel, WithoutAControlEachPlayEndsAtOnceAsAFailure) {
     TCvnFlashPlayKernel kernel(nullptr);
     EXPECT_EQ(kernel.Control(), nullptr); // no Flash runtime here
     EngineEvents events(kernel);
     kernel.SetFileName("/movies/intro.swf");
     kernel.Open();
     kernel.Play();
+    EXPECT_EQ(events.completions, 0); // posted, never raised inside Play
+    TestUi().Drain();
+    EXPECT_EQ(events.completions, 1);
+    EXPECT_TRUE(kernel.PlayFailed());
     kernel.SetAudioPosition(5);
     kernel.StepForward();
     EXPECT_TRUE(kernel.Playing());
@@ -172,8 +178,9 @@ TEST(CvnFlashPlayKernel, WithoutAControlOnlyTheBaseStateMoves) {
     kernel.Pause();
     kernel.Resume();
     kernel.Stop();
-    kernel.Close();
+    kernel.Play();
+    kernel.Close(); // drops the second play's end, still on its way
     TestUi().Drain();
     EXPECT_EQ(events.afterOpens, 0);
-    EXPECT_EQ(events.completions, 0);
+    EXPECT_EQ(events.completions, 1);
 }

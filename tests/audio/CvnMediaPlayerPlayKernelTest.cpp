@@ -180,7 +180,9 @@ TEST(CvnMediaPlayerPlayKernel, UnplayableFilesEndLikeFinishedOnesWithOneCompleti
     }
 }
 
-TEST(CvnMediaPlayerPlayKernel, WithoutItsElementsTheEngineDoesNothingAndRaisesNothing) {
+// Without its elements the engine plays nothing: each Play ends at once as a
+// failure, posted, so that a list goes on.
+TEST(CvnMediaPlayerPlayKernel, WithoutItsElementsEachPlayEndsAtOnceAsAFailure) {
     WavSinkScope sink;
     TCvnMediaPlayerPlayKernel kernel(nullptr, {"filesrc", "corvane-no-such-element"});
     EngineEvents events(kernel);
@@ -189,9 +191,13 @@ TEST(CvnMediaPlayerPlayKernel, WithoutItsElementsTheEngineDoesNothingAndRaisesNo
     kernel.SetVolume(9000);
     kernel.Open();
     kernel.Play();
+    EXPECT_EQ(events.completions, 0); // posted, never raised inside Play
+    kernel.Play();
     kernel.SetAudioPosition(kOneSecond / 2);
     kernel.StepForward();
     events.Settle();
+    EXPECT_EQ(events.completions, 1);
+    EXPECT_TRUE(kernel.PlayFailed());
     EXPECT_TRUE(kernel.Opened());
     EXPECT_TRUE(kernel.Playing());
     EXPECT_EQ(kernel.AudioLength(), 0);
@@ -200,7 +206,8 @@ TEST(CvnMediaPlayerPlayKernel, WithoutItsElementsTheEngineDoesNothingAndRaisesNo
     kernel.Pause();
     kernel.Stop();
     kernel.Close();
+    events.Settle();
     EXPECT_EQ(events.afterOpens, 0);
-    EXPECT_EQ(events.completions, 0);
+    EXPECT_EQ(events.completions, 1);
     EXPECT_FALSE(std::filesystem::exists(sink.Path(1)));
 }

@@ -145,7 +145,9 @@ TEST(CvnRealPlayerPlayKernel, TheControlIsSharedAndGoesWithItsWindow) {
     EXPECT_EQ(first.AudioLength(), 0);
 }
 
-TEST(CvnRealPlayerPlayKernel, WithoutItsElementsTheEngineDoesNothingAndRaisesNothing) {
+// Without its elements there is no control: each Play ends at once as a
+// failure, posted, so that a list goes on.
+TEST(CvnRealPlayerPlayKernel, WithoutItsElementsEachPlayEndsAtOnceAsAFailure) {
     WavSinkScope sink;
     auto form = NewMainForm();
     TCvnRealPlayerPlayKernel kernel(nullptr, {"filesrc", "corvane-no-such-element"});
@@ -156,16 +158,20 @@ TEST(CvnRealPlayerPlayKernel, WithoutItsElementsTheEngineDoesNothingAndRaisesNot
     kernel.Open();
     kernel.SetVolume(50);
     kernel.Play();
+    EXPECT_EQ(events.completions, 0); // posted, never raised inside Play
     kernel.SetAudioPosition(500);
     events.Settle();
+    EXPECT_EQ(events.completions, 1);
+    EXPECT_TRUE(kernel.PlayFailed());
     EXPECT_TRUE(kernel.Playing());
     EXPECT_EQ(kernel.AudioLength(), 0);
     EXPECT_EQ(kernel.AudioPosition(), 0);
     EXPECT_EQ(kernel.Volume(), 0);
     kernel.Stop();
     kernel.Close();
+    events.Settle();
     EXPECT_EQ(events.afterOpens, 0);
-    EXPECT_EQ(events.completions, 0);
+    EXPECT_EQ(events.completions, 1);
     EXPECT_FALSE(std::filesystem::exists(sink.Path(1)));
 }
 

@@ -103,6 +103,22 @@ TEST(CvnXAudioPlayKernel, SeekBeforePlayStartsHalfWay) {
     EXPECT_NEAR(double(sink.File(1).Frames()), kToneFrames / 2.0, kFrameSlack);
 }
 
+// Until the kit's next report the position reads what was asked for, held
+// within the song.
+TEST(CvnXAudioPlayKernel, ASeekOutsideTheSongReadsAsItsNearestEnd) {
+    Engine engine;
+    engine.Load();
+    ASSERT_TRUE(engine.WaitForLength());
+    const int64_t length = engine.kernel.AudioLength();
+    const struct {
+        int64_t asked, reads;
+    } cases[] = {{length * 3 / 2, length}, {-5, 0}, {length / 2, length / 2}};
+    for (const auto& c : cases) {
+        engine.kernel.SetAudioPosition(c.asked);
+        EXPECT_EQ(engine.kernel.AudioPosition(), c.reads) << "asked " << c.asked << " of " << length;
+    }
+}
+
 TEST(CvnXAudioPlayKernel, PauseHoldsThePositionAndResumeGoesOnToTheEnd) {
     Engine engine; // the null sink plays at the real-time rate
     engine.Load();
@@ -245,7 +261,8 @@ TEST(CvnXAudioPlayKernel, TheEffectsFilterJoinsTheOutputChainOnce) {
     EXPECT_EQ(gFiltersAdded, 1);
 }
 
-TEST(CvnXAudioPlayKernel, WithoutTheKitNothingPlaysAndNothingCompletes) {
+// Without a kit nothing plays: Play ends at once as a failure, posted.
+TEST(CvnXAudioPlayKernel, WithoutTheKitPlayEndsAtOnceAsAFailure) {
     TCvnXAudioPlayKernel kernel(nullptr);
     int completions = 0;
     kernel.OnPlayComplete = [&](TCvnPlayKernelObject*) { ++completions; };
@@ -254,8 +271,10 @@ TEST(CvnXAudioPlayKernel, WithoutTheKitNothingPlaysAndNothingCompletes) {
     kernel.Open();
     kernel.Play();
     EXPECT_TRUE(kernel.Playing()); // the engine's own state still follows the calls
-    TestUi().RunUntil([] { return false; }, 200ms);
     EXPECT_EQ(completions, 0);
+    TestUi().RunUntil([] { return false; }, 200ms);
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(kernel.PlayFailed());
     EXPECT_EQ(kernel.AudioLength(), 0);
     EXPECT_EQ(kernel.Volume(), 80);
     kernel.Close();

@@ -71,13 +71,6 @@ struct Engine {
     int ends = 0;
 };
 
-size_t TotalFrames(const WavSinkScope& sink, int files) {
-    size_t frames = 0;
-    for (int n = 1; n <= files; ++n)
-        frames += sink.File(n).Frames();
-    return frames;
-}
-
 std::string CopyOfFixture(const std::string& name, size_t keep, size_t junkAt = 0, size_t junkLength = 0) {
     std::string bytes = ReadFile(DataPath("audio/" + name)).substr(0, keep);
     for (size_t i = junkAt; i < junkAt + junkLength && i < bytes.size(); ++i)
@@ -135,7 +128,21 @@ TEST(CvnOggPlayKernel, PlayAfterTheEndStartsAgainFromTheBeginning) {
     EXPECT_EQ(sink.File(2).Frames(), kStereoFrames);
 }
 
-TEST(CvnOggPlayKernel, PauseAndResumeGoOnWithoutRewindingOrLosingSound) {
+namespace {
+
+// What a straight play of the file writes, to hold what another play wrote against.
+std::string StraightPlay(const std::string& path) {
+    WavSinkScope sink;
+    Engine engine;
+    engine.Load(path);
+    EXPECT_TRUE(engine.PlayToEnd());
+    return sink.File(1).data;
+}
+
+} // namespace
+
+TEST(CvnOggPlayKernel, PauseHoldsTheSoundAndResumeGoesOnWithNothingSkippedOrReplayed) {
+    const std::string straight = StraightPlay(DataPath("audio/tone-stereo.ogg"));
     WavSinkScope sink;
     Engine engine;
     engine.Load(DataPath("audio/tone-stereo.ogg"));
@@ -143,13 +150,13 @@ TEST(CvnOggPlayKernel, PauseAndResumeGoOnWithoutRewindingOrLosingSound) {
     engine.kernel.Pause();
     EXPECT_EQ(engine.kernel.Player().State(), TOggPlayerState::Paused);
     EXPECT_FALSE(engine.kernel.Playing());
+    engine.Settle();
     EXPECT_EQ(engine.completions, 0);
-    const size_t beforePause = sink.File(1).Frames();
-    EXPECT_GT(beforePause, 0u);
-    EXPECT_LT(beforePause, kStereoFrames);
+    EXPECT_LT(sink.File(1).Frames(), kStereoFrames); // nothing is refilled while paused
     engine.kernel.Resume();
     engine.ExpectOneCompletion();
-    EXPECT_EQ(TotalFrames(sink, 2), kStereoFrames);
+    EXPECT_EQ(sink.File(1).data, straight);
+    EXPECT_FALSE(std::filesystem::exists(sink.Path(2)));
 }
 
 TEST(CvnOggPlayKernel, StopEndsWithoutCompletionAndPlayThenStartsOver) {
@@ -179,7 +186,33 @@ TEST(CvnOggPlayKernel, StopAfterTheLastDecodeIsNoCompletion) {
     EXPECT_EQ(engine.completions, 0);
 }
 
-TEST(CvnOggPlayKernel, SeekWhilePlayingGoesOnFromTheNewPosition) {
+// None of them waits for the output to play out what it holds (they once took
+// half a second each). The benchmark holds them to 20 ms; the bound here
+// leaves room for a busy machine under the sanitizers.
+TEST(CvnOggPlayKernel, PauseSeekAndStopReturnWithoutWaitingForTheOutput) {
+    Engine engine; // the null sink plays at the real-time rate
+    engine.Load(DataPath("audio/tone-stereo.ogg"));
+    const auto took = [](const std::function<void()>& call) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::steady_clock::now() - start;
+    };
+    engine.kernel.Play();
+    TestUi().RunUntil([] { return false; }, 100ms);
+    EXPECT_LT(took([&] { engine.kernel.Pause(); }), 150ms);
+    engine.kernel.Resume();
+    EXPECT_LT(took([&] { engine.kernel.SetAudioPosition(700); }), 150ms);
+    EXPECT_LT(took([&] { engine.kernel.Stop(); }), 150ms);
+    engine.Settle();
+    EXPECT_EQ(engine.completions, 0);
+}
+
+// What was queued before the seek is dropped: the sound written next is the
+// target's, sample for sample.
+TEST(CvnOggPlayKernel, SeekWhilePlayingGoesOnFromTheTargetAtOnce) {
+    const std::string straight = StraightPlay(DataPath("audio/tone-stereo.ogg"));
+    constexpr size_t kFrameBytes = 4;
+    const std::string fromTarget = straight.substr(22050 * kFrameBytes); // 1000 ms
     WavSinkScope sink;
     Engine engine;
     engine.Load(DataPath("audio/tone-stereo.ogg"));
@@ -190,7 +223,12 @@ TEST(CvnOggPlayKernel, SeekWhilePlayingGoesOnFromTheNewPosition) {
     engine.kernel.SetAudioPosition(kStereoLengthMs + 1); // beyond the end: nothing
     EXPECT_EQ(engine.kernel.AudioPosition(), 1000);
     engine.ExpectOneCompletion();
-    EXPECT_EQ(sink.File(2).Frames(), kStereoFrames - 22050);
+    const std::string written = sink.File(1).data;
+    ASSERT_GE(written.size(), fromTarget.size());
+    const size_t beforeSeek = written.size() - fromTarget.size();
+    EXPECT_LT(beforeSeek, straight.size() - fromTarget.size());
+    EXPECT_EQ(written.substr(0, beforeSeek), straight.substr(0, beforeSeek));
+    EXPECT_EQ(written.substr(beforeSeek), fromTarget);
 }
 
 TEST(CvnOggPlayKernel, RefusedSeekLeavesThePlayerPlaying) {
@@ -206,7 +244,7 @@ TEST(CvnOggPlayKernel, RefusedSeekLeavesThePlayerPlaying) {
     EXPECT_EQ(engine.kernel.Player().State(), TOggPlayerState::Playing);
     EXPECT_TRUE(engine.kernel.Playing());
     engine.ExpectOneCompletion();
-    EXPECT_EQ(TotalFrames(sink, 2), kStereoFrames);
+    EXPECT_EQ(sink.File(1).Frames(), kStereoFrames);
 }
 
 TEST(CvnOggPlayKernel, PositionReportsComeOncePerHundredAndEndAtTheLength) {

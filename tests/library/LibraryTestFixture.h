@@ -13,6 +13,34 @@
 
 namespace corvane_test {
 
+inline TCvnSongData SongData(const std::string& artist, const std::string& album, const std::string& song,
+                             const std::string& releaseDate = "") {
+    TCvnSongData data;
+    data.SetArtistName(artist);
+    data.SetAlbumName(album);
+    data.SetSongName(song);
+    data.SetReleaseDate(releaseDate);
+    data.SetSongType(TCvnSongType::mafMP3);
+    data.SetSongLength(1000);
+    return data;
+}
+
+// Identifies a song the way song identification does: finds or adds its
+// artist and album, then adds the song. Returns the SongId.
+inline int32_t IdentifySong(TCvnLocalManager& library, const std::string& artist, const std::string& album,
+                            const std::string& song, int32_t fileId, const std::string& releaseDate = "") {
+    TCvnSongData data = SongData(artist, album, song, releaseDate);
+    int32_t artistId = library.FindArtistId(artist);
+    if (artistId <= 0)
+        artistId = library.AddArtist(data);
+    data.SetArtistId(artistId);
+    int32_t albumId = library.FindAlbumId(artistId, album);
+    if (albumId <= 0)
+        albumId = library.AddAlbum(data);
+    data.SetAlbumId(albumId);
+    return library.AddSong(fileId, data);
+}
+
 // A library in a fresh work path of its own.
 class LibraryFixture : public testing::Test {
 protected:
@@ -39,30 +67,12 @@ protected:
 
     static TCvnSongData SongData(const std::string& artist, const std::string& album, const std::string& song,
                                  const std::string& releaseDate = "") {
-        TCvnSongData data;
-        data.SetArtistName(artist);
-        data.SetAlbumName(album);
-        data.SetSongName(song);
-        data.SetReleaseDate(releaseDate);
-        data.SetSongType(TCvnSongType::mafMP3);
-        data.SetSongLength(1000);
-        return data;
+        return corvane_test::SongData(artist, album, song, releaseDate);
     }
 
-    // Identifies a song the way song identification does: finds or adds its
-    // artist and album, then adds the song. Returns the SongId.
     int32_t AddSong(const std::string& artist, const std::string& album, const std::string& song,
                     int32_t fileId, const std::string& releaseDate = "") {
-        TCvnSongData data = SongData(artist, album, song, releaseDate);
-        int32_t artistId = FLibrary.FindArtistId(artist);
-        if (artistId <= 0)
-            artistId = FLibrary.AddArtist(data);
-        data.SetArtistId(artistId);
-        int32_t albumId = FLibrary.FindAlbumId(artistId, album);
-        if (albumId <= 0)
-            albumId = FLibrary.AddAlbum(data);
-        data.SetAlbumId(albumId);
-        return FLibrary.AddSong(fileId, data);
+        return IdentifySong(FLibrary, artist, album, song, fileId, releaseDate);
     }
 
     std::string FWork;

@@ -135,6 +135,37 @@ TEST(MediaCenterPlayback, PassesOverAnUnplayableFileAndPlaysTheNext) {
     }
 }
 
+// The play core keeps its last song for a type it does not know: the list
+// must pass over such an entry rather than play that song again.
+TEST(MediaCenterPlayback, AnEntryOfATypeThePlayCoreCannotPlayIsPassedOver) {
+    WavSinkScope sink;
+    PlayingCenter list({{"tone.mp3", ""}, {"voice.WAV", ReadFile(DataPath("audio/tone.mp3"))}});
+    list.center.PlayCore()->SetRepeated(false);
+    list.center.PlayFirst();
+    ASSERT_TRUE(
+        TestUi().RunUntil([&] { return list.center.CurrPlayIndex() == -1; }, std::chrono::seconds(10)));
+    TestUi().RunUntil([] { return false; }, std::chrono::milliseconds(100));
+
+    EXPECT_EQ(list.started, (std::vector<std::string>{"tone.mp3"}));
+    EXPECT_TRUE(sink.File(1).valid);
+    EXPECT_FALSE(std::filesystem::exists(sink.Path(2)));
+}
+
+// A Flash movie cannot play here: it ends at once as a failure and the list goes on.
+TEST(MediaCenterPlayback, AFlashMovieBetweenTwoSongsIsPassedOverAndBothSongsPlay) {
+    WavSinkScope sink;
+    PlayingCenter list(
+        {{"tone.mp3", ""}, {"intro.swf", "FWS\x06" + std::string(60, '\0')}, {"tone-stereo.ogg", ""}});
+    list.center.PlayCore()->SetRepeated(false);
+    list.center.PlayFirst();
+    ASSERT_TRUE(
+        TestUi().RunUntil([&] { return list.center.CurrPlayIndex() == -1; }, std::chrono::seconds(10)));
+
+    EXPECT_EQ(list.started, (std::vector<std::string>{"tone.mp3", "intro.swf", "tone-stereo.ogg"}));
+    for (int n = 1; n <= 2; ++n)
+        EXPECT_GT(sink.File(n).Frames(), static_cast<size_t>(sink.File(n).sampleRate) / 2) << n;
+}
+
 // With repeat on, a list of nothing but unplayable files goes round once and stops.
 TEST(MediaCenterPlayback, AListOfUnplayableFilesStopsAfterOneRound) {
     WavSinkScope sink;

@@ -139,12 +139,84 @@ TEST(WaveOut, NullSinkPlaysAtTheRealTimeRateOfItsClock) {
     }));
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(recorder.done, 0);
-    clock.AdvanceMs(100);
-    ASSERT_TRUE(WaitFor([&] { return recorder.done == 1; }));
-    std::this_thread::sleep_for(30ms);
+    for (int played = 1; played <= 3; ++played) {
+        clock.AdvanceMs(100);
+        ASSERT_TRUE(WaitFor([&] { return recorder.done == played; }));
+        std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(recorder.done, played);
+    }
+}
+
+// A pause holds the sound mid-buffer. Time spent paused, or idle with nothing
+// queued, is not made up for: the rest plays from the restart on. The clock
+// moves in steps until a buffer is done, so a writer slow to wake on a busy
+// machine only makes the count larger; playing the backlog at once makes it 0.
+TEST(WaveOut, NullSinkGoesOnFromWherePauseHeldIt) {
+    VirtualClock clock;
+    Recorder recorder;
+    WaveOut out(&clock);
+    const auto advanceUntilDone = [&](int count) {
+        int64_t advancedMs = 0;
+        while (recorder.done < count && advancedMs < 2000) {
+            clock.AdvanceMs(10);
+            advancedMs += 10;
+            WaitFor([&] { return recorder.done >= count; }, 20ms);
+        }
+        return advancedMs;
+    };
+    ASSERT_TRUE(out.Open(PcmFormat{2, 10000, 16}, recorder.Callback()));
+    const auto tone = Tone(1000, 1, 1); // 100 ms each
+    out.Write(tone.data(), tone.size() * 2);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard guard(recorder.lock);
+        return !recorder.events.empty();
+    }));
+    clock.AdvanceMs(40);
+    out.Pause();
+    EXPECT_TRUE(out.Paused());
+    out.Write(tone.data(), tone.size() * 2);
+    clock.AdvanceMs(1000);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(recorder.done, 0);
+    out.Restart();
+    EXPECT_FALSE(out.Paused());
+    EXPECT_GE(advanceUntilDone(1), 60); // what the pause held back (all 100 ms if it came first)
     EXPECT_EQ(recorder.done, 1);
-    clock.AdvanceMs(200);
+    EXPECT_GE(advanceUntilDone(2), 100);
+
+    // Idle with nothing queued: the next buffer takes its full time from now.
+    clock.AdvanceMs(1000);
+    out.Write(tone.data(), tone.size() * 2);
+    EXPECT_GE(advanceUntilDone(3), 100);
+    EXPECT_EQ(recorder.done, 3);
+}
+
+// The unpaced wav sink stops writing while paused; a reset empties the queue
+// and leaves the device paused.
+TEST(WaveOut, PausedWavSinkWritesNothingUntilRestart) {
+    const std::string base = MakeTempFolder() + "paused";
+    ::setenv("CORVANE_AUDIO", ("wav:" + base).c_str(), 1);
+    const auto tone = Tone(500, 7, 7);
+    Recorder recorder;
+    WaveOut out;
+    ASSERT_TRUE(out.Open(PcmFormat{2, 8000, 16}, recorder.Callback()));
+    out.Pause();
+    out.Write(tone.data(), tone.size() * 2);
+    out.Write(tone.data(), tone.size() * 2);
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(recorder.done, 0);
+    out.Reset();
+    EXPECT_EQ(recorder.done, 2);
+    EXPECT_TRUE(out.Paused());
+    out.Write(tone.data(), tone.size() * 2);
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(recorder.done, 2);
+    out.Restart();
     ASSERT_TRUE(WaitFor([&] { return recorder.done == 3; }));
+    out.Pause();
+    out.Close(); // a paused device closes without waiting for anything
+    ::setenv("CORVANE_AUDIO", "null", 1);
+    EXPECT_EQ(WavFile::Parse(ReadFile(base + "-1.wav")).Frames(), 500u);
 }
 
 TEST(WaveOut, ResetReturnsEveryQueuedBufferAtOnce) {
@@ -186,7 +258,10 @@ TEST(WaveOut, AlsaNullDeviceOpensAndAMissingDeviceFallsBackToNull) {
         EXPECT_EQ(out.SinkKind(), c.kind) << c.choice;
         const auto tone = Tone(441, 5, 5);
         out.Write(tone.data(), tone.size() * 2);
-        EXPECT_TRUE(WaitFor([&] { return recorder.done == 1; })) << c.choice;
+        out.Pause();
+        out.Write(tone.data(), tone.size() * 2);
+        out.Restart();
+        EXPECT_TRUE(WaitFor([&] { return recorder.done == 2; })) << c.choice;
         out.Close();
     }
     ::setenv("CORVANE_AUDIO", "null", 1);

@@ -1,0 +1,82 @@
+// The catalogue's database mode: the id and name stores filled from the
+// database back end's tables.
+
+#include "core/CvnUtils.h"
+#include "library/CvnLocalManager.h"
+#include "library/CvnMediaDatabase.h"
+#include "library/CvnMediaLibrarys.h"
+
+bool TCvnLocalManager::UseDatabase() const {
+    return FDatabase != nullptr && FMediaLibs != nullptr && FMediaLibs->LocalUseDatabase();
+}
+
+// The in-memory stores have no file of their own: the database is their copy on disk.
+bool TCvnLocalManager::KeptInDatabase(const StorePtr* store) const {
+    return UseDatabase() && store != &FFolderFilesListCache && store != &FArtistSongsListCache;
+}
+
+bool TCvnLocalManager::OpenPairFromDatabase(StorePtr& ids, const std::string& idsName, StorePtr& names,
+                                            const std::string& namesName, TTextEngine::KeyCase namesKeyCase,
+                                            void (TCvnLocalManager::*load)()) {
+    if (!UseDatabase())
+        return false;
+    if (ids && names)
+        return true;
+    ids = std::make_unique<TTextEngine>(TTextEngine::KeyCase::FoldAsciiLetters);
+    ids->New(idsName);
+    names = std::make_unique<TTextEngine>(namesKeyCase);
+    names->New(namesName);
+    (this->*load)();
+    return true;
+}
+
+// Rows that the catalogue could not have written (no id, a name that is no
+// key, a text that would split its record) are skipped.
+void TCvnLocalManager::LoadDirCachesFromDatabase() {
+    FDatabase->ReadFolders([&](const TCvnDirectoryDetail& dir) {
+        if (dir.DirId() <= 0 || dir.Directory().empty() || !IsStorableField(dir.Directory()) ||
+            !IsStorableField(dir.DirTitle()))
+            return;
+        FDirIdsCache->Put(FormatIdKey(dir.DirId()), dir.ToText());
+        FDirNamesCache->Put(dir.Directory(), FormatIdKey(dir.DirId()));
+    });
+}
+
+void TCvnLocalManager::LoadFileCachesFromDatabase() {
+    FDatabase->ReadFiles([&](const TCvnSongFileDetail& file) {
+        if (file.FileId() <= 0 || file.DirId() <= 0 || IsEmptyText(file.FileName()) ||
+            !IsStorableField(file.FileName()))
+            return;
+        FFileIdsCache->Put(FormatIdKey(file.FileId()), file.ToText());
+        FFileNamesCache->Put(FileNameKey(file.DirId(), file.FileName()), FormatIdKey(file.FileId()));
+    });
+}
+
+void TCvnLocalManager::LoadArtistCachesFromDatabase() {
+    FDatabase->ReadArtists([&](int32_t artistId, const std::string& name) {
+        if (artistId <= 0 || name.empty() || !IsStorableField(name))
+            return;
+        FArtistIdsCache->Put(FormatIdKey(artistId), name);
+        FArtistNamesCache->Put(name, FormatIdKey(artistId));
+    });
+}
+
+void TCvnLocalManager::LoadAlbumCachesFromDatabase() {
+    FDatabase->ReadAlbums([&](const TCvnAlbumDetail& album) {
+        if (album.AlbumId() <= 0 || !IsStorableField(album.AlbumName()) || !IsStorableField(album.Genres()))
+            return;
+        FAlbumIdsCache->Put(FormatIdKey(album.AlbumId()), album.ToText());
+        FAlbumNamesCache->Put(AlbumNameKey(album.ArtistId(), album.AlbumName()),
+                              FormatIdKey(album.AlbumId()));
+    });
+}
+
+void TCvnLocalManager::LoadSongCachesFromDatabase() {
+    FDatabase->ReadSongs([&](const TCvnSongDetail& song) {
+        if (song.SongId() <= 0 || !IsStorableField(song.SongName()))
+            return;
+        FSongIdsCache->Put(FormatIdKey(song.SongId()), song.ToText());
+        FSongNamesCache->Put(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()),
+                             FormatIdKey(song.SongId()));
+    });
+}
