@@ -17,6 +17,41 @@
 
 inline const QString StoredDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// Stored times in their stored form ("yyyy-MM-dd HH:mm:ss") are checked and
+// read directly: Qt's format parser, and every local QDateTime made, cost
+// tens of microseconds (the time zone file is looked at each time), which a
+// walk of a list of 100,000 entries would pay for every entry.
+namespace stored_time {
+
+inline int Digits(const std::string& text, size_t at, size_t count) {
+    int value = 0;
+    for (size_t i = at; i < at + count; ++i)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+// True when text is a valid time in the stored form.
+inline bool IsStoredForm(const std::string& text) {
+    constexpr std::string_view Shape = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != Shape.size())
+        return false;
+    for (size_t i = 0; i < Shape.size(); ++i)
+        if (Shape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != Shape[i])
+            return false;
+    return QDate::isValid(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2)) &&
+           QTime::isValid(Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2));
+}
+
+// The local time that text names; invalid when it names none.
+inline QDateTime Parse(const std::string& text) {
+    if (!IsStoredForm(text))
+        return QDateTime::fromString(QString::fromStdString(text), StoredDateTimeFormat);
+    return {QDate(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2)),
+            QTime(Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2))};
+}
+
+} // namespace stored_time
+
 class RecordWriter {
 public:
     void Text(std::string_view field) {
@@ -57,7 +92,7 @@ public:
     }
     // False, value unchanged, for text that is not a stored time.
     bool DateTime(QDateTime& value) {
-        const QDateTime read = QDateTime::fromString(QString::fromStdString(Text()), StoredDateTimeFormat);
+        const QDateTime read = stored_time::Parse(Text());
         if (!read.isValid())
             return false;
         value = read;
