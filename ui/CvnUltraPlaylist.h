@@ -121,6 +121,10 @@ protected:
     void MouseLeave() override;
     void wheelEvent(QWheelEvent* event) override;
 
+    // Moves DownItem before the entry at target (Count: to the end), after
+    // telling OnBeforeMoved; nothing for NoDropTarget.
+    void MoveDownItemBefore(int target);
+
 private:
     bool IsGrid() const { return FShowMode == TCvnUltraPlaylistShowMode::plsmButtonList; }
     void LayoutTextList();
@@ -133,7 +137,6 @@ private:
 
     bool IsDrop(const QPoint& p) const;
     void DropDownItem(const QPoint& p);
-    void MoveDownItemBefore(int target);
     void KeepPlayIndexOnItemMoved(int from, int to);
 
     const QRect* DropNeighbour(int i) const;
