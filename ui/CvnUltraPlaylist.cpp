@@ -33,6 +33,40 @@ int MidX(const QRect& r) {
 
 const QRect HiddenBounds(0, 0, 0, 0);
 
+// Text rows: cur takes drops from the middle of the row before it to its own
+// middle; a hidden cur after the shown rows takes everything past the last one.
+bool IsTextDropTarget(const QPoint& p, const QRect* prev, const QRect& cur) {
+    if (prev == nullptr)
+        return p.y() <= MidY(cur);
+    if (prev->y() > BottomOf(cur))
+        return p.y() >= MidY(*prev);
+    return MidY(*prev) <= p.y() && p.y() <= MidY(cur);
+}
+
+// Buttons: only the row band that holds the pointer counts; a row's first
+// button also takes drops on the right half of the row above's last button.
+bool IsGridDropTarget(const QPoint& p, const QRect* prev, const QRect& cur, QRect& band) {
+    const bool rowStart = prev != nullptr && prev->x() > RightOf(cur);
+    if (prev == nullptr)
+        band = cur;
+    else if (rowStart)
+        band = p.x() > prev->x() ? *prev : cur;
+    if (p.y() < band.y() || p.y() > BottomOf(band))
+        return false;
+    if (prev == nullptr)
+        return p.x() <= MidX(cur);
+    if (rowStart)
+        return p.x() >= MidX(*prev) || p.x() <= MidX(cur);
+    return MidX(*prev) <= p.x() && p.x() <= MidX(cur);
+}
+
+// Past the middle of the list's last entry, along the list (in its row for buttons).
+bool IsPastLastEntry(const QPoint& p, const QRect& last, bool grid) {
+    if (!grid)
+        return p.y() >= MidY(last);
+    return p.y() >= last.y() && p.y() <= BottomOf(last) && p.x() >= MidX(last);
+}
+
 } // namespace
 
 TCvnUltraPlaylist::TCvnUltraPlaylist(QWidget* parent)
@@ -343,17 +377,34 @@ void TCvnUltraPlaylist::KeepPlayIndexOnItemMoved(int from, int to) {
         ++FPlayIndex;
 }
 
-int TCvnUltraPlaylist::FindDropTarget(QPoint p) const {
-    p.setX(std::max(0, p.x()));
-    p.setY(std::max(0, p.y()));
-    return IsGrid() ? FindGridDropTarget(p) : FindTextDropTarget(p);
-}
-
-// Both searches run in list order over the entries' bounds: hidden entries
+// The search runs in list order over the entries' bounds: hidden entries
 // before the shown ones are passed over, the first hidden entry after them takes
 // drops beyond the last shown entry, and past the list's own last entry lies its
 // end (Count). A hidden entry before a shown one counts as no entry, so the first
 // shown row of a scrolled list behaves like the top of the list.
+int TCvnUltraPlaylist::FindDropTarget(QPoint p) const {
+    p.setX(std::max(0, p.x()));
+    p.setY(std::max(0, p.y()));
+    bool leading = true;
+    QRect band;
+    for (int i = 0; i < Count(); ++i) {
+        const TCvnUltraPlaylistItem& item = *FItems[static_cast<size_t>(i)];
+        const QRect* prev = DropNeighbour(i);
+        if (item.IsHidden() && prev == nullptr) {
+            if (leading)
+                continue;
+            return NoDropTarget;
+        }
+        leading = false;
+        const QRect& cur = item.BoundsRect();
+        if (IsGrid() ? IsGridDropTarget(p, prev, cur, band) : IsTextDropTarget(p, prev, cur))
+            return i;
+    }
+    if (leading || FItems.back()->IsHidden())
+        return NoDropTarget;
+    const QRect& last = FItems.back()->BoundsRect();
+    return IsPastLastEntry(p, last, IsGrid()) ? Count() : NoDropTarget;
+}
 
 // The entry before index i that bounds a drop, none for the first entry and for a hidden one.
 const QRect* TCvnUltraPlaylist::DropNeighbour(int i) const {
@@ -361,70 +412,4 @@ const QRect* TCvnUltraPlaylist::DropNeighbour(int i) const {
         return nullptr;
     const TCvnUltraPlaylistItem& prev = *FItems[static_cast<size_t>(i) - 1];
     return prev.IsHidden() ? nullptr : &prev.BoundsRect();
-}
-
-int TCvnUltraPlaylist::FindTextDropTarget(const QPoint& p) const {
-    bool leading = true;
-    for (int i = 0; i < Count(); ++i) {
-        const TCvnUltraPlaylistItem& item = *FItems[static_cast<size_t>(i)];
-        const QRect& cur = item.BoundsRect();
-        const QRect* prev = DropNeighbour(i);
-        if (item.IsHidden() && prev == nullptr) {
-            if (leading)
-                continue;
-            return NoDropTarget;
-        }
-        leading = false;
-        if (prev == nullptr) {
-            if (p.y() <= MidY(cur))
-                return i;
-        } else if (prev->y() > BottomOf(cur)) {
-            if (p.y() >= MidY(*prev))
-                return i;
-        } else if (MidY(*prev) <= p.y() && p.y() <= MidY(cur)) {
-            return i;
-        }
-    }
-    if (leading || FItems.back()->IsHidden())
-        return NoDropTarget;
-    return p.y() >= MidY(FItems.back()->BoundsRect()) ? Count() : NoDropTarget;
-}
-
-// Only the entries of the row band that holds the pointer count; a row's first
-// entry also takes drops on the right half of the row above's last entry.
-int TCvnUltraPlaylist::FindGridDropTarget(const QPoint& p) const {
-    bool leading = true;
-    QRect band;
-    for (int i = 0; i < Count(); ++i) {
-        const TCvnUltraPlaylistItem& item = *FItems[static_cast<size_t>(i)];
-        const QRect& cur = item.BoundsRect();
-        const QRect* prev = DropNeighbour(i);
-        if (item.IsHidden() && prev == nullptr) {
-            if (leading)
-                continue;
-            return NoDropTarget;
-        }
-        leading = false;
-        const bool rowStart = prev != nullptr && prev->x() > RightOf(cur);
-        if (prev == nullptr)
-            band = cur;
-        else if (rowStart)
-            band = p.x() > prev->x() ? *prev : cur;
-        if (p.y() < band.y() || p.y() > BottomOf(band))
-            continue;
-        if (prev == nullptr) {
-            if (p.x() <= MidX(cur))
-                return i;
-        } else if (rowStart) {
-            if (p.x() >= MidX(*prev) || p.x() <= MidX(cur))
-                return i;
-        } else if (MidX(*prev) <= p.x() && p.x() <= MidX(cur)) {
-            return i;
-        }
-    }
-    if (leading || FItems.back()->IsHidden())
-        return NoDropTarget;
-    const QRect& last = FItems.back()->BoundsRect();
-    const bool inLastRow = p.y() >= last.y() && p.y() <= BottomOf(last);
-    return inLastRow && p.x() >= MidX(last) ? Count() : NoDropTarget;
 }

@@ -140,8 +140,6 @@ private:
     void KeepPlayIndexOnItemMoved(int from, int to);
 
     const QRect* DropNeighbour(int i) const;
-    int FindTextDropTarget(const QPoint& p) const;
-    int FindGridDropTarget(const QPoint& p) const;
 
     std::string FImagePath;
     std::vector<std::unique_ptr<TCvnUltraPlaylistItem>> FItems;
