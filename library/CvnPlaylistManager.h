@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CvnComponent.h"
+#include "core/CvnMainSetting.h"
 #include "library/LibraryRecords.h"
 
 #include <cstdint>
@@ -12,7 +13,6 @@
 class TCvnMediaLibrarys;
 
 enum class TCvnAlbumType : uint8_t { matRegular, matCustom, matNone };
-enum class TCvnPlaylistSortMode : uint8_t { psmTitle, psmArtist, psmAlbum, psmNone };
 
 // The base of lists kept by the library container.
 class TCvnPlaylistManagerObject : public TCvnComponent {
