@@ -171,7 +171,8 @@ void TTextEngine::DropStaleBytes() {
     data.reserve(std::max(liveBytes, DataGrowStep));
     for (auto& entry : FEntries) {
         const auto offset = static_cast<int32_t>(data.size());
-        data.append(FData, static_cast<size_t>(entry.DataOffset), size_t{entry.KeyLength} + entry.ValueLength);
+        data.append(FData, static_cast<size_t>(entry.DataOffset),
+                    size_t{entry.KeyLength} + entry.ValueLength);
         entry.DataOffset = offset;
     }
     FData = std::move(data);

@@ -153,7 +153,8 @@ std::vector<std::string> TArtistSongsIndex::KeysOfAlbum(int32_t albumId) {
 
 // Slots in the order of their keys, which is the list's order.
 std::vector<uint32_t> TArtistSongsIndex::InListOrder(std::vector<uint32_t> picked) const {
-    std::sort(picked.begin(), picked.end(), [this](uint32_t a, uint32_t b) { return FSlots[a].Key < FSlots[b].Key; });
+    std::sort(picked.begin(), picked.end(),
+              [this](uint32_t a, uint32_t b) { return FSlots[a].Key < FSlots[b].Key; });
     return picked;
 }
 

@@ -255,7 +255,8 @@ bool TCvnLocalManager::UpdateAlbum(int32_t albumId, const TCvnAlbumDetail& album
     if (!IsStorableField(album.Genres()) || !GetAlbumDetail(albumId, stored))
         return false;
     const QDate date = album.ReleaseDate().isValid() ? album.ReleaseDate() : NoReleaseDate();
-    if (stored.ReleaseDate() == date && stored.Genres() == album.Genres() && stored.CoverId() == album.CoverId())
+    if (stored.ReleaseDate() == date && stored.Genres() == album.Genres() &&
+        stored.CoverId() == album.CoverId())
         return true;
     stored.SetReleaseDate(date);
     stored.SetGenres(album.Genres());

@@ -75,7 +75,8 @@ std::string DecodeText(std::string_view bytes, uint8_t encoding) {
     std::string text =
         IsTwoByteEncoding(encoding)
             ? DecodeUtf16(bytes, encoding == static_cast<uint8_t>(TTextEncoding::Utf16BigEndian))
-            : platform::LegacyToUtf8(bytes);
+        : encoding == static_cast<uint8_t>(TTextEncoding::Latin1) ? platform::LegacyTagTextToUtf8(bytes)
+                                                                  : platform::LegacyToUtf8(bytes);
     while (!text.empty() && text.back() == '\0')
         text.pop_back();
     return text;
