@@ -9,6 +9,7 @@
 #include "library/CvnMediaCenter.h"
 #include "library/CvnSongGetter.h"
 #include "library/FakePlayCore.h"
+#include "library/PickRound.h"
 #include "support/AudioFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -122,25 +123,6 @@ private:
     std::vector<std::string> FFiles;
 };
 
-// The pick worker's round for one file, as the songs manager completes it.
-bool IdentifyIntoLibrary(TCvnSongGetter& getter, TCvnLocalManager& library, const std::string& path,
-                         int32_t fileId) {
-    getter.SetFileName(path);
-    TCvnSongData& data = getter.Data();
-    if (data.ArtistName().empty())
-        data.SetArtistName(std::string(UntitledArtistMark));
-    if (data.AlbumName().empty())
-        data.SetAlbumName(std::string(UntitledAlbumMark));
-    if (data.SongName().empty())
-        data.SetSongName(std::filesystem::path(path).stem().string());
-    getter.ResolveArtistAlbum();
-    if (data.ArtistId() <= 0 || data.AlbumId() <= 0)
-        return false;
-    if (library.FindSongId(data.SongName(), data.ArtistId(), data.AlbumId()) > 0)
-        return false;
-    return library.AddSong(fileId, data) > 0;
-}
-
 void BM_FirstStartIdentification(benchmark::State& state) {
     static const Collection collection;
     int64_t added = 0;
@@ -165,7 +147,8 @@ void BM_FirstStartIdentification(benchmark::State& state) {
 
         added = 0;
         for (size_t i = 0; i < collection.Files().size(); ++i)
-            added += IdentifyIntoLibrary(getter, library, collection.Files()[i], fileIds[i]) ? 1 : 0;
+            added +=
+                corvane_test::IdentifyIntoLibrary(getter, library, collection.Files()[i], fileIds[i]) ? 1 : 0;
         library.SaveLibrary();
 
         state.PauseTiming();

@@ -5,6 +5,7 @@
 #include "library/CvnMediaCenter.h"
 
 #include "FakePlayCore.h"
+#include "PickRound.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
@@ -55,26 +56,11 @@ protected:
 
     TCvnLocalManager& Library() { return *FCenter.Lib()->LocalMan(); }
 
-    // The tag-reading worker's round as the songs manager completes it:
-    // identify, fill what is still empty, resolve, then find or add the song.
-    // Returns true when the song was added.
+    // Adds the file to the library, then runs the pick worker's round on it.
     bool IdentifyIntoLibrary(const std::string& path) {
         const int32_t fileId = Library().AddFileByPath(path);
-        FGetter.SetFileName(path);
-        TCvnSongData& data = FGetter.Data();
-        if (data.ArtistName().empty())
-            data.SetArtistName(std::string(UntitledArtistMark));
-        if (data.AlbumName().empty())
-            data.SetAlbumName(std::string(UntitledAlbumMark));
-        if (data.SongName().empty())
-            data.SetSongName(std::filesystem::path(path).stem().string());
-        FGetter.ResolveArtistAlbum();
-        EXPECT_GT(data.ArtistId(), 0) << path;
-        EXPECT_GT(data.AlbumId(), 0) << path;
-        if (Library().FindSongId(data.SongName(), data.ArtistId(), data.AlbumId()) > 0)
-            return false;
-        EXPECT_GT(Library().AddSong(fileId, data), 0) << path;
-        return true;
+        EXPECT_GT(fileId, 0) << path;
+        return corvane_test::IdentifyIntoLibrary(FGetter, Library(), path, fileId);
     }
 
     // Every store file's bytes, by file name.
