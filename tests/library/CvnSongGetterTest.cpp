@@ -13,6 +13,9 @@
 
 #include <filesystem>
 #include <map>
+#include <tuple>
+
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -63,11 +66,19 @@ protected:
         return corvane_test::IdentifyIntoLibrary(FGetter, Library(), path, fileId);
     }
 
-    // Every store file's bytes, by file name.
-    std::map<std::string, std::string> StoreBytes() const {
-        std::map<std::string, std::string> stores;
-        for (const auto& item : std::filesystem::directory_iterator(FWork + "Librarys"))
-            stores[item.path().filename().string()] = corvane_test::ReadFile(item.path().string());
+    // Every store file's size, a hash of its bytes and its inode, by file name:
+    // a store that is saved again is written to a new file and renamed over
+    // the old one, so its inode changes even when its bytes do not.
+    using StoreFileState = std::tuple<size_t, size_t, ino_t>;
+    std::map<std::string, StoreFileState> StoreFiles() const {
+        std::map<std::string, StoreFileState> stores;
+        for (const auto& item : std::filesystem::directory_iterator(FWork + "Librarys")) {
+            struct stat status {};
+            ::stat(item.path().c_str(), &status);
+            const std::string bytes = corvane_test::ReadFile(item.path().string());
+            stores[item.path().filename().string()] = {bytes.size(), std::hash<std::string>{}(bytes),
+                                                       status.st_ino};
+        }
         return stores;
     }
 
@@ -223,7 +234,8 @@ TEST_F(SongGetter, FolderOfRealTaggedFilesGivesEachArtistAlbumAndSongOnce) {
 }
 
 // Songs of known albums that carry the album's date, identified again, must
-// leave the library as it was: no store is rewritten, none grows.
+// leave the library as it was: no store is rewritten (not even with the same
+// bytes), none grows.
 TEST_F(SongGetter, IdentifyingKnownSongsAgainChangesNoStoreByte) {
     std::vector<std::string> paths;
     for (int i = 0; i < 200; ++i) {
@@ -236,19 +248,19 @@ TEST_F(SongGetter, IdentifyingKnownSongsAgainChangesNoStoreByte) {
     for (const std::string& path : paths)
         ASSERT_TRUE(IdentifyIntoLibrary(path)) << path;
     ASSERT_TRUE(Library().SaveLibrary());
-    const auto first = StoreBytes();
+    const auto first = StoreFiles();
     ASSERT_FALSE(first.empty());
 
     for (const std::string& path : paths)
         EXPECT_FALSE(IdentifyIntoLibrary(path)) << path;
     ASSERT_TRUE(Library().SaveLibrary());
-    EXPECT_EQ(StoreBytes(), first);
+    EXPECT_EQ(StoreFiles(), first);
 
     for (int round = 0; round < 100; ++round) {
         IdentifyIntoLibrary(paths[7]);
         ASSERT_TRUE(Library().SaveLibrary());
+        ASSERT_EQ(StoreFiles(), first) << "round " << round;
     }
-    EXPECT_EQ(StoreBytes(), first);
     EXPECT_EQ(Library().GetSongCount(), 200);
 }
 
