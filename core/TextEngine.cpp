@@ -125,6 +125,7 @@ bool TTextEngine::LoadBinary(platform::ByteStream& stream) {
         Close();
         return false;
     }
+    DropStaleBytes();
     FEntries.reserve(std::max(FEntries.size(), EntryGrowStep));
     FData.reserve(std::max(FData.size(), DataGrowStep));
     // Rebuilt from the entries, so a file with two-byte buckets loads too.
@@ -143,6 +144,7 @@ bool TTextEngine::Save() {
     // A file whose keys are out of order would be refused when loaded again.
     if (FOrderBroken)
         Sort();
+    DropStaleBytes();
     const auto bytes =
         format::IsTextFileName(FFileName)
             ? format::EncodeText(FEntries, FData)
@@ -152,6 +154,28 @@ bool TTextEngine::Save() {
         return false;
     FModified = false;
     return true;
+}
+
+// Rewrites the data area with each entry's key and value once, in entry
+// order, so that replaced and deleted entries neither fill the file nor stay
+// in memory after a load or a save.
+void TTextEngine::DropStaleBytes() {
+    size_t liveBytes = 0;
+    for (const auto& entry : FEntries)
+        liveBytes += size_t{entry.KeyLength} + entry.ValueLength;
+    // More live bytes than data means entries of a foreign file share bytes;
+    // copying each out could take far more memory than the file, so it stays.
+    if (liveBytes >= FData.size())
+        return;
+    std::string data;
+    data.reserve(std::max(liveBytes, DataGrowStep));
+    for (auto& entry : FEntries) {
+        const auto offset = static_cast<int32_t>(data.size());
+        data.append(FData, static_cast<size_t>(entry.DataOffset),
+                    size_t{entry.KeyLength} + entry.ValueLength);
+        entry.DataOffset = offset;
+    }
+    FData = std::move(data);
 }
 
 // --- reading ---------------------------------------------------------------

@@ -191,7 +191,10 @@ void TCvnLocalManager::OpenFolderFilesListCache() {
 
 void TCvnLocalManager::OpenArtistSongsListCache() {
     std::lock_guard lock(FLibraryLock);
+    if (FArtistSongsListCache)
+        return;
     OpenStore(FArtistSongsListCache, ArtistSongsListName, CaseExact);
+    FArtistSongs.Attach(FArtistSongsListCache.get());
 }
 
 std::array<TCvnLocalManager::StorePtr*, 12> TCvnLocalManager::StoresInSaveOrder() {
@@ -253,6 +256,7 @@ void TCvnLocalManager::DeleteAllCaches() {
             (*store)->SetScrambled(true);
         }
     }
+    FArtistSongs.Attach(FArtistSongsListCache.get());
     for (const std::string& name : AllCacheNames()) {
         std::error_code error;
         std::filesystem::remove(LibraryFolder() + CacheFileName(name), error);

@@ -2,6 +2,7 @@
 
 #include "audio/CvnSongData.h"
 #include "core/TextEngine.h"
+#include "library/ArtistSongsIndex.h"
 #include "library/LibraryRecords.h"
 #include "library/CvnSystemMonitor.h"
 
@@ -284,7 +285,9 @@ private:
     void ForgetFilesOfFolder(int32_t dirId);
     void ForgetSongs(const std::function<bool(const TCvnSongDetail&)>& match);
     void ForgetAlbumsOfArtist(int32_t artistId);
-    void RewriteArtistSongs(const std::function<bool(TCvnArtistSongsListDetail&)>& change, bool rekey);
+    void RekeyEntries(const std::vector<std::string>& keys,
+                      const std::function<void(TCvnArtistSongsListDetail&)>& change);
+    void RewriteAlbumEntries(int32_t albumId, const std::function<void(TCvnArtistSongsListDetail&)>& change);
     std::string StoredArtistName(int32_t artistId);
     int32_t HighestCoverIdInUse();
     void RaiseMaxCoverId(int32_t coverId);
@@ -316,6 +319,8 @@ private:
     StorePtr FSongNamesCache;
     StorePtr FFolderFilesListCache;
     StorePtr FArtistSongsListCache;
+    // The only way the artist-songs list is changed; answers the views' queries.
+    TArtistSongsIndex FArtistSongs;
 
     // Scanning; declared last so that the scan stops before the stores go.
     std::string ScanOptionPath(const char* fileName) const;

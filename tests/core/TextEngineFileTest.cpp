@@ -136,15 +136,27 @@ TEST(TextEngineFile, SavedBytesFollowTheFormatExactly) {
               StoreFile({{"Apple", "1"}, {"banana", "22"}, {"Cherry", "333"}, {"\xB9\xFB", "fruit"}}));
 }
 
-TEST(TextEngineFile, StaleBytesAreSavedWithTheRest) {
+// Replaced and deleted entries leave nothing in the file, and a file that
+// still holds such bytes loads without them.
+TEST(TextEngineFile, OnlyLiveEntriesAreSavedAndLoaded) {
     const std::string path = MakeTempFolder() + "stale.dat";
     TTextEngine store;
-    Fill(store, path, {{"k", "old"}, {"k", "new"}});
+    Fill(store, path, {{"k", "old"}, {"gone", "x"}, {"k", "new"}});
+    for (int i = 0; i < 100; ++i)
+        store.Put("k", i % 2 ? "new" : "odd");
+    store.DeleteKey("gone");
     ASSERT_TRUE(store.Save());
-    std::string expected = StoreFile({{"k", "new"}});
-    PatchInt32(expected, 24, 8);
-    PatchInt32(expected, EntriesOffset, 4);
-    EXPECT_EQ(ReadFile(path), expected.substr(0, EntriesOffset + 8) + "koldknew");
+    EXPECT_EQ(ReadFile(path), StoreFile({{"k", "new"}}));
+    EXPECT_EQ(store.DataSize(), 4);
+
+    std::string withStale = StoreFile({{"k", "new"}});
+    PatchInt32(withStale, 24, 8);
+    PatchInt32(withStale, EntriesOffset, 4);
+    WriteFile(path, withStale.substr(0, EntriesOffset + 8) + "koldknew");
+    TTextEngine loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(path));
+    EXPECT_EQ(loaded.DataSize(), 4);
+    EXPECT_EQ(loaded.GetValueString(0), "new");
 }
 
 TEST(TextEngineFile, ScrambledFileMixesEachAreaWithItsPositionAndReadsBack) {
