@@ -136,6 +136,7 @@ void TCvnLocalManager::LoadCaches() {
     OpenArtistCaches();
     OpenAlbumCaches();
     OpenSongCaches();
+    RepairReplacedStores();
     FCacheLoaded = true;
 }
 
@@ -175,7 +176,10 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
 // Id keys are digits, which the fold leaves alone; the name store's key rule is the caller's.
 void TCvnLocalManager::OpenPair(StorePtr& ids, const std::string& idsName, StorePtr& names,
                                 const std::string& namesName, TTextEngine::KeyCase namesKeyCase) {
-    OpenStore(ids, idsName, FoldCase);
+    if (!ids) {
+        OpenStore(ids, idsName, FoldCase);
+        SetOddIdKeysAside(*ids);
+    }
     OpenStore(names, namesName, namesKeyCase);
 }
 
@@ -300,6 +304,7 @@ void TCvnLocalManager::DeleteAllCaches() {
             (*store)->SetScrambled(true);
         }
     }
+    FIdFloors.clear();
     // A store file that could not be read is not ours to delete.
     if (!FReadOnly) {
         platform::FileGroup removal(SaveJournalPath());
@@ -313,15 +318,22 @@ void TCvnLocalManager::DeleteAllCaches() {
     SetQuickSearched(true);
 }
 
-int32_t TCvnLocalManager::NextIdOf(TTextEngine& idStore) {
+// The highest key holds the highest id (odd keys were set aside at load);
+// an id store rebuilt at load starts above its floor. 0 when the ids of the
+// kind are used up.
+int32_t TCvnLocalManager::NextIdOf(TTextEngine& idStore) const {
     const int count = idStore.GetCount();
-    if (count == 0)
-        return 1;
     std::string lastKey;
     int32_t lastId = 0;
-    if (!idStore.GetKey(count - 1, lastKey) || !ParseIdField(lastKey, lastId) || lastId >= HighestId)
+    if (count > 0 && (!idStore.GetKey(count - 1, lastKey) || !ParseIdField(lastKey, lastId)))
         return 0;
-    return lastId + 1;
+    const auto floor = FIdFloors.find(&idStore);
+    const int32_t above = std::max(lastId, floor == FIdFloors.end() ? 0 : floor->second);
+    if (above + 1 >= HighestId) {
+        platform::DebugLog("library store " + idStore.FileName() + " has no id left to hand out");
+        return 0;
+    }
+    return above + 1;
 }
 
 int32_t TCvnLocalManager::FindIdIn(TTextEngine& nameStore, const std::string& key) {

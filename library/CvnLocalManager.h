@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -252,12 +253,19 @@ private:
     void FinishInterruptedSave();
     void RemoveLeftoverTemporaries();
     void MarkStoresUnsaved();
+    // Mending damaged stores at load (LocalCatalogRepair.cpp).
+    void SetOddIdKeysAside(TTextEngine& idStore);
+    bool WasReplaced(const StorePtr& store) const;
+    void RepairReplacedStores();
+    void RebuildNameStores();
+    void DropDanglingListEntries();
+    void RaiseIdFloors();
     void OpenStore(StorePtr& store, const std::string& name, TTextEngine::KeyCase keyCase);
     void OpenPair(StorePtr& ids, const std::string& idsName, StorePtr& names, const std::string& namesName,
                   TTextEngine::KeyCase namesKeyCase);
     std::array<StorePtr*, 12> StoresInSaveOrder();
 
-    static int32_t NextIdOf(TTextEngine& idStore);
+    int32_t NextIdOf(TTextEngine& idStore) const;
     static int32_t FindIdIn(TTextEngine& nameStore, const std::string& key);
     static std::string ReadValue(TTextEngine& store, const std::string& key);
     static std::string FileNameKey(int32_t dirId, const std::string& fileName);
@@ -287,6 +295,9 @@ private:
     std::vector<TTextEngine*> FSavedStores;
     // Stores whose file was damaged and that started empty at load.
     std::vector<TTextEngine*> FReplacedStores;
+    // For an id store rebuilt at load: the highest id of its kind that the
+    // other stores held; new ids start above it.
+    std::map<const TTextEngine*, int32_t> FIdFloors;
     bool FLocalFileDeleted = false;
     TFileRemover FFileRemover;
     std::atomic<int32_t> FMaxCoverId{0};
