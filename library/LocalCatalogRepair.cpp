@@ -42,20 +42,19 @@ int32_t IdOf(const std::string& text) {
 // Keys that are no id would block every later add (the highest key is where
 // new ids come from): they leave the store, whose file is kept as it was.
 void TCvnLocalManager::SetOddIdKeysAside(TTextEngine& idStore) {
-    std::vector<int> odd;
+    bool fileKept = false;
     std::string key;
     int32_t id = 0;
-    for (int i = 0; i < idStore.GetCount(); ++i)
-        if (idStore.GetKey(i, key) && !IsIdKey(key, id))
-            odd.push_back(i);
-    if (odd.empty())
-        return;
-    CopyDamagedFileAside(idStore.FileName(), "library store");
-    for (auto i = odd.rbegin(); i != odd.rend(); ++i) {
-        idStore.GetKey(*i, key);
+    for (int i = idStore.GetCount() - 1; i >= 0; --i) {
+        if (!idStore.GetKey(i, key) || IsIdKey(key, id))
+            continue;
+        if (!fileKept) {
+            CopyDamagedFileAside(idStore.FileName(), "library store");
+            fileKept = true;
+        }
         platform::DebugLog("library store " + idStore.FileName() + ": key \"" + key +
                            "\" is no id; set aside");
-        idStore.Delete(*i);
+        idStore.Delete(i);
     }
 }
 

@@ -137,6 +137,10 @@ std::optional<std::string> RelativeTo(const std::string& folder, const std::stri
     return text;
 }
 
+std::string Below(const std::string& base, const std::string& relative) {
+    return (fs::path(base) / relative).string();
+}
+
 // A relative path from a journal: no way out of the journal's folder.
 bool SafeRelative(const std::string& relative) {
     if (relative.empty() || relative.front() == '/')
@@ -208,8 +212,8 @@ std::optional<Journal> DecodeJournal(std::string_view bytes) {
 bool ApplyJournal(const std::string& base, const Journal& journal) {
     std::set<std::string> folders;
     for (const auto& [temporary, target] : journal.Replacements) {
-        const std::string from = base + "/" + temporary;
-        const std::string to = base + "/" + target;
+        const std::string from = Below(base, temporary);
+        const std::string to = Below(base, target);
         struct stat info {};
         if (::lstat(from.c_str(), &info) != 0)
             continue; // put in place before the interruption
@@ -218,7 +222,7 @@ bool ApplyJournal(const std::string& base, const Journal& journal) {
         folders.insert(FolderOf(to));
     }
     for (const std::string& target : journal.Removals) {
-        const std::string path = base + "/" + target;
+        const std::string path = Below(base, target);
         if (!UnlinkFile(path))
             return false;
         folders.insert(FolderOf(path));
@@ -361,7 +365,7 @@ void RemoveStrayTemporaries(const std::string& folder, const std::vector<std::st
     for (const std::string& journalPath : keepJournals) {
         if (const auto journal = ReadJournal(journalPath))
             for (const auto& [temporary, target] : journal->Replacements)
-                kept.insert(fs::path(FolderOf(journalPath) + "/" + temporary).lexically_normal().string());
+                kept.insert(fs::path(Below(FolderOf(journalPath), temporary)).lexically_normal().string());
     }
     std::error_code error;
     std::vector<std::string> strays;
