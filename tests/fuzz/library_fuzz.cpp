@@ -6,11 +6,6 @@
 
 namespace {
 
-const char* const StoreNames[] = {"DirIdsCache",    "DirNamesCache",        "FileIdsCache",
-                                  "FileNamesCache", "AlbumIdsCache",        "AlbumNamesCache",
-                                  "ArtistIdsCache", "ArtistNamesCache",     "SongIdsCache",
-                                  "SongNamesCache", "ArtistSongsListCache", "FolderFilesListCache"};
-
 void ReadEverything(TCvnLocalManager& library) {
     for (int i = 0; i < library.FolderFilesListCount(); ++i)
         if (TCvnFolderFilesListDetail* entry = library.FolderFilesListItem(i)) {
@@ -34,8 +29,11 @@ void ReadEverything(TCvnLocalManager& library) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto parts = fuzz_files::SplitParts(data, size, 13);
     const std::string work = fuzz_files::FreshWorkPath();
+    TCvnLocalManager names;
+    names.FillCacheNames();
     for (size_t i = 0; i < 12; ++i)
-        fuzz_files::Put(work + "Librarys/" + StoreNames[i] + ".dat", parts[i]);
+        fuzz_files::Put(work + "Librarys/" + TCvnLocalManager::CacheFileName(names.CacheNames()[i]),
+                        parts[i]);
     fuzz_files::Put(work + "LibrarySave.journal", parts[12]);
     int32_t added = 0;
     {

@@ -20,11 +20,6 @@ using corvane_test::WriteFile;
 
 namespace {
 
-const std::string StoreFiles[] = {
-    "DirIdsCache.dat",   "DirNamesCache.dat",   "FileIdsCache.dat",         "FileNamesCache.dat",
-    "AlbumIdsCache.dat", "AlbumNamesCache.dat", "ArtistIdsCache.dat",       "ArtistNamesCache.dat",
-    "SongIdsCache.dat",  "SongNamesCache.dat",  "ArtistSongsListCache.dat", "FolderFilesListCache.dat"};
-
 void AddSongFile(TCvnLocalManager& library, const std::string& path, const std::string& song) {
     const int32_t fileId = library.AddFileByPath(path);
     TCvnSongData data;
@@ -122,8 +117,12 @@ TEST_P(UnreadableFile, IsNeverReplacedOrDeleted) {
     EXPECT_FALSE(unreadable.LibraryReadOnly && librarySaved);
     EXPECT_FALSE(!unreadable.LibraryReadOnly && habitsSaved);
     if (unreadable.LibraryReadOnly) {
-        for (const std::string& store : StoreFiles)
-            EXPECT_EQ(after.at(work + "Librarys/" + store), before.at(work + "Librarys/" + store)) << store;
+        TCvnLocalManager names;
+        names.FillCacheNames();
+        for (const std::string& name : names.CacheNames()) {
+            const std::string store = work + "Librarys/" + TCvnLocalManager::CacheFileName(name);
+            EXPECT_EQ(after.at(store), before.at(store)) << name;
+        }
     }
 }
 

@@ -26,11 +26,6 @@ using testing::IsEmpty;
 
 namespace {
 
-const char* const StoreNames[] = {"DirIdsCache",    "DirNamesCache",        "FileIdsCache",
-                                  "FileNamesCache", "AlbumIdsCache",        "AlbumNamesCache",
-                                  "ArtistIdsCache", "ArtistNamesCache",     "SongIdsCache",
-                                  "SongNamesCache", "ArtistSongsListCache", "FolderFilesListCache"};
-
 // One generation of saved state: how to make it from the previous one, and
 // what the next start sees of it.
 struct Generation {
@@ -58,10 +53,10 @@ std::string LibraryAsStarted(const std::string& work) {
     library.SetWorkPath(work);
     library.OpenLibrary();
     std::string seen;
-    for (const char* name : StoreNames) {
+    for (const std::string& name : library.CacheNames()) {
         TTextEngine store;
-        const std::string path = work + "Librarys/" + name + ".dat";
-        seen += std::string(name) + (store.LoadFromFile(path) ? ":" : " (none):");
+        const std::string path = work + "Librarys/" + TCvnLocalManager::CacheFileName(name);
+        seen += name + (store.LoadFromFile(path) ? ":" : " (none):");
         std::string key;
         std::string value;
         for (int i = 0; i < store.GetCount(); ++i) {

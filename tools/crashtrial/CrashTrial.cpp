@@ -21,11 +21,6 @@
 
 namespace {
 
-const char* const StoreNames[] = {"DirIdsCache",    "DirNamesCache",        "FileIdsCache",
-                                  "FileNamesCache", "AlbumIdsCache",        "AlbumNamesCache",
-                                  "ArtistIdsCache", "ArtistNamesCache",     "SongIdsCache",
-                                  "SongNamesCache", "ArtistSongsListCache", "FolderFilesListCache"};
-
 void AddSongs(TCvnLocalManager& library, int first, int count) {
     for (int i = first; i < first + count; ++i) {
         const std::string artist = "Artist " + std::to_string(i % 97);
@@ -113,10 +108,10 @@ int Seen(const std::string& work) {
     TCvnMyHabitsManager& habits = *library.MyHabits();
     habits.LoadHabits();
     std::string stores;
-    for (const char* name : StoreNames) {
+    for (const std::string& name : library.CacheNames()) {
         TTextEngine store;
         stores += name;
-        if (store.LoadFromFile(work + "Librarys/" + name + ".dat")) {
+        if (store.LoadFromFile(work + "Librarys/" + TCvnLocalManager::CacheFileName(name))) {
             std::string key;
             std::string value;
             for (int i = 0; i < store.GetCount(); ++i) {
