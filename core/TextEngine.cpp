@@ -107,9 +107,30 @@ bool TTextEngine::LoadFromStream(platform::ByteStream& stream, const std::string
     return LoadBinary(stream);
 }
 
+// The lines are gathered, then sorted once (stably, so that of a repeated key
+// the last line wins, as a Put per line would have it): a Put per line would
+// move the entries once per line, quadratic in a large file.
 void TTextEngine::LoadText(platform::ByteStream& stream) {
     New(FFileName);
-    format::ReadTextLines(stream, [this](std::string_view key, std::string_view value) { Put(key, value); });
+    format::ReadTextLines(stream, [this](std::string_view key, std::string_view value) {
+        if (!CanStore(key, value))
+            return;
+        const int32_t offset = AppendBytes(key, value);
+        FEntries.push_back({offset, static_cast<uint16_t>(key.size()), static_cast<uint16_t>(value.size())});
+    });
+    std::stable_sort(FEntries.begin(), FEntries.end(),
+                     [this](const TTextEngineEntry& a, const TTextEngineEntry& b) {
+                         return CompareKeys(KeyOf(a), KeyOf(b)) < 0;
+                     });
+    size_t kept = 0;
+    for (const TTextEngineEntry& entry : FEntries) {
+        if (kept > 0 && CompareKeys(KeyOf(FEntries[kept - 1]), KeyOf(entry)) == 0)
+            FEntries[kept - 1] = entry;
+        else
+            FEntries[kept++] = entry;
+    }
+    FEntries.resize(kept);
+    RebuildFastIndex();
     FModified = false;
 }
 

@@ -109,6 +109,9 @@ public:
     const std::string& FileName() const { return FFileName; }
     bool Opened() const { return FOpened; }
     bool Modified() const { return FModified; }
+    // For an owner whose save of this store was written but then not put in
+    // place: the next save writes it again.
+    void MarkModified() { FModified = true; }
     KeyCase GetKeyCase() const { return FKeyCase; }
     // Bytes used in the data area, stale copies since the last load or save included.
     int DataSize() const { return static_cast<int>(FData.size()); }

@@ -1,5 +1,7 @@
 #include "core/TextEngine.h"
 
+#include "core/CvnUtils.h"
+
 #include "platform/ByteStream.h"
 #include "support/TestEnvironment.h"
 
@@ -220,6 +222,28 @@ TEST(TextEngineFile, TextLoadTakesLfOrCrLfAndSkipsLongLines) {
                                       {"last", "no line end"},
                                       {"ONE", "again"},
                                       {"two", "2"}}));
+}
+
+// Lines in descending order each belong before all read so far; the load
+// must still give the key order, with the last of a repeated key.
+TEST(TextEngineFile, TextLoadOfDescendingLinesGivesKeyOrderAndTheLastRepeat) {
+    std::string bytes;
+    for (int i = 5000; i > 0; --i)
+        bytes += FormatIdKey(i) + Separator + "v" + std::to_string(i) + "\n";
+    bytes += FormatIdKey(7) + Separator + "again\n";
+    TTextEngine store;
+    ASSERT_TRUE(LoadBytes(store, bytes, "ids.txt"));
+    ASSERT_EQ(store.GetCount(), 5000);
+    std::string key;
+    for (int i = 0; i < store.GetCount(); ++i) {
+        ASSERT_TRUE(store.GetKey(i, key));
+        ASSERT_EQ(key, FormatIdKey(i + 1));
+    }
+    std::string value;
+    EXPECT_EQ(store.Find(FormatIdKey(7), value), 6);
+    EXPECT_EQ(value, "again");
+    EXPECT_EQ(store.Find(FormatIdKey(4999), value), 4998);
+    EXPECT_FALSE(store.Modified());
 }
 
 TEST(TextEngineFile, FileKindFollowsTheExtensionBothWays) {
