@@ -12,7 +12,7 @@ std::string_view TrimTagText(std::string_view bytes) {
 }
 
 std::string LegacyTagField(std::string_view field) {
-    return platform::LegacyToUtf8(TrimTagText(CutAtNul(field)));
+    return platform::LegacyTagTextToUtf8(TrimTagText(CutAtNul(field)));
 }
 
 int32_t NumberOrZero(std::string_view text) {

@@ -1,8 +1,13 @@
-// Opening a library of 100,000 songs (10,000 folders, 5,000 artists, 10,000
-// albums) built through the catalogue operations, each open in a fresh child
-// process so that its time and resident memory are those of a cold start.
-// The same rows read from an SQLite file (one key/value table per store) are
-// the yardstick.
+// Opening a library of 10,000, 30,000 and 100,000 songs (a folder for every
+// ten files, an artist for every twenty songs, two albums each) built through
+// the catalogue operations, each open in a fresh child process so that its
+// time and peak memory (VmHWM) are those of a cold start. The same rows read
+// from an SQLite file (one key/value table per store) are the yardstick; a
+// third child opens the library and asks one view query, which builds the
+// artist-songs index.
+//
+// The measuring child runs from main, after every static object of the
+// program is built: the library's store names are such objects.
 
 #include "core/TextEngine.h"
 #include "library/CvnLocalManager.h"
@@ -24,11 +29,10 @@
 
 namespace {
 
-constexpr int FolderCount = 10000;
 constexpr int FilesPerFolder = 10;
-constexpr int ArtistCount = 5000;
 constexpr int AlbumsPerArtist = 2;
 constexpr int SongsPerAlbum = 10;
+constexpr int SongsPerArtist = AlbumsPerArtist * SongsPerAlbum;
 
 std::string Numbered(const char* prefix, int n) {
     char text[32];
@@ -36,27 +40,27 @@ std::string Numbered(const char* prefix, int n) {
     return text;
 }
 
-std::string BenchWorkPath() {
-    return platform::WorkPath() + "LibraryOpenBench/";
+std::string BenchWorkPath(int songs) {
+    return platform::WorkPath() + "LibraryOpenBench/" + std::to_string(songs) + "/";
 }
-std::string SqlitePath() {
-    return BenchWorkPath() + "library.sqlite";
+std::string SqlitePath(int songs) {
+    return BenchWorkPath(songs) + "library.sqlite";
 }
 
 // Files and songs are added in key order, as a scan of sorted folders does.
-void BuildLibrary(const std::string& workPath) {
+void BuildLibrary(const std::string& workPath, int songs) {
     TCvnLocalManager library;
     library.SetWorkPath(workPath);
     library.OpenLibrary();
     std::vector<int32_t> fileIds;
-    fileIds.reserve(FolderCount * FilesPerFolder);
-    for (int folder = 0; folder < FolderCount; ++folder) {
+    fileIds.reserve(static_cast<size_t>(songs));
+    for (int folder = 0; folder < songs / FilesPerFolder; ++folder) {
         const std::string path = "/music/" + Numbered("Folder", folder) + "/";
         for (int file = 0; file < FilesPerFolder; ++file)
             fileIds.push_back(library.AddFileByPath(path + Numbered("Track", file) + ".mp3", 180000));
     }
     size_t nextFile = 0;
-    for (int artist = 0; artist < ArtistCount; ++artist) {
+    for (int artist = 0; artist < songs / SongsPerArtist; ++artist) {
         TCvnSongData data;
         data.SetArtistName(Numbered("Artist", artist));
         data.SetArtistId(library.AddArtist(data));
@@ -77,9 +81,9 @@ void BuildLibrary(const std::string& workPath) {
 }
 
 // Every row of every store file, in one key/value table per store.
-void BuildSqliteCopy(const std::string& workPath) {
+void BuildSqliteCopy(const std::string& workPath, int songs) {
     sqlite3* db = nullptr;
-    sqlite3_open(SqlitePath().c_str(), &db);
+    sqlite3_open(SqlitePath(songs).c_str(), &db);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const auto& item : std::filesystem::directory_iterator(workPath + "Librarys")) {
         TTextEngine store;
@@ -106,22 +110,23 @@ void BuildSqliteCopy(const std::string& workPath) {
     sqlite3_close(db);
 }
 
-void EnsureLibraryBuilt() {
-    static const bool built = [] {
-        std::filesystem::remove_all(BenchWorkPath());
-        std::filesystem::create_directories(BenchWorkPath());
-        BuildLibrary(BenchWorkPath());
-        BuildSqliteCopy(BenchWorkPath());
-        return true;
-    }();
-    (void)built;
+// Built once per size and kept: later runs open what an earlier one built.
+void EnsureLibraryBuilt(int songs) {
+    const std::string work = BenchWorkPath(songs);
+    if (std::filesystem::exists(SqlitePath(songs)))
+        return;
+    std::filesystem::remove_all(work);
+    std::filesystem::create_directories(work);
+    BuildLibrary(work, songs);
+    BuildSqliteCopy(work, songs);
 }
 
-long ResidentKilobytes() {
+// The peak resident memory of this process.
+long PeakResidentKilobytes() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
+        if (line.rfind("VmHWM:", 0) == 0)
             return std::stol(line.substr(6));
     }
     return 0;
@@ -129,30 +134,37 @@ long ResidentKilobytes() {
 
 struct ChildResult {
     double Seconds = 0;
-    long ResidentKB = 0;
+    long PeakKB = 0;
 };
 
-// The variable that makes this program a measuring child, and the work it names.
+// The variables that make this program a measuring child: the work, and the library size.
 const char* const ChildVariable = "CORVANE_LIBRARY_BENCH_CHILD";
-void OpenLibraryOnce();
-void ReadSqliteRowsOnce();
+const char* const SizeVariable = "CORVANE_LIBRARY_BENCH_SONGS";
 
-// In a measuring child the work runs before main and the process ends with it,
-// reporting its time and resident memory on standard output.
-const bool RunsAsChild = [] {
+void OpenLibraryOnce(int songs, bool query);
+void ReadSqliteRowsOnce(int songs);
+
+// In a measuring child the work runs and the process ends with it, reporting
+// its time and peak memory on standard output. False in the parent.
+bool RunAsChild() {
     const char* work = std::getenv(ChildVariable);
-    if (!work)
+    const char* size = std::getenv(SizeVariable);
+    if (!work || !size)
         return false;
+    const int songs = std::atoi(size);
     const auto start = std::chrono::steady_clock::now();
-    std::string_view(work) == "open" ? OpenLibraryOnce() : ReadSqliteRowsOnce();
+    if (std::string_view(work) == "sqlite")
+        ReadSqliteRowsOnce(songs);
+    else
+        OpenLibraryOnce(songs, std::string_view(work) == "query");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%.9f %ld\n", seconds, ResidentKilobytes());
+    std::printf("%.9f %ld\n", seconds, PeakResidentKilobytes());
     std::fflush(stdout);
-    _exit(0);
-}();
+    return true;
+}
 
 // Runs one measurement in a fresh process of this program.
-ChildResult RunInChild(const char* work) {
+ChildResult RunInChild(const char* work, int songs) {
     int channel[2];
     if (pipe(channel) != 0)
         return {};
@@ -161,10 +173,12 @@ ChildResult RunInChild(const char* work) {
     posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, channel[0]);
     const std::string variable = std::string(ChildVariable) + "=" + work;
+    const std::string size = std::string(SizeVariable) + "=" + std::to_string(songs);
     std::vector<char*> environment;
     for (char** entry = environ; *entry; ++entry)
         environment.push_back(*entry);
     environment.push_back(const_cast<char*>(variable.c_str()));
+    environment.push_back(const_cast<char*>(size.c_str()));
     environment.push_back(nullptr);
     char program[] = "/proc/self/exe";
     char* arguments[] = {program, nullptr};
@@ -178,7 +192,7 @@ ChildResult RunInChild(const char* work) {
         char buffer[256];
         for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
             output.append(buffer, static_cast<size_t>(got));
-        std::sscanf(output.c_str(), "%lf %ld", &result.Seconds, &result.ResidentKB);
+        std::sscanf(output.c_str(), "%lf %ld", &result.Seconds, &result.PeakKB);
         waitpid(child, nullptr, 0);
     }
     close(channel[0]);
@@ -186,26 +200,32 @@ ChildResult RunInChild(const char* work) {
 }
 
 void ReportChild(benchmark::State& state, const char* work) {
-    EnsureLibraryBuilt();
+    const int songs = static_cast<int>(state.range(0));
+    EnsureLibraryBuilt(songs);
     ChildResult last;
     for (auto _ : state) {
-        last = RunInChild(work);
+        last = RunInChild(work, songs);
         state.SetIterationTime(last.Seconds);
     }
-    state.counters["resident_MB"] = static_cast<double>(last.ResidentKB) / 1024.0;
+    state.counters["peak_MB"] = static_cast<double>(last.PeakKB) / 1024.0;
 }
 
-void OpenLibraryOnce() {
+void OpenLibraryOnce(int songs, bool query) {
     TCvnLocalManager library;
-    library.SetWorkPath(BenchWorkPath());
+    library.SetWorkPath(BenchWorkPath(songs));
     library.OpenLibrary();
     benchmark::DoNotOptimize(library.GetSongCount());
+    if (query) {
+        std::vector<int32_t> songIds;
+        library.GetSongIdsOfFile(1, songIds);
+        benchmark::DoNotOptimize(songIds.data());
+    }
 }
 
 // Reads every table whole into memory, as the library holds its stores.
-void ReadSqliteRowsOnce() {
+void ReadSqliteRowsOnce(int songs) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(SqlitePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(SqlitePath(songs).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     std::vector<std::string> tables;
     sqlite3_exec(
         db, "SELECT name FROM sqlite_master WHERE type = 'table'",
@@ -232,14 +252,39 @@ void ReadSqliteRowsOnce() {
     benchmark::DoNotOptimize(rows.size());
 }
 
+void Sizes(benchmark::internal::Benchmark* bench) {
+    for (int songs : {10000, 30000, 100000})
+        bench->Arg(songs);
+}
+
 void BM_OpenLibrary(benchmark::State& state) {
     ReportChild(state, "open");
 }
-BENCHMARK(BM_OpenLibrary)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenLibrary)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OpenLibraryAndQuery(benchmark::State& state) {
+    ReportChild(state, "query");
+}
+BENCHMARK(BM_OpenLibraryAndQuery)
+    ->Apply(Sizes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_SqliteReadSameRows(benchmark::State& state) {
     ReportChild(state, "sqlite");
 }
-BENCHMARK(BM_SqliteReadSameRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SqliteReadSameRows)->Apply(Sizes)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    if (RunAsChild())
+        return 0;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -119,6 +119,29 @@ void BM_TextEngineLoadFromFile(benchmark::State& state) {
     SetItems(state);
 }
 
+// A text store whose lines come in descending key order: each line once
+// belonged before every line read so far.
+void BM_TextStoreLoadDescending(benchmark::State& state) {
+    const std::string path = BenchFile("descending.txt");
+    {
+        std::string text;
+        for (int64_t i = state.range(0); i > 0; --i) {
+            char key[16];
+            std::snprintf(key, sizeof key, "%08lld", static_cast<long long>(i));
+            text += std::string(key) + "\x7B\xFF\xFF\x7B" + "value of " + key + "\r\n";
+        }
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    for (auto _ : state) {
+        TTextEngine store;
+        if (!store.LoadFromFile(path) || store.GetCount() != state.range(0))
+            state.SkipWithError("load failed");
+    }
+    SetItems(state);
+}
+
 // --- SQLite doing the same work ----------------------------------------------
 
 class Database {
@@ -258,3 +281,4 @@ BENCHMARK(BM_TextEngineSave)->Apply(Sizes);
 BENCHMARK(BM_SqliteSave)->Apply(Sizes);
 BENCHMARK(BM_TextEngineLoadFromFile)->Apply(Sizes);
 BENCHMARK(BM_SqliteLoad)->Apply(Sizes);
+BENCHMARK(BM_TextStoreLoadDescending)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);

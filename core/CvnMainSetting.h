@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CvnComponent.h"
+#include "core/CvnPlaylistSortMode.h"
 
 #include <array>
 #include <cstdint>
@@ -26,7 +27,6 @@ enum class TCvnPlaylistDisplayMode : uint8_t {
     pdmSingerTitleFileName,
     pdmNone
 };
-enum class TCvnPlaylistSortMode : uint8_t { psmTitle, psmArtist, psmAlbum, psmNone };
 enum class TCvnUltraPlaylistShowMode : uint8_t { plsmTextList, plsmButtonList };
 enum class TCvnSongDisplayType : uint8_t { sdtAutoDetect, sdtSongName, sdtFileName };
 

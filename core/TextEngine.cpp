@@ -107,9 +107,30 @@ bool TTextEngine::LoadFromStream(platform::ByteStream& stream, const std::string
     return LoadBinary(stream);
 }
 
+// The lines are gathered, then sorted once (stably, so that of a repeated key
+// the last line wins, as a Put per line would have it): a Put per line would
+// move the entries once per line, quadratic in a large file.
 void TTextEngine::LoadText(platform::ByteStream& stream) {
     New(FFileName);
-    format::ReadTextLines(stream, [this](std::string_view key, std::string_view value) { Put(key, value); });
+    format::ReadTextLines(stream, [this](std::string_view key, std::string_view value) {
+        if (!CanStore(key, value))
+            return;
+        const int32_t offset = AppendBytes(key, value);
+        FEntries.push_back({offset, static_cast<uint16_t>(key.size()), static_cast<uint16_t>(value.size())});
+    });
+    std::stable_sort(FEntries.begin(), FEntries.end(),
+                     [this](const TTextEngineEntry& a, const TTextEngineEntry& b) {
+                         return CompareKeys(KeyOf(a), KeyOf(b)) < 0;
+                     });
+    size_t kept = 0;
+    for (const TTextEngineEntry& entry : FEntries) {
+        if (kept > 0 && CompareKeys(KeyOf(FEntries[kept - 1]), KeyOf(entry)) == 0)
+            FEntries[kept - 1] = entry;
+        else
+            FEntries[kept++] = entry;
+    }
+    FEntries.resize(kept);
+    RebuildFastIndex();
     FModified = false;
 }
 
@@ -125,6 +146,7 @@ bool TTextEngine::LoadBinary(platform::ByteStream& stream) {
         Close();
         return false;
     }
+    DropStaleBytes();
     FEntries.reserve(std::max(FEntries.size(), EntryGrowStep));
     FData.reserve(std::max(FData.size(), DataGrowStep));
     // Rebuilt from the entries, so a file with two-byte buckets loads too.
@@ -143,6 +165,7 @@ bool TTextEngine::Save() {
     // A file whose keys are out of order would be refused when loaded again.
     if (FOrderBroken)
         Sort();
+    DropStaleBytes();
     const auto bytes =
         format::IsTextFileName(FFileName)
             ? format::EncodeText(FEntries, FData)
@@ -152,6 +175,28 @@ bool TTextEngine::Save() {
         return false;
     FModified = false;
     return true;
+}
+
+// Rewrites the data area with each entry's key and value once, in entry
+// order, so that replaced and deleted entries neither fill the file nor stay
+// in memory after a load or a save.
+void TTextEngine::DropStaleBytes() {
+    size_t liveBytes = 0;
+    for (const auto& entry : FEntries)
+        liveBytes += size_t{entry.KeyLength} + entry.ValueLength;
+    // More live bytes than data means entries of a foreign file share bytes;
+    // copying each out could take far more memory than the file, so it stays.
+    if (liveBytes >= FData.size())
+        return;
+    std::string data;
+    data.reserve(std::max(liveBytes, DataGrowStep));
+    for (auto& entry : FEntries) {
+        const auto offset = static_cast<int32_t>(data.size());
+        data.append(FData, static_cast<size_t>(entry.DataOffset),
+                    size_t{entry.KeyLength} + entry.ValueLength);
+        entry.DataOffset = offset;
+    }
+    FData = std::move(data);
 }
 
 // --- reading ---------------------------------------------------------------

@@ -38,8 +38,9 @@ struct TTextEngineEntry {
 // compares as itself. The bucket index narrows each lookup to the keys sharing
 // the first byte, so a lookup is a binary search inside one bucket.
 //
-// The data area only grows: replaced and deleted entries leave their bytes
-// behind, and they are saved with the rest until New or Reset starts afresh.
+// Edits append to the data area: replaced and deleted entries leave their
+// bytes behind until the next Save, which writes (and keeps) the live entries
+// only; a load keeps no such bytes either.
 //
 // No lock: one thread at a time per store.
 class TTextEngine {
@@ -108,8 +109,11 @@ public:
     const std::string& FileName() const { return FFileName; }
     bool Opened() const { return FOpened; }
     bool Modified() const { return FModified; }
+    // For an owner whose save of this store was written but then not put in
+    // place: the next save writes it again.
+    void MarkModified() { FModified = true; }
     KeyCase GetKeyCase() const { return FKeyCase; }
-    // Bytes used in the data area, stale copies included.
+    // Bytes used in the data area, stale copies since the last load or save included.
     int DataSize() const { return static_cast<int>(FData.size()); }
 
 private:
@@ -130,6 +134,7 @@ private:
     void StoreAt(size_t index, std::string_view key, std::string_view value);
     void Insert(size_t position, std::string_view key, std::string_view value);
     void RebuildFastIndex();
+    void DropStaleBytes();
     void StartEmpty(const std::string& fileName);
     bool LoadBinary(platform::ByteStream& stream);
     void LoadText(platform::ByteStream& stream);

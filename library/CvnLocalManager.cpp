@@ -4,6 +4,7 @@
 #include "core/UltraShell.h"
 #include "library/ListStore.h"
 #include "library/CvnMyHabitsManager.h"
+#include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
 #include "platform/ProgramPaths.h"
 
@@ -39,6 +40,8 @@ const std::string SongIdsDbName = "SongIdCache";
 const std::string SongNamesDbName = "SongNameCache";
 
 const std::string LibraryFolderName = "Librarys/";
+// Names every file of a library save while the save puts them in place.
+const std::string SaveJournalName = "LibrarySave.journal";
 // A longer id key would sort before the highest one, so the id after it
 // would be handed out again and overwrite the entry stored under it.
 constexpr int32_t HighestId = 99999999;
@@ -94,8 +97,35 @@ std::string TCvnLocalManager::LibraryFolder() const {
     return FWorkPath + LibraryFolderName;
 }
 
+std::string TCvnLocalManager::SaveJournalPath() const {
+    return FWorkPath + SaveJournalName;
+}
+
+// Before the first store is read: a save cut short after its journal was in
+// place is finished, so the stores are all of one generation.
+void TCvnLocalManager::FinishInterruptedSave() {
+    if (FSaveRecoveryDone)
+        return;
+    FSaveRecoveryDone = true;
+    if (!platform::RollForwardJournal(SaveJournalPath())) {
+        platform::DebugLog("the library's last save could not be finished; the library is read-only");
+        FReadOnly = true;
+    }
+}
+
+// The program holds its single-instance lock by now, so no other save runs:
+// every temporary file that no journal still needs is a leftover.
+void TCvnLocalManager::RemoveLeftoverTemporaries() {
+    const std::vector<std::string> journals{SaveJournalPath(), FMyHabits->PlaylistJournalPath()};
+    FMyHabits->FinishInterruptedSave();
+    for (const std::string& folder : {FWorkPath, LibraryFolder(), FMyHabits->PlaylistFolder()})
+        platform::RemoveStrayTemporaries(folder, journals);
+}
+
 void TCvnLocalManager::OpenLibrary() {
     std::lock_guard lock(FLibraryLock);
+    FinishInterruptedSave();
+    RemoveLeftoverTemporaries();
     FillCacheNames();
     LoadLibrary();
     FSystemMonitor.Activate();
@@ -118,23 +148,39 @@ void TCvnLocalManager::LoadCaches() {
     OpenArtistCaches();
     OpenAlbumCaches();
     OpenSongCaches();
+    RepairReplacedStores();
     FCacheLoaded = true;
 }
 
 // A store file that is refused as damaged is moved aside (kept for recovery,
-// never overwritten by the next save) and the store starts empty.
+// never overwritten by the next save) and the store starts empty, to be
+// rebuilt from the others. One that cannot be read at all stays where it is
+// and makes the library read-only: a save now would mix a partial catalogue
+// with it.
 void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TTextEngine::KeyCase keyCase) {
     if (store)
         return;
+    FinishInterruptedSave();
     std::error_code error;
     std::filesystem::create_directories(LibraryFolder(), error);
     store = std::make_unique<TTextEngine>(keyCase);
     const std::string path = LibraryFolder() + CacheFileName(name);
-    if (!std::filesystem::exists(path, error)) {
+    switch (LoadStoreFile(*store, path)) {
+    case TStoreFileState::Loaded:
+        break;
+    case TStoreFileState::Missing:
         store->New(path);
-    } else if (!store->LoadFromFile(path)) {
+        break;
+    case TStoreFileState::Damaged:
         MoveDamagedFileAside(path, "library store");
         store->New(path);
+        FReplacedStores.push_back(store.get());
+        break;
+    case TStoreFileState::Unreadable:
+        platform::DebugLog("library store " + path + " exists but cannot be read; the library is read-only");
+        FReadOnly = true;
+        store->New(path);
+        break;
     }
     store->SetScrambled(true);
 }
@@ -142,7 +188,10 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
 // Id keys are digits, which the fold leaves alone; the name store's key rule is the caller's.
 void TCvnLocalManager::OpenPair(StorePtr& ids, const std::string& idsName, StorePtr& names,
                                 const std::string& namesName, TTextEngine::KeyCase namesKeyCase) {
-    OpenStore(ids, idsName, FoldCase);
+    if (!ids) {
+        OpenStore(ids, idsName, FoldCase);
+        SetOddIdKeysAside(*ids);
+    }
     OpenStore(names, namesName, namesKeyCase);
 }
 
@@ -191,7 +240,10 @@ void TCvnLocalManager::OpenFolderFilesListCache() {
 
 void TCvnLocalManager::OpenArtistSongsListCache() {
     std::lock_guard lock(FLibraryLock);
+    if (FArtistSongsListCache)
+        return;
     OpenStore(FArtistSongsListCache, ArtistSongsListName, CaseExact);
+    FArtistSongs.Attach(FArtistSongsListCache.get());
 }
 
 std::array<TCvnLocalManager::StorePtr*, 12> TCvnLocalManager::StoresInSaveOrder() {
@@ -200,29 +252,55 @@ std::array<TCvnLocalManager::StorePtr*, 12> TCvnLocalManager::StoresInSaveOrder(
             &FAlbumIdsCache,        &FAlbumNamesCache,      &FSongIdsCache,   &FSongNamesCache};
 }
 
+// The stores and the scan option files are saved as one unit: after a crash
+// at any instant the next start sees all of the previous save or all of this one.
 bool TCvnLocalManager::SaveLibrary() {
     std::lock_guard lock(FLibraryLock);
     if (FSaving)
         return true; // a save further up this thread's stack writes everything
     FSaving = true;
+    platform::FileGroup save(SaveJournalPath());
     const bool storesSaved = SaveDirtyCaches();
-    const bool saved = SaveScanOptions() && storesSaved;
+    const bool optionsSaved = SaveScanOptions();
+    const bool saved = storesSaved && optionsSaved && save.Commit();
+    if (!saved && storesSaved)
+        MarkStoresUnsaved();
     FSaving = false;
     return saved;
 }
 
 bool TCvnLocalManager::SaveDirtyCaches() {
     std::lock_guard lock(FLibraryLock);
+    if (FReadOnly) {
+        platform::DebugLog("the library is read-only this session; nothing is saved");
+        return false;
+    }
+    platform::FileGroup save(SaveJournalPath());
+    FSavedStores.clear();
     bool allSaved = true;
     for (StorePtr* store : StoresInSaveOrder()) {
         if (KeptInDatabase(store))
             continue;
-        if (*store && (*store)->Modified() && !(*store)->Save()) {
+        if (!*store || !(*store)->Modified())
+            continue;
+        if ((*store)->Save()) {
+            FSavedStores.push_back(store->get());
+        } else {
             platform::DebugLog("library store " + (*store)->FileName() + " could not be saved");
             allSaved = false;
         }
     }
-    return allSaved;
+    if (allSaved && save.Commit())
+        return true;
+    MarkStoresUnsaved();
+    return false;
+}
+
+// The stores whose files were not put in place keep their changes for the next save.
+void TCvnLocalManager::MarkStoresUnsaved() {
+    for (TTextEngine* store : FSavedStores)
+        store->MarkModified();
+    FSavedStores.clear();
 }
 
 bool TCvnLocalManager::CloseLibrary() {
@@ -253,24 +331,37 @@ void TCvnLocalManager::DeleteAllCaches() {
             (*store)->SetScrambled(true);
         }
     }
-    for (const std::string& name : AllCacheNames()) {
-        std::error_code error;
-        std::filesystem::remove(LibraryFolder() + CacheFileName(name), error);
+    FArtistSongs.Attach(FArtistSongsListCache.get());
+    FIdFloors.clear();
+    // A store file that could not be read is not ours to delete.
+    if (!FReadOnly) {
+        platform::FileGroup removal(SaveJournalPath());
+        for (const std::string& name : AllCacheNames())
+            platform::RemoveFileAtomically(LibraryFolder() + CacheFileName(name));
+        if (!removal.Commit())
+            platform::DebugLog("the library's store files could not all be deleted");
     }
     // An emptied library must not fill itself again behind the user's back.
     SetMyComputerScanned(true);
     SetQuickSearched(true);
 }
 
-int32_t TCvnLocalManager::NextIdOf(TTextEngine& idStore) {
+// The highest key holds the highest id (odd keys were set aside at load);
+// an id store rebuilt at load starts above its floor. 0 when the ids of the
+// kind are used up.
+int32_t TCvnLocalManager::NextIdOf(TTextEngine& idStore) const {
     const int count = idStore.GetCount();
-    if (count == 0)
-        return 1;
     std::string lastKey;
     int32_t lastId = 0;
-    if (!idStore.GetKey(count - 1, lastKey) || !ParseIdField(lastKey, lastId) || lastId >= HighestId)
+    if (count > 0 && (!idStore.GetKey(count - 1, lastKey) || !ParseIdField(lastKey, lastId)))
         return 0;
-    return lastId + 1;
+    const auto floor = FIdFloors.find(&idStore);
+    const int32_t above = std::max(lastId, floor == FIdFloors.end() ? 0 : floor->second);
+    if (above + 1 >= HighestId) {
+        platform::DebugLog("library store " + idStore.FileName() + " has no id left to hand out");
+        return 0;
+    }
+    return above + 1;
 }
 
 int32_t TCvnLocalManager::FindIdIn(TTextEngine& nameStore, const std::string& key) {

@@ -2,6 +2,7 @@
 
 #include "audio/CvnSongData.h"
 #include "core/TextEngine.h"
+#include "library/ArtistSongsIndex.h"
 #include "library/LibraryRecords.h"
 #include "library/CvnSystemMonitor.h"
 
@@ -15,9 +16,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,9 +105,13 @@ public:
     void OpenSongCaches();
     void OpenFolderFilesListCache();
     void OpenArtistSongsListCache();
-    // True when every modified store was written.
+    // True when every modified store was written. The stores and the scan
+    // option files land together or not at all (through a journal in the
+    // work path that the next OpenLibrary finishes). False, with nothing
+    // written, for the whole session once a store file could not be read.
     bool SaveLibrary();
     bool SaveDirtyCaches();
+    bool ReadOnly() const { return FReadOnly; }
     bool CloseLibrary();
     void FillCacheNames();
     void ClearCacheNames();
@@ -260,6 +267,17 @@ private:
 
     std::string LibraryFolder() const;
     std::string CoverFolder() const;
+    std::string SaveJournalPath() const;
+    void FinishInterruptedSave();
+    void RemoveLeftoverTemporaries();
+    void MarkStoresUnsaved();
+    // Mending damaged stores at load (LocalCatalogRepair.cpp).
+    void SetOddIdKeysAside(TTextEngine& idStore);
+    bool WasReplaced(const StorePtr& store) const;
+    void RepairReplacedStores();
+    void RebuildNameStores();
+    void DropDanglingListEntries();
+    void RaiseIdFloors();
     void OpenStore(StorePtr& store, const std::string& name, TTextEngine::KeyCase keyCase);
     void OpenPair(StorePtr& ids, const std::string& idsName, StorePtr& names, const std::string& namesName,
                   TTextEngine::KeyCase namesKeyCase);
@@ -271,7 +289,7 @@ private:
                               void (TCvnLocalManager::*load)());
     bool KeptInDatabase(const StorePtr* store) const;
 
-    static int32_t NextIdOf(TTextEngine& idStore);
+    int32_t NextIdOf(TTextEngine& idStore) const;
     static int32_t FindIdIn(TTextEngine& nameStore, const std::string& key);
     static std::string ReadValue(TTextEngine& store, const std::string& key);
     static std::string FileNameKey(int32_t dirId, const std::string& fileName);
@@ -284,7 +302,9 @@ private:
     void ForgetFilesOfFolder(int32_t dirId);
     void ForgetSongs(const std::function<bool(const TCvnSongDetail&)>& match);
     void ForgetAlbumsOfArtist(int32_t artistId);
-    void RewriteArtistSongs(const std::function<bool(TCvnArtistSongsListDetail&)>& change, bool rekey);
+    void RekeyEntries(const std::vector<std::string>& keys,
+                      const std::function<void(TCvnArtistSongsListDetail&)>& change);
+    void RewriteAlbumEntries(int32_t albumId, const std::function<void(TCvnArtistSongsListDetail&)>& change);
     std::string StoredArtistName(int32_t artistId);
     int32_t HighestCoverIdInUse();
     void RaiseMaxCoverId(int32_t coverId);
@@ -294,6 +314,16 @@ private:
     std::vector<std::string> FCacheNames;
     bool FCacheLoaded = false;
     bool FSaving = false;
+    bool FSaveRecoveryDone = false;
+    // A store file could not be read: nothing is saved this session.
+    bool FReadOnly = false;
+    // Stores written by the running save, marked modified again should it fail.
+    std::vector<TTextEngine*> FSavedStores;
+    // Stores whose file was damaged and that started empty at load.
+    std::vector<TTextEngine*> FReplacedStores;
+    // For an id store rebuilt at load: the highest id of its kind that the
+    // other stores held; new ids start above it.
+    std::map<const TTextEngine*, int32_t> FIdFloors;
     bool FLocalFileDeleted = false;
     TFileRemover FFileRemover;
     std::atomic<int32_t> FMaxCoverId{0};
@@ -316,6 +346,8 @@ private:
     StorePtr FSongNamesCache;
     StorePtr FFolderFilesListCache;
     StorePtr FArtistSongsListCache;
+    // The only way the artist-songs list is changed; answers the views' queries.
+    TArtistSongsIndex FArtistSongs;
 
     // Scanning; declared last so that the scan stops before the stores go.
     std::string ScanOptionPath(const char* fileName) const;
@@ -324,8 +356,9 @@ private:
     void TakeResumePointFromScanner();
     void HoldNewWalkIfPaused();
 
-    mutable std::mutex FScanStateLock; // guards the option lists and FLastPath
-    bool FScanOptionsLoaded = false;   // never write lists that were not read
+    mutable std::mutex FScanStateLock;                // guards the option lists and FLastPath
+    bool FScanOptionsLoaded = false;                  // never write lists that were not read
+    std::set<std::string> FUnreadableScanOptionFiles; // never written this session
     std::vector<std::string> FGeneralMusicPaths;
     std::vector<std::string> FExcludeRootPaths;
     std::vector<std::string> FScanFileExts;

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -28,8 +29,9 @@ namespace {
 constexpr const char* kGeneralMusicPathsFile = "GeneralMusicPaths.dat";
 constexpr const char* kExcludeRootPathsFile = "ExcludeRootPaths.dat";
 constexpr const char* kScanFileExtsFile = "ScanFileExts.dat";
-// Our own option files are a few hundred bytes; reading stops here.
-constexpr uint64_t kMaxOptionFileBytes = 1 << 20;
+// Our own option files are a few hundred bytes, but a user's list may be long;
+// a file beyond this is no list of ours and is refused whole, never cut.
+constexpr uint64_t kMaxOptionFileBytes = 64 << 20;
 
 constexpr int kQuickSearchSleepMs = 1;
 constexpr int kFullScanSleepMs = 20;
@@ -69,20 +71,21 @@ const std::vector<std::string> kDefaultExcludeRootPaths = {"Inetpub",
 const std::vector<std::string> kLikedWords = {"MP3",   "MUSIC",  "AUDIO", "SONG",  "RM",
                                               "MEDIA", "PLAYER", "WMA",   "FLASH", "SWF"};
 
-// One line per entry; CR LF and LF both end a line. False when the file cannot be read.
-bool ReadLineFile(const std::string& path, std::vector<std::string>& lines) {
-    const auto stream = platform::FileByteStream::Open(path);
+// One line per entry; CR LF and LF both end a line. Missing: nothing read.
+// Unreadable: there but not read whole (no permission, an I/O error, too long).
+platform::FileReadState ReadLineFile(const std::string& path, std::vector<std::string>& lines) {
+    platform::FileReadState state{};
+    const auto stream = platform::FileByteStream::Open(path, &state);
     if (!stream)
-        return false;
-    if (stream->Size() > kMaxOptionFileBytes)
-        platform::DebugLog("scan option file " + path + " is too long; the rest is ignored");
-    const auto text =
-        stream->ReadBytes(static_cast<size_t>(std::min<uint64_t>(stream->Size(), kMaxOptionFileBytes)));
+        return state;
+    const auto text = stream->Size() <= kMaxOptionFileBytes
+                          ? stream->ReadBytes(static_cast<size_t>(stream->Size()))
+                          : std::nullopt;
     if (!text)
-        return false;
+        return platform::FileReadState::Unreadable;
     for (const std::string_view line : platform::SplitLines(*text))
         lines.emplace_back(line);
-    return true;
+    return platform::FileReadState::Read;
 }
 
 bool WriteLineFile(const std::string& path, const std::vector<std::string>& lines) {
@@ -205,12 +208,20 @@ void TCvnLocalManager::SetScanFileExts(std::vector<std::string> patterns) {
     FScanFileExts = std::move(patterns);
 }
 
+// An option file that is there but cannot be read gives the defaults for this
+// session and is never written back over.
 void TCvnLocalManager::LoadScanOptions() {
-    const auto load = [this](const char* fileName, std::vector<std::string> defaults) {
+    std::set<std::string> unreadable;
+    const auto load = [&](const char* fileName, std::vector<std::string> defaults) {
         const std::string path = ScanOptionPath(fileName);
         std::vector<std::string> lines;
-        if (IsExistingFile(path) && ReadLineFile(path, lines))
+        const platform::FileReadState state = ReadLineFile(path, lines);
+        if (state == platform::FileReadState::Read)
             return lines;
+        if (state == platform::FileReadState::Unreadable) {
+            platform::DebugLog("scan option file " + path + " cannot be read whole; it is left as it is");
+            unreadable.insert(fileName);
+        }
         return defaults;
     };
     std::vector<std::string> exts;
@@ -222,13 +233,14 @@ void TCvnLocalManager::LoadScanOptions() {
     FGeneralMusicPaths = std::move(general);
     FExcludeRootPaths = std::move(excluded);
     FScanFileExts = std::move(exts);
+    FUnreadableScanOptionFiles = std::move(unreadable);
     FScanOptionsLoaded = true;
 }
 
+// The three files land together, and with the stores when the library saves.
 bool TCvnLocalManager::SaveScanOptions() {
-    std::vector<std::string> general;
-    std::vector<std::string> excluded;
-    std::vector<std::string> exts;
+    std::lock_guard libraryLock(FLibraryLock);
+    std::vector<std::pair<const char*, std::vector<std::string>>> files;
     {
         std::lock_guard lock(FScanStateLock);
         if (!FScanOptionsLoaded)
@@ -237,13 +249,17 @@ bool TCvnLocalManager::SaveScanOptions() {
         // load keeps instead of falling back to the defaults.
         if (FScanFileExts.empty())
             FScanFileExts.emplace_back(" ");
-        general = FGeneralMusicPaths;
-        excluded = FExcludeRootPaths;
-        exts = FScanFileExts;
+        files = {{kGeneralMusicPathsFile, FGeneralMusicPaths},
+                 {kExcludeRootPathsFile, FExcludeRootPaths},
+                 {kScanFileExtsFile, FScanFileExts}};
+        std::erase_if(files,
+                      [this](const auto& file) { return FUnreadableScanOptionFiles.contains(file.first); });
     }
-    bool saved = WriteLineFile(ScanOptionPath(kGeneralMusicPathsFile), general);
-    saved = WriteLineFile(ScanOptionPath(kExcludeRootPathsFile), excluded) && saved;
-    saved = WriteLineFile(ScanOptionPath(kScanFileExtsFile), exts) && saved;
+    platform::FileGroup save(SaveJournalPath());
+    bool saved = true;
+    for (const auto& [fileName, lines] : files)
+        saved = WriteLineFile(ScanOptionPath(fileName), lines) && saved;
+    saved = saved && save.Commit();
     if (!saved)
         platform::DebugLog("scan option files could not all be written in " + ScanOptionPath(""));
     return saved;

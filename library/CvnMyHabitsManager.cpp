@@ -3,7 +3,10 @@
 #include "core/CvnUtils.h"
 #include "library/ListStore.h"
 #include "library/RecordText.h"
+#include "platform/AtomicFile.h"
+#include "platform/DebugLog.h"
 #include "platform/IniFile.h"
+#include "platform/TextParsing.h"
 #include "platform/ProgramPaths.h"
 
 #include <algorithm>
@@ -32,6 +35,9 @@ constexpr int32_t DefaultPlaylistLimit = 20;
 // Saved playlists: titles in Playlists/Playlist.ini, items in one list file each.
 const std::string PlaylistFolderName = "Playlists/";
 const std::string PlaylistIndexFile = "Playlist.ini";
+const std::string PlaylistJournalFile = "PlaylistSave.journal";
+constexpr std::string_view PlaylistFilePrefix = "Playlist";
+constexpr std::string_view PlaylistFileSuffix = ".dat";
 constexpr std::string_view PlaylistSection = "Playlist";
 constexpr std::string_view PlaylistCountName = "Count";
 // A damaged Count must not make the load walk billions of positions.
@@ -42,29 +48,43 @@ std::string TitleKey(int32_t position) {
 }
 
 std::string PlaylistFileName(int32_t position) {
-    return "Playlist" + FormatIdKey(position) + ".dat";
+    return std::string(PlaylistFilePrefix) + FormatIdKey(position) + std::string(PlaylistFileSuffix);
+}
+
+// The position of a playlist file's name ("Playlist" + eight digits + ".dat").
+std::optional<int32_t> PlaylistFilePosition(std::string_view name) {
+    if (!name.starts_with(PlaylistFilePrefix) || !name.ends_with(PlaylistFileSuffix))
+        return std::nullopt;
+    const std::string_view digits = name.substr(
+        PlaylistFilePrefix.size(), name.size() - PlaylistFilePrefix.size() - PlaylistFileSuffix.size());
+    int32_t position = 0;
+    if (digits.size() != 8 || !ParseIdField(std::string(digits), position))
+        return std::nullopt;
+    return position;
+}
+
+// The playlist files in folder, with their positions.
+std::vector<std::pair<int32_t, std::string>> PlaylistFiles(const std::string& folder) {
+    std::vector<std::pair<int32_t, std::string>> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        if (const auto position = PlaylistFilePosition(it->path().filename().string()))
+            files.emplace_back(*position, it->path().string());
+    return files;
+}
+
+// The position of a "Title" + number key of the index.
+std::optional<int32_t> TitlePosition(const std::string& key) {
+    if (key.size() <= 5 || !platform::EqualsIgnoringAsciiCase(std::string_view(key).substr(0, 5), "Title"))
+        return std::nullopt;
+    return platform::ParseInt32(std::string_view(key).substr(5));
 }
 
 // A line break in a title would forge lines of the ini file.
 std::string WithoutLineBreaks(std::string text) {
     std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
     return text;
-}
-
-template <typename Entry> bool SaveHabitList(const std::string& path, const THabitList<Entry>& list) {
-    std::vector<std::string> values;
-    values.reserve(static_cast<size_t>(list.Count()));
-    for (int32_t i = 0; i < list.Count(); ++i)
-        values.push_back(list.At(i)->ToText());
-    return SaveListStore(path, values);
-}
-
-template <typename Entry> void LoadHabitList(const std::string& path, THabitList<Entry>& list) {
-    LoadListStore(path, [&list](const std::string& value) {
-        auto entry = std::make_unique<Entry>();
-        if (entry->FromText(value))
-            list.Append(std::move(entry));
-    });
 }
 
 // The position of the first entry that matches; -1 when none does.
@@ -306,8 +326,40 @@ void TCvnMyHabitsManager::ClearHabits() {
     ClearFavoriteSongs();
 }
 
+void TCvnMyHabitsManager::NoteUnreadable(const std::string& path, TStoreFileState state) {
+    if (state == TStoreFileState::Unreadable)
+        FUnreadableFiles.insert(path);
+}
+
+template <typename Entry>
+void TCvnMyHabitsManager::LoadHabitList(const std::string& path, THabitList<Entry>& list) {
+    NoteUnreadable(path, LoadListStore(path, [&list](const std::string& value) {
+                       auto entry = std::make_unique<Entry>();
+                       if (entry->FromText(value))
+                           list.Append(std::move(entry));
+                   }));
+}
+
+bool TCvnMyHabitsManager::SaveList(const std::string& path, const std::vector<std::string>& values) const {
+    if (FUnreadableFiles.contains(path)) {
+        platform::DebugLog("list file " + path + " could not be read at load; it is not replaced");
+        return false;
+    }
+    return SaveListStore(path, values);
+}
+
+template <typename Entry>
+bool TCvnMyHabitsManager::SaveHabitList(const std::string& path, const THabitList<Entry>& list) const {
+    std::vector<std::string> values;
+    values.reserve(static_cast<size_t>(list.Count()));
+    for (int32_t i = 0; i < list.Count(); ++i)
+        values.push_back(list.At(i)->ToText());
+    return SaveList(path, values);
+}
+
 void TCvnMyHabitsManager::LoadHabits() {
     ClearHabits();
+    FUnreadableFiles.clear();
     LoadHabitList(FWorkPath + RecentlyPlayedFile, FRecentlyPlayed);
     LoadHabitList(FWorkPath + TopHitsSongsFile, FTopHitsSongs);
     LoadHabitList(FWorkPath + TopHitsArtistsFile, FTopHitsArtists);
@@ -326,18 +378,19 @@ bool TCvnMyHabitsManager::SaveHabits() {
 }
 
 void TCvnMyHabitsManager::LoadFavoriteSongs() {
-    LoadListStore(FWorkPath + MyFavoriteSongsFile, [this](const std::string& value) {
-        auto entry = std::make_unique<TCvnMyFavoriteSongData>();
-        if (entry->FromText(value))
-            FMyFavoriteSongs.push_back(std::move(entry));
-    });
+    const std::string path = FWorkPath + MyFavoriteSongsFile;
+    NoteUnreadable(path, LoadListStore(path, [this](const std::string& value) {
+                       auto entry = std::make_unique<TCvnMyFavoriteSongData>();
+                       if (entry->FromText(value))
+                           FMyFavoriteSongs.push_back(std::move(entry));
+                   }));
 }
 
 bool TCvnMyHabitsManager::SaveFavoriteSongs() const {
     std::vector<std::string> values;
     for (const auto& entry : FMyFavoriteSongs)
         values.push_back(entry->ToText());
-    return SaveListStore(FWorkPath + MyFavoriteSongsFile, values);
+    return SaveList(FWorkPath + MyFavoriteSongsFile, values);
 }
 
 void TCvnMyHabitsManager::LoadLimits() {
@@ -365,35 +418,86 @@ std::string TCvnMyHabitsManager::PlaylistFolder() const {
     return FWorkPath + PlaylistFolderName;
 }
 
-// A position makes a playlist when it has a title or a list file: an empty
-// playlist is stored as its title alone and keeps its place.
+std::string TCvnMyHabitsManager::PlaylistJournalPath() const {
+    return PlaylistFolder() + PlaylistJournalFile;
+}
+
+void TCvnMyHabitsManager::FinishInterruptedSave() {
+    if (!platform::RollForwardJournal(PlaylistJournalPath()))
+        FPlaylistsLocked = true;
+}
+
+// Without an index that names them, the playlist files would be overwritten
+// by the next save's positions: they are kept aside instead.
+void TCvnMyHabitsManager::SetPlaylistFilesAside(const std::string& reason) {
+    for (const auto& [position, path] : PlaylistFiles(PlaylistFolder()))
+        MoveDamagedFileAside(path, reason);
+}
+
+// The index names the playlists: positions from 0 below its Count, each with
+// a title or a list file (an empty playlist is its title alone). Files of
+// other positions are leftovers and stay unread.
 void TCvnMyHabitsManager::LoadPlaylists() {
+    FPlaylistsLocked = false;
+    FinishInterruptedSave();
     const std::string folder = PlaylistFolder();
-    const platform::IniFile ini(folder + PlaylistIndexFile);
-    const int32_t count =
-        std::min(ini.ReadInteger(PlaylistSection, PlaylistCountName, 0), MaxStoredPlaylists);
-    for (int32_t i = 0; i < count; ++i) {
+    const std::string indexPath = folder + PlaylistIndexFile;
+    const platform::IniFile ini(indexPath);
+    if (ini.Unreadable()) {
+        platform::DebugLog("playlist index " + indexPath + " cannot be read; playlists are not saved");
+        FPlaylistsLocked = true;
+        return;
+    }
+    if (!IsExistingFile(indexPath)) {
+        SetPlaylistFilesAside("playlist file without an index");
+        return;
+    }
+    const auto countText = ini.ReadValue(PlaylistSection, PlaylistCountName);
+    const auto count = countText ? platform::ParseInt32(*countText) : std::nullopt;
+    if (!count || *count < 0 || *count > MaxStoredPlaylists) {
+        MoveDamagedFileAside(indexPath, "playlist index");
+        SetPlaylistFilesAside("playlist file of a damaged index");
+        return;
+    }
+    for (int32_t i = 0; i < *count; ++i) {
         const std::string file = folder + PlaylistFileName(i);
         const auto title = ini.ReadValue(PlaylistSection, TitleKey(i));
-        if (!title && !IsExistingFile(file))
+        if (!title && !std::filesystem::exists(file))
             continue;
         TCvnPlaylistManager* playlist = AddPlaylist();
         playlist->SetTitle(title.value_or(""));
-        playlist->LoadFromFile(file);
+        if (playlist->LoadFromFile(file) == TStoreFileState::Unreadable) {
+            platform::DebugLog("playlist file " + file + " cannot be read; playlists are not saved");
+            FPlaylistsLocked = true;
+        }
     }
 }
 
+// One unit: the index and every playlist file are put in place together;
+// files of positions that no longer exist go only after the new index is in
+// place, and titles of those positions leave the index.
 bool TCvnMyHabitsManager::SavePlaylists() {
+    if (FPlaylistsLocked)
+        return false;
     const std::string folder = PlaylistFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
+    platform::FileGroup save(PlaylistJournalPath());
     platform::IniFile ini(folder + PlaylistIndexFile);
-    ini.WriteInteger(PlaylistSection, PlaylistCountName, GetPlaylistCount());
+    const int32_t count = GetPlaylistCount();
+    ini.WriteInteger(PlaylistSection, PlaylistCountName, count);
+    for (const std::string& key : ini.KeyNames(PlaylistSection))
+        if (const auto position = TitlePosition(key); position && *position >= count)
+            ini.DeleteKey(PlaylistSection, key);
     bool saved = true;
-    for (int32_t i = 0; i < GetPlaylistCount(); ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         const TCvnPlaylistManager& playlist = *FPlaylists[static_cast<size_t>(i)];
         ini.WriteString(PlaylistSection, TitleKey(i), WithoutLineBreaks(playlist.Title()));
         saved = playlist.SaveToFile(folder + PlaylistFileName(i)) && saved;
     }
-    return ini.Close() && saved;
+    saved = ini.Close() && saved;
+    for (const auto& [position, path] : PlaylistFiles(folder))
+        if (position >= count)
+            platform::RemoveFileAtomically(path);
+    return saved && save.Commit();
 }

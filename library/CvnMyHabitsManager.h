@@ -2,11 +2,13 @@
 
 #include "core/CvnComponent.h"
 #include "library/CvnPlaylistManager.h"
+#include "library/ListStore.h"
 
 #include <QDateTime>
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -179,11 +181,24 @@ public:
     // read are skipped.
     void LoadHabits();
     // Writes every list, the playlists and the limits; false when any file
-    // could not be written (the others are written all the same).
+    // could not be written (the others are written all the same). A file
+    // that was there but could not be read at the last load is never
+    // replaced or deleted; the saved playlists are then not saved at all.
     bool SaveHabits();
 
-private:
+    // The saved playlists (their index and files) land as one unit, through
+    // a journal in this folder that the next load finishes.
     std::string PlaylistFolder() const;
+    std::string PlaylistJournalPath() const;
+    void FinishInterruptedSave();
+
+private:
+    template <typename Entry> void LoadHabitList(const std::string& path, THabitList<Entry>& list);
+    template <typename Entry>
+    bool SaveHabitList(const std::string& path, const THabitList<Entry>& list) const;
+    bool SaveList(const std::string& path, const std::vector<std::string>& values) const;
+    void NoteUnreadable(const std::string& path, TStoreFileState state);
+    void SetPlaylistFilesAside(const std::string& reason);
     void LoadPlaylists();
     bool SavePlaylists();
     void LoadFavoriteSongs();
@@ -198,4 +213,7 @@ private:
     std::vector<std::unique_ptr<TCvnPlaylistManager>> FPlaylists;
     std::vector<std::unique_ptr<TCvnMyFavoriteSongData>> FMyFavoriteSongs;
     int32_t FMaxPlaylistCount;
+    // Files that were there but could not be read at the last load.
+    std::set<std::string> FUnreadableFiles;
+    bool FPlaylistsLocked = false;
 };

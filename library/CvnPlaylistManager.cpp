@@ -88,6 +88,6 @@ bool TCvnPlaylistManager::SaveToFile(const std::string& path) const {
     return SaveListStore(path, ItemTexts());
 }
 
-void TCvnPlaylistManager::LoadFromFile(const std::string& path) {
-    LoadListStore(path, [this](const std::string& value) { AddItemFromText(value); });
+TStoreFileState TCvnPlaylistManager::LoadFromFile(const std::string& path) {
+    return LoadListStore(path, [this](const std::string& value) { AddItemFromText(value); });
 }

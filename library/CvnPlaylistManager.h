@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/CvnComponent.h"
-#include "core/CvnMainSetting.h" // TCvnPlaylistSortMode, shared with the settings
+#include "core/CvnPlaylistSortMode.h"
 #include "library/LibraryRecords.h"
+#include "library/ListStore.h"
 
 #include <cstdint>
 #include <functional>
@@ -70,8 +71,9 @@ public:
     // False when the file could not be written or deleted.
     bool SaveToFile(const std::string& path) const;
     // Appends the entries stored at path, each with its stored Id; entries
-    // that cannot be read are skipped. A missing file appends nothing.
-    void LoadFromFile(const std::string& path);
+    // that cannot be read are skipped. A missing file appends nothing; so do
+    // an unreadable one and a damaged one (set aside); the answer tells which.
+    TStoreFileState LoadFromFile(const std::string& path);
     // The entries' record texts, in list order.
     std::vector<std::string> ItemTexts() const;
     // Appends one entry read from a record text; false (nothing appended) when unreadable.

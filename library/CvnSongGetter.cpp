@@ -173,11 +173,16 @@ void TCvnSongGetter::ResolveArtistAlbum() {
     int32_t albumId = FLocalMan->FindAlbumId(FData.ArtistId(), FData.AlbumName());
     TCvnAlbumDetail album;
     if (albumId > 0 && FLocalMan->GetAlbumDetail(albumId, album)) {
+        // Only a date that differs is stored: most songs of an album carry
+        // the date it already has, and an update rewrites the album's entries.
         if (!FData.ReleaseDate().empty()) {
             TUltraText date;
             date.SetText(FData.ReleaseDate());
-            album.SetReleaseDate(date.ParseDate());
-            FLocalMan->UpdateAlbum(albumId, album);
+            const QDate releaseDate = date.ParseDate();
+            if (releaseDate != album.ReleaseDate()) {
+                album.SetReleaseDate(releaseDate);
+                FLocalMan->UpdateAlbum(albumId, album);
+            }
         }
     } else if (albumId <= 0) {
         albumId = FLocalMan->AddAlbum(FData);

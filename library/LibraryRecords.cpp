@@ -135,16 +135,8 @@ bool TCvnFolderFilesListDetail::FromText(std::string text) {
     return true;
 }
 
-const QDateTime& TCvnArtistSongsListDetail::ReleaseDate() const {
-    if (!FReleaseDateText.empty()) {
-        FReleaseDate = stored_time::Parse(FReleaseDateText);
-        FReleaseDateText.clear();
-    }
-    return FReleaseDate;
-}
-
 std::string TCvnArtistSongsListDetail::ToText() const {
-    const QDateTime date = ReleaseDate().isValid() ? ReleaseDate() : QDateTime(NoReleaseDate(), QTime(0, 0));
+    const QDateTime date = FReleaseDate.isValid() ? FReleaseDate : QDateTime(NoReleaseDate(), QTime(0, 0));
     RecordWriter w;
     w.Id(FSongId);
     w.Text(FSongName);
@@ -178,15 +170,8 @@ bool TCvnArtistSongsListDetail::FromText(std::string text) {
     FAlbumName = r.Text();
     if (!r.Id(FCoverId))
         return false;
-    std::string date = r.Text();
-    if (stored_time::IsStoredForm(date)) {
-        FReleaseDateText = std::move(date);
-    } else {
-        const QDateTime read = stored_time::Parse(date);
-        if (!read.isValid())
-            return false;
-        SetReleaseDate(read);
-    }
+    if (!r.DateTime(FReleaseDate))
+        return false;
     FGenres = r.Text();
     return r.Id(FResAlbumId);
 }

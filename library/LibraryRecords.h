@@ -231,13 +231,8 @@ public:
     void SetAlbumName(std::string v) { FAlbumName = std::move(v); }
     int32_t CoverId() const { return FCoverId; }
     void SetCoverId(int32_t v) { FCoverId = v; }
-    // Read from its stored text when first asked for: list walks that never
-    // look at it do not pay for making a local time.
-    const QDateTime& ReleaseDate() const;
-    void SetReleaseDate(QDateTime v) {
-        FReleaseDate = std::move(v);
-        FReleaseDateText.clear();
-    }
+    const QDateTime& ReleaseDate() const { return FReleaseDate; }
+    void SetReleaseDate(QDateTime v) { FReleaseDate = std::move(v); }
     const std::string& Genres() const { return FGenres; }
     void SetGenres(std::string v) { FGenres = std::move(v); }
     int32_t ResAlbumId() const { return FResAlbumId; }
@@ -260,9 +255,7 @@ private:
     int32_t FAlbumId = 0;
     std::string FAlbumName;
     int32_t FCoverId = 0;
-    mutable QDateTime FReleaseDate = QDateTime::currentDateTime();
-    // The stored form of the release date while it has not been read yet.
-    mutable std::string FReleaseDateText;
+    QDateTime FReleaseDate = QDateTime::currentDateTime();
     std::string FGenres;
     int32_t FResAlbumId = 0;
 };

@@ -2,17 +2,44 @@
 
 #include "core/CvnUtils.h"
 #include "core/TextEngine.h"
+#include "platform/AtomicFile.h"
+#include "platform/ByteStream.h"
 #include "platform/DebugLog.h"
 
 #include <filesystem>
 #include <system_error>
 
-bool SaveListStore(const std::string& path, const std::vector<std::string>& values) {
-    if (values.empty()) {
-        std::error_code error;
-        std::filesystem::remove(path, error);
-        return !error;
+namespace {
+
+// The first name of path's damaged copies that is free.
+std::string FreeDamagedName(const std::string& path) {
+    std::string name = path + ".damaged";
+    std::error_code error;
+    for (int copy = 1;
+         std::filesystem::symlink_status(name, error).type() != std::filesystem::file_type::not_found; ++copy)
+        name = path + ".damaged." + std::to_string(copy);
+    return name;
+}
+
+} // namespace
+
+TStoreFileState LoadStoreFile(TTextEngine& store, const std::string& path) {
+    platform::FileReadState state{};
+    const auto stream = platform::FileByteStream::Open(path, &state);
+    if (!stream)
+        return state == platform::FileReadState::Missing ? TStoreFileState::Missing
+                                                         : TStoreFileState::Unreadable;
+    const bool loaded = store.LoadFromStream(*stream, path);
+    if (stream->ReadFailed()) {
+        store.Close();
+        return TStoreFileState::Unreadable;
     }
+    return loaded ? TStoreFileState::Loaded : TStoreFileState::Damaged;
+}
+
+bool SaveListStore(const std::string& path, const std::vector<std::string>& values) {
+    if (values.empty())
+        return platform::RemoveFileAtomically(path);
     TTextEngine store;
     store.New(path);
     bool allStored = true;
@@ -22,23 +49,34 @@ bool SaveListStore(const std::string& path, const std::vector<std::string>& valu
 }
 
 void MoveDamagedFileAside(const std::string& path, const std::string& kind) {
+    const std::string aside = FreeDamagedName(path);
     std::error_code error;
-    std::filesystem::rename(path, path + ".damaged", error);
-    platform::DebugLog(kind + " " + path + " could not be read; kept as .damaged");
+    std::filesystem::rename(path, aside, error);
+    platform::DebugLog(kind + " " + path + " could not be read; kept as " + aside);
+}
+
+void CopyDamagedFileAside(const std::string& path, const std::string& kind) {
+    const std::string aside = FreeDamagedName(path);
+    std::error_code error;
+    std::filesystem::copy_file(path, aside, error);
+    platform::DebugLog(kind + " " + path + " held entries that were set aside; the file is kept as " + aside);
 }
 
 // A file that is refused as damaged is moved aside: the next save of the
 // list would otherwise replace it, or delete it for an empty list.
-void LoadListStore(const std::string& path, const std::function<void(const std::string& value)>& take) {
-    if (!IsExistingFile(path))
-        return;
+TStoreFileState LoadListStore(const std::string& path,
+                              const std::function<void(const std::string& value)>& take) {
     TTextEngine store;
-    if (!store.LoadFromFile(path)) {
+    const TStoreFileState state = LoadStoreFile(store, path);
+    if (state == TStoreFileState::Damaged)
         MoveDamagedFileAside(path, "list file");
-        return;
-    }
+    if (state == TStoreFileState::Unreadable)
+        platform::DebugLog("list file " + path + " exists but cannot be read; it is left as it is");
+    if (state != TStoreFileState::Loaded)
+        return state;
     std::string value;
     for (int i = 0; i < store.GetCount(); ++i)
         if (store.GetValue(i, value))
             take(value);
+    return state;
 }

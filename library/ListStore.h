@@ -4,9 +4,19 @@
 #include <string>
 #include <vector>
 
+class TTextEngine;
+
 // The file form shared by playlists and habit lists: a binary key/value store,
 // not scrambled, with one entry per list position (key FormatIdKey of the
 // position, from 0) whose value is the entry's record text.
+
+// What reading a store file found. A file that is there but cannot be read is
+// never "missing": whatever would replace it must not.
+enum class TStoreFileState { Loaded, Missing, Unreadable, Damaged };
+
+// Loads the store file at path into a closed store. Damaged: the bytes are
+// no store (the file is left where it is; the caller sets it aside).
+TStoreFileState LoadStoreFile(TTextEngine& store, const std::string& path);
 
 // Writes values as such a store at path, replacing the file through a
 // temporary file and a rename; an empty list deletes the file instead (a
@@ -15,10 +25,15 @@
 bool SaveListStore(const std::string& path, const std::vector<std::string>& values);
 
 // Calls take(value) for every entry of the store at path, in key order.
-// Nothing happens when the file is missing; a damaged file gives no entries
-// and is renamed to path + ".damaged".
-void LoadListStore(const std::string& path, const std::function<void(const std::string& value)>& take);
+// Nothing happens when the file is missing or unreadable; a damaged file
+// gives no entries and is set aside.
+TStoreFileState LoadListStore(const std::string& path,
+                              const std::function<void(const std::string& value)>& take);
 
-// Renames a store file that could not be read to path + ".damaged", so that it
-// stays for recovery and the next save cannot replace it; kind names it in the log.
+// Renames a store file that could not be read to path + ".damaged" (or
+// ".damaged.1", ".damaged.2", ... when earlier copies are there: none is ever
+// replaced), so that it stays for recovery and the next save cannot replace
+// it; kind names it in the log.
 void MoveDamagedFileAside(const std::string& path, const std::string& kind);
+// The same as a copy, for a file whose readable part stays in use.
+void CopyDamagedFileAside(const std::string& path, const std::string& kind);

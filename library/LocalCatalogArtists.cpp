@@ -144,7 +144,7 @@ int32_t TCvnLocalManager::AddSong(int32_t fileId, const TCvnSongData& data) {
     entry.SetCoverId(album.CoverId());
     entry.SetReleaseDate(QDateTime(listDate, QTime(0, 0)));
     entry.SetGenres(data.Genres());
-    FArtistSongsListCache->Put(ArtistSongsKey(data.ArtistName(), data.AlbumName(), songId), entry.ToText());
+    FArtistSongs.Put(ArtistSongsKey(data.ArtistName(), data.AlbumName(), songId), entry);
     return songId;
 }
 
@@ -201,14 +201,9 @@ bool TCvnLocalManager::RenameArtist(int32_t artistId, const std::string& name) {
     FArtistIdsCache->Put(FormatIdKey(artistId), name);
     FArtistNamesCache->DeleteKey(oldName);
     FArtistNamesCache->Put(name, FormatIdKey(artistId));
-    RewriteArtistSongs(
-        [&](TCvnArtistSongsListDetail& entry) {
-            if (entry.ArtistId() != artistId)
-                return false;
-            entry.SetArtistName(name);
-            return true;
-        },
-        true);
+    OpenArtistSongsListCache();
+    RekeyEntries(FArtistSongs.KeysOfArtist(artistId),
+                 [&](TCvnArtistSongsListDetail& entry) { entry.SetArtistName(name); });
     return true;
 }
 
@@ -227,14 +222,10 @@ bool TCvnLocalManager::RenameAlbum(int32_t albumId, const std::string& name) {
     FAlbumIdsCache->Put(FormatIdKey(albumId), album.ToText());
     FAlbumNamesCache->DeleteKey(AlbumNameKey(album.ArtistId(), oldName));
     FAlbumNamesCache->Put(AlbumNameKey(album.ArtistId(), name), FormatIdKey(albumId));
-    RewriteArtistSongs(
-        [&](TCvnArtistSongsListDetail& entry) {
-            if (entry.AlbumId() != albumId)
-                return false;
-            entry.SetAlbumName(name);
-            return true;
-        },
-        true);
+    // The entries take keys with the new name, so they sort with the album's later songs.
+    OpenArtistSongsListCache();
+    RekeyEntries(FArtistSongs.KeysOfAlbum(albumId),
+                 [&](TCvnArtistSongsListDetail& entry) { entry.SetAlbumName(name); });
     return true;
 }
 
@@ -254,42 +245,39 @@ bool TCvnLocalManager::RenameSong(int32_t songId, const std::string& name) {
     FSongNamesCache->Put(SongNameKey(name, song.ArtistId(), song.AlbumId()), FormatIdKey(songId));
 
     OpenArtistSongsListCache();
-    WalkList<TCvnArtistSongsListDetail>(*FArtistSongsListCache, false,
-                                        [&](int i, TCvnArtistSongsListDetail& entry) {
-                                            if (entry.SongId() != songId)
-                                                return true;
-                                            entry.SetSongName(name);
-                                            std::string key;
-                                            FArtistSongsListCache->GetKey(i, key);
-                                            FArtistSongsListCache->ReplaceAt(i, key, entry.ToText());
-                                            return false;
-                                        });
+    const std::string key = FArtistSongs.KeyOfSong(songId, false);
+    TCvnArtistSongsListDetail entry;
+    if (!key.empty() && FArtistSongs.Read(key, entry)) {
+        entry.SetSongName(name);
+        FArtistSongs.Put(key, entry);
+    }
     return true;
 }
 
 // The stored name and artist are kept whatever the record says: they are the
 // album's name key, which only RenameAlbum changes. An album that is not in
-// the catalogue is not created here (it would have no name key).
+// the catalogue is not created here (it would have no name key). An update
+// that changes nothing writes nothing, so re-identifying songs leaves the
+// stores as they are.
 bool TCvnLocalManager::UpdateAlbum(int32_t albumId, const TCvnAlbumDetail& album) {
     std::lock_guard lock(FLibraryLock);
     TCvnAlbumDetail stored;
     if (!IsStorableField(album.Genres()) || !GetAlbumDetail(albumId, stored))
         return false;
-    stored.SetReleaseDate(album.ReleaseDate());
+    const QDate date = album.ReleaseDate().isValid() ? album.ReleaseDate() : NoReleaseDate();
+    if (stored.ReleaseDate() == date && stored.Genres() == album.Genres() &&
+        stored.CoverId() == album.CoverId())
+        return true;
+    stored.SetReleaseDate(date);
     stored.SetGenres(album.Genres());
     stored.SetCoverId(album.CoverId());
     if (UseDatabase() && !FDatabase->UpdateAlbum(albumId, stored))
         return false;
-    RewriteArtistSongs(
-        [&](TCvnArtistSongsListDetail& entry) {
-            if (entry.AlbumId() != albumId)
-                return false;
-            entry.SetReleaseDate(QDateTime(stored.ReleaseDate(), QTime(0, 0)));
-            entry.SetGenres(stored.Genres());
-            entry.SetCoverId(stored.CoverId());
-            return true;
-        },
-        false);
+    RewriteAlbumEntries(albumId, [&](TCvnArtistSongsListDetail& entry) {
+        entry.SetReleaseDate(QDateTime(stored.ReleaseDate(), QTime(0, 0)));
+        entry.SetGenres(stored.Genres());
+        entry.SetCoverId(stored.CoverId());
+    });
     FAlbumIdsCache->Put(FormatIdKey(albumId), stored.ToText());
     return true;
 }
@@ -303,9 +291,7 @@ void TCvnLocalManager::DeleteSong(int32_t songId) {
     if (UseDatabase() && !FDatabase->DeleteSong(songId))
         return;
     OpenArtistSongsListCache();
-    RemoveListEntries<TCvnArtistSongsListDetail>(
-        *FArtistSongsListCache, true,
-        [&](const TCvnArtistSongsListDetail& entry) { return entry.SongId() == songId; });
+    FArtistSongs.Remove(FArtistSongs.KeyOfSong(songId, true));
     TCvnSongDetail song;
     if (GetSongDetail(songId, song))
         FSongNamesCache->DeleteKey(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()));
@@ -326,9 +312,8 @@ void TCvnLocalManager::DeleteAlbum(int32_t artistId, int32_t albumId, const std:
     if (UseDatabase() && !FDatabase->DeleteAlbum(albumId))
         return;
     OpenArtistSongsListCache();
-    RemoveListEntries<TCvnArtistSongsListDetail>(
-        *FArtistSongsListCache, false,
-        [&](const TCvnArtistSongsListDetail& entry) { return entry.AlbumId() == albumId; });
+    for (const std::string& key : FArtistSongs.KeysOfAlbum(albumId))
+        FArtistSongs.Remove(key);
     ForgetSongs([&](const TCvnSongDetail& song) { return song.AlbumId() == albumId; });
     FAlbumIdsCache->DeleteKey(FormatIdKey(albumId));
     FAlbumNamesCache->DeleteKey(AlbumNameKey(album.ArtistId(), album.AlbumName()));
@@ -346,9 +331,8 @@ void TCvnLocalManager::DeleteArtist(int32_t artistId, const std::vector<int32_t>
     if (UseDatabase() && !FDatabase->DeleteArtist(artistId))
         return;
     OpenArtistSongsListCache();
-    RemoveListEntries<TCvnArtistSongsListDetail>(
-        *FArtistSongsListCache, false,
-        [&](const TCvnArtistSongsListDetail& entry) { return entry.ArtistId() == artistId; });
+    for (const std::string& key : FArtistSongs.KeysOfArtist(artistId))
+        FArtistSongs.Remove(key);
     ForgetSongs([&](const TCvnSongDetail& song) { return song.ArtistId() == artistId; });
     ForgetAlbumsOfArtist(artistId);
     const std::string name = StoredArtistName(artistId);
@@ -394,12 +378,7 @@ TCvnArtistSongsListDetail* TCvnLocalManager::ArtistSongsListItem(int i) {
 void TCvnLocalManager::GetSongIdsOfFile(int32_t fileId, std::vector<int32_t>& songIds) {
     std::lock_guard lock(FLibraryLock);
     OpenArtistSongsListCache();
-    WalkList<TCvnArtistSongsListDetail>(*FArtistSongsListCache, false,
-                                        [&](int, TCvnArtistSongsListDetail& entry) {
-                                            if (entry.FileId() == fileId)
-                                                songIds.push_back(entry.SongId());
-                                            return true;
-                                        });
+    FArtistSongs.SongIdsOfFile(fileId, songIds);
 }
 
 // The artist's entries are sorted by album name, so each album comes once, in
@@ -407,26 +386,13 @@ void TCvnLocalManager::GetSongIdsOfFile(int32_t fileId, std::vector<int32_t>& so
 void TCvnLocalManager::GetAlbumIdsOfArtist(int32_t artistId, std::vector<int32_t>& albumIds) {
     std::lock_guard lock(FLibraryLock);
     OpenArtistSongsListCache();
-    int32_t lastAdded = 0;
-    WalkList<TCvnArtistSongsListDetail>(
-        *FArtistSongsListCache, false, [&](int, TCvnArtistSongsListDetail& entry) {
-            if (entry.ArtistId() == artistId && entry.AlbumId() != lastAdded) {
-                albumIds.push_back(entry.AlbumId());
-                lastAdded = entry.AlbumId();
-            }
-            return true;
-        });
+    FArtistSongs.AlbumIdsOfArtist(artistId, albumIds);
 }
 
 void TCvnLocalManager::GetSongIdsOfAlbum(int32_t artistId, int32_t albumId, std::vector<int32_t>& songIds) {
     std::lock_guard lock(FLibraryLock);
     OpenArtistSongsListCache();
-    WalkList<TCvnArtistSongsListDetail>(*FArtistSongsListCache, false,
-                                        [&](int, TCvnArtistSongsListDetail& entry) {
-                                            if (entry.ArtistId() == artistId && entry.AlbumId() == albumId)
-                                                songIds.push_back(entry.SongId());
-                                            return true;
-                                        });
+    FArtistSongs.SongIdsOfAlbum(artistId, albumId, songIds);
 }
 
 int TCvnLocalManager::GetArtistCount() {
@@ -447,25 +413,31 @@ int TCvnLocalManager::GetSongCount() {
     return FArtistSongsListCache->GetCount();
 }
 
-// Writes back every entry that change accepts (and alters); with rekey the
-// entries get keys built from their new names and the list is sorted again.
-void TCvnLocalManager::RewriteArtistSongs(const std::function<bool(TCvnArtistSongsListDetail&)>& change,
-                                          bool rekey) {
+// Writes back the entries of keys after change has renamed them, under keys
+// built from their new names.
+void TCvnLocalManager::RekeyEntries(const std::vector<std::string>& keys,
+                                    const std::function<void(TCvnArtistSongsListDetail&)>& change) {
+    TCvnArtistSongsListDetail entry;
+    for (const std::string& key : keys) {
+        if (!FArtistSongs.Read(key, entry))
+            continue;
+        change(entry);
+        FArtistSongs.Rekey(key, ArtistSongsKey(entry.ArtistName(), entry.AlbumName(), entry.SongId()), entry);
+    }
+}
+
+// Writes back every list entry of the album after change has altered it; the
+// keys stay, so the entries keep their places.
+void TCvnLocalManager::RewriteAlbumEntries(int32_t albumId,
+                                           const std::function<void(TCvnArtistSongsListDetail&)>& change) {
     OpenArtistSongsListCache();
-    std::string key;
-    WalkList<TCvnArtistSongsListDetail>(
-        *FArtistSongsListCache, false, [&](int i, TCvnArtistSongsListDetail& entry) {
-            if (!change(entry))
-                return true;
-            if (rekey)
-                key = ArtistSongsKey(entry.ArtistName(), entry.AlbumName(), entry.SongId());
-            else
-                FArtistSongsListCache->GetKey(i, key);
-            FArtistSongsListCache->ReplaceAt(i, key, entry.ToText());
-            return true;
-        });
-    if (rekey)
-        FArtistSongsListCache->Sort();
+    TCvnArtistSongsListDetail entry;
+    for (const std::string& key : FArtistSongs.KeysOfAlbum(albumId)) {
+        if (!FArtistSongs.Read(key, entry))
+            continue;
+        change(entry);
+        FArtistSongs.Put(key, entry);
+    }
 }
 
 std::string TCvnLocalManager::CoverFolder() const {
@@ -547,14 +519,7 @@ bool TCvnLocalManager::SetAlbumCover(int32_t albumId, const QImage& picture) {
     if (UseDatabase() && !FDatabase->UpdateAlbum(albumId, album))
         return false;
     FAlbumIdsCache->Put(FormatIdKey(albumId), album.ToText());
-    RewriteArtistSongs(
-        [&](TCvnArtistSongsListDetail& entry) {
-            if (entry.AlbumId() != albumId)
-                return false;
-            entry.SetCoverId(coverId);
-            return true;
-        },
-        false);
+    RewriteAlbumEntries(albumId, [&](TCvnArtistSongsListDetail& entry) { entry.SetCoverId(coverId); });
     return true;
 }
 

@@ -17,41 +17,6 @@
 
 inline const QString StoredDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-// Stored times in their stored form ("yyyy-MM-dd HH:mm:ss") are checked and
-// read directly: Qt's format parser, and every local QDateTime made, cost
-// tens of microseconds (the time zone file is looked at each time), which a
-// walk of a list of 100,000 entries would pay for every entry.
-namespace stored_time {
-
-inline int Digits(const std::string& text, size_t at, size_t count) {
-    int value = 0;
-    for (size_t i = at; i < at + count; ++i)
-        value = value * 10 + (text[i] - '0');
-    return value;
-}
-
-// True when text is a valid time in the stored form.
-inline bool IsStoredForm(const std::string& text) {
-    constexpr std::string_view Shape = "dddd-dd-dd dd:dd:dd";
-    if (text.size() != Shape.size())
-        return false;
-    for (size_t i = 0; i < Shape.size(); ++i)
-        if (Shape[i] == 'd' ? (text[i] < '0' || text[i] > '9') : text[i] != Shape[i])
-            return false;
-    return QDate::isValid(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2)) &&
-           QTime::isValid(Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2));
-}
-
-// The local time that text names; invalid when it names none.
-inline QDateTime Parse(const std::string& text) {
-    if (!IsStoredForm(text))
-        return QDateTime::fromString(QString::fromStdString(text), StoredDateTimeFormat);
-    return {QDate(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2)),
-            QTime(Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2))};
-}
-
-} // namespace stored_time
-
 class RecordWriter {
 public:
     void Text(std::string_view field) {
@@ -71,18 +36,52 @@ private:
     bool FFirst = true;
 };
 
+// Reads a stored time ("yyyy-MM-dd HH:mm:ss") without the locale's parser,
+// which is slow and asks the time zone for every record. A library holds few
+// distinct dates and reads them in runs (an album's songs lie together), so
+// the last time built is kept per thread and handed out again.
+inline bool ParseStoredDateTime(std::string_view text, QDateTime& value) {
+    thread_local std::string lastText;
+    thread_local QDateTime lastValue;
+    if (!lastText.empty() && text == lastText) {
+        value = lastValue;
+        return true;
+    }
+    constexpr std::string_view Shape = "0000-00-00 00:00:00";
+    if (text.size() != Shape.size())
+        return false;
+    for (size_t i = 0; i < Shape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (Shape[i] == '0' ? !digit : text[i] != Shape[i])
+            return false;
+    }
+    const auto number = [&](size_t at, size_t length) {
+        int result = 0;
+        for (size_t i = at; i < at + length; ++i)
+            result = result * 10 + (text[i] - '0');
+        return result;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return false;
+    const QDateTime read(date, time);
+    if (!read.isValid())
+        return false;
+    lastText = text;
+    lastValue = read;
+    value = read;
+    return true;
+}
+
 // Each reader of a field takes the next field; a missing field reads as empty.
 class RecordReader {
 public:
-    explicit RecordReader(std::string text) : FRest(std::move(text)) {}
+    explicit RecordReader(std::string text) : FText(std::move(text)), FRest(FText) {}
 
-    std::string Text() {
-        std::string head;
-        SplitFirstField(FieldSeparator, FRest, head);
-        return head;
-    }
-    bool Id(int32_t& value) { return ParseIdField(Text(), value); }
-    bool Number(int32_t& value) { return ParseIdField(Text(), value); }
+    std::string Text() { return std::string(NextField()); }
+    bool Id(int32_t& value) { return ParseIdField(NextField(), value); }
+    bool Number(int32_t& value) { return ParseIdField(NextField(), value); }
     bool Type(TCvnSongType& type) {
         int32_t ordinal = 0;
         if (!Number(ordinal) || ordinal < 0 || ordinal > static_cast<int32_t>(TCvnSongType::mafNone))
@@ -91,19 +90,21 @@ public:
         return true;
     }
     // False, value unchanged, for text that is not a stored time.
-    bool DateTime(QDateTime& value) {
-        const QDateTime read = stored_time::Parse(Text());
-        if (!read.isValid())
-            return false;
-        value = read;
-        return true;
-    }
+    bool DateTime(QDateTime& value) { return ParseStoredDateTime(NextField(), value); }
     // The album's year, month and day fall back to a default instead of failing.
     int32_t NumberOr(int32_t fallback) {
         int32_t value = 0;
-        return ParseIdField(Text(), value) ? value : fallback;
+        return ParseIdField(NextField(), value) ? value : fallback;
     }
 
 private:
-    std::string FRest;
+    std::string_view NextField() {
+        const size_t at = FRest.find(FieldSeparator);
+        const std::string_view head = FRest.substr(0, at);
+        FRest = at == std::string_view::npos ? std::string_view{} : FRest.substr(at + FieldSeparator.size());
+        return head;
+    }
+
+    std::string FText;
+    std::string_view FRest;
 };

@@ -24,14 +24,16 @@ template <typename Record> bool ReadRecord(TTextEngine& idStore, int32_t id, Rec
 }
 
 // Calls visit(index, entry) for every readable entry of a list store, first
-// to last or last to first; visit returns false to end the walk.
+// to last or last to first; visit returns false to end the walk. One record
+// serves the whole walk, refilled for each entry: building a record costs
+// more than reading one.
 template <typename Entry>
 void WalkList(TTextEngine& list, bool backwards, const std::function<bool(int, Entry&)>& visit) {
     const int count = list.GetCount();
     std::string value;
+    Entry entry;
     for (int step = 0; step < count; ++step) {
         const int i = backwards ? count - 1 - step : step;
-        Entry entry;
         if (list.GetValue(i, value) && entry.FromText(value) && !visit(i, entry))
             return;
     }

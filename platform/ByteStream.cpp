@@ -85,24 +85,45 @@ size_t MemoryByteStream::Read(void* buffer, size_t count) {
     return n;
 }
 
-std::unique_ptr<FileByteStream> FileByteStream::Open(const std::string& path) {
+namespace {
+
+std::function<ReadFault(const std::string&)> gReadFaultHook;
+
+ReadFault FaultFor(const std::string& path) {
+    return gReadFaultHook ? gReadFaultHook(path) : ReadFault::None;
+}
+
+} // namespace
+
+void SetReadFaultHook(std::function<ReadFault(const std::string& path)> hook) {
+    gReadFaultHook = std::move(hook);
+}
+
+std::unique_ptr<FileByteStream> FileByteStream::Open(const std::string& path, FileReadState* state) {
+    FileReadState ignored{};
+    FileReadState& result = state != nullptr ? *state : ignored;
     // O_NONBLOCK keeps open() from waiting for a writer on a FIFO; the type
     // check below then refuses it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
+        result = errno == ENOENT || errno == ENOTDIR ? FileReadState::Missing : FileReadState::Unreadable;
         return nullptr;
+    }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || FaultFor(path) == ReadFault::Open) {
         ::close(fd);
+        result = FileReadState::Unreadable;
         return nullptr;
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return std::unique_ptr<FileByteStream>(new FileByteStream(fd, static_cast<uint64_t>(info.st_size)));
+    result = FileReadState::Read;
+    return std::unique_ptr<FileByteStream>(new FileByteStream(fd, static_cast<uint64_t>(info.st_size), path));
 }
 
-FileByteStream::FileByteStream(int fd, uint64_t size) : FFd(fd), FSize(size) {}
+FileByteStream::FileByteStream(int fd, uint64_t size, std::string path)
+    : FFd(fd), FSize(size), FPath(std::move(path)) {}
 
 FileByteStream::~FileByteStream() {
     ::close(FFd);
@@ -126,12 +147,18 @@ bool FileByteStream::Seek(uint64_t pos) {
 size_t FileByteStream::Read(void* buffer, size_t count) {
     // The size is taken at open: a file that shrinks meanwhile gives short reads.
     const size_t wanted = static_cast<size_t>(std::min<uint64_t>(count, Remaining()));
+    if (wanted > 0 && FaultFor(FPath) == ReadFault::Read) {
+        FReadFailed = true;
+        return 0;
+    }
     size_t done = 0;
     while (done < wanted) {
         const ssize_t n = ::pread(FFd, static_cast<char*>(buffer) + done, wanted - done,
                                   static_cast<off_t>(FPosition + done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0)
+            FReadFailed = true;
         if (n <= 0)
             break;
         done += static_cast<size_t>(n);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,11 +57,17 @@ private:
     uint64_t FPosition = 0;
 };
 
+// Why a file gave no bytes: it is not there, or it is there but cannot be
+// read (no permission, an I/O error, not a regular file). Stores and lists
+// treat the two differently: a missing file starts empty, an unreadable one
+// must never be replaced.
+enum class FileReadState { Read, Missing, Unreadable };
+
 // A regular file opened for reading. Open refuses folders, FIFOs, devices and
 // sockets without blocking on them, so a scan never hangs on a named pipe.
 class FileByteStream : public ByteStream {
 public:
-    static std::unique_ptr<FileByteStream> Open(const std::string& path);
+    static std::unique_ptr<FileByteStream> Open(const std::string& path, FileReadState* state = nullptr);
     ~FileByteStream() override;
     FileByteStream(const FileByteStream&) = delete;
     FileByteStream& operator=(const FileByteStream&) = delete;
@@ -69,16 +76,26 @@ public:
     uint64_t Position() const override;
     bool Seek(uint64_t pos) override;
     size_t Read(void* buffer, size_t count) override;
+    // True once a read failed for another reason than the end of the file.
+    bool ReadFailed() const { return FReadFailed; }
 
 private:
-    FileByteStream(int fd, uint64_t size);
+    FileByteStream(int fd, uint64_t size, std::string path);
 
     int FFd;
     uint64_t FSize;
     uint64_t FPosition = 0;
+    std::string FPath;
+    bool FReadFailed = false;
 };
 
 // Reads a whole regular file into memory when it is at most maxBytes long.
 std::optional<std::string> ReadWholeFile(const std::string& path, uint64_t maxBytes);
+
+// Test hook: makes chosen files fail to open, or fail on every read, as a
+// missing permission or a disk error would (tests may run as root, which
+// reads any file). Empty (the default) in the program.
+enum class ReadFault { None, Open, Read };
+void SetReadFaultHook(std::function<ReadFault(const std::string& path)> hook);
 
 } // namespace platform

@@ -56,6 +56,8 @@ public:
     void DeleteKey(std::string_view section, std::string_view key);
     void EraseSection(std::string_view section);
 
+    // True when the file was there but could not be read whole at creation.
+    bool Unreadable() const { return FUnreadable; }
     // True when there are changes that Close has not written yet.
     bool Modified() const { return FModified; }
     // Writes the changes, if any. True when nothing needed writing or the file

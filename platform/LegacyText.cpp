@@ -48,6 +48,97 @@ size_t Utf8SequenceLength(std::string_view s) {
     return length;
 }
 
+// The code point of the valid UTF-8 sequence of the given length at the start of s.
+uint32_t CodePointOf(std::string_view s, size_t length) {
+    const auto lead = static_cast<unsigned char>(s[0]);
+    if (length == 1)
+        return lead;
+    uint32_t code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i)
+        code = (code << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    return code;
+}
+
+// Calls take(code point) for each character of valid UTF-8 text.
+template <typename Take> void ForEachCodePoint(std::string_view text, Take take) {
+    while (!text.empty()) {
+        const size_t length = Utf8SequenceLength(text);
+        take(CodePointOf(text, length), length);
+        text.remove_prefix(length);
+    }
+}
+
+bool IsCjkCodePage(const std::string& codePage) {
+    std::string name;
+    for (char c : codePage)
+        name.push_back(UpperAscii(c));
+    for (const char* cjk :
+         {"GB", "BIG5", "CP936", "CP950", "CP949", "CP932", "SHIFT_JIS", "SJIS", "EUC-CN", "EUC-TW", "EUC-KR",
+          "EUC-JP", "EUCCN", "EUCTW", "EUCKR", "EUCJP", "UHC", "JOHAB"}) {
+        if (name.starts_with(cjk))
+            return true;
+    }
+    return false;
+}
+
+bool IsCjkCharacter(uint32_t code) {
+    return (code >= 0x2E80 && code <= 0x9FFF) || (code >= 0xAC00 && code <= 0xD7AF) ||
+           (code >= 0xF900 && code <= 0xFAFF) || (code >= 0xFF00 && code <= 0xFFEF) ||
+           (code >= 0x20000 && code <= 0x2FFFF);
+}
+
+// The letters of the alphabets whose words are written with two-byte UTF-8.
+enum class Alphabet { None, Latin, Greek, Cyrillic, Hebrew, Arabic };
+
+Alphabet AlphabetOf(uint32_t code) {
+    if (code >= 0xC0 && code <= 0x17F && code != 0xD7 && code != 0xF7)
+        return Alphabet::Latin;
+    if (code >= 0x386 && code <= 0x3CE && code != 0x3A2)
+        return Alphabet::Greek;
+    if (code >= 0x400 && code <= 0x45F)
+        return Alphabet::Cyrillic;
+    if (code >= 0x5D0 && code <= 0x5EA)
+        return Alphabet::Hebrew;
+    if (code >= 0x620 && code <= 0x64A)
+        return Alphabet::Arabic;
+    return Alphabet::None;
+}
+
+// True when valid UTF-8 text reads as writing in one alphabet: accented
+// letters beside ASCII letters, or at least four letters of another
+// alphabet. Two or three such letters alone are what CJK legacy text looks
+// like when it happens to be valid UTF-8.
+bool ReadsAsOneAlphabet(std::string_view utf8) {
+    constexpr int MinLettersAlone = 4;
+    Alphabet alphabet = Alphabet::None;
+    int letters = 0;
+    bool asciiLetters = false;
+    bool mixed = false;
+    ForEachCodePoint(utf8, [&](uint32_t code, size_t) {
+        if (code < 0x80) {
+            asciiLetters = asciiLetters || (code | 0x20) - 'a' < 26;
+            return;
+        }
+        const Alphabet of = AlphabetOf(code);
+        mixed = mixed || of == Alphabet::None || (alphabet != Alphabet::None && of != alphabet);
+        alphabet = of;
+        ++letters;
+    });
+    if (mixed || alphabet == Alphabet::None)
+        return false;
+    return alphabet == Alphabet::Latin ? asciiLetters : letters >= MinLettersAlone;
+}
+
+bool HasOnlyShortSequences(std::string_view utf8) {
+    bool shortOnly = true;
+    bool multiByte = false;
+    ForEachCodePoint(utf8, [&](uint32_t, size_t length) {
+        shortOnly = shortOnly && length <= 2;
+        multiByte = multiByte || length == 2;
+    });
+    return shortOnly && multiByte;
+}
+
 // One conversion descriptor per thread and direction; iconv_t is not shareable.
 class Converter {
 public:
@@ -242,6 +333,20 @@ std::string LegacyToUtf8(std::string_view bytes) {
         return std::string(bytes);
     auto& converter = ThreadConverter(kToUtf8, LegacyCodePage(), "UTF-8");
     return converter.Convert(bytes, kReplacement);
+}
+
+std::string LegacyTagTextToUtf8(std::string_view bytes) {
+    if (!IsValidUtf8(bytes))
+        return LegacyToUtf8(bytes);
+    const std::string codePage = LegacyCodePage();
+    if (!IsCjkCodePage(codePage) || !HasOnlyShortSequences(bytes) || ReadsAsOneAlphabet(bytes))
+        return std::string(bytes);
+    auto& converter = ThreadConverter(kToUtf8, codePage, "UTF-8");
+    const std::string converted = converter.Convert(bytes, kReplacement);
+    bool allCjk = true;
+    ForEachCodePoint(
+        converted, [&](uint32_t code, size_t) { allCjk = allCjk && (code < 0x80 || IsCjkCharacter(code)); });
+    return allCjk ? converted : std::string(bytes);
 }
 
 std::string Utf8ToLegacy(std::string_view utf8) {

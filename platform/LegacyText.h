@@ -26,6 +26,16 @@ std::string CodePageOfLocale(std::string_view locale);
 // legacy code page with every byte that cannot be converted becoming U+FFFD.
 std::string LegacyToUtf8(std::string_view bytes);
 
+// Legacy tag text (ID3v1 fields, ID3v2 text frames of encoding 0) as UTF-8.
+// Short CJK legacy texts often happen to be valid UTF-8 made of two-byte
+// sequences (GBK "远夜", D4 B6 D2 B9, reads as "Զҹ"), which LegacyToUtf8
+// would keep. So when the legacy code page is a CJK one, text whose UTF-8
+// reading has only one- and two-byte sequences and is no word of one
+// alphabet (Latin, Greek, Cyrillic, Hebrew, Arabic), and which converts
+// cleanly through the code page to CJK characters, is read in the code page.
+// Everything else is read as LegacyToUtf8 reads it.
+std::string LegacyTagTextToUtf8(std::string_view bytes);
+
 // UTF-8 text in the legacy code page (for files that must hold legacy bytes).
 // Characters the code page lacks become "?".
 std::string Utf8ToLegacy(std::string_view utf8);

@@ -90,9 +90,14 @@ QSize Buffer32::TextExtent(std::string_view text) const {
 }
 
 void Buffer32::TextOut(int x, int y, std::string_view text) {
-    if (FImage.isNull())
+    TextOut(x, y, text, FImage.rect());
+}
+
+void Buffer32::TextOut(int x, int y, std::string_view text, const QRect& clip) {
+    if (FImage.isNull() || clip.isEmpty())
         return;
     QPainter painter(&FImage);
+    painter.setClipRect(clip);
     painter.setFont(ToQFont(Font));
     painter.setPen(OpaqueTextColor(Font.Color));
     painter.drawText(QRect(x, y, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,

@@ -52,6 +52,8 @@ public:
 
     // Text on one line with its cell's top-left at (x, y), in Font.Color.
     void TextOut(int x, int y, std::string_view text);
+    // The same, clipped to clip.
+    void TextOut(int x, int y, std::string_view text, const QRect& clip);
     // Text on one line inside rect, aligned by alignment (Qt::Alignment flags)
     // and clipped to rect, in Font.Color.
     void TextRect(const QRect& rect, std::string_view text, int alignment = Qt::AlignLeft | Qt::AlignTop);

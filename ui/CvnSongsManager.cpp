@@ -150,6 +150,9 @@ void TCvnSongsManager::SaveHabits() {
 }
 
 void TCvnSongsManager::SaveNowPlaying() {
+    // Before any playlist was saved the folder may not exist yet.
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(NowPlayingPath()).parent_path(), error);
     // An empty list leaves no file behind, which loads as the same empty list.
     FMCPlaylist->SaveToFile(NowPlayingPath());
 }

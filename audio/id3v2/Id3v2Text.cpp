@@ -78,6 +78,8 @@ std::string DecodeText(std::string_view bytes, uint8_t encoding) {
         text = DecodeUtf16(bytes, encoding == static_cast<uint8_t>(TTextEncoding::Utf16BigEndian));
     else if (encoding == static_cast<uint8_t>(TTextEncoding::Utf8))
         text = Utf8WithReplacements(bytes); // declared UTF-8: never read in the legacy code page
+    else if (encoding == static_cast<uint8_t>(TTextEncoding::Latin1))
+        text = platform::LegacyTagTextToUtf8(bytes);
     else
         text = platform::LegacyToUtf8(bytes);
     while (!text.empty() && text.back() == '\0')

@@ -32,6 +32,7 @@ TEST(MP3Id3v1, ReadsFieldsCutAtNulAndTrimmed) {
         {std::string("Cut\0Rest", 8), "Cut"},
         {std::string(30, 'x'), std::string(30, 'x')},
         {"\xC4\xE3\xBA\xC3", "\xE4\xBD\xA0\xE5\xA5\xBD"}, // legacy GB bytes read as UTF-8
+        {"\xD4\xB6\xD2\xB9", "\xE8\xBF\x9C\xE5\xA4\x9C"}, // GB bytes that are also valid UTF-8
     };
     for (const auto& c : cases) {
         const auto tag = Read(std::string(500, 'a') + Id3v1Block(c.title));

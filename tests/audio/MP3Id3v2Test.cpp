@@ -81,6 +81,7 @@ TEST(MP3Id3v2, TextEncodingsDecodeToUtf8) {
         {"latin, terminator dropped", Text(0, "Song" + zero), "Song"},
         {"legacy code page", Text(0, "\xD6\xD0\xCE\xC4"), "中文"},
         {"utf-8 kept in encoding 0", Text(0, "Grüße"), "Grüße"},
+        {"legacy text that is also valid utf-8", Text(0, "\xD4\xB6\xD2\xB9"), "远夜"},
         {"utf-16 little-endian mark", Text(1, Utf16LeMark + Utf16("AB")), "AB"},
         {"utf-16 big-endian mark", Text(1, Utf16BeMark + Utf16("AB", true)), "AB"},
         {"utf-16 without mark", Text(1, Utf16("AB")), "AB"},

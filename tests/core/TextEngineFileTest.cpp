@@ -1,5 +1,7 @@
 #include "core/TextEngine.h"
 
+#include "core/CvnUtils.h"
+
 #include "platform/ByteStream.h"
 #include "support/TestEnvironment.h"
 
@@ -136,15 +138,27 @@ TEST(TextEngineFile, SavedBytesFollowTheFormatExactly) {
               StoreFile({{"Apple", "1"}, {"banana", "22"}, {"Cherry", "333"}, {"\xB9\xFB", "fruit"}}));
 }
 
-TEST(TextEngineFile, StaleBytesAreSavedWithTheRest) {
+// Replaced and deleted entries leave nothing in the file, and a file that
+// still holds such bytes loads without them.
+TEST(TextEngineFile, OnlyLiveEntriesAreSavedAndLoaded) {
     const std::string path = MakeTempFolder() + "stale.dat";
     TTextEngine store;
-    Fill(store, path, {{"k", "old"}, {"k", "new"}});
+    Fill(store, path, {{"k", "old"}, {"gone", "x"}, {"k", "new"}});
+    for (int i = 0; i < 100; ++i)
+        store.Put("k", i % 2 ? "new" : "odd");
+    store.DeleteKey("gone");
     ASSERT_TRUE(store.Save());
-    std::string expected = StoreFile({{"k", "new"}});
-    PatchInt32(expected, 24, 8);
-    PatchInt32(expected, EntriesOffset, 4);
-    EXPECT_EQ(ReadFile(path), expected.substr(0, EntriesOffset + 8) + "koldknew");
+    EXPECT_EQ(ReadFile(path), StoreFile({{"k", "new"}}));
+    EXPECT_EQ(store.DataSize(), 4);
+
+    std::string withStale = StoreFile({{"k", "new"}});
+    PatchInt32(withStale, 24, 8);
+    PatchInt32(withStale, EntriesOffset, 4);
+    WriteFile(path, withStale.substr(0, EntriesOffset + 8) + "koldknew");
+    TTextEngine loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(path));
+    EXPECT_EQ(loaded.DataSize(), 4);
+    EXPECT_EQ(loaded.GetValueString(0), "new");
 }
 
 TEST(TextEngineFile, ScrambledFileMixesEachAreaWithItsPositionAndReadsBack) {
@@ -208,6 +222,28 @@ TEST(TextEngineFile, TextLoadTakesLfOrCrLfAndSkipsLongLines) {
                                       {"last", "no line end"},
                                       {"ONE", "again"},
                                       {"two", "2"}}));
+}
+
+// Lines in descending order each belong before all read so far; the load
+// must still give the key order, with the last of a repeated key.
+TEST(TextEngineFile, TextLoadOfDescendingLinesGivesKeyOrderAndTheLastRepeat) {
+    std::string bytes;
+    for (int i = 5000; i > 0; --i)
+        bytes += FormatIdKey(i) + Separator + "v" + std::to_string(i) + "\n";
+    bytes += FormatIdKey(7) + Separator + "again\n";
+    TTextEngine store;
+    ASSERT_TRUE(LoadBytes(store, bytes, "ids.txt"));
+    ASSERT_EQ(store.GetCount(), 5000);
+    std::string key;
+    for (int i = 0; i < store.GetCount(); ++i) {
+        ASSERT_TRUE(store.GetKey(i, key));
+        ASSERT_EQ(key, FormatIdKey(i + 1));
+    }
+    std::string value;
+    EXPECT_EQ(store.Find(FormatIdKey(7), value), 6);
+    EXPECT_EQ(value, "again");
+    EXPECT_EQ(store.Find(FormatIdKey(4999), value), 4998);
+    EXPECT_FALSE(store.Modified());
 }
 
 TEST(TextEngineFile, FileKindFollowsTheExtensionBothWays) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+
 namespace {
 
 using corvane_test::LibraryFixture;
@@ -388,6 +391,94 @@ TEST(SystemMonitor, WatchListStaysInactive) {
     EXPECT_EQ(monitor->GetCount(), 0);
     library.CloseLibrary();
     EXPECT_FALSE(raised);
+}
+
+// What the three queries must answer, worked out by walking the whole list.
+struct WalkedAnswers {
+    std::map<int32_t, std::vector<int32_t>> SongsOfFile;
+    std::map<int32_t, std::vector<int32_t>> AlbumsOfArtist;
+    std::map<std::pair<int32_t, int32_t>, std::vector<int32_t>> SongsOfAlbum;
+};
+
+WalkedAnswers WalkTheList(TCvnLocalManager& library) {
+    WalkedAnswers answers;
+    for (int i = 0; i < library.ArtistSongsListCount(); ++i) {
+        const TCvnArtistSongsListDetail* entry = library.ArtistSongsListItem(i);
+        answers.SongsOfFile[entry->FileId()].push_back(entry->SongId());
+        auto& albums = answers.AlbumsOfArtist[entry->ArtistId()];
+        if (albums.empty() || albums.back() != entry->AlbumId())
+            albums.push_back(entry->AlbumId());
+        answers.SongsOfAlbum[{entry->ArtistId(), entry->AlbumId()}].push_back(entry->SongId());
+    }
+    return answers;
+}
+
+void ExpectQueriesMatchTheWalk(TCvnLocalManager& library, const std::string& when) {
+    const WalkedAnswers walked = WalkTheList(library);
+    ASSERT_FALSE(walked.SongsOfFile.empty()) << when;
+    for (const auto& [fileId, expected] : walked.SongsOfFile) {
+        std::vector<int32_t> songs;
+        library.GetSongIdsOfFile(fileId, songs);
+        EXPECT_EQ(songs, expected) << when << ": file " << fileId;
+    }
+    for (const auto& [artistId, expected] : walked.AlbumsOfArtist) {
+        std::vector<int32_t> albums;
+        library.GetAlbumIdsOfArtist(artistId, albums);
+        EXPECT_EQ(albums, expected) << when << ": artist " << artistId;
+    }
+    for (const auto& [ids, expected] : walked.SongsOfAlbum) {
+        std::vector<int32_t> songs;
+        library.GetSongIdsOfAlbum(ids.first, ids.second, songs);
+        EXPECT_EQ(songs, expected) << when << ": artist " << ids.first << " album " << ids.second;
+    }
+    std::vector<int32_t> none;
+    library.GetSongIdsOfFile(999999, none);
+    library.GetAlbumIdsOfArtist(999999, none);
+    library.GetSongIdsOfAlbum(1, 999999, none);
+    EXPECT_TRUE(none.empty()) << when;
+}
+
+// Artists with several albums, files holding several songs, songs added out of
+// order (ids 9, 10, 11 sort as text), then renames and deletes: the queries
+// answer as a walk of the list does, before and after the library is reopened.
+TEST_F(LocalManagerArtists, QueriesAnswerAsAWalkOfTheListDoes) {
+    std::vector<int32_t> fileIds;
+    for (int i = 0; i < 600; ++i)
+        fileIds.push_back(FLibrary.AddFileByPath("/music/f" + std::to_string(i) + ".mp3"));
+    for (int i = 0; i < 2400; ++i) {
+        const int n = (i * 7919) % 2400;
+        const std::string artist = "Artist " + std::to_string(n % 40);
+        const std::string album = "Album " + std::to_string(n % 7);
+        AddSong(artist, album, "Song " + std::to_string(n), fileIds[static_cast<size_t>(n % 600)]);
+    }
+    ExpectQueriesMatchTheWalk(FLibrary, "after adding");
+
+    ASSERT_TRUE(FLibrary.RenameArtist(FLibrary.FindArtistId("Artist 3"), "A first"));
+    const int32_t artist5 = FLibrary.FindArtistId("Artist 5");
+    ASSERT_TRUE(FLibrary.RenameAlbum(FLibrary.FindAlbumId(artist5, "Album 2"), "Zzz"));
+    ASSERT_TRUE(FLibrary.RenameSong(17, "Renamed"));
+    FLibrary.DeleteSong(40);
+    const int32_t artist9 = FLibrary.FindArtistId("Artist 9");
+    const int32_t album9 = FLibrary.FindAlbumId(artist9, "Album 4");
+    std::vector<int32_t> songsOfAlbum9;
+    FLibrary.GetSongIdsOfAlbum(artist9, album9, songsOfAlbum9);
+    FLibrary.DeleteAlbum(artist9, album9, songsOfAlbum9);
+    const int32_t artist11 = FLibrary.FindArtistId("Artist 11");
+    std::vector<int32_t> albumsOf11;
+    FLibrary.GetAlbumIdsOfArtist(artist11, albumsOf11);
+    FLibrary.DeleteArtist(artist11, albumsOf11, {});
+    TCvnAlbumDetail album;
+    ASSERT_TRUE(FLibrary.GetAlbumDetail(1, album));
+    album.SetGenres("Jazz");
+    ASSERT_TRUE(FLibrary.UpdateAlbum(1, album));
+    ExpectQueriesMatchTheWalk(FLibrary, "after edits");
+    EXPECT_EQ(FLibrary.GetSongCount(), 2400 - 1 - static_cast<int>(songsOfAlbum9.size()) - 60);
+
+    ASSERT_TRUE(FLibrary.CloseLibrary());
+    TCvnLocalManager reopened;
+    reopened.SetWorkPath(FWork);
+    reopened.OpenLibrary();
+    ExpectQueriesMatchTheWalk(reopened, "after reopening");
 }
 
 } // namespace

@@ -110,11 +110,28 @@ TEST_F(LocalManagerScan, OptionFilesReadCrLfAndLfLinesAsTheyAre) {
     EXPECT_THAT(FLibrary->GeneralMusicPaths(), ElementsAre("Music/", " My Songs ", "", "last"));
     EXPECT_TRUE(FLibrary->ExcludeRootPaths().empty());
     EXPECT_THAT(FLibrary->ScanFileExts(), ElementsAre("*.MP3", "*.OGG"));
+}
 
-    WriteFile(FWork + "GeneralMusicPaths.dat", std::string(2 << 20, 'x')); // not ours: read in part only
+// A long list is read whole and written back whole; a file beyond any list of
+// ours is refused and never written over.
+TEST_F(LocalManagerScan, LongOptionFilesAreKeptWholeAndHugeOnesLeftAlone) {
+    std::string lines;
+    for (int i = 0; i < 60000; ++i) // beyond the 1 MiB that reading once stopped at
+        lines += "Folder number " + std::to_string(i) + "/\n";
+    WriteFile(FWork + "GeneralMusicPaths.dat", lines);
     FLibrary->LoadScanOptions();
-    ASSERT_EQ(FLibrary->GeneralMusicPaths().size(), 1u);
-    EXPECT_EQ(FLibrary->GeneralMusicPaths()[0].size(), size_t{1} << 20);
+    EXPECT_EQ(FLibrary->GeneralMusicPaths().size(), 60000u);
+    ASSERT_TRUE(FLibrary->SaveScanOptions());
+    EXPECT_EQ(ReadFile(FWork + "GeneralMusicPaths.dat"), lines);
+
+    const std::string huge = FWork + "ExcludeRootPaths.dat";
+    WriteFile(huge, "sparse");
+    std::filesystem::resize_file(huge, uint64_t{65} << 20);
+    FLibrary->LoadScanOptions();
+    EXPECT_EQ(FLibrary->ExcludeRootPaths().size(), 23u); // the defaults
+    FLibrary->SetExcludeRootPaths({"x"});
+    EXPECT_TRUE(FLibrary->SaveScanOptions());
+    EXPECT_EQ(std::filesystem::file_size(huge), uint64_t{65} << 20);
 }
 
 TEST_F(LocalManagerScan, SavedOptionsLoadBackAndAnEmptyExtensionListStaysEmpty) {

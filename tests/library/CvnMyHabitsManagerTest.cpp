@@ -237,11 +237,21 @@ TEST_F(MyHabits, LineBreaksCannotForgePlaylistIndexLines) {
     EXPECT_EQ(FHabits.GetPlaylistCount(), 1);
 }
 
-TEST_F(MyHabits, DamagedPlaylistIndexLoadsWhatIsThere) {
-    WriteFile(FWork + "Playlists/Playlist.ini", "[Playlist]\nCount=2000000000\nTitle1=Only\n");
+// Without an index that can be trusted the playlist files would be written
+// over by the next save's positions: index and files are set aside instead.
+TEST_F(MyHabits, DamagedPlaylistIndexIsSetAsideWithItsFiles) {
+    WriteFile(FWork + "Playlists/Playlist.ini", "[Playlist]\nCount=2147483647\nTitle0=Kept\n");
+    TCvnPlaylistManager playlist;
+    playlist.AddItem()->SetFileId(5);
+    ASSERT_TRUE(playlist.SaveToFile(FWork + "Playlists/Playlist00000000.dat"));
+    const std::string items = ReadFile(FWork + "Playlists/Playlist00000000.dat");
     FHabits.LoadHabits();
-    ASSERT_EQ(FHabits.GetPlaylistCount(), 1);
-    EXPECT_EQ(FHabits.GetPlaylist(0)->Title(), "Only");
+    EXPECT_EQ(FHabits.GetPlaylistCount(), 0);
+    FHabits.AddPlaylist()->AddItem();
+    ASSERT_TRUE(FHabits.SaveHabits());
+    EXPECT_EQ(ReadFile(FWork + "Playlists/Playlist.ini.damaged"),
+              "[Playlist]\nCount=2147483647\nTitle0=Kept\n");
+    EXPECT_EQ(ReadFile(FWork + "Playlists/Playlist00000000.dat.damaged"), items);
 }
 
 TEST_F(MyHabits, LimitsComeFromTheirFileWhichIsOnlyUpdated) {

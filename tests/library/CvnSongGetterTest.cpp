@@ -5,12 +5,17 @@
 #include "library/CvnMediaCenter.h"
 
 #include "FakePlayCore.h"
+#include "PickRound.h"
 #include "support/AudioFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <tuple>
+
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -53,6 +58,29 @@ protected:
     }
 
     TCvnLocalManager& Library() { return *FCenter.Lib()->LocalMan(); }
+
+    // Adds the file to the library, then runs the pick worker's round on it.
+    bool IdentifyIntoLibrary(const std::string& path) {
+        const int32_t fileId = Library().AddFileByPath(path);
+        EXPECT_GT(fileId, 0) << path;
+        return corvane_test::IdentifyIntoLibrary(FGetter, Library(), path, fileId);
+    }
+
+    // Every store file's size, a hash of its bytes and its inode, by file name:
+    // a store that is saved again is written to a new file and renamed over
+    // the old one, so its inode changes even when its bytes do not.
+    using StoreFileState = std::tuple<size_t, size_t, ino_t>;
+    std::map<std::string, StoreFileState> StoreFiles() const {
+        std::map<std::string, StoreFileState> stores;
+        for (const auto& item : std::filesystem::directory_iterator(FWork + "Librarys")) {
+            struct stat status {};
+            ::stat(item.path().c_str(), &status);
+            const std::string bytes = corvane_test::ReadFile(item.path().string());
+            stores[item.path().filename().string()] = {bytes.size(), std::hash<std::string>{}(bytes),
+                                                       status.st_ino};
+        }
+        return stores;
+    }
 
     std::string FWork;
     TCvnMediaCenter FCenter;
@@ -178,32 +206,14 @@ TEST_F(SongGetter, ArtistThatCannotBeStoredLeavesTheIdsAtZero) {
     EXPECT_EQ(Library().GetAlbumCount(), 0);
 }
 
-// The tag-reading worker's round as the songs manager completes it: identify,
-// fill what is still empty, resolve, then find or add the song. Ogg files give
-// no tags here. A second round finds everything and adds nothing.
+// Ogg files give no tags here. A second round finds everything and adds nothing.
 TEST_F(SongGetter, FolderOfRealTaggedFilesGivesEachArtistAlbumAndSongOnce) {
     const std::vector<std::string> names = {"real-v23.mp3", "real-v24.mp3", "real.ogg"};
     for (const std::string& name : names)
         std::filesystem::copy_file(DataPath("audio/" + name), FWork + name);
     for (int round = 0; round < 2; ++round) {
-        for (const std::string& name : names) {
-            const int32_t fileId = Library().AddFileByPath(FWork + name);
-            FGetter.SetFileName(FWork + name);
-            TCvnSongData& data = FGetter.Data();
-            if (data.ArtistName().empty())
-                data.SetArtistName(std::string(UntitledArtistMark));
-            if (data.AlbumName().empty())
-                data.SetAlbumName(std::string(UntitledAlbumMark));
-            if (data.SongName().empty())
-                data.SetSongName(name.substr(0, name.find('.')));
-            FGetter.ResolveArtistAlbum();
-            ASSERT_GT(data.ArtistId(), 0) << name;
-            ASSERT_GT(data.AlbumId(), 0) << name;
-            if (Library().FindSongId(data.SongName(), data.ArtistId(), data.AlbumId()) <= 0) {
-                EXPECT_EQ(round, 0) << name;
-                EXPECT_GT(Library().AddSong(fileId, data), 0) << name;
-            }
-        }
+        for (const std::string& name : names)
+            EXPECT_EQ(IdentifyIntoLibrary(FWork + name), round == 0) << name;
     }
     EXPECT_EQ(Library().GetArtistCount(), 3);
     EXPECT_EQ(Library().GetAlbumCount(), 3);
@@ -221,6 +231,37 @@ TEST_F(SongGetter, FolderOfRealTaggedFilesGivesEachArtistAlbumAndSongOnce) {
     TCvnAlbumDetail detail;
     ASSERT_TRUE(Library().GetAlbumDetail(album, detail));
     EXPECT_EQ(detail.ReleaseDate(), QDate(2004, 1, 1));
+}
+
+// Songs of known albums that carry the album's date, identified again, must
+// leave the library as it was: no store is rewritten (not even with the same
+// bytes), none grows.
+TEST_F(SongGetter, IdentifyingKnownSongsAgainChangesNoStoreByte) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 200; ++i) {
+        const std::string artist = "Artist " + std::to_string(i / 20);
+        const std::string album = "Album " + std::to_string(i / 5);
+        const std::string path = FWork + "music/" + std::to_string(i) + ".mp3";
+        WriteFile(path, "junk" + Id3v1Tag("Song " + std::to_string(i), artist, album, "1999"));
+        paths.push_back(path);
+    }
+    for (const std::string& path : paths)
+        ASSERT_TRUE(IdentifyIntoLibrary(path)) << path;
+    ASSERT_TRUE(Library().SaveLibrary());
+    const auto first = StoreFiles();
+    ASSERT_FALSE(first.empty());
+
+    for (const std::string& path : paths)
+        EXPECT_FALSE(IdentifyIntoLibrary(path)) << path;
+    ASSERT_TRUE(Library().SaveLibrary());
+    EXPECT_EQ(StoreFiles(), first);
+
+    for (int round = 0; round < 100; ++round) {
+        IdentifyIntoLibrary(paths[7]);
+        ASSERT_TRUE(Library().SaveLibrary());
+        ASSERT_EQ(StoreFiles(), first) << "round " << round;
+    }
+    EXPECT_EQ(Library().GetSongCount(), 200);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "SongsManagerFixture.h"
 #include "core/CvnUtils.h"
 #include "library/CvnSongGetter.h"
+#include "ui/CvnUltraPlaylist.h"
+#include "ui/CvnUltraPlaylistItem.h"
 #include "ui/CvnUltraTreeShowFile.h"
 
 #include <ostream>
@@ -380,6 +382,43 @@ TEST_F(SongsManagerViews, EveryPlaylistChildCarriesItsPlaylistInEveryView) {
 }
 
 // ---- Start-up, saving and the small properties -------------------------------------
+
+// Now Playing is saved at shut-down and, at the next start, fills both the
+// media center's list and its control, entry for entry.
+TEST_F(SongsManagerViews, NowPlayingSurvivesSaveAndLoadIntoListAndControl) {
+    const int32_t fileId = AddFile("pop", "hit.mp3");
+    const int32_t songId = AddSong("Abba", "Gold", "Hit", fileId);
+    TCvnPlaylistManager& list = *FManager.MCPlaylist();
+    for (int32_t song : {0, songId}) {
+        TCvnPlaylistItem* item = list.AddItem();
+        item->SetFileId(fileId);
+        item->SetSongId(song);
+        item->SetSongLength(1000 + song);
+        item->SetTitle("Hit");
+    }
+    FManager.SaveNowPlaying();
+    list.FreeItems();
+    TCvnUltraPlaylist control;
+    control.AddItem();
+    FManager.SetUltraPlaylist(&control);
+
+    FManager.LoadNowPlaying();
+
+    ASSERT_EQ(list.Count(), 2);
+    ASSERT_EQ(control.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TCvnUltraPlaylistItem& entry = *control.GetItem(i);
+        EXPECT_EQ(entry.Id(), i + 1);
+        EXPECT_EQ(entry.FileId(), fileId);
+        EXPECT_EQ(entry.SongId(), list.GetItem(i)->SongId());
+        EXPECT_EQ(entry.SongLength(), list.GetItem(i)->SongLength());
+    }
+
+    list.FreeItems();
+    FManager.SaveNowPlaying();
+    FManager.LoadNowPlaying();
+    EXPECT_EQ(list.Count(), 0) << "an empty list comes back empty";
+}
 
 TEST_F(SongsManagerViews, PickQueueSurvivesSaveAndLoad) {
     FManager.AddToPickQueue(1, "/music/a.mp3");

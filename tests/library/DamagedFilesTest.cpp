@@ -1,0 +1,315 @@
+// Files of the work path that cannot be read, or that are damaged, lose
+// nothing: an unreadable file is never replaced or deleted, a damaged one is
+// kept aside and the catalogue mended around it without reusing ids.
+
+#include "core/TextEngine.h"
+#include "library/CvnLocalManager.h"
+#include "library/CvnMyHabitsManager.h"
+#include "platform/ByteStream.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+using corvane_test::MakeTempFolder;
+using corvane_test::ReadFile;
+using corvane_test::WriteFile;
+
+namespace {
+
+void AddSongFile(TCvnLocalManager& library, const std::string& path, const std::string& song) {
+    const int32_t fileId = library.AddFileByPath(path);
+    TCvnSongData data;
+    data.SetArtistName("Artist");
+    data.SetAlbumName("Album");
+    data.SetSongName(song);
+    int32_t artistId = library.FindArtistId("Artist");
+    data.SetArtistId(artistId > 0 ? artistId : library.AddArtist(data));
+    int32_t albumId = library.FindAlbumId(data.ArtistId(), "Album");
+    data.SetAlbumId(albumId > 0 ? albumId : library.AddAlbum(data));
+    library.AddSong(fileId, data);
+}
+
+// A work path as a user's would be: a library of three songs, scan options,
+// a recently played song and two playlists.
+std::string UsedWorkPath() {
+    const std::string work = MakeTempFolder();
+    TCvnLocalManager library;
+    library.SetWorkPath(work);
+    library.OpenLibrary();
+    for (int i = 1; i <= 3; ++i)
+        AddSongFile(library, "/music/song" + std::to_string(i) + ".mp3", "Song " + std::to_string(i));
+    library.SetGeneralMusicPaths({"Mine/"});
+    EXPECT_TRUE(library.CloseLibrary());
+    TCvnMyHabitsManager& habits = *library.MyHabits();
+    habits.AddRecentlyPlayed(1, 1)->SetTitle("Song 1");
+    for (const char* title : {"One", "Two"}) {
+        TCvnPlaylistManager* playlist = habits.AddPlaylist();
+        playlist->SetTitle(title);
+        playlist->AddItem()->SetFileId(2);
+    }
+    EXPECT_TRUE(habits.SaveHabits());
+    return work;
+}
+
+// What a session does that would write every file: edits, then saves.
+void EditAndSave(const std::string& work, bool& librarySaved, bool& habitsSaved) {
+    TCvnLocalManager library;
+    library.SetWorkPath(work);
+    library.OpenLibrary();
+    TCvnMyHabitsManager& habits = *library.MyHabits();
+    habits.LoadHabits();
+    AddSongFile(library, "/music/new.mp3", "New");
+    library.SetGeneralMusicPaths({"Other/"});
+    librarySaved = library.SaveLibrary();
+    habits.AddRecentlyPlayed(4, 4);
+    habits.DeletePlaylist(0);
+    if (TCvnPlaylistManager* playlist = habits.GetPlaylist(0))
+        playlist->DeleteItem(0);
+    habitsSaved = habits.SaveHabits();
+}
+
+std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
+        if (item.is_regular_file())
+            files[item.path().string()] = ReadFile(item.path().string());
+    return files;
+}
+
+struct UnreadableCase {
+    const char* Name;
+    const char* File; // below the work path
+    platform::ReadFault Fault;
+    bool LibraryReadOnly; // nothing of the library may be written then
+};
+
+void PrintTo(const UnreadableCase& unreadable, std::ostream* out) {
+    *out << unreadable.File
+         << (unreadable.Fault == platform::ReadFault::Open ? " (no permission)" : " (I/O error)");
+}
+
+class UnreadableFile : public testing::TestWithParam<UnreadableCase> {
+protected:
+    void TearDown() override { platform::SetReadFaultHook({}); }
+};
+
+TEST_P(UnreadableFile, IsNeverReplacedOrDeleted) {
+    const UnreadableCase& unreadable = GetParam();
+    const std::string work = UsedWorkPath();
+    const std::string path = work + unreadable.File;
+    const auto before = FilesBelow(work);
+    ASSERT_TRUE(before.contains(path));
+    platform::SetReadFaultHook([path, fault = unreadable.Fault](const std::string& read) {
+        return read == path ? fault : platform::ReadFault::None;
+    });
+
+    bool librarySaved = true;
+    bool habitsSaved = true;
+    EditAndSave(work, librarySaved, habitsSaved);
+
+    const auto after = FilesBelow(work);
+    ASSERT_TRUE(after.contains(path));
+    EXPECT_EQ(after.at(path), before.at(path));
+    EXPECT_FALSE(unreadable.LibraryReadOnly && librarySaved);
+    EXPECT_FALSE(!unreadable.LibraryReadOnly && habitsSaved);
+    if (unreadable.LibraryReadOnly) {
+        TCvnLocalManager names;
+        names.FillCacheNames();
+        for (const std::string& name : names.CacheNames()) {
+            const std::string store = work + "Librarys/" + TCvnLocalManager::CacheFileName(name);
+            EXPECT_EQ(after.at(store), before.at(store)) << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkPath, UnreadableFile,
+    testing::Values(
+        UnreadableCase{"FileIdsStoreNoPermission", "Librarys/FileIdsCache.dat", platform::ReadFault::Open,
+                       true},
+        UnreadableCase{"SongNamesStoreIoError", "Librarys/SongNamesCache.dat", platform::ReadFault::Read,
+                       true},
+        UnreadableCase{"RecentlyPlayedNoPermission", "RecentlyPlayed.dat", platform::ReadFault::Open, false},
+        UnreadableCase{"RecentlyPlayedIoError", "RecentlyPlayed.dat", platform::ReadFault::Read, false},
+        UnreadableCase{"PlaylistFileNoPermission", "Playlists/Playlist00000000.dat",
+                       platform::ReadFault::Open, false},
+        UnreadableCase{"PlaylistIndexIoError", "Playlists/Playlist.ini", platform::ReadFault::Read, false}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) { return std::string(info.param.Name); });
+
+// An unreadable scan option file gives the defaults for the session and is
+// not written back over; the rest of the library saves.
+TEST(UnreadableOptionFile, KeepsItsBytesAndTheDefaultsServe) {
+    const std::string work = UsedWorkPath();
+    const std::string path = work + "GeneralMusicPaths.dat";
+    const std::string before = ReadFile(path);
+    platform::SetReadFaultHook([path](const std::string& read) {
+        return read == path ? platform::ReadFault::Open : platform::ReadFault::None;
+    });
+    TCvnLocalManager library;
+    library.SetWorkPath(work);
+    library.OpenLibrary();
+    EXPECT_EQ(library.GeneralMusicPaths().size(), 16u);
+    library.SetGeneralMusicPaths({"Other/"});
+    EXPECT_TRUE(library.SaveLibrary());
+    platform::SetReadFaultHook({});
+    EXPECT_EQ(ReadFile(path), before);
+}
+
+// --- damaged store files -------------------------------------------------------
+
+struct DamagedCase {
+    const char* Name;
+    std::vector<std::string> Damaged; // store files overwritten with garbage
+};
+
+void PrintTo(const DamagedCase& damaged, std::ostream* out) {
+    for (const std::string& file : damaged.Damaged)
+        *out << file << " ";
+}
+
+class DamagedStore : public testing::TestWithParam<DamagedCase> {};
+
+// Whatever was damaged, the three songs' files and songs read back, and new
+// ids never land on an id that something still points at.
+TEST_P(DamagedStore, IsKeptAsideAndTheCatalogueMendedWithoutReusingIds) {
+    const std::string work = UsedWorkPath();
+    for (const std::string& file : GetParam().Damaged)
+        WriteFile(work + "Librarys/" + file, "not a store");
+    TCvnLocalManager library;
+    library.SetWorkPath(work);
+    library.OpenLibrary();
+    for (const std::string& file : GetParam().Damaged)
+        EXPECT_EQ(ReadFile(work + "Librarys/" + file + ".damaged"), "not a store");
+
+    for (int32_t id = 1; id <= 3; ++id) {
+        TCvnSongFileDetail file;
+        EXPECT_TRUE(library.GetFileDetail(id, file)) << "file " << id;
+        EXPECT_EQ(library.FindFileId(file.FileName(), file.DirId()), id);
+        TCvnSongDetail song;
+        EXPECT_TRUE(library.GetSongDetail(id, song)) << "song " << id;
+        EXPECT_EQ(library.FindSongId(song.SongName(), song.ArtistId(), song.AlbumId()), id);
+    }
+    EXPECT_EQ(library.AddFileByPath("/music/song1.mp3"), 1);
+    EXPECT_EQ(library.AddFileByPath("/music/new.mp3"), 4);
+    EXPECT_EQ(library.FolderFilesListCount(), 4);
+    EXPECT_EQ(library.ArtistSongsListCount(), 3);
+    EXPECT_FALSE(library.ReadOnly());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Librarys, DamagedStore,
+    testing::Values(DamagedCase{"FileIds", {"FileIdsCache.dat"}},
+                    DamagedCase{"FileNames", {"FileNamesCache.dat"}},
+                    DamagedCase{"FileIdsAndNames", {"FileIdsCache.dat", "FileNamesCache.dat"}},
+                    DamagedCase{"DirPair", {"DirIdsCache.dat", "DirNamesCache.dat"}},
+                    DamagedCase{"SongPair", {"SongIdsCache.dat", "SongNamesCache.dat"}},
+                    DamagedCase{"ArtistAndAlbumIds", {"ArtistIdsCache.dat", "AlbumIdsCache.dat"}}),
+    [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.Name); });
+
+// With nothing left to rebuild the files from, the next file id still starts
+// above every file id the songs point at, and list entries of files that are
+// gone are dropped.
+TEST(DamagedStore, WithoutASourceNewIdsStartAboveEveryIdStillInUse) {
+    const std::string work = UsedWorkPath();
+    WriteFile(work + "Librarys/FileIdsCache.dat", "x");
+    WriteFile(work + "Librarys/FileNamesCache.dat", "x");
+    WriteFile(work + "Librarys/FolderFilesListCache.dat", "x");
+    TCvnLocalManager library;
+    library.SetWorkPath(work);
+    library.OpenLibrary();
+    EXPECT_EQ(library.AddFileByPath("/music/new.mp3"), 4);
+}
+
+TEST(DamagedStore, ListEntriesOfRecordsThatAreGoneAreDropped) {
+    const std::string work = UsedWorkPath();
+    {
+        TTextEngine list(TTextEngine::KeyCase::Exact);
+        ASSERT_TRUE(list.LoadFromFile(work + "Librarys/FolderFilesListCache.dat"));
+        TCvnFolderFilesListDetail ghost;
+        ghost.SetFileId(9);
+        ghost.SetFileName("ghost.mp3");
+        ghost.SetDirId(1);
+        list.Put("ghost||||00000009", ghost.ToText());
+        list.SetScrambled(true);
+        ASSERT_TRUE(list.Save());
+    }
+    WriteFile(work + "Librarys/SongIdsCache.dat", "x");
+    TCvnLocalManager library;
+    library.SetWorkPath(work);
+    library.OpenLibrary();
+    EXPECT_EQ(library.FolderFilesListCount(), 3);
+}
+
+TEST(DamagedFile, EveryCopyIsKept) {
+    const std::string work = MakeTempFolder();
+    for (const char* bytes : {"first", "second", "third"}) {
+        WriteFile(work + "RecentlyPlayed.dat", bytes);
+        TCvnMyHabitsManager habits;
+        habits.SetWorkPath(work);
+        habits.LoadHabits();
+    }
+    EXPECT_EQ(ReadFile(work + "RecentlyPlayed.dat.damaged"), "first");
+    EXPECT_EQ(ReadFile(work + "RecentlyPlayed.dat.damaged.1"), "second");
+    EXPECT_EQ(ReadFile(work + "RecentlyPlayed.dat.damaged.2"), "third");
+}
+
+// --- id store keys -------------------------------------------------------------------
+
+struct OddKeyCase {
+    const char* Name;
+    const char* Key;
+};
+
+void PrintTo(const OddKeyCase& odd, std::ostream* out) {
+    *out << '"' << odd.Key << '"';
+}
+
+class OddIdKey : public testing::TestWithParam<OddKeyCase> {};
+
+TEST_P(OddIdKey, IsSetAsideAndDoesNotBlockAdds) {
+    const std::string work = UsedWorkPath();
+    const std::string path = work + "Librarys/DirIdsCache.dat";
+    {
+        TTextEngine store;
+        ASSERT_TRUE(store.LoadFromFile(path));
+        store.Put(GetParam().Key, "odd");
+        store.SetScrambled(true);
+        ASSERT_TRUE(store.Save());
+    }
+    const std::string withOddKey = ReadFile(path);
+    TCvnLocalManager library;
+    library.SetWorkPath(work);
+    library.OpenLibrary();
+    EXPECT_EQ(library.AddFolder("/elsewhere/", "elsewhere"), 2);
+    EXPECT_EQ(ReadFile(path + ".damaged"), withOddKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, OddIdKey,
+                         testing::Values(OddKeyCase{"HighestEightDigits", "99999999"},
+                                         OddKeyCase{"Letters", "abc"}, OddKeyCase{"NineDigits", "123456789"},
+                                         OddKeyCase{"Short", "12"}),
+                         [](const testing::TestParamInfo<OddKeyCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST(IdStore, UsedUpIdsAreReportedToTheCaller) {
+    const std::string work = MakeTempFolder();
+    {
+        TTextEngine store;
+        store.New(work + "Librarys/DirIdsCache.dat");
+        std::filesystem::create_directories(work + "Librarys");
+        store.Put("99999998", "last");
+        ASSERT_TRUE(store.Save());
+    }
+    TCvnLocalManager library;
+    library.SetWorkPath(work);
+    library.OpenLibrary();
+    EXPECT_EQ(library.AddFolder("/a/", "a"), 0);
+    EXPECT_EQ(library.AddFileByPath("/a/b.mp3"), 0);
+}
+
+} // namespace
