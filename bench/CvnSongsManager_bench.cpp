@@ -98,7 +98,8 @@ private:
             data.SetArtistId(library.AddArtist(data));
             for (int album = 0; album < AlbumsPerArtist; ++album) {
                 data.SetAlbumName(Numbered("Album", album));
-                data.SetReleaseDate("2001");
+                // Albums next to each other differ in year, as in a real collection.
+                data.SetReleaseDate(std::to_string(1950 + (artist * AlbumsPerArtist + album) % 70));
                 data.SetAlbumId(library.AddAlbum(data));
                 for (int song = 0; song < SongsPerAlbum; ++song) {
                     data.SetSongName(Numbered("Song", song));
