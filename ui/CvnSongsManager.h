@@ -282,9 +282,8 @@ private:
     TTreeNode* InsertTreeChild(TTreeNode* root, const TreePlace& place, const std::string& caption);
     TreePlace PlaceInOrder(TTreeNode* root, const TreePositionCache& order, const std::string& caption) const;
     void AddFilesToFolder(const std::string& folder, const std::vector<std::string>& names, bool hintAtTop);
-    TCvnUltraTreeShowFile* AddFileToFolderView(const std::string& folder, TTreeNode* treeNode,
-                                               const std::string& name, TCvnUltraTreeShowFile* hint,
-                                               TCvnUltraTreeShowDirectory* dir);
+    TCvnUltraTreeShowFile* AddFileToFolderView(TTreeNode* treeNode, const std::string& name,
+                                               TCvnUltraTreeShowFile* hint, TCvnUltraTreeShowDirectory* dir);
     TCvnUltraTreeShowDirectory* AddBrowserFolderFor(TTreeNode* treeNode, const TreePlace& place,
                                                     const std::string& title);
     void LinkBrowserFolder(TTreeNode* treeNode, TCvnUltraTreeShowDirectory* dir);

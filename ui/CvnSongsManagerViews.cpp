@@ -351,11 +351,10 @@ void TCvnSongsManager::AddFilesToFolder(const std::string& folder, const std::ve
     if (dir != nullptr)
         hint = hintAtTop ? dir->TopFile() : dir->LastFileNode();
     for (const std::string& name : names)
-        hint = AddFileToFolderView(folder, node, name, hint, dir);
+        hint = AddFileToFolderView(node, name, hint, dir);
 }
 
-TCvnUltraTreeShowFile* TCvnSongsManager::AddFileToFolderView(const std::string& /*folder*/,
-                                                             TTreeNode* treeNode, const std::string& name,
+TCvnUltraTreeShowFile* TCvnSongsManager::AddFileToFolderView(TTreeNode* treeNode, const std::string& name,
                                                              TCvnUltraTreeShowFile* hint,
                                                              TCvnUltraTreeShowDirectory* dir) {
     const int32_t dirId = dir != nullptr ? dir->DirId() : treeNode->Data().Id;
