@@ -24,7 +24,7 @@ struct Pipeline {
     Pipeline() {
         pipeline.OnEnded = [this] { ++ended; };
     }
-    bool RunUntil(const std::function<bool()>& done) { return TestUi().RunUntil(done, 10s); }
+    bool RunUntil(const std::function<bool()>& done) { return TestUi().RunUntil(done, kHangGuard); }
     void Settle() {
         TestUi().RunUntil([] { return false; }, 50ms);
     }
