@@ -46,6 +46,18 @@ size_t ThreadCount() {
 
 } // namespace
 
+// Loading a plugin can take seconds on a busy machine: that happens in
+// CanMake, which the engines call when they start, never within the bounded
+// wait of a Load, where a good file would count as unplayable.
+TEST(GstAudioPipeline, CanMakeLoadsThePluginsOfWhatItFinds) {
+    EXPECT_FALSE(platform::GstAudioPipeline::CanMake({"spectrum", "corvane-no-such-element"}));
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"level"}));
+    GstPlugin* plugin = gst_registry_find_plugin(gst_registry_get(), "level");
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_TRUE(gst_plugin_is_loaded(plugin));
+    gst_object_unref(plugin);
+}
+
 TEST(GstAudioPipeline, AnErrorWhilePlayingEndsThePlayOnceAndFallsSilent) {
     ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
         << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
