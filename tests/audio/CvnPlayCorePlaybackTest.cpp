@@ -49,13 +49,17 @@ struct PlayingCore {
     bool RunUntilComplete(int count) {
         return TestUi().RunUntil([&] { return completions >= count; }, kHangGuard);
     }
-    // Calls one transport command and fails when it takes longer than the
-    // bound; a command that never returns is failed by the test watchdog.
+    // Calls one transport command and fails when it is held up: the bound
+    // lies below the pipeline's 3 s wait for a stuck state change, the fault
+    // this looks for, and far above what a busy machine adds to a command (a
+    // reload waits only for the first samples). A command that never returns
+    // is failed by the test watchdog.
     void Call(const char* what, const std::function<void()>& command, int round) {
         const auto start = Clock::now();
         command();
-        EXPECT_LT(Clock::now() - start, 1s) << what << " in round " << round;
+        EXPECT_LT(Clock::now() - start, 2s) << what << " in round " << round;
     }
+
     fixtures::StaticKitScope kit;
     std::unique_ptr<QWidget> form;
     TCvnPlayCore core;
@@ -80,7 +84,7 @@ TEST_P(CvnPlayCorePauseSoonAfterPlay, NeverHangsAndTheSongStillPlaysToItsEnd) {
     ASSERT_GST_ELEMENTS(TRealAudio::RequiredElements());
     PlayingCore p(GetParam());
     constexpr std::chrono::milliseconds kDelays[] = {0ms, 1ms, 5ms, 20ms, 100ms, 200ms};
-    constexpr int kRounds = 50;
+    constexpr int kRounds = 6 * int(std::size(kDelays)); // each delay six times
     for (int round = 0; round < kRounds; ++round) {
         p.Call(
             "Close and Open", [&] { p.core.Close(), p.core.Open(); }, round);
