@@ -25,7 +25,10 @@ TFilterGraph::TFilterGraph(const platform::PlaybackClock* clock) : FPipeline(clo
 }
 
 std::vector<std::string> TFilterGraph::RequiredElements() {
-    return {"filesrc", "decodebin", "asfdemux", "audioconvert", "audioresample", "capsfilter", "appsink"};
+    // The decoder is chosen by decodebin, but naming one of libav's has its
+    // plugin loaded when the engine starts rather than within the first load.
+    return {"filesrc",      "decodebin",     "asfdemux",   "avdec_wmav2",
+            "audioconvert", "audioresample", "capsfilter", "appsink"};
 }
 
 void TFilterGraph::SetActive(bool value) {

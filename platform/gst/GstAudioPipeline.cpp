@@ -92,7 +92,13 @@ bool GstAudioPipeline::CanMake(const std::vector<std::string>& factories) {
         GstElementFactory* factory = gst_element_factory_find(name.c_str());
         if (factory == nullptr)
             return false;
+        // Loading the plugin here, once, keeps that out of the bounded wait of
+        // the first Load: on a busy machine it can take seconds.
+        GstPluginFeature* loaded = gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory));
         gst_object_unref(factory);
+        if (loaded == nullptr)
+            return false;
+        gst_object_unref(loaded);
         return true;
     });
 }

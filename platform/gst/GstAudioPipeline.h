@@ -38,8 +38,10 @@ public:
     GstAudioPipeline(const GstAudioPipeline&) = delete;
     GstAudioPipeline& operator=(const GstAudioPipeline&) = delete;
 
-    // Whether every named element factory exists (initialises GStreamer once
-    // per process; its registry lives under XDG_CACHE_HOME).
+    // Whether every named element factory exists and its plugin loads
+    // (initialises GStreamer once per process; its registry lives under
+    // XDG_CACHE_HOME). The plugins stay loaded, so a Load that follows
+    // spends its bounded wait on the file alone.
     static bool CanMake(const std::vector<std::string>& factories);
 
     // Builds the pipeline for a local file and waits (bounded) until it is

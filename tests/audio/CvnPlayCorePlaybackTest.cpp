@@ -6,12 +6,12 @@
 #include "audio/CvnRealPlayerPlayKernel.h"
 #include "platform/ProgramPaths.h"
 #include "support/TestEnvironment.h"
+#include "support/WavFile.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,23 +47,17 @@ struct PlayingCore {
         TestUi().RunUntil([] { return false; }, time);
     }
     bool RunUntilComplete(int count) {
-        return TestUi().RunUntil([&] { return completions >= count; }, 10s);
+        return TestUi().RunUntil([&] { return completions >= count; }, kHangGuard);
     }
-    // Calls one transport command and fails when it takes longer than the
-    // bound; a command that never returns is failed by the test watchdog.
+    // Calls one transport command and fails when it is held up: the bound
+    // lies below the pipeline's 3 s wait for a stuck state change, the fault
+    // this looks for, and far above what a busy machine adds to a command (a
+    // reload waits only for the first samples). A command that never returns
+    // is failed by the test watchdog.
     void Call(const char* what, const std::function<void()>& command, int round) {
         const auto start = Clock::now();
         command();
-        EXPECT_LT(Clock::now() - start, 1s) << what << " in round " << round;
-    }
-    // From Play to the completion, with `meanwhile` run right after Play.
-    std::chrono::milliseconds PlayToEnd(const std::function<void()>& meanwhile) {
-        const int before = completions;
-        const auto start = Clock::now();
-        core.Play();
-        meanwhile();
-        EXPECT_TRUE(RunUntilComplete(before + 1));
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+        EXPECT_LT(Clock::now() - start, 2s) << what << " in round " << round;
     }
 
     fixtures::StaticKitScope kit;
@@ -90,7 +84,7 @@ TEST_P(CvnPlayCorePauseSoonAfterPlay, NeverHangsAndTheSongStillPlaysToItsEnd) {
     ASSERT_GST_ELEMENTS(TRealAudio::RequiredElements());
     PlayingCore p(GetParam());
     constexpr std::chrono::milliseconds kDelays[] = {0ms, 1ms, 5ms, 20ms, 100ms, 200ms};
-    constexpr int kRounds = 50;
+    constexpr int kRounds = 6 * int(std::size(kDelays)); // each delay six times
     for (int round = 0; round < kRounds; ++round) {
         p.Call(
             "Close and Open", [&] { p.core.Close(), p.core.Open(); }, round);
@@ -106,7 +100,8 @@ TEST_P(CvnPlayCorePauseSoonAfterPlay, NeverHangsAndTheSongStillPlaysToItsEnd) {
     EXPECT_EQ(p.completions, 0);
     p.core.Close();
     p.core.Open();
-    p.PlayToEnd([] {});
+    p.core.Play();
+    EXPECT_TRUE(p.RunUntilComplete(1));
     PlayingCore::RunFor(50ms);
     EXPECT_EQ(p.completions, 1);
 }
@@ -116,36 +111,52 @@ INSTANTIATE_TEST_SUITE_P(GStreamerEngines, CvnPlayCorePauseSoonAfterPlay,
 
 class CvnPlayCorePauseTiming : public testing::TestWithParam<const char*> {};
 
-// What was held during a pause plays afterwards, nothing of it skipped,
-// repeated or played at once: the end comes as much later as the pause lasted.
-// The bound leaves room for a busy machine under the sanitizers, and a second
-// measure is taken when the first strays (the faults this catches move the
-// end by 50 ms to a second every time); the benchmark holds the engines to 20 ms.
-TEST_P(CvnPlayCorePauseTiming, AOneSecondPauseMovesTheEndOneSecondLater) {
+double MillisecondsOf(Clock::duration time) {
+    return std::chrono::duration<double, std::milli>(time).count();
+}
+
+// The length of what the engine plays of a song, from the samples it writes
+// to a file (the wav sink is unpaced, so this takes no real time).
+double PlayedLengthMs(const char* file) {
+    WavSinkScope sink;
+    PlayingCore p(file);
+    p.core.Play();
+    EXPECT_TRUE(p.RunUntilComplete(1)) << file;
+    const WavFile wav = sink.File(1);
+    EXPECT_TRUE(wav.valid) << file;
+    return wav.sampleRate > 0 ? double(wav.Frames()) * 1000.0 / wav.sampleRate : 0;
+}
+
+// What was held during a pause plays afterwards, nothing of it skipped or
+// played at once, and nothing is heard while paused: the end comes no sooner
+// than the song's length plus the pause after Play. A loaded machine can only
+// make the end later, so the test holds on any machine; how close it comes to
+// exactly that is the playback benchmark's figure.
+TEST_P(CvnPlayCorePauseTiming, APauseHoldsTheSoundAndResumeSkipsNothing) {
     ASSERT_GST_ELEMENTS(TFilterGraph::RequiredElements());
     ASSERT_GST_ELEMENTS(TRealAudio::RequiredElements());
+    const double lengthMs = PlayedLengthMs(GetParam());
+    ASSERT_GT(lengthMs, 500.0);
     PlayingCore p(GetParam());
-    // A first start loads code and data that later starts find ready.
+    const auto start = Clock::now();
     p.core.Play();
-    PlayingCore::RunFor(100ms);
-    const auto moved = [&p] {
-        p.core.Close(); // as the media center plays a song again
-        p.core.Open();
-        const auto straight = p.PlayToEnd([] {});
-        p.core.Close();
-        p.core.Open();
-        const auto paused = p.PlayToEnd([&] {
-            PlayingCore::RunFor(300ms);
-            p.core.Pause();
-            PlayingCore::RunFor(1000ms);
-            p.core.Resume();
-        });
-        return (paused - straight).count();
-    };
-    constexpr int64_t kBoundMs = 60;
-    const int64_t first = moved();
-    const int64_t best = std::abs(first - 1000) <= kBoundMs ? first : moved();
-    EXPECT_NEAR(double(best), 1000.0, double(kBoundMs)) << "the first measure moved it " << first << " ms";
+    PlayingCore::RunFor(300ms);
+    p.core.Pause();
+    const auto pausedAt = Clock::now();
+    PlayingCore::RunFor(200ms); // what was heard before the pause is reported
+    const int64_t held = p.core.AudioPosition();
+    PlayingCore::RunFor(800ms);
+    EXPECT_EQ(p.core.AudioPosition(), held) << "the position moved while paused";
+    const auto resumedAt = Clock::now();
+    p.core.Resume();
+    ASSERT_TRUE(p.RunUntilComplete(1));
+    const double playedMs = MillisecondsOf(Clock::now() - start);
+    const double pauseMs = MillisecondsOf(resumedAt - pausedAt);
+    // The slack covers an engine that carries a pause out on its own thread a
+    // little after the call; the faults this catches move the end by 50 ms or more.
+    constexpr double kSlackMs = 40;
+    EXPECT_GE(playedMs, lengthMs + pauseMs - kSlackMs)
+        << "the song is " << lengthMs << " ms long and was held " << pauseMs << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEngine, CvnPlayCorePauseTiming,

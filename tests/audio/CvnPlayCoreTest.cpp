@@ -326,8 +326,7 @@ TEST(CvnPlayCore, PlaysMp3OggWmaAndRealMediaOneAfterAnother) {
         core.Close();
         core.Open();
         core.Play();
-        ASSERT_TRUE(TestUi().RunUntil([&] { return completions > n; }, std::chrono::seconds(10)))
-            << song.file;
+        ASSERT_TRUE(TestUi().RunUntil([&] { return completions > n; }, kHangGuard)) << song.file;
         ++n;
         EXPECT_GT(core.AudioLength(), 0) << song.file;
         const WavFile wav = sink.File(n);

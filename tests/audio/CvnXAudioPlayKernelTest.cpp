@@ -37,7 +37,7 @@ struct Engine {
         kernel.SetFileName(path);
         kernel.Open();
     }
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = 10s) {
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = kHangGuard) {
         return TestUi().RunUntil(done, bound);
     }
     bool WaitForLength() {

@@ -32,9 +32,9 @@ std::unique_ptr<QWidget> NewMainForm();
 // Counts an engine's OnPlayComplete and OnAfterOpen.
 struct EngineEvents {
     explicit EngineEvents(TCvnPlayKernelObject& kernel);
-    bool RunUntilComplete(std::chrono::milliseconds bound = std::chrono::seconds(10));
+    bool RunUntilComplete(std::chrono::milliseconds bound = corvane_test::kHangGuard);
     bool RunUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds bound = std::chrono::seconds(10));
+                  std::chrono::milliseconds bound = corvane_test::kHangGuard);
     // Runs what is still queued, to see that nothing more comes.
     void Settle(std::chrono::milliseconds time = std::chrono::milliseconds(50));
 

@@ -42,7 +42,7 @@ struct Engine {
         return RunUntilComplete();
     }
     bool RunUntilComplete() {
-        return TestUi().RunUntil([this] { return completions > 0; }, 10s);
+        return TestUi().RunUntil([this] { return completions > 0; }, kHangGuard);
     }
     // Runs what is still queued, to see that nothing more comes.
     void Settle() {
@@ -315,7 +315,7 @@ TEST(CvnOggPlayKernel, CompletionForAFileClosedMeanwhileIsDropped) {
         engine.kernel.Open();
     });
     engine.kernel.Play();
-    ASSERT_TRUE(TestUi().RunUntil([&] { return engine.ends > 0; }, 10s));
+    ASSERT_TRUE(TestUi().RunUntil([&] { return engine.ends > 0; }, kHangGuard));
     engine.Settle();
     EXPECT_EQ(engine.completions, 0);
 }
@@ -363,7 +363,7 @@ TEST(OggPlayer, DecodesTheMp3PathToo) {
     EXPECT_EQ(player.Kind(), TOggStreamKind::MP3);
     EXPECT_GT(player.Length(), 900u);
     player.Play();
-    ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, 10s));
+    ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, kHangGuard));
     const WavFile wav = sink.File(1);
     EXPECT_EQ(wav.sampleRate, 32000);
     EXPECT_EQ(wav.channels, 2);
@@ -434,7 +434,7 @@ TEST(DecoderLibraries, BindsTheProgramFolderLibrariesByPathAndNothingElsewhere) 
     player.OnPlayEnd = [&](TOggPlayer*) { ++ends; };
     ASSERT_TRUE(player.Open(DataPath("audio/tone-stereo.ogg")));
     player.Play();
-    ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, 10s));
+    ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, kHangGuard));
     EXPECT_EQ(sink.File(1).Frames(), kStereoFrames);
 }
 
@@ -468,7 +468,7 @@ TEST(OggPlayer, DamagedMp3FilesEndLikeFinishedOnes) {
         player.OnPlayEnd = [&](TOggPlayer*) { ++ends; };
         ASSERT_TRUE(player.Open(c.path)) << c.what;
         player.Play();
-        ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, 10s)) << c.what;
+        ASSERT_TRUE(TestUi().RunUntil([&] { return ends > 0; }, kHangGuard)) << c.what;
         TestUi().RunUntil([] { return false; }, 30ms);
         EXPECT_EQ(ends, 1) << c.what;
         EXPECT_EQ(player.State(), TOggPlayerState::Stopped) << c.what;
@@ -485,7 +485,7 @@ TEST(CvnOggPlayKernel, CloseDropsAQueuedCompletionEvenWhileItWaitsForTheOutput) 
     engine.Load(DataPath("audio/tone-mono.ogg"));
     engine.AfterPlayEnd([&] { engine.kernel.Play(); });
     engine.kernel.Play();
-    ASSERT_TRUE(TestUi().RunUntil([&] { return engine.ends > 0; }, 10s));
+    ASSERT_TRUE(TestUi().RunUntil([&] { return engine.ends > 0; }, kHangGuard));
     ASSERT_EQ(engine.kernel.Player().State(), TOggPlayerState::Playing);
     engine.kernel.Close();
     EXPECT_EQ(engine.completions, 0);

@@ -33,7 +33,7 @@ std::vector<std::string> Numbered(const std::string& folder, int count) {
 }
 
 bool WaitUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+               std::chrono::milliseconds bound = corvane_test::kHangGuard) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)

@@ -143,7 +143,7 @@ TEST(MediaCenterPlayback, AnEntryOfATypeThePlayCoreCannotPlayIsPassedOver) {
     list.center.PlayCore()->SetRepeated(false);
     list.center.PlayFirst();
     ASSERT_TRUE(
-        TestUi().RunUntil([&] { return list.center.CurrPlayIndex() == -1; }, std::chrono::seconds(10)));
+        TestUi().RunUntil([&] { return list.center.CurrPlayIndex() == -1; }, corvane_test::kHangGuard));
     TestUi().RunUntil([] { return false; }, std::chrono::milliseconds(100));
 
     EXPECT_EQ(list.started, (std::vector<std::string>{"tone.mp3"}));
@@ -159,7 +159,7 @@ TEST(MediaCenterPlayback, AFlashMovieBetweenTwoSongsIsPassedOverAndBothSongsPlay
     list.center.PlayCore()->SetRepeated(false);
     list.center.PlayFirst();
     ASSERT_TRUE(
-        TestUi().RunUntil([&] { return list.center.CurrPlayIndex() == -1; }, std::chrono::seconds(10)));
+        TestUi().RunUntil([&] { return list.center.CurrPlayIndex() == -1; }, corvane_test::kHangGuard));
 
     EXPECT_EQ(list.started, (std::vector<std::string>{"tone.mp3", "intro.swf", "tone-stereo.ogg"}));
     for (int n = 1; n <= 2; ++n)
@@ -174,7 +174,7 @@ TEST(MediaCenterPlayback, AListOfUnplayableFilesStopsAfterOneRound) {
                         {"empty.mp3", std::string(1, '\0')}});
     list.center.PlayFirst();
     ASSERT_TRUE(
-        TestUi().RunUntil([&] { return list.center.CurrPlayIndex() == -1; }, std::chrono::seconds(10)));
+        TestUi().RunUntil([&] { return list.center.CurrPlayIndex() == -1; }, corvane_test::kHangGuard));
     TestUi().RunUntil([] { return false; }, std::chrono::milliseconds(300));
 
     EXPECT_EQ(list.started, (std::vector<std::string>{"junk.mp3", "cut.ogg", "empty.mp3"}));

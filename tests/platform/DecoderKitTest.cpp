@@ -32,7 +32,7 @@ public:
 
     XA_Player* Player() const { return FPlayer; }
     // Waits for a message with this code (and this first value, when given).
-    bool WaitFor(int code, std::optional<uint32_t> first = {}, std::chrono::milliseconds bound = 10s) {
+    bool WaitFor(int code, std::optional<uint32_t> first = {}, std::chrono::milliseconds bound = kHangGuard) {
         std::unique_lock lock(FLock);
         return FArrived.wait_for(lock, bound, [&] { return Find(code, first) != nullptr; });
     }

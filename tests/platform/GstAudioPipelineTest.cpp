@@ -24,7 +24,7 @@ struct Pipeline {
     Pipeline() {
         pipeline.OnEnded = [this] { ++ended; };
     }
-    bool RunUntil(const std::function<bool()>& done) { return TestUi().RunUntil(done, 10s); }
+    bool RunUntil(const std::function<bool()>& done) { return TestUi().RunUntil(done, kHangGuard); }
     void Settle() {
         TestUi().RunUntil([] { return false; }, 50ms);
     }
@@ -45,6 +45,18 @@ size_t ThreadCount() {
 }
 
 } // namespace
+
+// Loading a plugin can take seconds on a busy machine: that happens in
+// CanMake, which the engines call when they start, never within the bounded
+// wait of a Load, where a good file would count as unplayable.
+TEST(GstAudioPipeline, CanMakeLoadsThePluginsOfWhatItFinds) {
+    EXPECT_FALSE(platform::GstAudioPipeline::CanMake({"spectrum", "corvane-no-such-element"}));
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"level"}));
+    GstPlugin* plugin = gst_registry_find_plugin(gst_registry_get(), "level");
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_TRUE(gst_plugin_is_loaded(plugin));
+    gst_object_unref(plugin);
+}
 
 TEST(GstAudioPipeline, AnErrorWhilePlayingEndsThePlayOnceAndFallsSilent) {
     ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))

@@ -3,10 +3,17 @@
 #include "platform/Opener.h"
 #include "platform/UiExecutor.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 namespace corvane_test {
+
+// How long a test waits for what comes within a second or two on an idle
+// machine (a song's end, a scan, a reply): only a guard against a hang, so
+// generous enough for a loaded machine under the sanitizers. The test main's
+// watchdog still fails a test that runs for a minute.
+inline constexpr std::chrono::seconds kHangGuard{30};
 
 // The private folder that stands for the user's home during this test binary's
 // run; HOME, the XDG folders, TMPDIR and CORVANE_HOME all point inside it.

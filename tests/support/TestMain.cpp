@@ -47,6 +47,10 @@ void IsolateEnvironment() {
     SetEnv("CORVANE_HOME", gSandbox + "/home/.local/share/CorvaneJukebox");
     SetEnv("CORVANE_PROGRAM_DIR", CORVANE_TEST_PROGRAM_DIR);
     SetEnv("CORVANE_AUDIO", "null");
+    // GStreamer's plugin registry holds no user data: the test binaries share
+    // one in the build folder rather than each scanning every plugin again
+    // into its fresh sandbox, which takes seconds on a loaded machine.
+    SetEnv("GST_REGISTRY", CORVANE_TEST_GST_REGISTRY);
     SetEnv("QT_QPA_PLATFORM", "offscreen");
     // Whatever the machine's locale, legacy text reads the same in every test.
     SetEnv("CORVANE_CODEPAGE", "GB18030");

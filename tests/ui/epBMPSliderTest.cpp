@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QPainter>
 
 #include <limits>
@@ -111,6 +113,10 @@ struct KeyCase {
     Qt::KeyboardModifiers modifiers;
     int expected;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name << " (key 0x" << std::hex << c.key << std::dec << ", expected " << c.expected << ")";
+}
 
 class SliderKeys : public testing::TestWithParam<KeyCase> {};
 

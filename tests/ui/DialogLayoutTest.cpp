@@ -1,0 +1,111 @@
+// The small dialogs at 96 dpi with the program's fonts: every caption fits
+// its control and every control lies inside its dialog.
+
+#include "library/CvnLocalManager.h"
+#include "library/LibraryTestFixture.h"
+#include "platform/ByteStream.h"
+#include "platform/ProgramPaths.h"
+#include "platform/TextParsing.h"
+#include "support/TestEnvironment.h"
+#include "ui/fmAbout.h"
+#include "ui/fmLibrarysInformation.h"
+#include "ui/fmSongProperties.h"
+#include "ui/fmTipsOfDay.h"
+
+#include "WidgetApplication.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class DialogLayout : public ui_test::WidgetTest {
+protected:
+    // Lays the dialog out as it shows and checks every caption of it.
+    static void ExpectNothingCutOff(QDialog& dialog) {
+        dialog.show();
+        QApplication::processEvents();
+        const QRect inside = dialog.rect();
+        for (QWidget* child : dialog.findChildren<QWidget*>()) {
+            if (!child->isVisible())
+                continue;
+            const QRect place(child->mapTo(&dialog, QPoint(0, 0)), child->size());
+            EXPECT_TRUE(inside.contains(place)) << Describe(child) << " outside the dialog";
+            if (auto* label = qobject_cast<QLabel*>(child); label && label->pixmap().isNull()) {
+                const int needed =
+                    label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+                EXPECT_GE(label->height(), needed) << Describe(child);
+                if (!label->wordWrap()) {
+                    EXPECT_GE(label->width(), label->sizeHint().width()) << Describe(child);
+                }
+            }
+            if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QGroupBox*>(child)) {
+                EXPECT_GE(child->width(), child->minimumSizeHint().width()) << Describe(child);
+            }
+            if (auto* field = qobject_cast<QLineEdit*>(child)) {
+                constexpr int TextMargins = 4; // QLineEdit keeps 2 pixels either side of its text
+                EXPECT_GE(field->width() - TextMargins, field->fontMetrics().horizontalAdvance(field->text()))
+                    << Describe(child);
+            }
+        }
+        dialog.hide();
+    }
+    static std::string Describe(QWidget* child) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(child))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(child))
+            text = button->text();
+        else if (auto* field = qobject_cast<QLineEdit*>(child))
+            text = field->text();
+        return std::string(child->metaObject()->className()) + " \"" + text.toStdString() + "\"";
+    }
+};
+
+TEST_F(DialogLayout, TrackPropertiesShowsLongNamesWhole) {
+    TCvnLocalManager library;
+    library.SetWorkPath(corvane_test::MakeTempFolder());
+    const int32_t fileId = library.AddFileByPath("/home/user/Music/Artist/Album/01 - Track.mp3", 245000);
+    const int32_t songId = corvane_test::IdentifySong(library, "An Artist With A Fairly Long Name",
+                                                      "The Album", "A Song Title", fileId);
+    TfmSongProperties dialog(&library);
+    dialog.Fill(fileId, songId);
+    ExpectNothingCutOff(dialog);
+}
+
+TEST_F(DialogLayout, LibraryInformationShowsLargeCountsWhole) {
+    TfmLibrarysInformation dialog;
+    dialog.SetArtistCount(2147483647);
+    dialog.SetFileCount(1234567);
+    dialog.Fill();
+    ExpectNothingCutOff(dialog);
+}
+
+TEST_F(DialogLayout, AboutBoxShowsEveryLineWhole) {
+    TfmAbout dialog(platform::ProgramFolder());
+    dialog.Fill();
+    ExpectNothingCutOff(dialog);
+    EXPECT_EQ(dialog.height(), dialog.Image->pixmap().height()); // the picture spans the box
+}
+
+TEST_F(DialogLayout, EveryShippedTipFitsTheTipArea) {
+    const std::string tipsFile = platform::ProgramFolder() + "TipsOfDay.txt";
+    const std::optional<std::string> tips = platform::ReadWholeFile(tipsFile, TfmTipsOfDay::MaxTipsFileBytes);
+    ASSERT_TRUE(tips.has_value()) << tipsFile;
+    TfmTipsOfDay dialog(platform::ProgramFolder());
+    dialog.SetTipsFileName(tipsFile);
+    ExpectNothingCutOff(dialog);
+    const std::vector<std::string_view> lines = platform::SplitLines(*tips);
+    EXPECT_GE(lines.size(), 10u);
+    for (std::string_view line : lines) {
+        EXPECT_FALSE(line.empty());
+        dialog.textTips->setText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+        EXPECT_LE(dialog.textTips->heightForWidth(dialog.textTips->width()), dialog.textTips->height())
+            << line;
+    }
+}
+
+} // namespace

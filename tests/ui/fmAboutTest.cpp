@@ -1,0 +1,63 @@
+#include "ui/fmAbout.h"
+
+#include "platform/ProgramPaths.h"
+#include "support/TestEnvironment.h"
+
+#include "WidgetApplication.h"
+
+#include <QLabel>
+
+#include <ostream>
+
+namespace {
+
+struct MemoryCase {
+    uint64_t Bytes;
+    const char* Shown;
+    friend std::ostream& operator<<(std::ostream& out, const MemoryCase& c) {
+        return out << c.Bytes << " bytes -> \"" << c.Shown << "\"";
+    }
+};
+
+class AboutMemory : public testing::TestWithParam<MemoryCase> {};
+
+TEST_P(AboutMemory, WholeMegabytesRoundedUpFromTheTenths) {
+    EXPECT_EQ(TfmAbout::MemoryText(GetParam().Bytes), GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AboutMemory,
+                         testing::Values(MemoryCase{536346624, "512 MB"},     // 511.5 MB
+                                         MemoryCase{536870912, "512 MB"},     // exactly 512 MB
+                                         MemoryCase{1048576 + 41943, "1 MB"}, // 1.04 MB: 10 tenths
+                                         MemoryCase{1048576 + 62915, "2 MB"}, // 1.06 MB: 11 tenths
+                                         MemoryCase{0, "0 MB"},
+                                         MemoryCase{17179869184ULL * 4,
+                                                    "65536 MB"}), // 64 GiB: no 32-bit overflow
+                         [](const testing::TestParamInfo<MemoryCase>& info) {
+                             return "Bytes" + std::to_string(info.param.Bytes);
+                         });
+
+class About : public ui_test::WidgetTest {};
+
+TEST_F(About, FillShowsTheBuildVersionTheSystemAndItsMemory) {
+    TfmAbout about(platform::ProgramFolder());
+    about.Fill();
+    EXPECT_FALSE(about.labelFileVersion->text().isEmpty());
+    EXPECT_TRUE(about.labelWindowsVersion->text().contains(" ( Linux "))
+        << about.labelWindowsVersion->text().toStdString();
+    EXPECT_TRUE(about.labelWindowsMemory->text().endsWith(" MB"));
+    EXPECT_NE(about.labelWindowsMemory->text(), "0 MB");
+    EXPECT_EQ(about.Image->pixmap().width(), TfmAbout::ImageWidth);
+}
+
+TEST_F(About, LinkOpensTheWebSiteAndNothingElse) {
+    TfmAbout about(corvane_test::MakeTempFolder());
+    EXPECT_TRUE(about.Image->pixmap().isNull()); // no picture: the design look
+    about.SetWebAddress("https://example.org/a?b=1&c=2");
+    emit about.labelWebSite->linkActivated(QStringLiteral("https://example.org/a?b=1&c=2"));
+    emit about.labelWebSite->linkActivated(QStringLiteral("file:///etc/passwd"));
+    EXPECT_EQ(corvane_test::TestOpener().Opened, std::vector<std::string>{"https://example.org/a?b=1&c=2"});
+    EXPECT_TRUE(about.labelWebSite->text().contains("&amp;"));
+}
+
+} // namespace
