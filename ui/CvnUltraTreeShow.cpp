@@ -66,6 +66,8 @@ const std::vector<TCvnUltraTreeShowObject*>& TCvnUltraTreeShow::TopNodes() const
         FTopNodes.clear();
         if (FShowMode == TCvnUltraTreeShowMode::usmFolder)
             FTopNodes.assign(FDirs.InOrder().begin(), FDirs.InOrder().end());
+        else
+            FTopNodes.assign(FArtists.InOrder().begin(), FArtists.InOrder().end());
         FTopNodesValid = true;
     }
     return FTopNodes;
@@ -88,6 +90,56 @@ TCvnUltraTreeShowDirectory* TCvnUltraTreeShow::TopShowDir() const {
         return nullptr;
     const std::vector<TCvnUltraTreeShowObject*> visible = VisibleTopNodes();
     return visible.empty() ? nullptr : static_cast<TCvnUltraTreeShowDirectory*>(visible.front());
+}
+
+TCvnUltraTreeShowArtist* TCvnUltraTreeShow::TopShowArtist() const {
+    if (FShowMode != TCvnUltraTreeShowMode::usmArtist)
+        return nullptr;
+    const std::vector<TCvnUltraTreeShowObject*> visible = VisibleTopNodes();
+    return visible.empty() ? nullptr : static_cast<TCvnUltraTreeShowArtist*>(visible.front());
+}
+
+TCvnUltraTreeShowArtist* TCvnUltraTreeShow::NewArtist() {
+    return FArtists.Adopt(std::make_unique<TCvnUltraTreeShowArtist>(this));
+}
+
+TCvnUltraTreeShowArtist* TCvnUltraTreeShow::InsertArtistAfter(TCvnUltraTreeShowArtist* anchor) {
+    TCvnUltraTreeShowArtist* node = NewArtist();
+    LinkArtistAfter(anchor, node);
+    return node;
+}
+
+TCvnUltraTreeShowArtist* TCvnUltraTreeShow::InsertArtistBefore(TCvnUltraTreeShowArtist* anchor) {
+    TCvnUltraTreeShowArtist* node = NewArtist();
+    LinkArtistBefore(anchor, node);
+    return node;
+}
+
+void TCvnUltraTreeShow::LinkArtistAfter(TCvnUltraTreeShowArtist* anchor, TCvnUltraTreeShowArtist* node) {
+    FArtists.LinkAfter(anchor, node);
+    TopNodesChanged();
+}
+
+void TCvnUltraTreeShow::LinkArtistBefore(TCvnUltraTreeShowArtist* anchor, TCvnUltraTreeShowArtist* node) {
+    FArtists.LinkBefore(anchor, node);
+    TopNodesChanged();
+}
+
+void TCvnUltraTreeShow::UnlinkArtist(TCvnUltraTreeShowArtist* node) {
+    FArtists.Unlink(node);
+    TopNodesChanged();
+}
+
+void TCvnUltraTreeShow::ReleaseArtist(TCvnUltraTreeShowArtist* node) {
+    node->ClearAlbums();
+    if (FSelArtist == node)
+        FSelArtist = nullptr;
+}
+
+void TCvnUltraTreeShow::DeleteArtist(TCvnUltraTreeShowArtist* node) {
+    ReleaseArtist(node);
+    FArtists.Delete(node);
+    TopNodesChanged();
 }
 
 TCvnUltraTreeShowDirectory* TCvnUltraTreeShow::NewDir(const std::string& caption) {
@@ -138,6 +190,8 @@ void TCvnUltraTreeShow::ClearNodes() {
             dir->ClearFiles();
             ForgetDir(dir);
         });
+    } else {
+        FArtists.Clear([this](TCvnUltraTreeShowArtist* artist) { ReleaseArtist(artist); });
     }
     TopNodesChanged();
     FTotalHeight = 0;
@@ -148,10 +202,44 @@ void TCvnUltraTreeShow::ClearNodes() {
 
 void TCvnUltraTreeShow::SetSelFile(TCvnUltraTreeShowFile* node) {
     FSelFile = node;
-    if (node != nullptr && FFileSel.Items(FFileSel.IndexOfId(node->FileId())) != node)
+    if (node != nullptr)
         FFileSel.Add(node->FileId(), node);
     if (OnAfterSel)
         OnAfterSel(this);
+}
+
+void TCvnUltraTreeShow::SetSelSong(TCvnUltraTreeShowSong* node) {
+    FSelSong = node;
+    if (node != nullptr)
+        FSongSel.Add(node->SongId(), node);
+    if (OnAfterSel)
+        OnAfterSel(this);
+    if (OnSongSel)
+        OnSongSel(this, FSelSong);
+}
+
+TCvnUltraTreeShowSelItems& TCvnUltraTreeShow::CurrentSelection() {
+    return FShowMode == TCvnUltraTreeShowMode::usmFolder ? FFileSel : FSongSel;
+}
+
+const TCvnUltraTreeShowSelItems& TCvnUltraTreeShow::CurrentSelection() const {
+    return FShowMode == TCvnUltraTreeShowMode::usmFolder ? FFileSel : FSongSel;
+}
+
+int TCvnUltraTreeShow::SelCount() const {
+    return CurrentSelection().Count();
+}
+
+TCvnUltraTreeShowObject* TCvnUltraTreeShow::SelItem(int index) const {
+    return CurrentSelection().Items(index);
+}
+
+int TCvnUltraTreeShow::SelIndexOf(const TCvnUltraTreeShowObject* node) const {
+    return CurrentSelection().IndexOf(node);
+}
+
+void TCvnUltraTreeShow::SelDelete(int index) {
+    CurrentSelection().Delete(index);
 }
 
 void TCvnUltraTreeShow::ClearSelection() {
@@ -159,13 +247,23 @@ void TCvnUltraTreeShow::ClearSelection() {
         FFileSel.Clear();
         FSelFile = nullptr;
         FSelDir = nullptr;
+    } else {
+        FSongSel.Clear();
+        FSelSong = nullptr;
+        FSelArtist = nullptr;
     }
 }
 
 void TCvnUltraTreeShow::ForgetFile(const TCvnUltraTreeShowFile* node) {
     if (FSelFile == node)
         FSelFile = nullptr;
-    FFileSel.Remove(node->FileId(), node);
+    FFileSel.Remove(node);
+}
+
+void TCvnUltraTreeShow::ForgetSong(const TCvnUltraTreeShowSong* node) {
+    if (FSelSong == node)
+        FSelSong = nullptr;
+    FSongSel.Remove(node);
 }
 
 void TCvnUltraTreeShow::ForgetDir(const TCvnUltraTreeShowDirectory* node) {
@@ -178,6 +276,8 @@ void TCvnUltraTreeShow::Layout() {
         FTotalHeight > 0 ? static_cast<float>(FVisiblePosY) / static_cast<float>(FTotalHeight) : 0.0F;
     FCacheUnitHeight = height() >= MaxCacheUnitHeight ? MaxCacheUnitHeight : height();
     FTotalHeight = 0;
+    FFileSel.PositionsChanged();
+    FSongSel.PositionsChanged();
     for (TCvnUltraTreeShowObject* node : TopNodes()) {
         node->Layout();
         FTotalHeight += node->Height();
@@ -249,12 +349,10 @@ void TCvnUltraTreeShow::PaintNodes() {
 }
 
 void TCvnUltraTreeShow::PaintSelection() {
-    if (FShowMode != TCvnUltraTreeShowMode::usmFolder)
-        return;
-    // Selected nodes outside the view would be clipped whole; they are skipped.
-    for (int i = 0; i < FFileSel.Count(); ++i) {
-        TCvnUltraTreeShowObject* node = FFileSel.Items(i);
+    // Only nodes in view are painted: the others would be clipped whole, and a
+    // large selection must not make every paint walk it through painting.
+    CurrentSelection().ForEach([](TCvnUltraTreeShowObject* node) {
         if (node->IsVisible())
             node->PaintFocused();
-    }
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/CvnUltraTreeShowArtist.h"
 #include "ui/CvnUltraTreeShowControl.h"
 #include "ui/CvnUltraTreeShowDirectory.h"
 #include "ui/CvnUltraTreeShowResource.h"
@@ -7,6 +8,7 @@
 #include "ui/NodeList.h"
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ enum class TCvnUltraTreeShowArea {
 
 class TCvnUltraTreeShow;
 using TCvnNodeSelEvent = std::function<void(TCvnUltraTreeShow* sender, TCvnUltraTreeShowObject* selected)>;
-using TCvnSongSelEvent = std::function<void(TCvnUltraTreeShow* sender, TCvnUltraTreeShowObject* selSong)>;
+using TCvnSongSelEvent = std::function<void(TCvnUltraTreeShow* sender, TCvnUltraTreeShowSong* selSong)>;
 
 // The library browser: the library as a list of folder nodes with their files
 // (folder mode) or of artist nodes with their albums (artist mode), laid out
@@ -107,6 +109,19 @@ public:
     // Frees the folder's files and the folder.
     void DeleteDir(TCvnUltraTreeShowDirectory* node);
 
+    // Artist list. New artists get their ArtistId and ArtistName from the caller.
+    TCvnUltraTreeShowArtist* TopArtist() const { return FArtists.Head(); }
+    // The first artist that shows in the view, none when none does.
+    TCvnUltraTreeShowArtist* TopShowArtist() const;
+    TCvnUltraTreeShowArtist* InsertArtistAfter(TCvnUltraTreeShowArtist* anchor);
+    TCvnUltraTreeShowArtist* InsertArtistBefore(TCvnUltraTreeShowArtist* anchor);
+    void LinkArtistAfter(TCvnUltraTreeShowArtist* anchor, TCvnUltraTreeShowArtist* node);
+    void LinkArtistBefore(TCvnUltraTreeShowArtist* anchor, TCvnUltraTreeShowArtist* node);
+    // Takes node out of the list; it stays alive (owned by the browser) for relinking.
+    void UnlinkArtist(TCvnUltraTreeShowArtist* node);
+    // Frees the artist's albums with their songs, and the artist.
+    void DeleteArtist(TCvnUltraTreeShowArtist* node);
+
     // Frees every node of the current mode's list and scrolls to the top; the
     // other mode's list stays.
     void ClearNodes();
@@ -118,10 +133,29 @@ public:
     // Also puts the node into the file selection when it is not there yet, then fires OnAfterSel.
     void SetSelFile(TCvnUltraTreeShowFile* node);
     const TCvnUltraTreeShowSelItems& FileSelection() const { return FFileSel; }
+    TCvnUltraTreeShowArtist* SelArtist() const { return FSelArtist; }
+    void SetSelArtist(TCvnUltraTreeShowArtist* node) { FSelArtist = node; }
+    // The SelAlbum of SelArtist; none without SelArtist.
+    TCvnUltraTreeShowAlbum* SelAlbum() const {
+        return FSelArtist != nullptr ? FSelArtist->SelAlbum() : nullptr;
+    }
+    TCvnUltraTreeShowSong* SelSong() const { return FSelSong; }
+    // Also puts the node into the song selection when it is not there yet,
+    // then fires OnAfterSel and OnSongSel.
+    void SetSelSong(TCvnUltraTreeShowSong* node);
+    const TCvnUltraTreeShowSelItems& SongSelection() const { return FSongSel; }
+    // The current mode's selection, for the multi-item actions.
+    int SelCount() const;
+    TCvnUltraTreeShowObject* SelItem(int index) const;
+    int SelIndexOf(const TCvnUltraTreeShowObject* node) const;
+    void SelDelete(int index);
     // Empties the current mode's selection and its pressed nodes; no repaint, no event.
     void ClearSelection();
     // A node about to be freed leaves every reference the browser holds to it.
     void ForgetFile(const TCvnUltraTreeShowFile* node);
+    void ForgetSong(const TCvnUltraTreeShowSong* node);
+    // Chooses the default pictures of albums without a cover; seeded for repeatable views.
+    std::mt19937& CoverRandom() { return FCoverRandom; }
 
     // Lays out every node of the current mode, keeping the scroll ratio.
     void Layout();
@@ -163,11 +197,17 @@ private:
     std::vector<TCvnUltraTreeShowObject*> VisibleTopNodes() const;
     void TopNodesChanged() { FTopNodesValid = false; }
     TCvnUltraTreeShowDirectory* NewDir(const std::string& caption);
+    TCvnUltraTreeShowArtist* NewArtist();
     void ForgetDir(const TCvnUltraTreeShowDirectory* node);
+    // Frees the artist's albums and forgets it; the caller frees it.
+    void ReleaseArtist(TCvnUltraTreeShowArtist* node);
+    TCvnUltraTreeShowSelItems& CurrentSelection();
+    const TCvnUltraTreeShowSelItems& CurrentSelection() const;
 
     TCvnUltraTreeShowResource FRes;
     TCvnUltraTreeShowMode FShowMode = TCvnUltraTreeShowMode::usmFolder;
     ui::NodeList<TCvnUltraTreeShowDirectory> FDirs;
+    ui::NodeList<TCvnUltraTreeShowArtist> FArtists;
     mutable std::vector<TCvnUltraTreeShowObject*> FTopNodes;
     mutable bool FTopNodesValid = false;
 
@@ -187,6 +227,10 @@ private:
     TCvnUltraTreeShowDirectory* FSelDir = nullptr;
     TCvnUltraTreeShowFile* FSelFile = nullptr;
     TCvnUltraTreeShowSelItems FFileSel;
+    TCvnUltraTreeShowArtist* FSelArtist = nullptr;
+    TCvnUltraTreeShowSong* FSelSong = nullptr;
+    TCvnUltraTreeShowSelItems FSongSel;
+    std::mt19937 FCoverRandom{std::random_device{}()};
 
     QScrollBar* FScrollBar;
     bool FResizeLock = false;

@@ -128,8 +128,6 @@ public:
 
 private:
     TCvnUltraTreeShowFile* NewFile(const std::string& caption);
-    // The range [first, last) of files whose rows meet content rows [top, bottom).
-    std::pair<size_t, size_t> FilesInRows(int top, int bottom) const;
 
     int32_t FDirId = 0;
     std::unique_ptr<TCvnUltraTreeShowDirectoryTitle> FTitle;

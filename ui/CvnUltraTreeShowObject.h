@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/UltraGraphicUtils.h"
 #include "ui/BufferFont.h"
 
 #include <QRect>
@@ -74,9 +75,10 @@ public:
     // Paints the selected look.
     virtual void PaintFocused() {}
 
-protected:
-    // The node's top in client coordinates of the browser.
+    // The node's top left in client coordinates of the browser.
     QPoint ClientPos() const;
+
+protected:
     void SetClientArea(int left, int top, int width, int height);
     void GrowBy(int pixels);
 
@@ -130,6 +132,12 @@ public:
 
 protected:
     TCvnUltraTreeShowTitle() = default;
+    // The look of the folder and artist boxes: the box filled in its pressed or
+    // plain colour, the caption in bold at (TextLeft, TextTop), and under it
+    // the info line in the plain style at infoFontSize. Returns the box in
+    // client coordinates.
+    QRect PaintCaptionAndInfo(TCvnUltraTreeShow& view, bool pressed, const std::string& info,
+                              int infoFontSize) const;
 
 private:
     std::string FCaption;
@@ -151,5 +159,10 @@ int RoundHalfEven(double value);
 
 // Pixel height of a line of text in points: round(points / 0.72).
 int LineHeightOfPoints(int points);
+
+// r with its right and bottom as edges (left + width, top + height).
+TUltraRect ToUltraRect(const QRect& r);
+// Whether two rectangles meet; rectangles that only touch meet too.
+bool RectsMeet(const TUltraRect& a, const TUltraRect& b);
 
 } // namespace ui
