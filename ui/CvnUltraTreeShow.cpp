@@ -1,5 +1,9 @@
 #include "ui/CvnUltraTreeShow.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWheelEvent>
@@ -335,6 +339,8 @@ void TCvnUltraTreeShow::PaintBuffer() {
     } guard{FPainting};
     PaintNodes();
     PaintSelection();
+    if (FBandActive)
+        PaintRubberBand();
 }
 
 void TCvnUltraTreeShow::PaintNodes() {
@@ -355,4 +361,320 @@ void TCvnUltraTreeShow::PaintSelection() {
         if (node->IsVisible())
             node->PaintFocused();
     });
+}
+
+namespace {
+
+// The first of nodes (top-level nodes in list order) that shows in the view
+// and holds content point p; none when none does.
+template <class Node> Node* VisibleNodeAt(const std::vector<Node*>& nodes, const QPoint& p) {
+    const auto [first, last] = ui::NodesInRows(nodes, p.y(), p.y() + 1);
+    for (size_t i = first; i < last; ++i) {
+        if (nodes[i]->IsVisible() && nodes[i]->BoundsRect().contains(p))
+            return nodes[i];
+    }
+    return nullptr;
+}
+
+bool SelectionKeyHeld(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & (Qt::ControlModifier | Qt::ShiftModifier)) != 0;
+}
+
+} // namespace
+
+TCvnUltraTreeShowFile* TCvnUltraTreeShow::FileAtPoint(const QPoint& p) {
+    FArea = TCvnUltraTreeShowArea::mlaWorkArea;
+    FSelDir = DirAtPoint(p);
+    if (FSelDir == nullptr)
+        return nullptr;
+    TCvnUltraTreeShowFile* file = FSelDir->FileAtPoint(p);
+    if (file != nullptr)
+        FArea = TCvnUltraTreeShowArea::mlaFile;
+    return file;
+}
+
+TCvnUltraTreeShowDirectory* TCvnUltraTreeShow::DirAtPoint(const QPoint& p) const {
+    return VisibleNodeAt(FDirs.InOrder(), p);
+}
+
+TCvnUltraTreeShowSong* TCvnUltraTreeShow::SongAtPoint(const QPoint& p) {
+    FArea = TCvnUltraTreeShowArea::mlaWorkArea;
+    TCvnUltraTreeShowArtist* artist = ArtistAtPoint(p);
+    if (artist == nullptr)
+        return nullptr;
+    FSelArtist = artist;
+    FArea = TCvnUltraTreeShowArea::mlaArtist;
+    TCvnUltraTreeShowSong* song = artist->SongAtPoint(p);
+    if (song != nullptr)
+        FArea = TCvnUltraTreeShowArea::mlaSong;
+    return song;
+}
+
+TCvnUltraTreeShowArtist* TCvnUltraTreeShow::ArtistAtPoint(const QPoint& p) const {
+    return VisibleNodeAt(FArtists.InOrder(), p);
+}
+
+void TCvnUltraTreeShow::mousePressEvent(QMouseEvent* event) {
+    FModifiers = event->modifiers();
+    TCvnUltraTreeShowControl::mousePressEvent(event);
+}
+
+void TCvnUltraTreeShow::mouseMoveEvent(QMouseEvent* event) {
+    FModifiers = event->modifiers();
+    TCvnUltraTreeShowControl::mouseMoveEvent(event);
+}
+
+void TCvnUltraTreeShow::mouseDoubleClickEvent(QMouseEvent* event) {
+    Fire(OnDblClick);
+    event->accept();
+}
+
+void TCvnUltraTreeShow::MouseDown(Qt::MouseButton button, const QPoint& p) {
+    setFocus(Qt::MouseFocusReason);
+    FPressPoint = p;
+    const QPoint content = p + QPoint(FVisiblePosX, FVisiblePosY);
+    if (FolderMode())
+        PressSelectFolder(content, FModifiers);
+    else
+        PressSelectArtist(content, FModifiers);
+    // Qt's implicit grab keeps the pointer with the browser until the release.
+    FPressed = true;
+    if (FArea == TCvnUltraTreeShowArea::mlaFile || FArea == TCvnUltraTreeShowArea::mlaSong) {
+        Fire(OnSelChange);
+        Fire(OnBeforeSel);
+    }
+    FPressButton = button;
+}
+
+void TCvnUltraTreeShow::PressSelectFolder(const QPoint& content, Qt::KeyboardModifiers modifiers) {
+    // The field, not the setter: the rules below decide what the set holds.
+    FSelFile = FileAtPoint(content);
+    if (FArea == TCvnUltraTreeShowArea::mlaFile)
+        PressSelect(FFileSel, FSelFile->FileId(), FSelFile, modifiers);
+}
+
+void TCvnUltraTreeShow::PressSelectArtist(const QPoint& content, Qt::KeyboardModifiers modifiers) {
+    FSelSong = SongAtPoint(content);
+    if (FArea == TCvnUltraTreeShowArea::mlaSong)
+        PressSelect(FSongSel, FSelSong->SongId(), FSelSong, modifiers);
+}
+
+void TCvnUltraTreeShow::PressSelect(TCvnUltraTreeShowSelItems& set, int32_t id, TCvnUltraTreeShowObject* node,
+                                    Qt::KeyboardModifiers modifiers) {
+    if (modifiers & Qt::ControlModifier) {
+        if (set.Contains(node))
+            set.Remove(node);
+        else
+            set.Add(id, node);
+    } else if (!(modifiers & Qt::ShiftModifier) && !set.Contains(node)) {
+        set.Clear();
+        set.Add(id, node);
+    }
+    Invalidate();
+}
+
+void TCvnUltraTreeShow::MouseMove(const QPoint& p) {
+    TCvnUltraTreeShowControl::MouseMove(p);
+    if (!FPressed || FPressButton != Qt::LeftButton)
+        return;
+    if (FDragObject) {
+        setCursor(FDragObject->CursorAt(p));
+        return;
+    }
+    const QPoint inside(std::clamp(p.x(), FClientAreaLeft, FClientAreaLeft + FClientAreaWidth - 1),
+                        std::clamp(p.y(), FClientAreaTop, FClientAreaTop + FClientAreaHeight - 1));
+    if (FolderMode())
+        DragMoveFolder(inside);
+    else
+        DragMoveArtist(inside);
+}
+
+void TCvnUltraTreeShow::DragMoveFolder(const QPoint& p) {
+    if (FSelFile == nullptr) {
+        MoveBand(p);
+        return;
+    }
+    const QPoint moved = p - FPressPoint;
+    if (FUseDragMode && (std::abs(moved.x()) > DragThreshold || std::abs(moved.y()) > DragThreshold))
+        StartDrag();
+}
+
+void TCvnUltraTreeShow::DragMoveArtist(const QPoint& p) {
+    // Songs are not dragged.
+    if (FSelSong == nullptr)
+        MoveBand(p);
+}
+
+void TCvnUltraTreeShow::MoveBand(const QPoint& p) {
+    FBandEnd = p;
+    FBandActive = true;
+    if (FolderMode())
+        SelectFilesInRect();
+    else
+        SelectSongsInRect();
+    Invalidate();
+}
+
+TUltraRect TCvnUltraTreeShow::ContentBand() const {
+    TUltraRect band{FPressPoint.x(), FPressPoint.y(), FBandEnd.x(), FBandEnd.y()};
+    TUltraGraphicUtils::NormalizeRect(band);
+    band.Left += FVisiblePosX;
+    band.Right += FVisiblePosX;
+    band.Top += FVisiblePosY;
+    band.Bottom += FVisiblePosY;
+    return band;
+}
+
+void TCvnUltraTreeShow::SelectFilesInRect() {
+    if (!SelectionKeyHeld(FModifiers))
+        FFileSel.Clear();
+    const TUltraRect band = ContentBand();
+    const std::vector<TCvnUltraTreeShowDirectory*>& dirs = FDirs.InOrder();
+    std::vector<TCvnUltraTreeShowFile*> files;
+    const auto [first, last] = ui::NodesInRows(dirs, band.Top - 1, band.Bottom + 1);
+    for (size_t i = first; i < last; ++i) {
+        if (dirs[i]->IsVisible() && ui::RectsMeet(band, ui::ToUltraRect(dirs[i]->BoundsRect())))
+            dirs[i]->FilesMeeting(band, files);
+    }
+    for (TCvnUltraTreeShowFile* file : files)
+        FFileSel.Add(file->FileId(), file);
+    if (FFileSel.Count() > 0)
+        Fire(OnSelChange);
+}
+
+void TCvnUltraTreeShow::SelectSongsInRect() {
+    if (!SelectionKeyHeld(FModifiers))
+        FSongSel.Clear();
+    const TUltraRect band = ContentBand();
+    const std::vector<TCvnUltraTreeShowArtist*>& artists = FArtists.InOrder();
+    std::vector<TCvnUltraTreeShowSong*> songs;
+    const auto [first, last] = ui::NodesInRows(artists, band.Top - 1, band.Bottom + 1);
+    for (size_t i = first; i < last; ++i) {
+        if (artists[i]->IsVisible() && ui::RectsMeet(band, ui::ToUltraRect(artists[i]->BoundsRect())))
+            artists[i]->SongsMeeting(band, songs);
+    }
+    for (TCvnUltraTreeShowSong* song : songs)
+        FSongSel.Add(song->SongId(), song);
+    if (FSongSel.Count() > 0)
+        Fire(OnSelChange);
+}
+
+void TCvnUltraTreeShow::PaintRubberBand() {
+    TUltraRect band{FPressPoint.x(), FPressPoint.y(), FBandEnd.x(), FBandEnd.y()};
+    TUltraGraphicUtils::NormalizeRect(band);
+    const QPolygon outline({QPoint(band.Left, band.Top), QPoint(band.Left, band.Bottom),
+                            QPoint(band.Right, band.Bottom), QPoint(band.Right, band.Top),
+                            QPoint(band.Left, band.Top)});
+    constexpr int FillAlpha = 100;
+    constexpr int OutlineAlpha = 200;
+    QColor fill = QColor::fromRgba(BandColor);
+    fill.setAlpha(FillAlpha);
+    QPainter painter(&Buffer().Image());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawPolygon(outline);
+    painter.setPen(QColor(255, 255, 255, OutlineAlpha));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPolyline(outline);
+}
+
+void TCvnUltraTreeShow::EndBand() {
+    FBandActive = false;
+    FBandEnd = FPressPoint;
+}
+
+void TCvnUltraTreeShow::StartDrag() {
+    FDragObject = std::make_unique<TCvnUltraTreeShowDragSource>(this);
+    setCursor(Qt::BlankCursor);
+}
+
+void TCvnUltraTreeShow::EndDrag() {
+    // Nothing in the program takes the drop; the drag only ends.
+    FDragObject.reset();
+    unsetCursor();
+    FPressed = false;
+    EndBand();
+}
+
+void TCvnUltraTreeShow::MouseUp(Qt::MouseButton button, const QPoint& p) {
+    TCvnUltraTreeShowControl::MouseUp(button, p);
+    if (!FPressed)
+        return;
+    if (FDragObject) {
+        EndDrag();
+        return;
+    }
+    FPressed = false;
+    if (FolderMode())
+        ReleaseFolder(button);
+    else
+        ReleaseArtist(button);
+    Fire(OnAfterSel);
+}
+
+void TCvnUltraTreeShow::ReleaseFolder(Qt::MouseButton button) {
+    if (button == Qt::RightButton) {
+        Fire(FArea == TCvnUltraTreeShowArea::mlaDirTitle ? OnDirTitleRightClick : OnRightClick);
+    } else if (button == Qt::LeftButton) {
+        if (FArea == TCvnUltraTreeShowArea::mlaDirActBtn) {
+            Fire(OnDirActBtnClick);
+            return;
+        }
+        if (FSelFile == nullptr) {
+            EndBand();
+            Invalidate();
+            Fire(OnSelChange);
+        }
+        if (OnNodeSelected)
+            OnNodeSelected(this, FSelFile);
+    }
+}
+
+void TCvnUltraTreeShow::ReleaseArtist(Qt::MouseButton button) {
+    if (button == Qt::RightButton) {
+        switch (FArea) {
+        case TCvnUltraTreeShowArea::mlaArtistTitle:
+            Fire(OnArtistTitleRightClick);
+            break;
+        case TCvnUltraTreeShowArea::mlaAlbumTitle:
+            Fire(OnAlbumTitleRightClick);
+            break;
+        case TCvnUltraTreeShowArea::mlaAlbumCover:
+            Fire(OnAlbumCoverRightClick);
+            break;
+        default:
+            Fire(OnRightClick);
+        }
+    } else if (button == Qt::LeftButton) {
+        if (FArea == TCvnUltraTreeShowArea::mlaAbmActBtn) {
+            Fire(OnAbmActBtnClick);
+            return;
+        }
+        if (FSelSong == nullptr) {
+            EndBand();
+            Invalidate();
+            Fire(OnSelChange);
+        }
+        if (OnSongSel)
+            OnSongSel(this, FSelSong);
+    }
+}
+
+void TCvnUltraTreeShow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        SetVisiblePosY(FVisiblePosY - GetLargeChange());
+        break;
+    case Qt::Key_PageDown:
+        SetVisiblePosY(FVisiblePosY + GetLargeChange());
+        break;
+    case Qt::Key_Up:
+        SetVisiblePosY(FVisiblePosY - GetSmallChange());
+        break;
+    case Qt::Key_Down:
+        SetVisiblePosY(FVisiblePosY + GetSmallChange());
+        break;
+    default:
+        TCvnUltraTreeShowControl::keyPressEvent(event);
+    }
 }

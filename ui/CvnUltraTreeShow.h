@@ -2,12 +2,14 @@
 
 #include "ui/CvnUltraTreeShowArtist.h"
 #include "ui/CvnUltraTreeShowControl.h"
+#include "ui/CvnUltraTreeShowDragSource.h"
 #include "ui/CvnUltraTreeShowDirectory.h"
 #include "ui/CvnUltraTreeShowResource.h"
 #include "ui/CvnUltraTreeShowSelItems.h"
 #include "ui/NodeList.h"
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -52,6 +54,10 @@ public:
     static constexpr TColor32 EmptyColor = 0xFFBFBFBF;
     // Pixels one wheel step scrolls.
     static constexpr int WheelStep = 64;
+    // The rubber band: filled in this colour at alpha 100, outlined in white at alpha 200.
+    static constexpr TColor32 BandColor = 0xFFBFBFBF;
+    // A pressed file is dragged once the pointer moves more than this from the press.
+    static constexpr int DragThreshold = 5;
 
     explicit TCvnUltraTreeShow(QWidget* parent = nullptr);
     ~TCvnUltraTreeShow() override;
@@ -126,6 +132,18 @@ public:
     // other mode's list stays.
     void ClearNodes();
 
+    // Hit tests at a content point. FileAtPoint sets Area and SelDir;
+    // SongAtPoint sets Area, SelArtist (when an artist is hit) and its SelAlbum.
+    TCvnUltraTreeShowFile* FileAtPoint(const QPoint& p);
+    TCvnUltraTreeShowDirectory* DirAtPoint(const QPoint& p) const;
+    TCvnUltraTreeShowSong* SongAtPoint(const QPoint& p);
+    TCvnUltraTreeShowArtist* ArtistAtPoint(const QPoint& p) const;
+
+    // The rubber band while a left drag from empty space runs, in client coordinates.
+    bool BandActive() const { return FBandActive; }
+    // The drag of file nodes while one runs, none otherwise.
+    const TCvnUltraTreeShowDragSource* DragObject() const { return FDragObject.get(); }
+
     // Pressed nodes and the selection.
     TCvnUltraTreeShowDirectory* SelDir() const { return FSelDir; }
     void SetSelDir(TCvnUltraTreeShowDirectory* node) { FSelDir = node; }
@@ -179,10 +197,20 @@ public:
     TNotifyEvent OnArtistTitleRightClick;
     TNotifyEvent OnAlbumCoverRightClick;
     TNotifyEvent OnAlbumTitleRightClick;
+    TNotifyEvent OnDblClick;
 
 protected:
     void PaintBuffer() override;
     void wheelEvent(QWheelEvent* event) override;
+    void MouseDown(Qt::MouseButton button, const QPoint& p) override;
+    void MouseMove(const QPoint& p) override;
+    void MouseUp(Qt::MouseButton button, const QPoint& p) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // Qt reports the second click of a double click as this event, with no
+    // press of its own: it fires OnDblClick and leaves the selection alone.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ScrollBarChanged(int position);
@@ -203,6 +231,33 @@ private:
     void ReleaseArtist(TCvnUltraTreeShowArtist* node);
     TCvnUltraTreeShowSelItems& CurrentSelection();
     const TCvnUltraTreeShowSelItems& CurrentSelection() const;
+    bool FolderMode() const { return FShowMode == TCvnUltraTreeShowMode::usmFolder; }
+
+    // Pointer handling.
+    void PressSelectFolder(const QPoint& content, Qt::KeyboardModifiers modifiers);
+    void PressSelectArtist(const QPoint& content, Qt::KeyboardModifiers modifiers);
+    // The press rules for a hit node of the current mode's set.
+    void PressSelect(TCvnUltraTreeShowSelItems& set, int32_t id, TCvnUltraTreeShowObject* node,
+                     Qt::KeyboardModifiers modifiers);
+    void DragMoveFolder(const QPoint& p);
+    void DragMoveArtist(const QPoint& p);
+    // The band reaches p; the selection follows it.
+    void MoveBand(const QPoint& p);
+    void SelectFilesInRect();
+    void SelectSongsInRect();
+    // The band in content coordinates, normalized.
+    TUltraRect ContentBand() const;
+    void PaintRubberBand();
+    // The band is switched off and emptied.
+    void EndBand();
+    void ReleaseFolder(Qt::MouseButton button);
+    void ReleaseArtist(Qt::MouseButton button);
+    void StartDrag();
+    void EndDrag();
+    void Fire(const TNotifyEvent& event) {
+        if (event)
+            event(this);
+    }
 
     TCvnUltraTreeShowResource FRes;
     TCvnUltraTreeShowMode FShowMode = TCvnUltraTreeShowMode::usmFolder;
@@ -231,6 +286,16 @@ private:
     TCvnUltraTreeShowSong* FSelSong = nullptr;
     TCvnUltraTreeShowSelItems FSongSel;
     std::mt19937 FCoverRandom{std::random_device{}()};
+
+    // Press state: a press was accepted and not yet released.
+    bool FPressed = false;
+    Qt::MouseButton FPressButton = Qt::NoButton;
+    QPoint FPressPoint;
+    // Modifier keys of the pointer event being handled.
+    Qt::KeyboardModifiers FModifiers;
+    bool FBandActive = false;
+    QPoint FBandEnd;
+    std::unique_ptr<TCvnUltraTreeShowDragSource> FDragObject;
 
     QScrollBar* FScrollBar;
     bool FResizeLock = false;

@@ -158,14 +158,7 @@ TCvnUltraTreeShowSong* TCvnUltraTreeShowAlbum::SongAtPoint(const QPoint& p) {
 }
 
 void TCvnUltraTreeShowAlbum::SongsMeeting(const TUltraRect& band, std::vector<TCvnUltraTreeShowSong*>& out) {
-    // Rows that only touch the band meet it too.
-    const auto [first, last] = ui::NodesInRows(Songs(), band.Top - 1, band.Bottom + 1);
-    for (size_t i = first; i < last; ++i) {
-        TCvnUltraTreeShowSong* song = Songs()[i];
-        song->EnsureMeasured();
-        if (ui::RectsMeet(band, ui::ToUltraRect(song->BoundsRect())))
-            out.push_back(song);
-    }
+    ui::AppendNodesMeeting(Songs(), band, false, out);
 }
 
 std::string TCvnUltraTreeShowAlbum::ReleaseDateText() const {

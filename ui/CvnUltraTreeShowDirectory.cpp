@@ -144,6 +144,11 @@ TCvnUltraTreeShowFile* TCvnUltraTreeShowDirectory::FileAtPoint(const QPoint& p) 
     return nullptr;
 }
 
+void TCvnUltraTreeShowDirectory::FilesMeeting(const TUltraRect& band,
+                                              std::vector<TCvnUltraTreeShowFile*>& out) {
+    ui::AppendNodesMeeting(Files(), band, true, out);
+}
+
 void TCvnUltraTreeShowDirectory::Layout() {
     const TCvnUltraTreeShow* view = View();
     SetLeft(view->ClientAreaLeft());

@@ -120,6 +120,9 @@ public:
     // box (which set the browser's Area and give no file), else the visible
     // file there, none when there is none.
     TCvnUltraTreeShowFile* FileAtPoint(const QPoint& p);
+    // Appends the visible files whose bounds meet band (content coordinates;
+    // edges that touch count), measuring them first.
+    void FilesMeeting(const TUltraRect& band, std::vector<TCvnUltraTreeShowFile*>& out);
 
     void Layout() override;
     void LayoutFromHere() override;

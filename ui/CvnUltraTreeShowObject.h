@@ -2,11 +2,13 @@
 
 #include "core/UltraGraphicUtils.h"
 #include "ui/BufferFont.h"
+#include "ui/NodeList.h"
 
 #include <QRect>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class TCvnUltraTreeShow;
 
@@ -164,5 +166,20 @@ int LineHeightOfPoints(int points);
 TUltraRect ToUltraRect(const QRect& r);
 // Whether two rectangles meet; rectangles that only touch meet too.
 bool RectsMeet(const TUltraRect& a, const TUltraRect& b);
+
+// Appends the nodes (laid out top to bottom, as NodesInRows wants them) whose
+// bounds meet band (content coordinates; edges that touch count), measuring
+// each first; with visibleOnly, only those that show in the view.
+template <class Node>
+void AppendNodesMeeting(const std::vector<Node*>& nodes, const TUltraRect& band, bool visibleOnly,
+                        std::vector<Node*>& out) {
+    const auto [first, last] = NodesInRows(nodes, band.Top - 1, band.Bottom + 1);
+    for (std::size_t i = first; i < last; ++i) {
+        Node* node = nodes[i];
+        node->EnsureMeasured();
+        if ((!visibleOnly || node->IsVisible()) && RectsMeet(band, ToUltraRect(node->BoundsRect())))
+            out.push_back(node);
+    }
+}
 
 } // namespace ui
