@@ -355,12 +355,19 @@ void TCvnUltraTreeShow::PaintNodes() {
 }
 
 void TCvnUltraTreeShow::PaintSelection() {
-    // Only nodes in view are painted: the others would be clipped whole, and a
-    // large selection must not make every paint walk it through painting.
-    CurrentSelection().ForEach([](TCvnUltraTreeShowObject* node) {
-        if (node->IsVisible())
-            node->PaintFocused();
-    });
+    // The nodes in view are looked up in the selection rather than the
+    // selection walked: a paint then costs the same however much is selected,
+    // and selected nodes out of view would be clipped whole anyway.
+    const TCvnUltraTreeShowSelItems& selection = CurrentSelection();
+    if (selection.Count() == 0)
+        return;
+    std::vector<TCvnUltraTreeShowObject*> items;
+    for (TCvnUltraTreeShowObject* node : VisibleTopNodes())
+        node->AppendItemsInView(items);
+    for (TCvnUltraTreeShowObject* item : items) {
+        if (selection.Contains(item) && item->IsVisible())
+            item->PaintFocused();
+    }
 }
 
 namespace {
@@ -562,20 +569,19 @@ void TCvnUltraTreeShow::SelectSongsInRect() {
 void TCvnUltraTreeShow::PaintRubberBand() {
     TUltraRect band{FPressPoint.x(), FPressPoint.y(), FBandEnd.x(), FBandEnd.y()};
     TUltraGraphicUtils::NormalizeRect(band);
-    const QPolygon outline({QPoint(band.Left, band.Top), QPoint(band.Left, band.Bottom),
-                            QPoint(band.Right, band.Bottom), QPoint(band.Right, band.Top),
-                            QPoint(band.Left, band.Top)});
     constexpr int FillAlpha = 100;
     constexpr int OutlineAlpha = 200;
     QColor fill = QColor::fromRgba(BandColor);
     fill.setAlpha(FillAlpha);
+    // The band's polygon is its rectangle: filled inside its edges, then its
+    // outline drawn over the edges. A rectangle fill blends far faster than a
+    // polygon fill over a full view.
     QPainter painter(&Buffer().Image());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawPolygon(outline);
+    painter.fillRect(QRect(band.Left, band.Top, band.Right - band.Left, band.Bottom - band.Top), fill);
     painter.setPen(QColor(255, 255, 255, OutlineAlpha));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(outline);
+    painter.drawPolyline(QPolygon({QPoint(band.Left, band.Top), QPoint(band.Left, band.Bottom),
+                                   QPoint(band.Right, band.Bottom), QPoint(band.Right, band.Top),
+                                   QPoint(band.Left, band.Top)}));
 }
 
 void TCvnUltraTreeShow::EndBand() {

@@ -230,11 +230,20 @@ void TCvnUltraTreeShowAlbum::PaintReleaseDate() {
     buffer.TextRect(QRect(at, buffer.TextExtent(text)), text);
 }
 
+std::pair<size_t, size_t> TCvnUltraTreeShowAlbum::SongsInView() const {
+    const TCvnUltraTreeShow* view = View();
+    return ui::NodesInRows(Songs(), view->VisiblePosY(), view->VisiblePosY() + view->height());
+}
+
 void TCvnUltraTreeShowAlbum::PaintSongs() {
     // Songs outside the view would be clipped whole; only the rows in view are painted.
-    const TCvnUltraTreeShow* view = View();
-    const auto [first, last] =
-        ui::NodesInRows(Songs(), view->VisiblePosY(), view->VisiblePosY() + view->height());
+    const auto [first, last] = SongsInView();
     for (size_t i = first; i < last; ++i)
         Songs()[i]->Paint();
+}
+
+void TCvnUltraTreeShowAlbum::AppendItemsInView(std::vector<TCvnUltraTreeShowObject*>& out) const {
+    const auto [first, last] = SongsInView();
+    out.insert(out.end(), Songs().begin() + static_cast<std::ptrdiff_t>(first),
+               Songs().begin() + static_cast<std::ptrdiff_t>(last));
 }

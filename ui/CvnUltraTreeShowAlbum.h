@@ -169,8 +169,11 @@ public:
 
     void Layout() override;
     void Paint() override;
+    void AppendItemsInView(std::vector<TCvnUltraTreeShowObject*>& out) const override;
 
 private:
+    // The range [first, last) of songs whose rows meet the view's rows.
+    std::pair<size_t, size_t> SongsInView() const;
     void PlaceSongs();
     void PaintReleaseDate();
     void PaintSongs();

@@ -111,16 +111,26 @@ void TCvnUltraTreeShowArtist::LayoutFromHere() {
         artist->Layout();
 }
 
+std::pair<size_t, size_t> TCvnUltraTreeShowArtist::AlbumsInView() const {
+    const TCvnUltraTreeShow* view = View();
+    return ui::NodesInRows(Albums(), view->VisiblePosY(), view->VisiblePosY() + view->height());
+}
+
 void TCvnUltraTreeShowArtist::Paint() {
     const TCvnUltraTreeShow* view = View();
     const QRect client(ClientAreaLeft() - view->VisiblePosX(), ClientAreaTop() - view->VisiblePosY(),
                        ClientAreaWidth(), ClientAreaHeight());
     View()->Buffer().FillRect(client, view->SelArtist() == this ? FocusBkColor() : BkColor());
     PaintTitle();
-    const auto [first, last] =
-        ui::NodesInRows(Albums(), view->VisiblePosY(), view->VisiblePosY() + view->height());
+    const auto [first, last] = AlbumsInView();
     for (size_t i = first; i < last; ++i) {
         if (Albums()[i]->IsVisible())
             Albums()[i]->Paint();
     }
+}
+
+void TCvnUltraTreeShowArtist::AppendItemsInView(std::vector<TCvnUltraTreeShowObject*>& out) const {
+    const auto [first, last] = AlbumsInView();
+    for (size_t i = first; i < last; ++i)
+        Albums()[i]->AppendItemsInView(out);
 }

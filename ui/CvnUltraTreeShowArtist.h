@@ -78,9 +78,12 @@ public:
     void Layout() override;
     void LayoutFromHere() override;
     void Paint() override;
+    void AppendItemsInView(std::vector<TCvnUltraTreeShowObject*>& out) const override;
     void PaintTitle() { FTitle->Paint(); }
 
 private:
+    // The range [first, last) of albums whose rows meet the view's rows.
+    std::pair<size_t, size_t> AlbumsInView() const;
     // Frees album's songs and forgets album; the caller frees it.
     void ReleaseAlbum(TCvnUltraTreeShowAlbum* album);
 

@@ -189,6 +189,14 @@ void TCvnUltraTreeShowDirectory::PaintBackground() {
     View()->Buffer().FillRect(client, view->SelDir() == this ? FocusBkColor() : BkColor());
 }
 
+void TCvnUltraTreeShowDirectory::AppendItemsInView(std::vector<TCvnUltraTreeShowObject*>& out) const {
+    const TCvnUltraTreeShow* view = View();
+    const auto [first, last] =
+        ui::NodesInRows(Files(), view->VisiblePosY(), view->VisiblePosY() + view->height());
+    out.insert(out.end(), Files().begin() + static_cast<std::ptrdiff_t>(first),
+               Files().begin() + static_cast<std::ptrdiff_t>(last));
+}
+
 void TCvnUltraTreeShowDirectory::Paint() {
     PaintBackground();
     FTitle->Paint();

@@ -128,6 +128,7 @@ public:
     void LayoutFromHere() override;
     void Paint() override;
     void PaintBackground();
+    void AppendItemsInView(std::vector<TCvnUltraTreeShowObject*>& out) const override;
 
 private:
     TCvnUltraTreeShowFile* NewFile(const std::string& caption);

@@ -76,6 +76,9 @@ public:
     virtual bool IsVisible() const;
     // Paints the selected look.
     virtual void PaintFocused() {}
+    // Appends the selectable nodes under this one (files, songs) whose rows
+    // meet the view's rows; the base has none.
+    virtual void AppendItemsInView(std::vector<TCvnUltraTreeShowObject*>& /*out*/) const {}
 
     // The node's top left in client coordinates of the browser.
     QPoint ClientPos() const;

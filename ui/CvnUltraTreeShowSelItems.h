@@ -32,11 +32,6 @@ public:
     TCvnUltraTreeShowObject* Items(int index) const;
     // The nodes were laid out again: the order is worked out afresh.
     void PositionsChanged() { FOrderValid = false; }
-    // Runs f(node) for every node, in no particular order.
-    template <class F> void ForEach(F&& f) const {
-        for (const auto& [node, id] : FIds)
-            f(const_cast<TCvnUltraTreeShowObject*>(node));
-    }
 
 private:
     struct Entry {
