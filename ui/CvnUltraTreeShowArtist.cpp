@@ -6,14 +6,7 @@
 
 TCvnUltraTreeShowArtistTitle::TCvnUltraTreeShowArtistTitle(TCvnUltraTreeShowArtist* artist)
     : FArtist(artist) {
-    SetFontSize(14);
-    SetFontColor(0xFF7F7F7F);
-    SetFontName("MS Sans Serif");
-    SetHeight(50);
-    SetBkColor(0xFFEFEFEF);
-    SetFocusBkColor(0xFFFFFFFF);
-    SetTextLeft(20);
-    SetTextTop(5);
+    SetHeadingDefaults();
 }
 
 std::string TCvnUltraTreeShowArtistTitle::InfoText() const {

@@ -19,14 +19,7 @@ constexpr int ActBtnRightMargin = 16;
 
 TCvnUltraTreeShowDirectoryTitle::TCvnUltraTreeShowDirectoryTitle(TCvnUltraTreeShowDirectory* directory)
     : FDirectory(directory) {
-    SetFontSize(14);
-    SetFontColor(0xFF7F7F7F);
-    SetFontName("MS Sans Serif");
-    SetHeight(50);
-    SetBkColor(0xFFEFEFEF);
-    SetFocusBkColor(0xFFFFFFFF);
-    SetTextLeft(PlainTextLeft);
-    SetTextTop(CaptionTextTop);
+    SetHeadingDefaults();
 }
 
 void TCvnUltraTreeShowDirectoryTitle::Measure() {

@@ -17,6 +17,17 @@ QPoint TCvnUltraTreeShowObject::ClientPos() const {
     return {Left() - FView->VisiblePosX(), Top() - FView->VisiblePosY()};
 }
 
+QRect TCvnUltraTreeShowObject::PaintLeadingFlag(const QImage& flag) {
+    // Room the flag keeps between itself and the text.
+    constexpr int FlagSpacing = 4;
+    QRect rect(ClientPos(), QSize(Width(), Height()));
+    if (!flag.isNull()) {
+        FView->Buffer().Draw(rect.left(), rect.top() + (Height() - flag.height()) / 2, flag);
+        rect.setLeft(rect.left() + flag.width() + FlagSpacing);
+    }
+    return rect;
+}
+
 void TCvnUltraTreeShowObject::SetClientArea(int left, int top, int width, int height) {
     FClientAreaLeft = left;
     FClientAreaTop = top;
@@ -42,6 +53,17 @@ const std::string& TCvnUltraTreeShowTitle::SortKey() const {
     if (!FSortKey)
         FSortKey = platform::SortKey(FCaption);
     return *FSortKey;
+}
+
+void TCvnUltraTreeShowTitle::SetHeadingDefaults() {
+    FFontSize = 14;
+    FFontColor = 0xFF7F7F7F;
+    FFontName = "MS Sans Serif";
+    SetHeight(50);
+    FBkColor = 0xFFEFEFEF;
+    FFocusBkColor = 0xFFFFFFFF;
+    FTextLeft = 20;
+    FTextTop = 5;
 }
 
 QRect TCvnUltraTreeShowTitle::PaintCaptionAndInfo(TCvnUltraTreeShow& view, bool pressed,

@@ -84,6 +84,9 @@ public:
     QPoint ClientPos() const;
 
 protected:
+    // Draws flag (when present) at the node's left, vertically centred, and
+    // returns the node's client rectangle right of it, for the text.
+    QRect PaintLeadingFlag(const QImage& flag);
     void SetClientArea(int left, int top, int width, int height);
     void GrowBy(int pixels);
 
@@ -137,6 +140,9 @@ public:
 
 protected:
     TCvnUltraTreeShowTitle() = default;
+    // The defaults of the folder and artist boxes: a 50-pixel box with the
+    // name in 14 points.
+    void SetHeadingDefaults();
     // The look of the folder and artist boxes: the box filled in its pressed or
     // plain colour, the caption in bold at (TextLeft, TextTop), and under it
     // the info line in the plain style at infoFontSize. Returns the box in

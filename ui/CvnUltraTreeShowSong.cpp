@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int FlagSpacing = 4;
 constexpr int NamePadding = 8;
 constexpr int NameIndent = 2;
 
@@ -41,16 +40,6 @@ void TCvnUltraTreeShowSong::EnsureMeasured() {
         Measure();
 }
 
-QRect TCvnUltraTreeShowSong::PaintFlag() {
-    QRect rect(ClientPos(), QSize(Width(), Height()));
-    const QImage& flag = Flag();
-    if (!flag.isNull()) {
-        View()->Buffer().Draw(rect.left(), rect.top() + (Height() - flag.height()) / 2, flag);
-        rect.setLeft(rect.left() + flag.width() + FlagSpacing);
-    }
-    return rect;
-}
-
 void TCvnUltraTreeShowSong::PaintNameInRect(const QRect& rect) {
     View()->Buffer().TextRect(rect.adjusted(NameIndent, 0, 0, 0), FSongName,
                               Qt::AlignLeft | Qt::AlignVCenter);
@@ -58,7 +47,7 @@ void TCvnUltraTreeShowSong::PaintNameInRect(const QRect& rect) {
 
 void TCvnUltraTreeShowSong::Paint() {
     EnsureMeasured();
-    const QRect rect = PaintFlag();
+    const QRect rect = PaintLeadingFlag(Flag());
     View()->Buffer().Font = FAlbum->SongProperty().Font();
     PaintNameInRect(rect);
 }
@@ -67,7 +56,7 @@ void TCvnUltraTreeShowSong::PaintFocused() {
     EnsureMeasured();
     const TCvnUltraTreeShowSongProperty& look = FAlbum->SongProperty();
     ui::Buffer32& buffer = View()->Buffer();
-    const QRect rect = PaintFlag();
+    const QRect rect = PaintLeadingFlag(Flag());
     buffer.FillRect(rect, look.FocusBkColor());
     buffer.Font = look.Font({.Bold = true});
     buffer.Font.Color = look.FocusFontColor();

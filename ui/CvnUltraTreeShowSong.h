@@ -40,8 +40,6 @@ public:
 
 private:
     const QImage& Flag() const;
-    // Draws the flag at the song's client position and returns the rectangle left for the name.
-    QRect PaintFlag();
     void PaintNameInRect(const QRect& rect);
 
     TCvnUltraTreeShowAlbum* FAlbum;

@@ -400,3 +400,18 @@ TEST_F(CvnUltraTreeShowPointerTest, WithoutDragModeOrInArtistModeNothingIsDragge
     EXPECT_EQ(browser->DragObject(), nullptr);
     EXPECT_FALSE(browser->BandActive());
 }
+
+// The folder action button is 20 x 10, 16 pixels in from the caption box's right, centred.
+TEST_F(CvnUltraTreeShowPointerTest, FolderCaptionAndActionButtonReleasesFireTheirEvents) {
+    WriteSolidImage(ImageFolder() + "DirActBtn.bmp", {20, 10}, 0xFF00FF00);
+    LoadImages();
+    Build(TCvnUltraTreeShowMode::usmFolder);
+    browser->OnDirActBtnClick = [this](TCvnUltraTreeShow*) { log.push_back("DirActBtnClick"); };
+    const QPoint button(525 - 16 - 10, 25);
+    Click(button);
+    EXPECT_EQ(browser->Area(), TCvnUltraTreeShowArea::mlaDirActBtn);
+    Click(button, Qt::RightButton);
+    Click({100, 20}, Qt::RightButton);
+    EXPECT_EQ(browser->Area(), TCvnUltraTreeShowArea::mlaDirTitle);
+    EXPECT_EQ(Joined(log), "DirActBtnClick AfterSel RightClick AfterSel DirTitleRightClick AfterSel");
+}
