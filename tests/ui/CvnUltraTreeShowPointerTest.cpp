@@ -39,7 +39,7 @@ protected:
 
     void Record() {
         auto note = [this](const char* name) {
-            return [this, name](TCvnUltraTreeShow*) { log.push_back(name); };
+            return [this, name](TCvnUltraTreeShow*) { log.emplace_back(name); };
         };
         browser->OnSelChange = note("SelChange");
         browser->OnBeforeSel = note("BeforeSel");
@@ -276,7 +276,7 @@ TEST_F(CvnUltraTreeShowPointerTest, CtrlClickMarksOnlyTheNodeClickedOfAFileShown
     first->SetFileId(7);
     second->SetFileId(7);
     Relayout();
-    auto at = [this](const TCvnUltraTreeShowFile* f) { return QPoint(f->Left() + 10, f->Top() + 5); };
+    auto at = [](const TCvnUltraTreeShowFile* f) { return QPoint(f->Left() + 10, f->Top() + 5); };
 
     Click(at(second), Qt::LeftButton, Qt::ControlModifier);
     ASSERT_EQ(browser->SelCount(), 1);
@@ -406,7 +406,7 @@ TEST_F(CvnUltraTreeShowPointerTest, FolderCaptionAndActionButtonReleasesFireThei
     WriteSolidImage(ImageFolder() + "DirActBtn.bmp", {20, 10}, 0xFF00FF00);
     LoadImages();
     Build(TCvnUltraTreeShowMode::usmFolder);
-    browser->OnDirActBtnClick = [this](TCvnUltraTreeShow*) { log.push_back("DirActBtnClick"); };
+    browser->OnDirActBtnClick = [this](TCvnUltraTreeShow*) { log.emplace_back("DirActBtnClick"); };
     const QPoint button(525 - 16 - 10, 25);
     Click(button);
     EXPECT_EQ(browser->Area(), TCvnUltraTreeShowArea::mlaDirActBtn);
