@@ -28,8 +28,12 @@ void TCvnUltraTreeShowSelItems::Clear() {
 }
 
 void TCvnUltraTreeShowSelItems::Delete(int index) {
-    if (TCvnUltraTreeShowObject* node = Items(index))
-        Remove(node);
+    const std::vector<Entry>& order = Ordered();
+    if (index < 0 || index >= static_cast<int>(order.size()))
+        return;
+    // The order stays valid, so deleting entries one by one costs no sort each.
+    FIds.erase(order[static_cast<size_t>(index)].Node);
+    FOrder.erase(FOrder.begin() + index);
 }
 
 void TCvnUltraTreeShowSelItems::Remove(const TCvnUltraTreeShowObject* node) {

@@ -415,3 +415,35 @@ TEST_F(CvnUltraTreeShowPointerTest, FolderCaptionAndActionButtonReleasesFireThei
     EXPECT_EQ(browser->Area(), TCvnUltraTreeShowArea::mlaDirTitle);
     EXPECT_EQ(Joined(log), "DirActBtnClick AfterSel RightClick AfterSel DirTitleRightClick AfterSel");
 }
+
+// Entries go by id, then by place in the view; deleting by index keeps that order.
+TEST_F(CvnUltraTreeShowPointerTest, SelectionIsOrderedByIdThenPlaceAndDeletesByIndex) {
+    SizeBrowser(525, 600);
+    AddFolders(2, 2);
+    const std::vector<TCvnUltraTreeShowFile*> first = browser->TopDir()->Files();
+    const std::vector<TCvnUltraTreeShowFile*> second = browser->TopDir()->Next()->Files();
+    first[0]->SetFileId(5);
+    first[1]->SetFileId(3);
+    second[0]->SetFileId(3);
+    second[1]->SetFileId(9);
+    Relayout();
+    for (TCvnUltraTreeShowFile* file : {second[1], second[0], first[0], first[1]})
+        browser->SetSelFile(file);
+
+    const std::vector<TCvnUltraTreeShowObject*> ordered{first[1], second[0], first[0], second[1]};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(browser->SelItem(i), ordered[static_cast<size_t>(i)]) << "entry " << i;
+    EXPECT_EQ(browser->FileSelection().IndexOfId(3), 0);
+    EXPECT_EQ(browser->FileSelection().IndexOfId(9), 3);
+    EXPECT_EQ(browser->FileSelection().IndexOfId(4), -1);
+
+    browser->SelDelete(1);
+    browser->SelDelete(3); // out of range now
+    browser->SelDelete(-1);
+    ASSERT_EQ(browser->SelCount(), 3);
+    EXPECT_EQ(browser->SelIndexOf(second[0]), -1);
+    EXPECT_EQ(browser->SelItem(0), first[1]);
+    EXPECT_EQ(browser->SelItem(1), first[0]);
+    EXPECT_EQ(browser->SelItem(2), second[1]);
+    EXPECT_EQ(browser->SelItem(3), nullptr);
+}
