@@ -1,5 +1,9 @@
 #include "ui/CvnUltraTreeShow.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWheelEvent>
@@ -66,6 +70,8 @@ const std::vector<TCvnUltraTreeShowObject*>& TCvnUltraTreeShow::TopNodes() const
         FTopNodes.clear();
         if (FShowMode == TCvnUltraTreeShowMode::usmFolder)
             FTopNodes.assign(FDirs.InOrder().begin(), FDirs.InOrder().end());
+        else
+            FTopNodes.assign(FArtists.InOrder().begin(), FArtists.InOrder().end());
         FTopNodesValid = true;
     }
     return FTopNodes;
@@ -88,6 +94,56 @@ TCvnUltraTreeShowDirectory* TCvnUltraTreeShow::TopShowDir() const {
         return nullptr;
     const std::vector<TCvnUltraTreeShowObject*> visible = VisibleTopNodes();
     return visible.empty() ? nullptr : static_cast<TCvnUltraTreeShowDirectory*>(visible.front());
+}
+
+TCvnUltraTreeShowArtist* TCvnUltraTreeShow::TopShowArtist() const {
+    if (FShowMode != TCvnUltraTreeShowMode::usmArtist)
+        return nullptr;
+    const std::vector<TCvnUltraTreeShowObject*> visible = VisibleTopNodes();
+    return visible.empty() ? nullptr : static_cast<TCvnUltraTreeShowArtist*>(visible.front());
+}
+
+TCvnUltraTreeShowArtist* TCvnUltraTreeShow::NewArtist() {
+    return FArtists.Adopt(std::make_unique<TCvnUltraTreeShowArtist>(this));
+}
+
+TCvnUltraTreeShowArtist* TCvnUltraTreeShow::InsertArtistAfter(TCvnUltraTreeShowArtist* anchor) {
+    TCvnUltraTreeShowArtist* node = NewArtist();
+    LinkArtistAfter(anchor, node);
+    return node;
+}
+
+TCvnUltraTreeShowArtist* TCvnUltraTreeShow::InsertArtistBefore(TCvnUltraTreeShowArtist* anchor) {
+    TCvnUltraTreeShowArtist* node = NewArtist();
+    LinkArtistBefore(anchor, node);
+    return node;
+}
+
+void TCvnUltraTreeShow::LinkArtistAfter(TCvnUltraTreeShowArtist* anchor, TCvnUltraTreeShowArtist* node) {
+    FArtists.LinkAfter(anchor, node);
+    TopNodesChanged();
+}
+
+void TCvnUltraTreeShow::LinkArtistBefore(TCvnUltraTreeShowArtist* anchor, TCvnUltraTreeShowArtist* node) {
+    FArtists.LinkBefore(anchor, node);
+    TopNodesChanged();
+}
+
+void TCvnUltraTreeShow::UnlinkArtist(TCvnUltraTreeShowArtist* node) {
+    FArtists.Unlink(node);
+    TopNodesChanged();
+}
+
+void TCvnUltraTreeShow::ReleaseArtist(TCvnUltraTreeShowArtist* node) {
+    node->ClearAlbums();
+    if (FSelArtist == node)
+        FSelArtist = nullptr;
+}
+
+void TCvnUltraTreeShow::DeleteArtist(TCvnUltraTreeShowArtist* node) {
+    ReleaseArtist(node);
+    FArtists.Delete(node);
+    TopNodesChanged();
 }
 
 TCvnUltraTreeShowDirectory* TCvnUltraTreeShow::NewDir(const std::string& caption) {
@@ -138,6 +194,8 @@ void TCvnUltraTreeShow::ClearNodes() {
             dir->ClearFiles();
             ForgetDir(dir);
         });
+    } else {
+        FArtists.Clear([this](TCvnUltraTreeShowArtist* artist) { ReleaseArtist(artist); });
     }
     TopNodesChanged();
     FTotalHeight = 0;
@@ -148,10 +206,44 @@ void TCvnUltraTreeShow::ClearNodes() {
 
 void TCvnUltraTreeShow::SetSelFile(TCvnUltraTreeShowFile* node) {
     FSelFile = node;
-    if (node != nullptr && FFileSel.Items(FFileSel.IndexOfId(node->FileId())) != node)
+    if (node != nullptr)
         FFileSel.Add(node->FileId(), node);
     if (OnAfterSel)
         OnAfterSel(this);
+}
+
+void TCvnUltraTreeShow::SetSelSong(TCvnUltraTreeShowSong* node) {
+    FSelSong = node;
+    if (node != nullptr)
+        FSongSel.Add(node->SongId(), node);
+    if (OnAfterSel)
+        OnAfterSel(this);
+    if (OnSongSel)
+        OnSongSel(this, FSelSong);
+}
+
+TCvnUltraTreeShowSelItems& TCvnUltraTreeShow::CurrentSelection() {
+    return FShowMode == TCvnUltraTreeShowMode::usmFolder ? FFileSel : FSongSel;
+}
+
+const TCvnUltraTreeShowSelItems& TCvnUltraTreeShow::CurrentSelection() const {
+    return FShowMode == TCvnUltraTreeShowMode::usmFolder ? FFileSel : FSongSel;
+}
+
+int TCvnUltraTreeShow::SelCount() const {
+    return CurrentSelection().Count();
+}
+
+TCvnUltraTreeShowObject* TCvnUltraTreeShow::SelItem(int index) const {
+    return CurrentSelection().Items(index);
+}
+
+int TCvnUltraTreeShow::SelIndexOf(const TCvnUltraTreeShowObject* node) const {
+    return CurrentSelection().IndexOf(node);
+}
+
+void TCvnUltraTreeShow::SelDelete(int index) {
+    CurrentSelection().Delete(index);
 }
 
 void TCvnUltraTreeShow::ClearSelection() {
@@ -159,13 +251,23 @@ void TCvnUltraTreeShow::ClearSelection() {
         FFileSel.Clear();
         FSelFile = nullptr;
         FSelDir = nullptr;
+    } else {
+        FSongSel.Clear();
+        FSelSong = nullptr;
+        FSelArtist = nullptr;
     }
 }
 
 void TCvnUltraTreeShow::ForgetFile(const TCvnUltraTreeShowFile* node) {
     if (FSelFile == node)
         FSelFile = nullptr;
-    FFileSel.Remove(node->FileId(), node);
+    FFileSel.Remove(node);
+}
+
+void TCvnUltraTreeShow::ForgetSong(const TCvnUltraTreeShowSong* node) {
+    if (FSelSong == node)
+        FSelSong = nullptr;
+    FSongSel.Remove(node);
 }
 
 void TCvnUltraTreeShow::ForgetDir(const TCvnUltraTreeShowDirectory* node) {
@@ -178,6 +280,8 @@ void TCvnUltraTreeShow::Layout() {
         FTotalHeight > 0 ? static_cast<float>(FVisiblePosY) / static_cast<float>(FTotalHeight) : 0.0F;
     FCacheUnitHeight = height() >= MaxCacheUnitHeight ? MaxCacheUnitHeight : height();
     FTotalHeight = 0;
+    FFileSel.PositionsChanged();
+    FSongSel.PositionsChanged();
     for (TCvnUltraTreeShowObject* node : TopNodes()) {
         node->Layout();
         FTotalHeight += node->Height();
@@ -235,6 +339,8 @@ void TCvnUltraTreeShow::PaintBuffer() {
     } guard{FPainting};
     PaintNodes();
     PaintSelection();
+    if (FBandActive)
+        PaintRubberBand();
 }
 
 void TCvnUltraTreeShow::PaintNodes() {
@@ -249,12 +355,332 @@ void TCvnUltraTreeShow::PaintNodes() {
 }
 
 void TCvnUltraTreeShow::PaintSelection() {
-    if (FShowMode != TCvnUltraTreeShowMode::usmFolder)
+    // The nodes in view are looked up in the selection rather than the
+    // selection walked: a paint then costs the same however much is selected,
+    // and selected nodes out of view would be clipped whole anyway.
+    const TCvnUltraTreeShowSelItems& selection = CurrentSelection();
+    if (selection.Count() == 0)
         return;
-    // Selected nodes outside the view would be clipped whole; they are skipped.
-    for (int i = 0; i < FFileSel.Count(); ++i) {
-        TCvnUltraTreeShowObject* node = FFileSel.Items(i);
-        if (node->IsVisible())
-            node->PaintFocused();
+    std::vector<TCvnUltraTreeShowObject*> items;
+    for (TCvnUltraTreeShowObject* node : VisibleTopNodes())
+        node->AppendItemsInView(items);
+    for (TCvnUltraTreeShowObject* item : items) {
+        if (selection.Contains(item) && item->IsVisible())
+            item->PaintFocused();
+    }
+}
+
+namespace {
+
+// The first of nodes (top-level nodes in list order) that shows in the view
+// and holds content point p; none when none does.
+template <class Node> Node* VisibleNodeAt(const std::vector<Node*>& nodes, const QPoint& p) {
+    const auto [first, last] = ui::NodesInRows(nodes, p.y(), p.y() + 1);
+    for (size_t i = first; i < last; ++i) {
+        if (nodes[i]->IsVisible() && nodes[i]->BoundsRect().contains(p))
+            return nodes[i];
+    }
+    return nullptr;
+}
+
+bool SelectionKeyHeld(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & (Qt::ControlModifier | Qt::ShiftModifier)) != 0;
+}
+
+} // namespace
+
+TCvnUltraTreeShowFile* TCvnUltraTreeShow::FileAtPoint(const QPoint& p) {
+    FArea = TCvnUltraTreeShowArea::mlaWorkArea;
+    FSelDir = DirAtPoint(p);
+    if (FSelDir == nullptr)
+        return nullptr;
+    TCvnUltraTreeShowFile* file = FSelDir->FileAtPoint(p);
+    if (file != nullptr)
+        FArea = TCvnUltraTreeShowArea::mlaFile;
+    return file;
+}
+
+TCvnUltraTreeShowDirectory* TCvnUltraTreeShow::DirAtPoint(const QPoint& p) const {
+    return VisibleNodeAt(FDirs.InOrder(), p);
+}
+
+TCvnUltraTreeShowSong* TCvnUltraTreeShow::SongAtPoint(const QPoint& p) {
+    FArea = TCvnUltraTreeShowArea::mlaWorkArea;
+    TCvnUltraTreeShowArtist* artist = ArtistAtPoint(p);
+    if (artist == nullptr)
+        return nullptr;
+    FSelArtist = artist;
+    FArea = TCvnUltraTreeShowArea::mlaArtist;
+    TCvnUltraTreeShowSong* song = artist->SongAtPoint(p);
+    if (song != nullptr)
+        FArea = TCvnUltraTreeShowArea::mlaSong;
+    return song;
+}
+
+TCvnUltraTreeShowArtist* TCvnUltraTreeShow::ArtistAtPoint(const QPoint& p) const {
+    return VisibleNodeAt(FArtists.InOrder(), p);
+}
+
+void TCvnUltraTreeShow::mousePressEvent(QMouseEvent* event) {
+    FModifiers = event->modifiers();
+    TCvnUltraTreeShowControl::mousePressEvent(event);
+}
+
+void TCvnUltraTreeShow::mouseMoveEvent(QMouseEvent* event) {
+    FModifiers = event->modifiers();
+    TCvnUltraTreeShowControl::mouseMoveEvent(event);
+}
+
+void TCvnUltraTreeShow::mouseDoubleClickEvent(QMouseEvent* event) {
+    Fire(OnDblClick);
+    event->accept();
+}
+
+void TCvnUltraTreeShow::MouseDown(Qt::MouseButton button, const QPoint& p) {
+    setFocus(Qt::MouseFocusReason);
+    FPressPoint = p;
+    const QPoint content = p + QPoint(FVisiblePosX, FVisiblePosY);
+    if (FolderMode())
+        PressSelectFolder(content, FModifiers);
+    else
+        PressSelectArtist(content, FModifiers);
+    // Qt's implicit grab keeps the pointer with the browser until the release.
+    FPressed = true;
+    if (FArea == TCvnUltraTreeShowArea::mlaFile || FArea == TCvnUltraTreeShowArea::mlaSong) {
+        Fire(OnSelChange);
+        Fire(OnBeforeSel);
+    }
+    FPressButton = button;
+}
+
+void TCvnUltraTreeShow::PressSelectFolder(const QPoint& content, Qt::KeyboardModifiers modifiers) {
+    // The field, not the setter: the rules below decide what the set holds.
+    FSelFile = FileAtPoint(content);
+    if (FArea == TCvnUltraTreeShowArea::mlaFile)
+        PressSelect(FFileSel, FSelFile->FileId(), FSelFile, modifiers);
+}
+
+void TCvnUltraTreeShow::PressSelectArtist(const QPoint& content, Qt::KeyboardModifiers modifiers) {
+    FSelSong = SongAtPoint(content);
+    if (FArea == TCvnUltraTreeShowArea::mlaSong)
+        PressSelect(FSongSel, FSelSong->SongId(), FSelSong, modifiers);
+}
+
+void TCvnUltraTreeShow::PressSelect(TCvnUltraTreeShowSelItems& set, int32_t id, TCvnUltraTreeShowObject* node,
+                                    Qt::KeyboardModifiers modifiers) {
+    if (modifiers & Qt::ControlModifier) {
+        if (set.Contains(node))
+            set.Remove(node);
+        else
+            set.Add(id, node);
+    } else if (!(modifiers & Qt::ShiftModifier) && !set.Contains(node)) {
+        set.Clear();
+        set.Add(id, node);
+    }
+    Invalidate();
+}
+
+void TCvnUltraTreeShow::MouseMove(const QPoint& p) {
+    TCvnUltraTreeShowControl::MouseMove(p);
+    if (!FPressed || FPressButton != Qt::LeftButton)
+        return;
+    if (FDragObject) {
+        setCursor(FDragObject->CursorAt(p));
+        return;
+    }
+    const QPoint inside(std::clamp(p.x(), FClientAreaLeft, FClientAreaLeft + FClientAreaWidth - 1),
+                        std::clamp(p.y(), FClientAreaTop, FClientAreaTop + FClientAreaHeight - 1));
+    if (FolderMode())
+        DragMoveFolder(inside);
+    else
+        DragMoveArtist(inside);
+}
+
+void TCvnUltraTreeShow::DragMoveFolder(const QPoint& p) {
+    if (FSelFile == nullptr) {
+        MoveBand(p);
+        return;
+    }
+    const QPoint moved = p - FPressPoint;
+    if (FUseDragMode && (std::abs(moved.x()) > DragThreshold || std::abs(moved.y()) > DragThreshold))
+        StartDrag();
+}
+
+void TCvnUltraTreeShow::DragMoveArtist(const QPoint& p) {
+    // Songs are not dragged.
+    if (FSelSong == nullptr)
+        MoveBand(p);
+}
+
+void TCvnUltraTreeShow::MoveBand(const QPoint& p) {
+    FBandEnd = p;
+    FBandActive = true;
+    if (FolderMode())
+        SelectFilesInRect();
+    else
+        SelectSongsInRect();
+    Invalidate();
+}
+
+TUltraRect TCvnUltraTreeShow::ContentBand() const {
+    TUltraRect band{FPressPoint.x(), FPressPoint.y(), FBandEnd.x(), FBandEnd.y()};
+    TUltraGraphicUtils::NormalizeRect(band);
+    band.Left += FVisiblePosX;
+    band.Right += FVisiblePosX;
+    band.Top += FVisiblePosY;
+    band.Bottom += FVisiblePosY;
+    return band;
+}
+
+void TCvnUltraTreeShow::SelectFilesInRect() {
+    if (!SelectionKeyHeld(FModifiers))
+        FFileSel.Clear();
+    const TUltraRect band = ContentBand();
+    const std::vector<TCvnUltraTreeShowDirectory*>& dirs = FDirs.InOrder();
+    std::vector<TCvnUltraTreeShowFile*> files;
+    const auto [first, last] = ui::NodesInRows(dirs, band.Top - 1, band.Bottom + 1);
+    for (size_t i = first; i < last; ++i) {
+        if (dirs[i]->IsVisible() && ui::RectsMeet(band, ui::ToUltraRect(dirs[i]->BoundsRect())))
+            dirs[i]->FilesMeeting(band, files);
+    }
+    for (TCvnUltraTreeShowFile* file : files)
+        FFileSel.Add(file->FileId(), file);
+    if (FFileSel.Count() > 0)
+        Fire(OnSelChange);
+}
+
+void TCvnUltraTreeShow::SelectSongsInRect() {
+    if (!SelectionKeyHeld(FModifiers))
+        FSongSel.Clear();
+    const TUltraRect band = ContentBand();
+    const std::vector<TCvnUltraTreeShowArtist*>& artists = FArtists.InOrder();
+    std::vector<TCvnUltraTreeShowSong*> songs;
+    const auto [first, last] = ui::NodesInRows(artists, band.Top - 1, band.Bottom + 1);
+    for (size_t i = first; i < last; ++i) {
+        if (artists[i]->IsVisible() && ui::RectsMeet(band, ui::ToUltraRect(artists[i]->BoundsRect())))
+            artists[i]->SongsMeeting(band, songs);
+    }
+    for (TCvnUltraTreeShowSong* song : songs)
+        FSongSel.Add(song->SongId(), song);
+    if (FSongSel.Count() > 0)
+        Fire(OnSelChange);
+}
+
+void TCvnUltraTreeShow::PaintRubberBand() {
+    TUltraRect band{FPressPoint.x(), FPressPoint.y(), FBandEnd.x(), FBandEnd.y()};
+    TUltraGraphicUtils::NormalizeRect(band);
+    constexpr int FillAlpha = 100;
+    constexpr int OutlineAlpha = 200;
+    QColor fill = QColor::fromRgba(BandColor);
+    fill.setAlpha(FillAlpha);
+    // The band's polygon is its rectangle: filled inside its edges, then its
+    // outline drawn over the edges. A rectangle fill blends far faster than a
+    // polygon fill over a full view.
+    QPainter painter(&Buffer().Image());
+    painter.fillRect(QRect(band.Left, band.Top, band.Right - band.Left, band.Bottom - band.Top), fill);
+    painter.setPen(QColor(255, 255, 255, OutlineAlpha));
+    painter.drawPolyline(QPolygon({QPoint(band.Left, band.Top), QPoint(band.Left, band.Bottom),
+                                   QPoint(band.Right, band.Bottom), QPoint(band.Right, band.Top),
+                                   QPoint(band.Left, band.Top)}));
+}
+
+void TCvnUltraTreeShow::EndBand() {
+    FBandActive = false;
+    FBandEnd = FPressPoint;
+}
+
+void TCvnUltraTreeShow::StartDrag() {
+    FDragObject = std::make_unique<TCvnUltraTreeShowDragSource>(this);
+    setCursor(Qt::BlankCursor);
+}
+
+void TCvnUltraTreeShow::EndDrag() {
+    // Nothing in the program takes the drop; the drag only ends.
+    FDragObject.reset();
+    unsetCursor();
+    FPressed = false;
+    EndBand();
+}
+
+void TCvnUltraTreeShow::MouseUp(Qt::MouseButton button, const QPoint& p) {
+    TCvnUltraTreeShowControl::MouseUp(button, p);
+    if (!FPressed)
+        return;
+    if (FDragObject) {
+        EndDrag();
+        return;
+    }
+    FPressed = false;
+    if (FolderMode())
+        ReleaseFolder(button);
+    else
+        ReleaseArtist(button);
+    Fire(OnAfterSel);
+}
+
+void TCvnUltraTreeShow::ReleaseFolder(Qt::MouseButton button) {
+    if (button == Qt::RightButton) {
+        Fire(FArea == TCvnUltraTreeShowArea::mlaDirTitle ? OnDirTitleRightClick : OnRightClick);
+    } else if (button == Qt::LeftButton) {
+        if (FArea == TCvnUltraTreeShowArea::mlaDirActBtn) {
+            Fire(OnDirActBtnClick);
+            return;
+        }
+        if (FSelFile == nullptr) {
+            EndBand();
+            Invalidate();
+            Fire(OnSelChange);
+        }
+        if (OnNodeSelected)
+            OnNodeSelected(this, FSelFile);
+    }
+}
+
+void TCvnUltraTreeShow::ReleaseArtist(Qt::MouseButton button) {
+    if (button == Qt::RightButton) {
+        switch (FArea) {
+        case TCvnUltraTreeShowArea::mlaArtistTitle:
+            Fire(OnArtistTitleRightClick);
+            break;
+        case TCvnUltraTreeShowArea::mlaAlbumTitle:
+            Fire(OnAlbumTitleRightClick);
+            break;
+        case TCvnUltraTreeShowArea::mlaAlbumCover:
+            Fire(OnAlbumCoverRightClick);
+            break;
+        default:
+            Fire(OnRightClick);
+        }
+    } else if (button == Qt::LeftButton) {
+        if (FArea == TCvnUltraTreeShowArea::mlaAbmActBtn) {
+            Fire(OnAbmActBtnClick);
+            return;
+        }
+        if (FSelSong == nullptr) {
+            EndBand();
+            Invalidate();
+            Fire(OnSelChange);
+        }
+        if (OnSongSel)
+            OnSongSel(this, FSelSong);
+    }
+}
+
+void TCvnUltraTreeShow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+        SetVisiblePosY(FVisiblePosY - GetLargeChange());
+        break;
+    case Qt::Key_PageDown:
+        SetVisiblePosY(FVisiblePosY + GetLargeChange());
+        break;
+    case Qt::Key_Up:
+        SetVisiblePosY(FVisiblePosY - GetSmallChange());
+        break;
+    case Qt::Key_Down:
+        SetVisiblePosY(FVisiblePosY + GetSmallChange());
+        break;
+    default:
+        TCvnUltraTreeShowControl::keyPressEvent(event);
     }
 }

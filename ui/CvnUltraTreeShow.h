@@ -1,12 +1,16 @@
 #pragma once
 
+#include "ui/CvnUltraTreeShowArtist.h"
 #include "ui/CvnUltraTreeShowControl.h"
+#include "ui/CvnUltraTreeShowDragSource.h"
 #include "ui/CvnUltraTreeShowDirectory.h"
 #include "ui/CvnUltraTreeShowResource.h"
 #include "ui/CvnUltraTreeShowSelItems.h"
 #include "ui/NodeList.h"
 
 #include <functional>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,7 +35,7 @@ enum class TCvnUltraTreeShowArea {
 
 class TCvnUltraTreeShow;
 using TCvnNodeSelEvent = std::function<void(TCvnUltraTreeShow* sender, TCvnUltraTreeShowObject* selected)>;
-using TCvnSongSelEvent = std::function<void(TCvnUltraTreeShow* sender, TCvnUltraTreeShowObject* selSong)>;
+using TCvnSongSelEvent = std::function<void(TCvnUltraTreeShow* sender, TCvnUltraTreeShowSong* selSong)>;
 
 // The library browser: the library as a list of folder nodes with their files
 // (folder mode) or of artist nodes with their albums (artist mode), laid out
@@ -50,6 +54,10 @@ public:
     static constexpr TColor32 EmptyColor = 0xFFBFBFBF;
     // Pixels one wheel step scrolls.
     static constexpr int WheelStep = 64;
+    // The rubber band: filled in this colour at alpha 100, outlined in white at alpha 200.
+    static constexpr TColor32 BandColor = 0xFFBFBFBF;
+    // A pressed file is dragged once the pointer moves more than this from the press.
+    static constexpr int DragThreshold = 5;
 
     explicit TCvnUltraTreeShow(QWidget* parent = nullptr);
     ~TCvnUltraTreeShow() override;
@@ -107,9 +115,34 @@ public:
     // Frees the folder's files and the folder.
     void DeleteDir(TCvnUltraTreeShowDirectory* node);
 
+    // Artist list. New artists get their ArtistId and ArtistName from the caller.
+    TCvnUltraTreeShowArtist* TopArtist() const { return FArtists.Head(); }
+    // The first artist that shows in the view, none when none does.
+    TCvnUltraTreeShowArtist* TopShowArtist() const;
+    TCvnUltraTreeShowArtist* InsertArtistAfter(TCvnUltraTreeShowArtist* anchor);
+    TCvnUltraTreeShowArtist* InsertArtistBefore(TCvnUltraTreeShowArtist* anchor);
+    void LinkArtistAfter(TCvnUltraTreeShowArtist* anchor, TCvnUltraTreeShowArtist* node);
+    void LinkArtistBefore(TCvnUltraTreeShowArtist* anchor, TCvnUltraTreeShowArtist* node);
+    // Takes node out of the list; it stays alive (owned by the browser) for relinking.
+    void UnlinkArtist(TCvnUltraTreeShowArtist* node);
+    // Frees the artist's albums with their songs, and the artist.
+    void DeleteArtist(TCvnUltraTreeShowArtist* node);
+
     // Frees every node of the current mode's list and scrolls to the top; the
     // other mode's list stays.
     void ClearNodes();
+
+    // Hit tests at a content point. FileAtPoint sets Area and SelDir;
+    // SongAtPoint sets Area, SelArtist (when an artist is hit) and its SelAlbum.
+    TCvnUltraTreeShowFile* FileAtPoint(const QPoint& p);
+    TCvnUltraTreeShowDirectory* DirAtPoint(const QPoint& p) const;
+    TCvnUltraTreeShowSong* SongAtPoint(const QPoint& p);
+    TCvnUltraTreeShowArtist* ArtistAtPoint(const QPoint& p) const;
+
+    // The rubber band while a left drag from empty space runs, in client coordinates.
+    bool BandActive() const { return FBandActive; }
+    // The drag of file nodes while one runs, none otherwise.
+    const TCvnUltraTreeShowDragSource* DragObject() const { return FDragObject.get(); }
 
     // Pressed nodes and the selection.
     TCvnUltraTreeShowDirectory* SelDir() const { return FSelDir; }
@@ -118,10 +151,29 @@ public:
     // Also puts the node into the file selection when it is not there yet, then fires OnAfterSel.
     void SetSelFile(TCvnUltraTreeShowFile* node);
     const TCvnUltraTreeShowSelItems& FileSelection() const { return FFileSel; }
+    TCvnUltraTreeShowArtist* SelArtist() const { return FSelArtist; }
+    void SetSelArtist(TCvnUltraTreeShowArtist* node) { FSelArtist = node; }
+    // The SelAlbum of SelArtist; none without SelArtist.
+    TCvnUltraTreeShowAlbum* SelAlbum() const {
+        return FSelArtist != nullptr ? FSelArtist->SelAlbum() : nullptr;
+    }
+    TCvnUltraTreeShowSong* SelSong() const { return FSelSong; }
+    // Also puts the node into the song selection when it is not there yet,
+    // then fires OnAfterSel and OnSongSel.
+    void SetSelSong(TCvnUltraTreeShowSong* node);
+    const TCvnUltraTreeShowSelItems& SongSelection() const { return FSongSel; }
+    // The current mode's selection, for the multi-item actions.
+    int SelCount() const;
+    TCvnUltraTreeShowObject* SelItem(int index) const;
+    int SelIndexOf(const TCvnUltraTreeShowObject* node) const;
+    void SelDelete(int index);
     // Empties the current mode's selection and its pressed nodes; no repaint, no event.
     void ClearSelection();
     // A node about to be freed leaves every reference the browser holds to it.
     void ForgetFile(const TCvnUltraTreeShowFile* node);
+    void ForgetSong(const TCvnUltraTreeShowSong* node);
+    // Chooses the default pictures of albums without a cover; seeded for repeatable views.
+    std::mt19937& CoverRandom() { return FCoverRandom; }
 
     // Lays out every node of the current mode, keeping the scroll ratio.
     void Layout();
@@ -145,10 +197,20 @@ public:
     TNotifyEvent OnArtistTitleRightClick;
     TNotifyEvent OnAlbumCoverRightClick;
     TNotifyEvent OnAlbumTitleRightClick;
+    TNotifyEvent OnDblClick;
 
 protected:
     void PaintBuffer() override;
     void wheelEvent(QWheelEvent* event) override;
+    void MouseDown(Qt::MouseButton button, const QPoint& p) override;
+    void MouseMove(const QPoint& p) override;
+    void MouseUp(Qt::MouseButton button, const QPoint& p) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // Qt reports the second click of a double click as this event, with no
+    // press of its own: it fires OnDblClick and leaves the selection alone.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ScrollBarChanged(int position);
@@ -163,11 +225,44 @@ private:
     std::vector<TCvnUltraTreeShowObject*> VisibleTopNodes() const;
     void TopNodesChanged() { FTopNodesValid = false; }
     TCvnUltraTreeShowDirectory* NewDir(const std::string& caption);
+    TCvnUltraTreeShowArtist* NewArtist();
     void ForgetDir(const TCvnUltraTreeShowDirectory* node);
+    // Frees the artist's albums and forgets it; the caller frees it.
+    void ReleaseArtist(TCvnUltraTreeShowArtist* node);
+    TCvnUltraTreeShowSelItems& CurrentSelection();
+    const TCvnUltraTreeShowSelItems& CurrentSelection() const;
+    bool FolderMode() const { return FShowMode == TCvnUltraTreeShowMode::usmFolder; }
+
+    // Pointer handling.
+    void PressSelectFolder(const QPoint& content, Qt::KeyboardModifiers modifiers);
+    void PressSelectArtist(const QPoint& content, Qt::KeyboardModifiers modifiers);
+    // The press rules for a hit node of the current mode's set.
+    void PressSelect(TCvnUltraTreeShowSelItems& set, int32_t id, TCvnUltraTreeShowObject* node,
+                     Qt::KeyboardModifiers modifiers);
+    void DragMoveFolder(const QPoint& p);
+    void DragMoveArtist(const QPoint& p);
+    // The band reaches p; the selection follows it.
+    void MoveBand(const QPoint& p);
+    void SelectFilesInRect();
+    void SelectSongsInRect();
+    // The band in content coordinates, normalized.
+    TUltraRect ContentBand() const;
+    void PaintRubberBand();
+    // The band is switched off and emptied.
+    void EndBand();
+    void ReleaseFolder(Qt::MouseButton button);
+    void ReleaseArtist(Qt::MouseButton button);
+    void StartDrag();
+    void EndDrag();
+    void Fire(const TNotifyEvent& event) {
+        if (event)
+            event(this);
+    }
 
     TCvnUltraTreeShowResource FRes;
     TCvnUltraTreeShowMode FShowMode = TCvnUltraTreeShowMode::usmFolder;
     ui::NodeList<TCvnUltraTreeShowDirectory> FDirs;
+    ui::NodeList<TCvnUltraTreeShowArtist> FArtists;
     mutable std::vector<TCvnUltraTreeShowObject*> FTopNodes;
     mutable bool FTopNodesValid = false;
 
@@ -187,6 +282,20 @@ private:
     TCvnUltraTreeShowDirectory* FSelDir = nullptr;
     TCvnUltraTreeShowFile* FSelFile = nullptr;
     TCvnUltraTreeShowSelItems FFileSel;
+    TCvnUltraTreeShowArtist* FSelArtist = nullptr;
+    TCvnUltraTreeShowSong* FSelSong = nullptr;
+    TCvnUltraTreeShowSelItems FSongSel;
+    std::mt19937 FCoverRandom{std::random_device{}()};
+
+    // Press state: a press was accepted and not yet released.
+    bool FPressed = false;
+    Qt::MouseButton FPressButton = Qt::NoButton;
+    QPoint FPressPoint;
+    // Modifier keys of the pointer event being handled.
+    Qt::KeyboardModifiers FModifiers;
+    bool FBandActive = false;
+    QPoint FBandEnd;
+    std::unique_ptr<TCvnUltraTreeShowDragSource> FDragObject;
 
     QScrollBar* FScrollBar;
     bool FResizeLock = false;

@@ -14,21 +14,12 @@ constexpr int SharedTextLeft = 32 + 24;
 constexpr int CaptionTextTop = 5;
 // The action button keeps this much room to the box's right edge.
 constexpr int ActBtnRightMargin = 16;
-// The info line sits this far below the caption's line height.
-constexpr int InfoLineGap = 8;
 
 } // namespace
 
 TCvnUltraTreeShowDirectoryTitle::TCvnUltraTreeShowDirectoryTitle(TCvnUltraTreeShowDirectory* directory)
     : FDirectory(directory) {
-    SetFontSize(14);
-    SetFontColor(0xFF7F7F7F);
-    SetFontName("MS Sans Serif");
-    SetHeight(50);
-    SetBkColor(0xFFEFEFEF);
-    SetFocusBkColor(0xFFFFFFFF);
-    SetTextLeft(PlainTextLeft);
-    SetTextTop(CaptionTextTop);
+    SetHeadingDefaults();
 }
 
 void TCvnUltraTreeShowDirectoryTitle::Measure() {
@@ -56,21 +47,8 @@ std::string TCvnUltraTreeShowDirectoryTitle::InfoText() const {
 
 void TCvnUltraTreeShowDirectoryTitle::Paint() {
     TCvnUltraTreeShow* view = FDirectory->View();
+    const QRect box = PaintCaptionAndInfo(*view, view->SelDir() == FDirectory, InfoText(), FInfoFontSize);
     ui::Buffer32& buffer = view->Buffer();
-    const QPoint box(Left() - view->VisiblePosX(), Top() - view->VisiblePosY());
-    const bool pressed = view->SelDir() == FDirectory;
-    buffer.FillRect(QRect(box, QSize(Width(), Height())), pressed ? FocusBkColor() : BkColor());
-
-    const QPoint text = box + QPoint(TextLeft(), TextTop());
-    buffer.Font = Font({.Bold = true});
-    buffer.TextOut(text.x(), text.y(), DisplayCaption());
-
-    const std::string info = InfoText();
-    buffer.Font = Font();
-    buffer.Font.Size = FInfoFontSize;
-    const QPoint infoPos(text.x(), text.y() + ui::LineHeightOfPoints(FontSize()) + InfoLineGap);
-    buffer.TextRect(QRect(infoPos, buffer.TextExtent(info)), info);
-
     const TCvnUltraTreeShowResource& res = view->Res();
     buffer.Draw(box.x() + FActBtnLeft, box.y() + FActBtnTop, res.Common().DirActBtn());
     if (FDirectory->ShareTypes().Contains(TCvnShareDirType::sdtKazaa))
@@ -135,15 +113,6 @@ void TCvnUltraTreeShowDirectory::ClearFiles() {
     FFiles.Clear([this](const TCvnUltraTreeShowFile* file) { View()->ForgetFile(file); });
 }
 
-std::pair<size_t, size_t> TCvnUltraTreeShowDirectory::FilesInRows(int top, int bottom) const {
-    const std::vector<TCvnUltraTreeShowFile*>& files = Files();
-    size_t last = ui::FirstNodeBelow(files, top);
-    const size_t first = last;
-    while (last < files.size() && files[last]->Top() < bottom)
-        ++last;
-    return {first, last};
-}
-
 TCvnUltraTreeShowFile* TCvnUltraTreeShowDirectory::FileAtPoint(const QPoint& p) {
     const TCvnUltraTreeShowDirectoryTitle& title = *FTitle;
     const QImage& button = View()->Res().Common().DirActBtn();
@@ -157,7 +126,7 @@ TCvnUltraTreeShowFile* TCvnUltraTreeShowDirectory::FileAtPoint(const QPoint& p) 
         View()->SetArea(TCvnUltraTreeShowArea::mlaDirTitle);
         return nullptr;
     }
-    const auto [first, last] = FilesInRows(p.y(), p.y() + 1);
+    const auto [first, last] = ui::NodesInRows(Files(), p.y(), p.y() + 1);
     for (size_t i = first; i < last; ++i) {
         TCvnUltraTreeShowFile* file = Files()[i];
         // A file not painted yet has no width: measure it, or nothing could hit it.
@@ -166,6 +135,11 @@ TCvnUltraTreeShowFile* TCvnUltraTreeShowDirectory::FileAtPoint(const QPoint& p) 
             return file;
     }
     return nullptr;
+}
+
+void TCvnUltraTreeShowDirectory::FilesMeeting(const TUltraRect& band,
+                                              std::vector<TCvnUltraTreeShowFile*>& out) {
+    ui::AppendNodesMeeting(Files(), band, true, out);
 }
 
 void TCvnUltraTreeShowDirectory::Layout() {
@@ -208,11 +182,20 @@ void TCvnUltraTreeShowDirectory::PaintBackground() {
     View()->Buffer().FillRect(client, view->SelDir() == this ? FocusBkColor() : BkColor());
 }
 
+void TCvnUltraTreeShowDirectory::AppendItemsInView(std::vector<TCvnUltraTreeShowObject*>& out) const {
+    const TCvnUltraTreeShow* view = View();
+    const auto [first, last] =
+        ui::NodesInRows(Files(), view->VisiblePosY(), view->VisiblePosY() + view->height());
+    out.insert(out.end(), Files().begin() + static_cast<std::ptrdiff_t>(first),
+               Files().begin() + static_cast<std::ptrdiff_t>(last));
+}
+
 void TCvnUltraTreeShowDirectory::Paint() {
     PaintBackground();
     FTitle->Paint();
     const TCvnUltraTreeShow* view = View();
-    const auto [first, last] = FilesInRows(view->VisiblePosY(), view->VisiblePosY() + view->height());
+    const auto [first, last] =
+        ui::NodesInRows(Files(), view->VisiblePosY(), view->VisiblePosY() + view->height());
     for (size_t i = first; i < last; ++i) {
         if (Files()[i]->IsVisible())
             Files()[i]->Paint();

@@ -120,16 +120,18 @@ public:
     // box (which set the browser's Area and give no file), else the visible
     // file there, none when there is none.
     TCvnUltraTreeShowFile* FileAtPoint(const QPoint& p);
+    // Appends the visible files whose bounds meet band (content coordinates;
+    // edges that touch count), measuring them first.
+    void FilesMeeting(const TUltraRect& band, std::vector<TCvnUltraTreeShowFile*>& out);
 
     void Layout() override;
     void LayoutFromHere() override;
     void Paint() override;
     void PaintBackground();
+    void AppendItemsInView(std::vector<TCvnUltraTreeShowObject*>& out) const override;
 
 private:
     TCvnUltraTreeShowFile* NewFile(const std::string& caption);
-    // The range [first, last) of files whose rows meet content rows [top, bottom).
-    std::pair<size_t, size_t> FilesInRows(int top, int bottom) const;
 
     int32_t FDirId = 0;
     std::unique_ptr<TCvnUltraTreeShowDirectoryTitle> FTitle;

@@ -7,8 +7,6 @@
 
 namespace {
 
-// Room the flag image keeps between itself and the text.
-constexpr int FlagSpacing = 4;
 // Room a measured caption keeps around its text.
 constexpr int CaptionPadding = 8;
 // The caption starts this far right of its rectangle.
@@ -63,16 +61,6 @@ void TCvnUltraTreeShowFile::Layout() {
     SetWidth(0);
 }
 
-QRect TCvnUltraTreeShowFile::PaintFlag() {
-    QRect rect(ClientPos(), QSize(Width(), Height()));
-    const QImage& flag = Flag();
-    if (!flag.isNull()) {
-        View()->Buffer().Draw(rect.left(), rect.top() + (Height() - flag.height()) / 2, flag);
-        rect.setLeft(rect.left() + flag.width() + FlagSpacing);
-    }
-    return rect;
-}
-
 void TCvnUltraTreeShowFile::PaintCaptionInRect(const QRect& rect) {
     View()->Buffer().TextRect(rect.adjusted(CaptionIndent, 0, 0, 0), FTitle.DisplayCaption(),
                               Qt::AlignLeft | Qt::AlignVCenter);
@@ -83,7 +71,7 @@ void TCvnUltraTreeShowFile::Paint() {
     if (Width() <= 0)
         return;
     ui::Buffer32& buffer = View()->Buffer();
-    const QRect rect = PaintFlag();
+    const QRect rect = PaintLeadingFlag(Flag());
     buffer.Font = FTitle.Font();
     if (View()->AntiShowed())
         buffer.TextOut(rect.left(), rect.top(), FTitle.DisplayCaption());
@@ -93,7 +81,7 @@ void TCvnUltraTreeShowFile::Paint() {
 
 void TCvnUltraTreeShowFile::PaintFocused() {
     ui::Buffer32& buffer = View()->Buffer();
-    const QRect rect = PaintFlag();
+    const QRect rect = PaintLeadingFlag(Flag());
     if (View()->AntiShowed()) {
         buffer.Font = FTitle.Font({.Bold = true});
         buffer.TextOut(rect.left(), rect.top(), FTitle.DisplayCaption());

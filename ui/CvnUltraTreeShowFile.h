@@ -51,8 +51,6 @@ public:
 private:
     // The flag image of ItemType; null when absent.
     const QImage& Flag() const;
-    // Draws the flag at the node's client position and returns the rectangle left for the text.
-    QRect PaintFlag();
     // The caption inside rect, on one line, vertically centred, clipped.
     void PaintCaptionInRect(const QRect& rect);
 

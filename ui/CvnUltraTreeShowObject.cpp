@@ -17,6 +17,17 @@ QPoint TCvnUltraTreeShowObject::ClientPos() const {
     return {Left() - FView->VisiblePosX(), Top() - FView->VisiblePosY()};
 }
 
+QRect TCvnUltraTreeShowObject::PaintLeadingFlag(const QImage& flag) {
+    // Room the flag keeps between itself and the text.
+    constexpr int FlagSpacing = 4;
+    QRect rect(ClientPos(), QSize(Width(), Height()));
+    if (!flag.isNull()) {
+        FView->Buffer().Draw(rect.left(), rect.top() + (Height() - flag.height()) / 2, flag);
+        rect.setLeft(rect.left() + flag.width() + FlagSpacing);
+    }
+    return rect;
+}
+
 void TCvnUltraTreeShowObject::SetClientArea(int left, int top, int width, int height) {
     FClientAreaLeft = left;
     FClientAreaTop = top;
@@ -44,6 +55,36 @@ const std::string& TCvnUltraTreeShowTitle::SortKey() const {
     return *FSortKey;
 }
 
+void TCvnUltraTreeShowTitle::SetHeadingDefaults() {
+    FFontSize = 14;
+    FFontColor = 0xFF7F7F7F;
+    FFontName = "MS Sans Serif";
+    SetHeight(50);
+    FBkColor = 0xFFEFEFEF;
+    FFocusBkColor = 0xFFFFFFFF;
+    FTextLeft = 20;
+    FTextTop = 5;
+}
+
+QRect TCvnUltraTreeShowTitle::PaintCaptionAndInfo(TCvnUltraTreeShow& view, bool pressed,
+                                                  const std::string& info, int infoFontSize) const {
+    // The info line sits this far below the caption's line height.
+    constexpr int InfoLineGap = 8;
+    ui::Buffer32& buffer = view.Buffer();
+    const QRect box(Left() - view.VisiblePosX(), Top() - view.VisiblePosY(), Width(), Height());
+    buffer.FillRect(box, pressed ? FFocusBkColor : FBkColor);
+
+    const QPoint text = box.topLeft() + QPoint(FTextLeft, FTextTop);
+    buffer.Font = Font({.Bold = true});
+    buffer.TextOut(text.x(), text.y(), DisplayCaption());
+
+    buffer.Font = Font();
+    buffer.Font.Size = infoFontSize;
+    const QPoint infoPos(text.x(), text.y() + ui::LineHeightOfPoints(FFontSize) + InfoLineGap);
+    buffer.TextRect(QRect(infoPos, buffer.TextExtent(info)), info);
+    return box;
+}
+
 ui::BufferFont TCvnUltraTreeShowTitle::Font(ui::FontStyles style) const {
     ui::BufferFont font;
     font.Name = FFontName;
@@ -62,6 +103,14 @@ int RoundHalfEven(double value) {
 
 int LineHeightOfPoints(int points) {
     return RoundHalfEven(points / 0.72);
+}
+
+TUltraRect ToUltraRect(const QRect& r) {
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+bool RectsMeet(const TUltraRect& a, const TUltraRect& b) {
+    return !TUltraGraphicUtils::IsZeroRect(TUltraGraphicUtils::IntersectRects(a, b));
 }
 
 } // namespace ui

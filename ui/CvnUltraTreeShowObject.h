@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/UltraGraphicUtils.h"
 #include "ui/BufferFont.h"
+#include "ui/NodeList.h"
 
 #include <QRect>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class TCvnUltraTreeShow;
 
@@ -73,10 +76,17 @@ public:
     virtual bool IsVisible() const;
     // Paints the selected look.
     virtual void PaintFocused() {}
+    // Appends the selectable nodes under this one (files, songs) whose rows
+    // meet the view's rows; the base has none.
+    virtual void AppendItemsInView(std::vector<TCvnUltraTreeShowObject*>& /*out*/) const {}
+
+    // The node's top left in client coordinates of the browser.
+    QPoint ClientPos() const;
 
 protected:
-    // The node's top in client coordinates of the browser.
-    QPoint ClientPos() const;
+    // Draws flag (when present) at the node's left, vertically centred, and
+    // returns the node's client rectangle right of it, for the text.
+    QRect PaintLeadingFlag(const QImage& flag);
     void SetClientArea(int left, int top, int width, int height);
     void GrowBy(int pixels);
 
@@ -130,6 +140,15 @@ public:
 
 protected:
     TCvnUltraTreeShowTitle() = default;
+    // The defaults of the folder and artist boxes: a 50-pixel box with the
+    // name in 14 points.
+    void SetHeadingDefaults();
+    // The look of the folder and artist boxes: the box filled in its pressed or
+    // plain colour, the caption in bold at (TextLeft, TextTop), and under it
+    // the info line in the plain style at infoFontSize. Returns the box in
+    // client coordinates.
+    QRect PaintCaptionAndInfo(TCvnUltraTreeShow& view, bool pressed, const std::string& info,
+                              int infoFontSize) const;
 
 private:
     std::string FCaption;
@@ -151,5 +170,25 @@ int RoundHalfEven(double value);
 
 // Pixel height of a line of text in points: round(points / 0.72).
 int LineHeightOfPoints(int points);
+
+// r with its right and bottom as edges (left + width, top + height).
+TUltraRect ToUltraRect(const QRect& r);
+// Whether two rectangles meet; rectangles that only touch meet too.
+bool RectsMeet(const TUltraRect& a, const TUltraRect& b);
+
+// Appends the nodes (laid out top to bottom, as NodesInRows wants them) whose
+// bounds meet band (content coordinates; edges that touch count), measuring
+// each first; with visibleOnly, only those that show in the view.
+template <class Node>
+void AppendNodesMeeting(const std::vector<Node*>& nodes, const TUltraRect& band, bool visibleOnly,
+                        std::vector<Node*>& out) {
+    const auto [first, last] = NodesInRows(nodes, band.Top - 1, band.Bottom + 1);
+    for (std::size_t i = first; i < last; ++i) {
+        Node* node = nodes[i];
+        node->EnsureMeasured();
+        if ((!visibleOnly || node->IsVisible()) && RectsMeet(band, ToUltraRect(node->BoundsRect())))
+            out.push_back(node);
+    }
+}
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -156,6 +157,17 @@ template <class Node> std::size_t FirstNodeBelow(const std::vector<Node*>& nodes
         return node->Top() + node->Height() <= contentY;
     });
     return static_cast<std::size_t>(first - nodes.begin());
+}
+
+// The range [first, last) of nodes (laid out as for FirstNodeBelow) that meet
+// the content rows from top up to, not including, bottom.
+template <class Node>
+std::pair<std::size_t, std::size_t> NodesInRows(const std::vector<Node*>& nodes, int top, int bottom) {
+    const std::size_t first = FirstNodeBelow(nodes, top);
+    std::size_t last = first;
+    while (last < nodes.size() && nodes[last]->Top() < bottom)
+        ++last;
+    return {first, last};
 }
 
 } // namespace ui

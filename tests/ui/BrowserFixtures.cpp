@@ -23,6 +23,29 @@ void BrowserTest::AddFolders(int count, int files) {
     }
 }
 
+void BrowserTest::AddArtists(int count, int albums, int songs) {
+    browser->SetShowMode(TCvnUltraTreeShowMode::usmArtist);
+    TCvnUltraTreeShowArtist* last = nullptr;
+    int first = 0;
+    for (TCvnUltraTreeShowArtist* a = browser->TopArtist(); a != nullptr; a = a->Next(), ++first)
+        last = a;
+    for (int i = first; i < first + count; ++i) {
+        last = browser->InsertArtistAfter(last);
+        last->SetArtistId(i + 1);
+        last->SetArtistName("artist " + std::to_string(i));
+        for (int a = 0; a < albums; ++a) {
+            TCvnUltraTreeShowAlbum* album = last->AddAlbum();
+            album->SetAlbumId(i * 100 + a + 1);
+            album->SetAlbumName("album " + std::to_string(a));
+            for (int n = 0; n < songs; ++n) {
+                TCvnUltraTreeShowSong* song = album->AddSong();
+                song->SetSongName("song " + std::to_string(n));
+                song->SetSongId(i * 10000 + a * 100 + n + 1);
+            }
+        }
+    }
+}
+
 const QImage& BrowserTest::Relayout() {
     browser->Resize();
     return Painted();

@@ -30,6 +30,10 @@ protected:
     void SizeBrowser(int clientWidth, int height);
     // Adds count folders at the end, each with files files named "file N".
     void AddFolders(int count, int files);
+    // Switches to artist mode and adds count artists at the end, each with
+    // albums albums of songs songs named "song N" (SongId artist * 10000 +
+    // album * 100 + song + 1).
+    void AddArtists(int count, int albums, int songs);
     // Runs the resize handling and paints; returns the buffer.
     const QImage& Relayout();
     const QImage& Painted();

@@ -25,10 +25,10 @@ public:
 } // namespace
 
 void SendMouse(QWidget& widget, QEvent::Type type, QPoint point, Qt::MouseButton button,
-               Qt::MouseButtons held) {
-    if (type == QEvent::MouseButtonPress)
+               Qt::MouseButtons held, Qt::KeyboardModifiers modifiers) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
         held |= button;
-    QMouseEvent event(type, QPointF(point), QPointF(widget.mapToGlobal(point)), button, held, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(point), QPointF(widget.mapToGlobal(point)), button, held, modifiers);
     QApplication::sendEvent(&widget, &event);
 }
 

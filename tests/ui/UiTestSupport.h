@@ -12,7 +12,7 @@ namespace corvane_test {
 
 // Sends a mouse event of `type` at `point` (widget coordinates) straight to widget.
 void SendMouse(QWidget& widget, QEvent::Type type, QPoint point, Qt::MouseButton button = Qt::LeftButton,
-               Qt::MouseButtons held = Qt::NoButton);
+               Qt::MouseButtons held = Qt::NoButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void SendEnter(QWidget& widget);
 void SendLeave(QWidget& widget);
 void SendKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -1,0 +1,7 @@
+#include "ui/CvnUltraTreeShowDragSource.h"
+
+#include "ui/CvnUltraTreeShow.h"
+
+Qt::CursorShape TCvnUltraTreeShowDragSource::CursorAt(const QPoint& p) const {
+    return FSource->rect().contains(p) ? Qt::BlankCursor : Qt::ForbiddenCursor;
+}
