@@ -16,8 +16,10 @@ TCvnUltraTreeShowArtist* TCvnSongsManSelectedSource::SelectedArtist(int index) c
         const TTreeNode* node = FSongsMan->TreeLib()->Selected(index);
         return node != nullptr ? node->Data().Artist : nullptr;
     }
-    // The browser shows no artist nodes in this build, so it has no selected artist.
-    return nullptr;
+    const TCvnUltraTreeShow* browser = FSongsMan->MediaBrowser();
+    if (browser == nullptr || FSongsMan->ShowType() != TCvnCatalogShowType::mstMyArtists)
+        return nullptr;
+    return browser->SelArtist();
 }
 
 TCvnUltraTreeShowDirectory* TCvnSongsManSelectedSource::SelectedDirectory(int index) const {

@@ -354,6 +354,8 @@ TTreeNode* TCvnSongsManager::FindOrAddArtistTreeNode(int32_t artistId, const std
     TTreeNode* node = InsertTreeChild(FMyArtistsNode, place, caption);
     FTreeLib->SetImages(node, ArtistImage, ArtistSelectedImage);
     node->Data().Id = artistId;
+    if (IsShowing(TCvnCatalogShowType::mstMyArtists) && FMediaBrowser != nullptr)
+        AddBrowserArtistFor(node, place, name);
     FArtistPositionsCache.Put(platform::SortKey(caption), {}, node);
     UpdateArtistsRootCaption();
     return node;

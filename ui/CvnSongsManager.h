@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+class TCvnArtistSongsListDetail;
 class TCvnLocalManager;
 class TCvnMediaCenter;
 class TCvnMyHabitsManager;
@@ -22,13 +23,17 @@ class TCvnNotifyMan;
 class TCvnPlayWithManager;
 class TCvnPlaylistManager;
 class TCvnShareMan;
+class TCvnSongData;
 class TCvnSongGetter;
 class TCvnSongsManSelectedSource;
 class TCvnSystemMonitor;
 class TCvnUltraPlaylist;
 class TCvnUltraPlaylistItem;
 class TCvnUltraTreeShow;
+class TCvnUltraTreeShowAlbum;
+class TCvnUltraTreeShowArtist;
 class TCvnUltraTreeShowDirectory;
+class TCvnUltraTreeShowSong;
 class TCvnUltraTreeShowFile;
 class QDateTime;
 
@@ -224,6 +229,7 @@ public:
     void BuildFoldersView();
     void FillFolderFiles();
     void BuildArtistsView();
+    void AddSongsByArtists();
     void UpdateFolderNodes();
     void UpdateFolderNode(TCvnUltraTreeShowDirectory* dir);
     void RefreshViewKeepTop();
@@ -247,8 +253,13 @@ public:
     // The tree child of the folder, made at its sorted place when missing;
     // nullptr when the folder cannot be shown.
     TTreeNode* FindOrAddFolderTreeNode(const std::string& folder);
-    // Makes the tree child of the artist when missing.
+    // Makes the tree child of the artist when missing (and its browser
+    // artist in the artists view).
     TTreeNode* FindOrAddArtistTreeNode(int32_t artistId, const std::string& name);
+    // The artist's browser node in the artists view, made when missing; none in other views.
+    TCvnUltraTreeShowArtist* FindOrAddArtistNode(int32_t artistId, const std::string& name);
+    TCvnUltraTreeShowAlbum* FindOrAddAlbumNode(TCvnUltraTreeShowArtist* artist, int32_t albumId,
+                                               const TCvnSongData& data);
 
     // Where a new tree child goes: found is an existing node of that key;
     // otherwise the new node goes before neighbour (insertBefore) or after it,
@@ -265,8 +276,13 @@ public:
     TCvnUltraTreeShowDirectory* FindFolderNode(int32_t dirId) const;
     // The browser file of that library file; none outside the folders view.
     TCvnUltraTreeShowFile* FindFileNode(int32_t fileId) const;
-    // The tree node that a browser folder stands for (its back link).
+    // None outside the artists view.
+    TCvnUltraTreeShowArtist* FindArtistNode(int32_t artistId) const;
+    TCvnUltraTreeShowAlbum* FindAlbumNode(const TCvnUltraTreeShowArtist* artist, int32_t albumId) const;
+    TCvnUltraTreeShowSong* FindSongNode(int32_t songId) const;
+    // The tree node that a browser folder or artist stands for (its back link).
     TTreeNode* TreeNodeOf(const TCvnUltraTreeShowDirectory* dir) const;
+    TTreeNode* TreeNodeOf(const TCvnUltraTreeShowArtist* artist) const;
 
     // The worker side, kept minimal until the workers exist: the pause
     // protocol (the scan is the only worker that can run), the pick queue.
@@ -287,6 +303,9 @@ private:
     TCvnUltraTreeShowDirectory* AddBrowserFolderFor(TTreeNode* treeNode, const TreePlace& place,
                                                     const std::string& title);
     void LinkBrowserFolder(TTreeNode* treeNode, TCvnUltraTreeShowDirectory* dir);
+    void LinkBrowserArtist(TTreeNode* treeNode, TCvnUltraTreeShowArtist* artist);
+    void AddBrowserArtistFor(TTreeNode* treeNode, const TreePlace& place, const std::string& storedName);
+    TCvnUltraTreeShowAlbum* NewAlbum(TCvnUltraTreeShowArtist* artist, const TCvnArtistSongsListDetail& entry);
     void ClearBrowser();
     void RelayoutBrowser();
     void RepaintBrowser();
@@ -323,6 +342,7 @@ private:
     std::vector<TCvnUltraTreeShowDirectory*> FPlaylistsUSDir;
     // Back links from the browser folders shown now to their tree nodes.
     std::unordered_map<const TCvnUltraTreeShowDirectory*, TTreeNode*> FTreeNodeOfDir;
+    std::unordered_map<const TCvnUltraTreeShowArtist*, TTreeNode*> FTreeNodeOfArtist;
 
     mutable std::mutex FPickFilesLock;
     std::vector<std::string> FPickFiles;

@@ -4,11 +4,15 @@
 #include "library/CvnMyHabitsManager.h"
 #include "library/CvnPlaylistManager.h"
 #include "library/CvnSongGetter.h"
+#include "core/UltraText.h"
 #include "platform/LegacyText.h"
 #include "ui/CvnUltraTreeShow.h"
+#include "ui/CvnUltraTreeShowAlbum.h"
+#include "ui/CvnUltraTreeShowArtist.h"
 #include "ui/CvnUltraTreeShowDirectory.h"
 #include "ui/CvnUltraTreeShowFile.h"
 #include "ui/CvnUltraTreeShowResource.h"
+#include "ui/CvnUltraTreeShowSong.h"
 #include "ui/FlagScope.h"
 
 #include <QApplication>
@@ -36,6 +40,7 @@ struct FolderRun {
 // One artist of the artist-songs list.
 struct ArtistRun {
     int32_t artistId = 0;
+    std::string storedName;
     std::string caption;
     std::string sortKey;
 };
@@ -77,7 +82,7 @@ std::vector<ArtistRun> ArtistRunsOf(TCvnLocalManager& library) {
             continue;
         std::string caption = DisplayName(entry->ArtistName());
         std::string key = platform::SortKey(caption);
-        runs.push_back({entry->ArtistId(), std::move(caption), std::move(key)});
+        runs.push_back({entry->ArtistId(), entry->ArtistName(), std::move(caption), std::move(key)});
     }
     std::stable_sort(runs.begin(), runs.end(),
                      [](const ArtistRun& a, const ArtistRun& b) { return a.sortKey < b.sortKey; });
@@ -121,6 +126,28 @@ TTreeNode* TCvnSongsManager::TreeNodeOf(const TCvnUltraTreeShowDirectory* dir) c
     return it == FTreeNodeOfDir.end() ? nullptr : it->second;
 }
 
+void TCvnSongsManager::LinkBrowserArtist(TTreeNode* treeNode, TCvnUltraTreeShowArtist* artist) {
+    treeNode->Data().Artist = artist;
+    FTreeNodeOfArtist[artist] = treeNode;
+}
+
+void TCvnSongsManager::AddBrowserArtistFor(TTreeNode* treeNode, const TreePlace& place,
+                                           const std::string& storedName) {
+    TCvnUltraTreeShowArtist* neighbour =
+        place.neighbour != nullptr ? place.neighbour->Data().Artist : nullptr;
+    TCvnUltraTreeShowArtist* artist = place.insertBefore && neighbour != nullptr
+                                          ? FMediaBrowser->InsertArtistBefore(neighbour)
+                                          : FMediaBrowser->InsertArtistAfter(neighbour);
+    artist->SetArtistId(treeNode->Data().Id);
+    artist->SetArtistName(storedName);
+    LinkBrowserArtist(treeNode, artist);
+}
+
+TTreeNode* TCvnSongsManager::TreeNodeOf(const TCvnUltraTreeShowArtist* artist) const {
+    const auto it = FTreeNodeOfArtist.find(artist);
+    return it == FTreeNodeOfArtist.end() ? nullptr : it->second;
+}
+
 void TCvnSongsManager::DetachTreeNodes() {
     if (FGotoShow || FTreeLib == nullptr)
         return;
@@ -136,6 +163,7 @@ void TCvnSongsManager::DetachTreeNodes() {
     }
     FPlaylistsUSDir.clear();
     FTreeNodeOfDir.clear();
+    FTreeNodeOfArtist.clear();
 }
 
 void TCvnSongsManager::ClearBrowser() {
@@ -200,6 +228,7 @@ void TCvnSongsManager::ShowMyArtists() {
     ClearBrowser();
     FMediaBrowser->SetShowMode(TCvnUltraTreeShowMode::usmArtist);
     BuildArtistsView();
+    AddSongsByArtists();
     RelayoutBrowser();
     RepaintBrowser();
     Debug("Exit ShowMyArtists");
@@ -390,24 +419,35 @@ TCvnUltraTreeShowFile* TCvnSongsManager::AddFileToFolderView(TTreeNode* treeNode
     return file;
 }
 
+namespace {
+
+// Lays the browser out again so that the first node that starts in view (top)
+// keeps its distance from the top of the view.
+template <typename Node> void RelayoutKeepingTop(TCvnUltraTreeShow& browser, Node* top) {
+    if (top != nullptr && top->Top() < browser.VisiblePosY())
+        top = top->Next();
+    const int distance = top != nullptr ? top->Top() - browser.VisiblePosY() : 0;
+    browser.Resize();
+    browser.SetVisiblePosY(top != nullptr ? top->Top() - distance : 0);
+}
+
+} // namespace
+
 void TCvnSongsManager::RefreshViewKeepTop() {
     if (FMediaBrowser == nullptr || !FMediaBrowser->Showing())
         return;
-    if (IsShowing(TCvnCatalogShowType::mstMyFolders)) {
-        RelayoutKeepTopFolder();
-        RepaintBrowser();
-    }
+    if (IsShowing(TCvnCatalogShowType::mstMyFolders))
+        RelayoutKeepingTop(*FMediaBrowser, FMediaBrowser->TopShowDir());
+    else if (IsShowing(TCvnCatalogShowType::mstMyArtists))
+        RelayoutKeepingTop(*FMediaBrowser, FMediaBrowser->TopShowArtist());
+    else
+        return;
+    RepaintBrowser();
 }
 
 void TCvnSongsManager::RelayoutKeepTopFolder() {
-    if (FMediaBrowser == nullptr)
-        return;
-    TCvnUltraTreeShowDirectory* top = FMediaBrowser->TopShowDir();
-    if (top != nullptr && top->Top() < FMediaBrowser->VisiblePosY())
-        top = top->Next();
-    const int distance = top != nullptr ? top->Top() - FMediaBrowser->VisiblePosY() : 0;
-    RelayoutBrowser();
-    FMediaBrowser->SetVisiblePosY(top != nullptr ? top->Top() - distance : 0);
+    if (FMediaBrowser != nullptr)
+        RelayoutKeepingTop(*FMediaBrowser, FMediaBrowser->TopShowDir());
 }
 
 // ---- The artists view -------------------------------------------------------------
@@ -432,21 +472,166 @@ void TCvnSongsManager::BuildArtistsView() {
         node->Data().Id = runs[i].artistId;
         FArtistPositionsCache.Put(runs[i].sortKey, {}, node);
     }
+    const bool inView = IsShowing(TCvnCatalogShowType::mstMyArtists) && FMediaBrowser != nullptr;
+    std::unordered_map<int32_t, const ArtistRun*> runOfArtist;
+    for (const ArtistRun& run : runs)
+        runOfArtist.emplace(run.artistId, &run);
+    TCvnUltraTreeShowArtist* previous = nullptr;
     const int count = FTreeLib->ChildCount(FMyArtistsNode);
     for (int i = 0; i < count; ++i) {
         TTreeNode* node = FTreeLib->Child(FMyArtistsNode, i);
         FTreeLib->SetImages(node, ArtistImage, ArtistSelectedImage);
-        // The browser's artist nodes are not part of this build: every child holds its id only.
         node->Data().Artist = nullptr;
+        const auto run = runOfArtist.find(node->Data().Id);
+        if (!inView || run == runOfArtist.end())
+            continue;
+        // Browser artists follow the tree's order, one per artist of the library.
+        previous = FMediaBrowser->InsertArtistAfter(previous);
+        previous->SetArtistId(run->second->artistId);
+        previous->SetArtistName(run->second->storedName);
+        LinkBrowserArtist(node, previous);
     }
     Debug("Exit AddArtists");
 }
 
-void TCvnSongsManager::AddPickedSongToArtistsView(int32_t /*fileId*/, TCvnSongGetter& getter) {
+TCvnUltraTreeShowAlbum* TCvnSongsManager::NewAlbum(TCvnUltraTreeShowArtist* artist,
+                                                   const TCvnArtistSongsListDetail& entry) {
+    Debug("Enter NewAlbum");
+    TCvnUltraTreeShowAlbum* album = artist->AddAlbum();
+    album->SetAlbumId(entry.AlbumId());
+    album->SetAlbumName(DisplayName(entry.AlbumName()));
+    album->SetPubYear(entry.ReleaseDate());
+    Debug("Cover Id " + std::to_string(entry.CoverId()));
+    if (entry.CoverId() > 0) {
+        if (FUseAlbumCoverCache) {
+            auto item = std::make_unique<TCvnAlbumCoverThreadData>();
+            item->SetArtistId(entry.ArtistId());
+            item->SetAlbumId(entry.AlbumId());
+            item->SetCoverId(entry.CoverId());
+            std::lock_guard lock(FAlbumCoverLock);
+            FAlbumCoverIds.push_back(std::move(item));
+        } else {
+            QImage cover;
+            FLocalMan->LoadAlbumCover(entry.CoverId(), cover);
+            if (!cover.isNull())
+                album->SetCover(cover);
+        }
+    }
+    Debug("Exit NewAlbum");
+    return album;
+}
+
+void TCvnSongsManager::AddSongsByArtists() {
+    if (!IsShowing(TCvnCatalogShowType::mstMyArtists) || FMediaBrowser == nullptr)
+        return;
+    Debug("Enter AddSongsByArtists");
+    std::unordered_map<int32_t, TCvnUltraTreeShowArtist*> artists;
+    for (TCvnUltraTreeShowArtist* artist = FMediaBrowser->TopArtist(); artist != nullptr;
+         artist = artist->Next())
+        artists.emplace(artist->ArtistId(), artist);
+    TCvnUltraTreeShowArtist* artist = nullptr;
+    TCvnUltraTreeShowAlbum* album = nullptr;
+    const int count = FLocalMan->ArtistSongsListCount();
+    for (int i = 0; i < count; ++i) {
+        const TCvnArtistSongsListDetail* entry = FLocalMan->ArtistSongsListItem(i);
+        if (entry == nullptr)
+            continue;
+        // Bound by id: the list's order of artists need not be the browser's.
+        if (artist == nullptr || artist->ArtistId() != entry->ArtistId()) {
+            const auto it = artists.find(entry->ArtistId());
+            artist = it == artists.end() ? nullptr : it->second;
+            album = nullptr;
+        }
+        if (artist == nullptr)
+            continue;
+        if (album == nullptr || album->AlbumId() != entry->AlbumId()) {
+            album = FindAlbumNode(artist, entry->AlbumId());
+            if (album == nullptr)
+                album = NewAlbum(artist, *entry);
+        }
+        TCvnUltraTreeShowSong* song = album->AddSong();
+        song->SetSongId(entry->SongId());
+        song->SetSongName(entry->SongName());
+        song->SetFileId(entry->FileId());
+        if (entry->FileId() > 0)
+            song->SetItemType(TCvnUltraTreeShowResource::ItemTypeOfSongType(entry->SongType()));
+    }
+    Debug("Exit AddSongsByArtists");
+}
+
+TCvnUltraTreeShowArtist* TCvnSongsManager::FindArtistNode(int32_t artistId) const {
+    if (!IsShowing(TCvnCatalogShowType::mstMyArtists) || FMediaBrowser == nullptr)
+        return nullptr;
+    for (TCvnUltraTreeShowArtist* artist = FMediaBrowser->TopArtist(); artist != nullptr;
+         artist = artist->Next())
+        if (artist->ArtistId() == artistId)
+            return artist;
+    return nullptr;
+}
+
+TCvnUltraTreeShowAlbum* TCvnSongsManager::FindAlbumNode(const TCvnUltraTreeShowArtist* artist,
+                                                        int32_t albumId) const {
+    if (artist == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
+        return nullptr;
+    for (TCvnUltraTreeShowAlbum* album : artist->Albums())
+        if (album->AlbumId() == albumId)
+            return album;
+    return nullptr;
+}
+
+TCvnUltraTreeShowSong* TCvnSongsManager::FindSongNode(int32_t songId) const {
+    TCvnSongDetail song;
+    if (!IsShowing(TCvnCatalogShowType::mstMyArtists) || !FLocalMan->GetSongDetail(songId, song) ||
+        song.ArtistId() <= 0 || song.AlbumId() <= 0)
+        return nullptr;
+    const TCvnUltraTreeShowAlbum* album = FindAlbumNode(FindArtistNode(song.ArtistId()), song.AlbumId());
+    if (album == nullptr)
+        return nullptr;
+    for (TCvnUltraTreeShowSong* node : album->Songs())
+        if (node->SongId() == songId)
+            return node;
+    return nullptr;
+}
+
+TCvnUltraTreeShowArtist* TCvnSongsManager::FindOrAddArtistNode(int32_t artistId, const std::string& name) {
+    TTreeNode* node = FindOrAddArtistTreeNode(artistId, name);
+    return node != nullptr && IsShowing(TCvnCatalogShowType::mstMyArtists) ? node->Data().Artist : nullptr;
+}
+
+TCvnUltraTreeShowAlbum* TCvnSongsManager::FindOrAddAlbumNode(TCvnUltraTreeShowArtist* artist, int32_t albumId,
+                                                             const TCvnSongData& data) {
+    if (TCvnUltraTreeShowAlbum* album = FindAlbumNode(artist, albumId)) {
+        TCvnAlbumDetail record;
+        if (FLocalMan->GetAlbumDetail(albumId, record))
+            album->SetPubYear(QDateTime(record.ReleaseDate(), QTime(0, 0)));
+        return album;
+    }
+    TCvnUltraTreeShowAlbum* album = artist->AddAlbum();
+    album->SetAlbumId(albumId);
+    album->SetAlbumName(DisplayName(data.AlbumName()));
+    TUltraText date;
+    date.SetText(data.ReleaseDate());
+    album->SetPubYear(
+        QDateTime(data.ReleaseDate().empty() ? NoReleaseDate() : date.ParseDate(), QTime(0, 0)));
+    return album;
+}
+
+void TCvnSongsManager::AddPickedSongToArtistsView(int32_t fileId, TCvnSongGetter& getter) {
     const TCvnSongData& data = getter.Data();
     if (data.ArtistId() <= 0 || data.AlbumId() <= 0 || data.SongId() <= 0)
         return;
-    FindOrAddArtistTreeNode(data.ArtistId(), data.ArtistName());
+    TCvnUltraTreeShowArtist* artist = FindOrAddArtistNode(data.ArtistId(), data.ArtistName());
+    if (artist == nullptr)
+        return;
+    TCvnUltraTreeShowAlbum* album = FindOrAddAlbumNode(artist, data.AlbumId(), data);
+    TCvnUltraTreeShowSong* song = album->AddSong();
+    song->SetSongId(data.SongId());
+    song->SetFileId(fileId);
+    song->SetSongName(data.SongName());
+    bool exists = false;
+    const TCvnUltraTreeShowItemType type = ItemTypeOfFile(*FLocalMan, fileId, exists);
+    if (exists)
+        song->SetItemType(type);
 }
 
 // ---- My Habits --------------------------------------------------------------------

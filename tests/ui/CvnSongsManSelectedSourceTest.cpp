@@ -1,6 +1,7 @@
 #include "ui/CvnSongsManSelectedSource.h"
 
 #include "SongsManagerFixture.h"
+#include "ui/CvnUltraTreeShowArtist.h"
 
 #include <ostream>
 
@@ -81,5 +82,33 @@ INSTANTIATE_TEST_SUITE_P(
         SelectedSourceCase{
             "NowPlayingFocusAsksTheBrowser", acNowPlaying, mstMyFolders, {}, "Gamma", {"Gamma"}}),
     [](const testing::TestParamInfo<SelectedSourceCase>& info) { return std::string(info.param.name); });
+
+class SelectedArtists : public SongsManagerFixture {};
+
+// Artists selected in the tree come back in selection order while the artists
+// view shows them; with the browser focused its selected artist is the answer.
+TEST_F(SelectedArtists, TreeGivesBrowserArtistsInSelectionOrderBrowserItsSelectedOne) {
+    for (const char* artist : {"Abba", "Beatles", "Cream"})
+        AddSong(artist, "Album", "Song", AddFile(artist, "song.mp3"));
+    Show(mstMyArtists);
+    TTreeNode* root = FManager.MyArtistsNode();
+    for (int i : {2, 0, 1})
+        FTree.AddToSelection(FTree.Child(root, i));
+    FManager.SetActiveControl(TCvnSongsManActiveControl::acTree);
+    const TCvnSongsManSelectedSource& source = *FManager.SelectedSource();
+
+    ASSERT_EQ(source.SelectedArtistCount(), 3);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i)
+        names.push_back(source.SelectedArtist(i)->ArtistName());
+    EXPECT_EQ(names, (std::vector<std::string>{"Cream", "Abba", "Beatles"}));
+    EXPECT_EQ(source.SelectedDirectory(0), nullptr) << "an artist is no folder";
+
+    FManager.SetActiveControl(TCvnSongsManActiveControl::acBrowser);
+    EXPECT_EQ(source.SelectedArtistCount(), 1);
+    EXPECT_EQ(source.SelectedArtist(0), nullptr);
+    FBrowser.SetSelArtist(FTree.Child(root, 1)->Data().Artist);
+    EXPECT_EQ(source.SelectedArtist(0)->ArtistName(), "Beatles");
+}
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "library/CvnSongGetter.h"
 #include "ui/CvnUltraPlaylist.h"
 #include "ui/CvnUltraPlaylistItem.h"
+#include "ui/CvnUltraTreeShowAlbum.h"
+#include "ui/CvnUltraTreeShowArtist.h"
 #include "ui/CvnUltraTreeShowFile.h"
+#include "ui/CvnUltraTreeShowSong.h"
 
 #include <ostream>
 
@@ -94,13 +97,38 @@ protected:
             EXPECT_EQ(child->Data().Dir->Title().Caption(), dir.DirTitle());
         }
     }
-    void ExpectArtistsBound() {
+    // Every child of My Artists holds the id of the artist its caption names and,
+    // in the artists view, that artist's browser node, in the same order.
+    void ExpectArtistsBound(bool browserShown) {
         TTreeNode* root = FManager.MyArtistsNode();
         ASSERT_EQ(FTree.ChildCount(root), Library().GetArtistCount());
+        TCvnUltraTreeShowArtist* artist = FBrowser.TopArtist();
         for (int i = 0; i < FTree.ChildCount(root); ++i) {
             TTreeNode* child = FTree.Child(root, i);
             EXPECT_EQ(FTree.Caption(child), Library().GetArtistName(child->Data().Id));
+            if (!browserShown) {
+                EXPECT_EQ(child->Data().Artist, nullptr);
+                continue;
+            }
+            ASSERT_EQ(child->Data().Artist, artist) << FTree.Caption(child);
+            EXPECT_EQ(artist->ArtistId(), child->Data().Id);
+            EXPECT_EQ(FManager.TreeNodeOf(artist), child);
+            artist = artist->Next();
         }
+    }
+    // The captions of the artist's albums, each with its song names.
+    std::vector<std::string> AlbumsOf(int32_t artistId) {
+        std::vector<std::string> albums;
+        const TCvnUltraTreeShowArtist* artist = FManager.FindArtistNode(artistId);
+        if (artist == nullptr)
+            return albums;
+        for (const TCvnUltraTreeShowAlbum* album : artist->Albums()) {
+            std::string text = album->AlbumName() + ":";
+            for (const TCvnUltraTreeShowSong* song : album->Songs())
+                text += " " + song->SongName();
+            albums.push_back(text);
+        }
+        return albums;
     }
 };
 
@@ -130,20 +158,25 @@ TEST_F(SongsManagerViews, SwitchingViewsKeepsEveryChildBoundToItsOwnItem) {
     ExpectFoldersBound(false);
     EXPECT_EQ(Children(FManager.MyArtistsNode()),
               (std::vector<std::string>{"Abba", "Untitled Artist", "Various", "Various Artists"}));
-    ExpectArtistsBound();
+    ExpectArtistsBound(true);
+    EXPECT_EQ(AlbumsOf(Library().FindArtistId("Various Artists")), (std::vector<std::string>{"Hits: One"}));
+    EXPECT_EQ(AlbumsOf(Library().FindArtistId(std::string(UntitledArtistMark))),
+              (std::vector<std::string>{"Untitled Album: Three"}));
 
     // A later artist goes to its sorted place; rebuilding binds by id again.
     AddSong("Various Art", "Odd", "Five", a1);
     FManager.FindOrAddArtistTreeNode(Library().FindArtistId("Various Art"), "Various Art");
+    ExpectArtistsBound(true);
     Show(mstMyFolders);
     Show(mstMyArtists);
     EXPECT_EQ(
         Children(FManager.MyArtistsNode()),
         (std::vector<std::string>{"Abba", "Untitled Artist", "Various", "Various Art", "Various Artists"}));
-    ExpectArtistsBound();
+    ExpectArtistsBound(true);
 
     Show(mstMyFolders);
     ExpectFoldersBound(true);
+    ExpectArtistsBound(false);
 }
 
 // ---- Files reported while the program runs ---------------------------------------
@@ -308,6 +341,12 @@ TEST_F(SongsManagerViews, IdentifiedSongWithoutArtistShowsUnderUntitledArtist) {
     EXPECT_EQ(song.SongName(), "track01");
     EXPECT_EQ(Children(FManager.MyArtistsNode()), (std::vector<std::string>{"Untitled Artist"}));
     EXPECT_EQ(FTree.Caption(FManager.MyArtistsNode()), "My Artists ( 1 Artists )");
+    EXPECT_EQ(AlbumsOf(song.ArtistId()), (std::vector<std::string>{"Untitled Album: track01"}));
+    const TCvnUltraTreeShowAlbum* album =
+        FManager.FindAlbumNode(FManager.FindArtistNode(song.ArtistId()), song.AlbumId());
+    ASSERT_NE(album, nullptr);
+    EXPECT_EQ(album->PubYear().date(), QDate(1900, 1, 1));
+    EXPECT_EQ(FManager.FindSongNode(songs[0])->FileId(), fileId);
 
     // The same song identified again is in the library already and not added twice.
     getter.Data().SetSongId(0);
