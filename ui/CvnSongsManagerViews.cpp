@@ -609,10 +609,15 @@ TCvnUltraTreeShowAlbum* TCvnSongsManager::FindOrAddAlbumNode(TCvnUltraTreeShowAr
     TCvnUltraTreeShowAlbum* album = artist->AddAlbum();
     album->SetAlbumId(albumId);
     album->SetAlbumName(DisplayName(data.AlbumName()));
-    TUltraText date;
-    date.SetText(data.ReleaseDate());
-    album->SetPubYear(
-        QDateTime(data.ReleaseDate().empty() ? NoReleaseDate() : date.ParseDate(), QTime(0, 0)));
+    if (data.ReleaseDate().empty()) {
+        // Made once: every local time made reads the time-zone file.
+        static const QDateTime noReleaseDate(NoReleaseDate(), QTime(0, 0));
+        album->SetPubYear(noReleaseDate);
+    } else {
+        TUltraText date;
+        date.SetText(data.ReleaseDate());
+        album->SetPubYear(QDateTime(date.ParseDate(), QTime(0, 0)));
+    }
     return album;
 }
 
