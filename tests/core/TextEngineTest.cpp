@@ -5,8 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <random>
 #include <vector>
+
+// The model test's parameter is the store's own key order: its printer has to
+// sit beside TTextEngine, in the global namespace, for GoogleTest to find it.
+static void PrintTo(TTextEngine::KeyCase keyCase, std::ostream* os) {
+    *os << (keyCase == TTextEngine::KeyCase::Exact ? "Exact" : "FoldAsciiLetters");
+}
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,20 @@ private:
 
 enum class Command { First, Next, Previous, Current };
 
+const char* CommandName(Command command) {
+    switch (command) {
+    case Command::First:
+        return "PlayFirst";
+    case Command::Next:
+        return "PlayNext";
+    case Command::Previous:
+        return "PlayPrevious";
+    case Command::Current:
+        return "PlayCurrent";
+    }
+    return "?";
+}
+
 struct NavigationCase {
     const char* Name;
     std::vector<std::string> Entries;
@@ -82,6 +97,12 @@ struct NavigationCase {
     const char* ExpectedEvents;
     const char* ExpectedPlayed;
 };
+
+void PrintTo(const NavigationCase& c, std::ostream* os) {
+    *os << c.Name << ": " << testing::PrintToString(c.Entries) << " at " << c.StartIndex
+        << (c.Repeated ? ", repeated, " : ", ") << CommandName(c.Action) << " -> " << c.ExpectedIndex
+        << ", events \"" << c.ExpectedEvents << "\", played \"" << c.ExpectedPlayed << '"';
+}
 
 class MediaCenterNavigation : public MediaCenterFixture,
                               public testing::WithParamInterface<NavigationCase> {};
@@ -212,6 +233,11 @@ struct FailureCase {
 };
 
 constexpr int kEndBound = 20;
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.Name << ": " << testing::PrintToString(c.Entries) << (c.Shuffled ? " shuffled" : "")
+        << ", broken \"" << c.Broken << "\" -> " << c.ExpectedEnds << " ends";
+}
 
 class MediaCenterFailures : public MediaCenterFixture, public testing::WithParamInterface<FailureCase> {
 protected:

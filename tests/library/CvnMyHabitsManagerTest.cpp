@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ struct ReserveCase {
     int32_t ExpectedVisible;
 };
 
+void PrintTo(const ReserveCase& c, std::ostream* os) {
+    *os << c.Added << " added -> " << c.ExpectedTotal << " kept, " << c.ExpectedVisible << " shown";
+}
+
 class MyHabitsReserve : public MyHabits, public testing::WithParamInterface<ReserveCase> {};
 
 TEST_P(MyHabitsReserve, KeepsUpToSixteenHiddenEntriesBeyondTheLimit) {
@@ -86,7 +91,10 @@ TEST_P(MyHabitsReserve, KeepsUpToSixteenHiddenEntriesBeyondTheLimit) {
 INSTANTIATE_TEST_SUITE_P(Limit50, MyHabitsReserve,
                          testing::Values(ReserveCase{10, 10, 10}, ReserveCase{60, 60, 50},
                                          ReserveCase{66, 66, 50}, ReserveCase{67, 67, 51},
-                                         ReserveCase{100, 67, 51}));
+                                         ReserveCase{100, 67, 51}),
+                         [](const testing::TestParamInfo<ReserveCase>& info) {
+                             return "Added" + std::to_string(info.param.Added);
+                         });
 
 TEST_F(MyHabits, ReplayMovesASongToTheFrontKeepingItsTitle) {
     for (int32_t i = 1; i <= 100; ++i)

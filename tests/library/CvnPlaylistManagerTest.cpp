@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,18 @@ std::vector<int32_t> FileIds(const TCvnPlaylistManager& list) {
 
 enum class Edit { Move, Delete, Insert };
 
+const char* EditName(Edit edit) {
+    switch (edit) {
+    case Edit::Move:
+        return "MoveItem";
+    case Edit::Delete:
+        return "DeleteItem";
+    case Edit::Insert:
+        return "InsertItem";
+    }
+    return "?";
+}
+
 struct EditCase {
     const char* Name;
     Edit Kind;
@@ -43,6 +56,14 @@ struct EditCase {
     std::vector<int32_t> ExpectedIds; // 0 for an inserted entry
     int32_t ExpectedCurrIndex;
 };
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.Name << ": " << EditName(c.Kind) << '(' << c.A;
+    if (c.Kind == Edit::Move)
+        *os << ", " << c.B;
+    *os << ") with current " << c.CurrIndex << " -> " << testing::PrintToString(c.ExpectedIds) << ", current "
+        << c.ExpectedCurrIndex;
+}
 
 class PlaylistEdits : public testing::TestWithParam<EditCase> {};
 

@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include <sys/stat.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,11 @@ struct NameCase {
     int32_t ExpectedTrack;
     const char* ExpectedArtist;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.Name << ": \"" << c.FileName << "\" -> track " << c.ExpectedTrack << ", artist \""
+        << c.ExpectedArtist << '"';
+}
 
 class SongGetterNames : public SongGetterFixture, public testing::WithParamInterface<NameCase> {};
 

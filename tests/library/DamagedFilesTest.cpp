@@ -88,7 +88,7 @@ struct UnreadableCase {
 };
 
 void PrintTo(const UnreadableCase& unreadable, std::ostream* out) {
-    *out << unreadable.File
+    *out << unreadable.Name << ": " << unreadable.File
          << (unreadable.Fault == platform::ReadFault::Open ? " (no permission)" : " (I/O error)");
 }
 
@@ -167,8 +167,7 @@ struct DamagedCase {
 };
 
 void PrintTo(const DamagedCase& damaged, std::ostream* out) {
-    for (const std::string& file : damaged.Damaged)
-        *out << file << " ";
+    *out << damaged.Name << ": " << testing::PrintToString(damaged.Damaged);
 }
 
 class DamagedStore : public testing::TestWithParam<DamagedCase> {};
@@ -265,7 +264,7 @@ struct OddKeyCase {
 };
 
 void PrintTo(const OddKeyCase& odd, std::ostream* out) {
-    *out << '"' << odd.Key << '"';
+    *out << odd.Name << ": \"" << odd.Key << '"';
 }
 
 class OddIdKey : public testing::TestWithParam<OddKeyCase> {};

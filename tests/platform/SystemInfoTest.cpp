@@ -10,10 +10,11 @@ struct OsReleaseCase {
     const char* Name;
     const char* Text;
     const char* PrettyName;
-    friend std::ostream& operator<<(std::ostream& out, const OsReleaseCase& c) {
-        return out << c.Name << ": \"" << c.Text << "\"";
-    }
 };
+
+void PrintTo(const OsReleaseCase& c, std::ostream* os) {
+    *os << c.Name << ": " << testing::PrintToString(c.Text) << " -> " << testing::PrintToString(c.PrettyName);
+}
 
 class OsRelease : public testing::TestWithParam<OsReleaseCase> {};
 

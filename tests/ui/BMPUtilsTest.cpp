@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 using namespace corvane_test;
 
@@ -21,6 +22,10 @@ struct RowCase {
     int width;
     int rowBytes;
 };
+
+void PrintTo(const RowCase& c, std::ostream* os) {
+    *os << c.width << " pixels wide -> " << c.rowBytes << " bytes a row";
+}
 
 class EffectBmpRows : public testing::TestWithParam<RowCase> {};
 
@@ -45,6 +50,10 @@ struct MorphCase {
     double amount;
     int expected;
 };
+
+void PrintTo(const MorphCase& c, std::ostream* os) {
+    *os << c.name << ": " << c.own << " towards " << c.other << " by " << c.amount << " -> " << c.expected;
+}
 
 class EffectBmpMorph : public testing::TestWithParam<MorphCase> {};
 

@@ -14,10 +14,11 @@ namespace {
 struct MemoryCase {
     uint64_t Bytes;
     const char* Shown;
-    friend std::ostream& operator<<(std::ostream& out, const MemoryCase& c) {
-        return out << c.Bytes << " bytes -> \"" << c.Shown << "\"";
-    }
 };
+
+void PrintTo(const MemoryCase& c, std::ostream* os) {
+    *os << c.Bytes << " bytes -> \"" << c.Shown << '"';
+}
 
 class AboutMemory : public testing::TestWithParam<MemoryCase> {};
 
