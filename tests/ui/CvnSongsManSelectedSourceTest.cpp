@@ -19,8 +19,11 @@ struct SelectedSourceCase {
     std::vector<std::string> expected;      // captions of the answers; "" for none
 };
 
-std::ostream& operator<<(std::ostream& out, const SelectedSourceCase& c) {
-    return out << c.name;
+void PrintTo(const SelectedSourceCase& c, std::ostream* os) {
+    *os << c.name << ": focus " << static_cast<int>(c.focus) << ", view " << static_cast<int>(c.view)
+        << ", tree " << testing::PrintToString(c.treeSelection) << ", browser "
+        << (c.browserSelection != nullptr ? c.browserSelection : "none") << " -> "
+        << testing::PrintToString(c.expected);
 }
 
 class SelectedSource : public SongsManagerFixture, public testing::WithParamInterface<SelectedSourceCase> {

@@ -27,8 +27,9 @@ struct SortedInsertCase {
     size_t position;                   // where the new folder ends up
 };
 
-std::ostream& operator<<(std::ostream& out, const SortedInsertCase& c) {
-    return out << c.name;
+void PrintTo(const SortedInsertCase& c, std::ostream* os) {
+    *os << c.name << ": " << testing::PrintToString(c.existing) << " + " << c.added << " -> "
+        << testing::PrintToString(c.expected) << " at " << c.position;
 }
 
 class SortedInsert : public SongsManagerFixture, public testing::WithParamInterface<SortedInsertCase> {};
