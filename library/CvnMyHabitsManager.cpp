@@ -274,6 +274,10 @@ int32_t TCvnMyHabitsManager::IndexOfRecentlyPlayed(int32_t fileId, int32_t songI
     });
 }
 
+int32_t TCvnMyHabitsManager::IndexOfRecentlyPlayedFile(int32_t fileId) const {
+    return IndexWhere(FRecentlyPlayed, [&](const TCvnRecentSongData& e) { return e.FileId() == fileId; });
+}
+
 int32_t TCvnMyHabitsManager::IndexOfSongHit(int32_t fileId) const {
     return IndexWhere(FTopHitsSongs, [&](const TCvnSongHitData& e) { return e.FileId() == fileId; });
 }

@@ -132,6 +132,8 @@ public:
     // Positions in the whole list, -1 when absent.
     int32_t IndexOfRecentlyPlayed(int32_t fileId, int32_t songId) const;
     int32_t IndexOfSongHit(int32_t fileId) const;
+    // The first recently played entry of the file, whatever its song; -1 when none.
+    int32_t IndexOfRecentlyPlayedFile(int32_t fileId) const;
     int32_t IndexOfArtistHit(int32_t artistId) const;
 
     int32_t GetRecentlyPlayedCount() const { return FRecentlyPlayed.VisibleCount(); }

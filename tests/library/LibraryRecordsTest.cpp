@@ -140,6 +140,10 @@ TEST(LibraryRecords, UnreadableNumbersAndShortTextsAreRefused) {
         entry.FromText(Join({"00000001", "s", "0", "0", "00000001", "00000000", "00000001", "a", "00000000",
                              "00000001", "b", "00000000", "23.05.2003", "", "00000000"})))
         << "a date that is not ISO text";
+    for (const char* date : {"2003-02-30 10:00:00", "2003-13-01 10:00:00", "2003-05-23 24:00:00"})
+        EXPECT_FALSE(entry.FromText(Join({"00000001", "s", "0", "0", "00000001", "00000000", "00000001", "a",
+                                          "00000000", "00000001", "b", "00000000", date, "", "00000000"})))
+            << "no such time: " << date;
 }
 
 TEST(LibraryRecords, PlaylistItemKeepsItsSavedIdAndAssignsEverything) {

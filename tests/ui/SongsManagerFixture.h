@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ui/CvnSongsManager.h"
+
+#include "FakeLibraryTree.h"
+#include "WidgetApplication.h"
+#include "library/CvnLocalManager.h"
+#include "library/CvnMediaCenter.h"
+#include "library/CvnMediaLibrarys.h"
+#include "library/CvnMyHabitsManager.h"
+#include "library/CvnPlayWithManager.h"
+#include "library/FakePlayCore.h"
+#include "library/FakeWinampTransport.h"
+#include "support/TestEnvironment.h"
+#include "ui/CvnUltraTreeShow.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace ui_test {
+
+// A songs manager over the real catalogue in a fresh work path, a fake tree
+// with the program's roots, and a real browser.
+class SongsManagerFixture : public WidgetTest {
+protected:
+    SongsManagerFixture()
+        : FWork(corvane_test::MakeTempFolder()), FCenter(std::make_unique<corvane_test::FakePlayCore>()),
+          FManager(std::make_unique<TCvnPlayWithManager>(
+              std::make_unique<TCvnWinampAPI>(std::make_unique<corvane_test::FakeWinampTransport>(),
+                                              "SongsManagerTest" + std::to_string(::getpid())))) {
+        FCenter.SetWorkPath(FWork);
+        FCenter.OpenLib();
+        FManager.SetWorkPath(FWork);
+        FManager.SetTreeLib(&FTree);
+        FManager.SetMyFoldersNode(FTree.AddRoot("My Folders"));
+        FManager.SetMyArtistsNode(FTree.AddRoot("My Artists"));
+        FManager.SetMyHabitsNode(FTree.AddRoot("My Habits"));
+        FManager.SetPlaylistsNode(FTree.AddRoot("My Playlists"));
+        FBrowser.resize(400, 300);
+        FManager.SetMediaBrowser(&FBrowser);
+        FManager.SetMediaCenter(&FCenter);
+        FManager.StartupLoad();
+    }
+
+    TCvnLocalManager& Library() { return *FCenter.Lib()->LocalMan(); }
+    TCvnMyHabitsManager& Habits() { return *Library().MyHabits(); }
+
+    // A file on disk, added to the library; its FileId.
+    int32_t AddFile(const std::string& folder, const std::string& name) {
+        const std::string path = Music(folder) + name;
+        corvane_test::WriteFile(path, "not really audio");
+        return Library().AddFileByPath(path);
+    }
+    std::string Music(const std::string& folder) const { return FWork + "music/" + folder + "/"; }
+
+    // Adds the song with its artist and album as identification does; its SongId.
+    int32_t AddSong(const std::string& artist, const std::string& album, const std::string& song,
+                    int32_t fileId) {
+        TCvnSongData data;
+        data.SetArtistName(artist);
+        data.SetAlbumName(album);
+        data.SetSongName(song);
+        data.SetSongType(TCvnSongType::mafMP3);
+        int32_t artistId = Library().FindArtistId(artist);
+        if (artistId <= 0)
+            artistId = Library().AddArtist(data);
+        data.SetArtistId(artistId);
+        int32_t albumId = Library().FindAlbumId(artistId, album);
+        if (albumId <= 0)
+            albumId = Library().AddAlbum(data);
+        data.SetAlbumId(albumId);
+        return Library().AddSong(fileId, data);
+    }
+
+    void Show(TCvnCatalogShowType type) {
+        FManager.DetachTreeNodes();
+        FManager.SetShowType(type);
+        FManager.RefreshMediaBrowser();
+    }
+
+    std::vector<std::string> Children(TTreeNode* root) const { return FTree.Captions(root); }
+    std::vector<std::string> BrowserFolders() const {
+        std::vector<std::string> captions;
+        for (TCvnUltraTreeShowDirectory* dir = FBrowser.TopDir(); dir != nullptr; dir = dir->Next())
+            captions.push_back(dir->Title().Caption());
+        return captions;
+    }
+
+    std::string FWork;
+    TCvnMediaCenter FCenter;
+    corvane_test::FakeLibraryTree FTree;
+    TCvnUltraTreeShow FBrowser;
+    TCvnSongsManager FManager;
+};
+
+} // namespace ui_test

@@ -1,0 +1,480 @@
+#include "ui/CvnSongsManager.h"
+
+#include "core/CvnUtils.h"
+#include "library/CvnLocalManager.h"
+#include "library/CvnMediaCenter.h"
+#include "library/CvnMediaLibrarys.h"
+#include "library/CvnMyHabitsManager.h"
+#include "library/CvnPlayWithManager.h"
+#include "library/CvnPlaylistManager.h"
+#include "library/CvnShareMan.h"
+#include "library/CvnSongGetter.h"
+#include "platform/AtomicFile.h"
+#include "platform/ByteStream.h"
+#include "platform/DebugLog.h"
+#include "platform/LegacyText.h"
+#include "platform/TextParsing.h"
+#include "ui/CvnSongsManSelectedSource.h"
+#include "ui/FlagScope.h"
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+const char* const PickSongsFileName = "PickSongs.dat";
+// A queue file is one line per queued file; anything near this size is not ours.
+constexpr uint64_t MaxPickQueueBytes = 256ULL * 1024 * 1024;
+// Longest the user-interface thread waits for the workers to acknowledge a pause.
+constexpr std::chrono::milliseconds PauseBound{10000};
+
+bool FileExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+} // namespace
+
+TCvnSongsManager::TCvnSongsManager(std::unique_ptr<TCvnPlayWithManager> playWith)
+    : FShareMan(std::make_unique<TCvnShareMan>()),
+      FPlayWithManager(playWith ? std::move(playWith) : std::make_unique<TCvnPlayWithManager>()),
+      FSelectedSource(std::make_unique<TCvnSongsManSelectedSource>(this)) {
+    FPlayWithManager->SetPlayWithType(TCvnPlayWithType::pwtWinamp);
+}
+
+TCvnSongsManager::~TCvnSongsManager() {
+    // The library outlives the manager in the main window: unhook its events.
+    SetLocalMan(nullptr);
+}
+
+void TCvnSongsManager::SetWorkPath(const std::string& path) {
+    FWorkPath = path;
+    FShareMan->SetWorkPath(path);
+}
+
+void TCvnSongsManager::SetMediaCenter(TCvnMediaCenter* center) {
+    FMediaCenter = center;
+    TCvnMediaLibrarys* lib = center != nullptr ? center->Lib() : nullptr;
+    SetLocalMan(lib != nullptr ? lib->LocalMan() : nullptr);
+    FNotifyMan = FLocalMan != nullptr ? FLocalMan->NotifyMan() : nullptr;
+    FMyHabits = FLocalMan != nullptr ? FLocalMan->MyHabits() : nullptr;
+    FMCPlaylist = lib != nullptr ? lib->Playlist() : nullptr;
+    FPlayWithManager->SetMediaCenter(center);
+}
+
+void TCvnSongsManager::SetLocalMan(TCvnLocalManager* localMan) {
+    if (FLocalMan != nullptr && FLocalMan != localMan) {
+        FLocalMan->OnDeleteFile = nullptr;
+        FLocalMan->OnDeleteDirectory = nullptr;
+        FLocalMan->OnDeleteSong = nullptr;
+        FLocalMan->OnDeleteAlbum = nullptr;
+        FLocalMan->OnDeleteArtist = nullptr;
+    }
+    FLocalMan = localMan;
+    FSystemMonitor = localMan != nullptr ? localMan->SystemMonitor() : nullptr;
+    if (localMan == nullptr)
+        return;
+    localMan->OnDeleteFile = [this](TCvnLocalManager* s, int32_t id) { LocalDeleteFile(s, id); };
+    localMan->OnDeleteDirectory = [this](TCvnLocalManager* s, int32_t id) { LocalDeleteDirectory(s, id); };
+    localMan->OnDeleteSong = [this](TCvnLocalManager* s, int32_t id) { LocalDeleteSong(s, id); };
+    localMan->OnDeleteAlbum = [this](TCvnLocalManager* s, int32_t artistId, int32_t albumId) {
+        LocalDeleteAlbum(s, artistId, albumId);
+    };
+    localMan->OnDeleteArtist = [this](TCvnLocalManager* s, int32_t id) { LocalDeleteArtist(s, id); };
+}
+
+void TCvnSongsManager::SetPlayPanelVisibled(bool visible) {
+    FPlayPanelVisibled = visible;
+    if (OnPlayPanelVisibleChanged)
+        OnPlayPanelVisibleChanged(this);
+}
+
+void TCvnSongsManager::Debug(const std::string& line) const {
+    if (FDebugEnabled)
+        platform::DebugLog(line);
+}
+
+std::vector<std::string> TCvnSongsManager::PickFiles() const {
+    std::lock_guard lock(FPickFilesLock);
+    return FPickFiles;
+}
+
+size_t TCvnSongsManager::AlbumCoverCount() const {
+    std::lock_guard lock(FAlbumCoverLock);
+    return FAlbumCoverIds.size();
+}
+
+std::unique_ptr<TCvnAlbumCoverThreadData> TCvnSongsManager::TakeAlbumCover() {
+    std::lock_guard lock(FAlbumCoverLock);
+    if (FAlbumCoverIds.empty())
+        return nullptr;
+    auto item = std::move(FAlbumCoverIds.front());
+    FAlbumCoverIds.erase(FAlbumCoverIds.begin());
+    return item;
+}
+
+// ---- Start-up and shut-down -------------------------------------------------
+
+void TCvnSongsManager::StartupLoad() {
+    FLocalMan->OpenLibrary();
+    LoadUserLists();
+}
+
+void TCvnSongsManager::LoadUserLists() {
+    FLocalMan->OpenFolderFilesListCache();
+    FLocalMan->OpenArtistSongsListCache();
+    LoadHabits();
+    FShareMan->Load();
+}
+
+void TCvnSongsManager::SaveAll() {
+    SaveUserLists();
+    FLocalMan->CloseLibrary();
+}
+
+void TCvnSongsManager::SaveUserLists() {
+    if (FSavingUserLists)
+        return;
+    const FlagScope guard(FSavingUserLists, true);
+    SaveHabits();
+    SaveNowPlaying();
+    FShareMan->Save();
+}
+
+void TCvnSongsManager::LoadHabits() {
+    FMyHabits->LoadHabits();
+}
+
+void TCvnSongsManager::SaveHabits() {
+    FMyHabits->SaveHabits();
+}
+
+void TCvnSongsManager::SaveNowPlaying() {
+    // Before any playlist was saved the folder may not exist yet.
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(NowPlayingPath()).parent_path(), error);
+    // An empty list leaves no file behind, which loads as the same empty list.
+    FMCPlaylist->SaveToFile(NowPlayingPath());
+}
+
+// ---- Habit sync on library deletes ---------------------------------------------
+
+void TCvnSongsManager::LocalDeleteFile(TCvnLocalManager* /*sender*/, int32_t fileId) {
+    RemoveFileFromHabits(fileId);
+}
+
+void TCvnSongsManager::LocalDeleteDirectory(TCvnLocalManager* /*sender*/, int32_t dirId) {
+    std::vector<int> indexes;
+    FLocalMan->GetFolderFilesIndexes(dirId, indexes);
+    std::vector<int32_t> fileIds;
+    for (int index : indexes)
+        if (const TCvnFolderFilesListDetail* entry = FLocalMan->FolderFilesListItem(index))
+            fileIds.push_back(entry->FileId());
+    for (int32_t fileId : fileIds)
+        RemoveFileFromHabits(fileId);
+}
+
+void TCvnSongsManager::LocalDeleteSong(TCvnLocalManager* /*sender*/, int32_t songId) {
+    RemoveSongFromHabits(songId);
+}
+
+void TCvnSongsManager::LocalDeleteAlbum(TCvnLocalManager* /*sender*/, int32_t artistId, int32_t albumId) {
+    RemoveAlbumFromHabits(artistId, albumId);
+}
+
+void TCvnSongsManager::LocalDeleteArtist(TCvnLocalManager* /*sender*/, int32_t artistId) {
+    std::vector<int32_t> albumIds;
+    FLocalMan->GetAlbumIdsOfArtist(artistId, albumIds);
+    for (int32_t albumId : albumIds)
+        RemoveAlbumFromHabits(artistId, albumId);
+}
+
+void TCvnSongsManager::RemoveAlbumFromHabits(int32_t artistId, int32_t albumId) {
+    std::vector<int32_t> songIds;
+    FLocalMan->GetSongIdsOfAlbum(artistId, albumId, songIds);
+    for (int32_t songId : songIds)
+        RemoveSongFromHabits(songId);
+}
+
+void TCvnSongsManager::RemoveSongFromHabits(int32_t songId) {
+    TCvnSongDetail song;
+    if (!FLocalMan->GetSongDetail(songId, song))
+        return;
+    // A file being identified again keeps its favourites and plays.
+    if (song.FileId() == FReidentifyingFileId)
+        return;
+    RemoveFileFromHabits(song.FileId());
+}
+
+void TCvnSongsManager::RemoveFileFromHabits(int32_t fileId) {
+    if (fileId <= 0 || FMyHabits == nullptr)
+        return;
+    for (int32_t i = FMyHabits->GetFavoriteSongCount() - 1; i >= 0; --i)
+        if (FMyHabits->GetFavoriteSong(i)->FileId() == fileId)
+            FMyHabits->DeleteFavoriteSong(i);
+    RecountHabitsFolders();
+    // The whole lists: an entry left in the hidden reserve would come back
+    // into view, naming a file that no longer exists or a reused id.
+    for (int32_t i = FMyHabits->IndexOfRecentlyPlayedFile(fileId); i >= 0;
+         i = FMyHabits->IndexOfRecentlyPlayedFile(fileId))
+        FMyHabits->DeleteRecentlyPlayed(i);
+    RecountHabitsFolders();
+    for (int32_t i = FMyHabits->IndexOfSongHit(fileId); i >= 0; i = FMyHabits->IndexOfSongHit(fileId))
+        FMyHabits->DeleteTopHitsSong(i);
+    RecountHabitsFolders();
+}
+
+// ---- Tree order and the position caches ---------------------------------------
+
+TCvnSongsManager::TreePlace TCvnSongsManager::PlaceInOrder(TTreeNode* root, const TreePositionCache& order,
+                                                           const std::string& caption) const {
+    TreePlace place;
+    const std::string key = platform::SortKey(caption);
+    if (TTreeNode* first = order.FirstAtOrAfter(key)) {
+        // The cache orders equal captions by path; the new node goes before the whole run.
+        TTreeNode* previous = FTreeLib->PrevSibling(first);
+        while (previous != nullptr && platform::SortKey(FTreeLib->Caption(previous)) == key) {
+            first = previous;
+            previous = FTreeLib->PrevSibling(first);
+        }
+        place.neighbour = first;
+        place.insertBefore = true;
+        return place;
+    }
+    const int count = FTreeLib->ChildCount(root);
+    if (count > 0)
+        place.neighbour = FTreeLib->Child(root, count - 1);
+    return place;
+}
+
+TCvnSongsManager::TreePlace TCvnSongsManager::FindFolderTreeNode(const std::string& title,
+                                                                 const std::string& path) const {
+    TreePlace place;
+    place.found = FDirExistCache.Find(path);
+    if (place.found == nullptr)
+        place.found = FDirSortCache.Find(platform::SortKey(title), path);
+    if (place.found != nullptr)
+        return place;
+    return PlaceInOrder(FMyFoldersNode, FDirSortCache, title);
+}
+
+TCvnSongsManager::TreePlace TCvnSongsManager::FindArtistTreeNode(const std::string& name) const {
+    TreePlace place;
+    place.found = FArtistPositionsCache.Find(platform::SortKey(name));
+    if (place.found != nullptr)
+        return place;
+    return PlaceInOrder(FMyArtistsNode, FArtistPositionsCache, name);
+}
+
+TTreeNode* TCvnSongsManager::FindArtistTreeNodeById(int32_t artistId) const {
+    if (FTreeLib == nullptr || FMyArtistsNode == nullptr)
+        return nullptr;
+    const int count = FTreeLib->ChildCount(FMyArtistsNode);
+    for (int i = 0; i < count; ++i) {
+        TTreeNode* child = FTreeLib->Child(FMyArtistsNode, i);
+        if (child->Data().Id == artistId)
+            return child;
+    }
+    return nullptr;
+}
+
+TTreeNode* TCvnSongsManager::InsertTreeChild(TTreeNode* root, const TreePlace& place,
+                                             const std::string& caption) {
+    // The tree's selection change must not rebuild the browser under us.
+    const FlagScope suppress(FGotoShow, true);
+    // Without a neighbour to go before, the new node is the last child.
+    if (place.neighbour == nullptr || !place.insertBefore)
+        return FTreeLib->AddChild(root, caption);
+    return FTreeLib->InsertBefore(place.neighbour, caption);
+}
+
+void TCvnSongsManager::UpdateArtistsRootCaption() {
+    FTreeLib->SetCaption(FMyArtistsNode,
+                         "My Artists ( " + std::to_string(FLocalMan->GetArtistCount()) + " Artists )");
+    if (OnLibrarysChanged)
+        OnLibrarysChanged(this);
+}
+
+void TCvnSongsManager::UpdateFoldersRootCaption() {
+    FTreeLib->SetCaption(FMyFoldersNode,
+                         "My Folders ( " + std::to_string(FLocalMan->GetDirCount()) + " Folders )");
+    if (OnLibrarysChanged)
+        OnLibrarysChanged(this);
+}
+
+// ---- Inserting while the program runs -----------------------------------------
+
+void TCvnSongsManager::PostScannedFiles(TCvnScannedFiles batch) {
+    platform::Ui().Post(FLife.Guard([this, batch = std::move(batch)] { AddScannedFiles(batch); }));
+}
+
+void TCvnSongsManager::AddScannedFiles(const TCvnScannedFiles& batch) {
+    if (batch.FirstFile) {
+        if (!batch.CurrPath.empty())
+            AddFilesToFolder(batch.CurrPath, batch.Files, true);
+    } else {
+        for (const std::string& path : batch.Files)
+            AddFileByPath(path);
+    }
+    FLocalMan->SaveLibrary();
+    RefreshViewKeepTop();
+}
+
+void TCvnSongsManager::AddFileByPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == path.size())
+        return;
+    AddFilesToFolder(path.substr(0, slash + 1), {path.substr(slash + 1)}, false);
+}
+
+TTreeNode* TCvnSongsManager::FindOrAddFolderTreeNode(const std::string& folder) {
+    const std::string title = TCvnLocalManager::MakeDirTitle(folder);
+    const TreePlace place = FindFolderTreeNode(title, folder);
+    if (place.found != nullptr)
+        return place.found;
+    const int32_t dirId = FLocalMan->FindDirId(folder);
+    if (dirId <= 0)
+        return nullptr;
+    TTreeNode* node = InsertTreeChild(FMyFoldersNode, place, title);
+    FTreeLib->SetImages(node, FolderImage, FolderSelectedImage);
+    node->Data().Id = dirId;
+    if (IsShowing(TCvnCatalogShowType::mstMyFolders))
+        AddBrowserFolderFor(node, place, title);
+    FDirExistCache.Put(folder, {}, node);
+    FDirSortCache.Put(platform::SortKey(title), folder, node);
+    UpdateFoldersRootCaption();
+    return node;
+}
+
+TTreeNode* TCvnSongsManager::FindOrAddArtistTreeNode(int32_t artistId, const std::string& name) {
+    const std::string caption = DisplayName(name);
+    const TreePlace place = FindArtistTreeNode(caption);
+    if (place.found != nullptr)
+        return place.found;
+    TTreeNode* node = InsertTreeChild(FMyArtistsNode, place, caption);
+    FTreeLib->SetImages(node, ArtistImage, ArtistSelectedImage);
+    node->Data().Id = artistId;
+    if (IsShowing(TCvnCatalogShowType::mstMyArtists) && FMediaBrowser != nullptr)
+        AddBrowserArtistFor(node, place, name);
+    FArtistPositionsCache.Put(platform::SortKey(caption), {}, node);
+    UpdateArtistsRootCaption();
+    return node;
+}
+
+void TCvnSongsManager::DeleteSongsForReidentify(int32_t fileId) {
+    std::vector<int32_t> songIds;
+    FLocalMan->GetSongIdsOfFile(fileId, songIds);
+    FReidentifyingFileId = fileId;
+    for (int32_t songId : songIds)
+        FLocalMan->DeleteSong(songId);
+    FReidentifyingFileId = 0;
+}
+
+void TCvnSongsManager::ImportFiles(const std::vector<std::string>& paths) {
+    bool added = false;
+    {
+        const FlagScope suppress(FGotoShow, true);
+        PauseAllThreads();
+        const FlagScope importing(FImporting, true);
+        const TreeUpdateScope update(*FTreeLib);
+        try {
+            for (const std::string& path : paths) {
+                if (FLocalMan->AddFileByPath(path) > 0) {
+                    added = true;
+                    AddFileByPath(path);
+                }
+            }
+            if (IsShowing(TCvnCatalogShowType::mstMyFolders))
+                RelayoutBrowser();
+        } catch (...) {
+            ResumeAllThreads();
+            throw;
+        }
+        ResumeAllThreads();
+    }
+    if (added)
+        SavePickQueue();
+}
+
+void TCvnSongsManager::ApplyPickedTags(int32_t fileId, TCvnSongGetter& getter) {
+    TCvnSongData& data = getter.Data();
+    if (data.ArtistName().empty())
+        data.SetArtistName(std::string(UntitledArtistMark));
+    if (data.AlbumName().empty())
+        data.SetAlbumName(std::string(UntitledAlbumMark));
+    if (data.SongName().empty())
+        data.SetSongName(std::filesystem::path(getter.FileName()).stem().string());
+    getter.ResolveArtistAlbum();
+    if (data.ArtistId() <= 0 || data.AlbumId() <= 0)
+        return;
+    if (FLocalMan->FindSongId(data.SongName(), data.ArtistId(), data.AlbumId()) > 0)
+        return;
+    const int32_t songId = FLocalMan->AddSong(fileId, data);
+    if (songId > 0)
+        data.SetSongId(songId);
+}
+
+// ---- The workers' side --------------------------------------------------------
+
+void TCvnSongsManager::PauseAllThreads() {
+    if (FAllThreadPaused)
+        return;
+    using enum TCvnSongsManagerPauseThreadType;
+    // The view-loading and tag-reading workers are not running in this build:
+    // they acknowledge at once, as a worker that has ended does.
+    SetGUILoadThreadPauseOk(true);
+    FScanPauseIssued = false;
+    if (FPauseThreadTypes.Contains(ptScanMyComputer) && FLocalMan != nullptr) {
+        FLocalMan->SetFileScanThreadPauseOk(false);
+        TCvnScanFileThread* scan = FLocalMan->ThreadScanAudioFiles();
+        if (scan != nullptr && scan->Running()) {
+            FLocalMan->PauseScan();
+            FScanPauseIssued = true;
+        } else {
+            FLocalMan->SetFileScanThreadPauseOk(true);
+        }
+    }
+    SetPickSongsThreadPauseOk(true);
+    if (FScanPauseIssued)
+        platform::Ui().RunUntil([this] { return FLocalMan->FileScanThreadPauseOk(); }, PauseBound);
+    FAllThreadPaused = true;
+}
+
+void TCvnSongsManager::ResumeAllThreads() {
+    if (!FAllThreadPaused)
+        return;
+    if (FScanPauseIssued) {
+        FScanPauseIssued = false;
+        FLocalMan->ResumeScan();
+    }
+    FAllThreadPaused = false;
+}
+
+void TCvnSongsManager::AddToPickQueue(int32_t fileId, const std::string& path) {
+    std::lock_guard lock(FPickFilesLock);
+    FPickFiles.insert(FPickFiles.begin(), FormatIdKey(fileId) + std::string(FieldSeparator) + path);
+}
+
+void TCvnSongsManager::LoadPickQueue() {
+    const std::string path = FWorkPath + PickSongsFileName;
+    if (!FileExists(path))
+        return;
+    const std::optional<std::string> text = platform::ReadWholeFile(path, MaxPickQueueBytes);
+    if (!text)
+        return;
+    std::vector<std::string> lines;
+    for (std::string_view line : platform::SplitLines(*text))
+        lines.emplace_back(line);
+    std::lock_guard lock(FPickFilesLock);
+    FPickFiles = std::move(lines);
+}
+
+bool TCvnSongsManager::SavePickQueue() const {
+    std::string text;
+    {
+        std::lock_guard lock(FPickFilesLock);
+        for (const std::string& line : FPickFiles)
+            text += line + "\r\n";
+    }
+    return platform::WriteFileAtomically(FWorkPath + PickSongsFileName, text);
+}

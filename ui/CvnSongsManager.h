@@ -1,0 +1,383 @@
+#pragma once
+
+#include "core/CvnComponent.h"
+#include "ui/CvnSongsManagerTypes.h"
+#include "ui/LibraryTree.h"
+#include "ui/TreePositionCache.h"
+#include "platform/UiExecutor.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class TCvnArtistSongsListDetail;
+class TCvnLocalManager;
+class TCvnMediaCenter;
+class TCvnMyHabitsManager;
+class TCvnNotifyMan;
+class TCvnPlayWithManager;
+class TCvnPlaylistManager;
+class TCvnShareMan;
+class TCvnSongData;
+class TCvnSongGetter;
+class TCvnSongsManSelectedSource;
+class TCvnSystemMonitor;
+class TCvnUltraPlaylist;
+class TCvnUltraPlaylistItem;
+class TCvnUltraTreeShow;
+class TCvnUltraTreeShowAlbum;
+class TCvnUltraTreeShowArtist;
+class TCvnUltraTreeShowDirectory;
+class TCvnUltraTreeShowSong;
+class TCvnUltraTreeShowFile;
+class QDateTime;
+
+// Which of the three library controls the user worked in last.
+enum class TCvnSongsManActiveControl : uint8_t { acNone, acTree, acBrowser, acNowPlaying };
+
+// One batch of files the scanner reported: with FirstFile, the bare names of
+// files in the folder CurrPath; otherwise full paths.
+struct TCvnScannedFiles {
+    bool FirstFile = false;
+    std::string CurrPath;
+    std::vector<std::string> Files;
+};
+
+// The controller between the media library and the views of the main window:
+// it builds the library tree and the browser from the catalogue, keeps them in
+// step with what the scanner, the import command and tag reading add, keeps
+// My Habits clean when the library deletes, and keeps the Now Playing list and
+// its control in step. The main window creates one, sets the tree, its roots,
+// the browser and the Now Playing control, then sets MediaCenter.
+//
+// Threads: every operation runs on the user-interface thread. Workers reach
+// it only through PostScannedFiles, which hands a copy to that thread.
+class TCvnSongsManager : public TCvnComponent {
+public:
+    using TNotifyEvent = std::function<void(TCvnSongsManager* sender)>;
+    using TCvnSongManDeletePlayedSongEvent =
+        std::function<void(TCvnSongsManager* sender, TCvnUltraPlaylistItem* item)>;
+
+    // The play-with manager is the program's unless one is given (tests).
+    explicit TCvnSongsManager(std::unique_ptr<TCvnPlayWithManager> playWith = nullptr);
+    ~TCvnSongsManager() override;
+    TCvnSongsManager(const TCvnSongsManager&) = delete;
+    TCvnSongsManager& operator=(const TCvnSongsManager&) = delete;
+
+    // The work path (user data), ends with "/"; also the share manager's.
+    const std::string& WorkPath() const { return FWorkPath; }
+    void SetWorkPath(const std::string& path);
+    const std::string& ImageWorkPath() const { return FImageWorkPath; }
+    void SetImageWorkPath(const std::string& path) { FImageWorkPath = path; }
+    TCvnMediaCenter* MediaCenter() const { return FMediaCenter; }
+    // Wires the local manager, its habits, notify hub and system monitor,
+    // the Now Playing list and the play-with manager.
+    void SetMediaCenter(TCvnMediaCenter* center);
+    TCvnNotifyMan* NotifyMan() const { return FNotifyMan; }
+    void SetNotifyMan(TCvnNotifyMan* notifyMan) { FNotifyMan = notifyMan; }
+    TCvnLocalManager* LocalMan() const { return FLocalMan; }
+    // Also hooks the library's delete events.
+    void SetLocalMan(TCvnLocalManager* localMan);
+    TCvnMyHabitsManager* MyHabits() const { return FMyHabits; }
+    void SetMyHabits(TCvnMyHabitsManager* habits) { FMyHabits = habits; }
+    TCvnPlaylistManager* MCPlaylist() const { return FMCPlaylist; }
+    void SetMCPlaylist(TCvnPlaylistManager* playlist) { FMCPlaylist = playlist; }
+    TCvnSystemMonitor* SystemMonitor() const { return FSystemMonitor; }
+    void SetSystemMonitor(TCvnSystemMonitor* monitor) { FSystemMonitor = monitor; }
+    // Carried for the host only.
+    int DisplayCount() const { return FDisplayCount; }
+    void SetDisplayCount(int count) { FDisplayCount = count; }
+    TCvnCatalogShowType ShowType() const { return FShowType; }
+    void SetShowType(TCvnCatalogShowType type) { FShowType = type; }
+
+    LibraryTree* TreeLib() const { return FTreeLib; }
+    void SetTreeLib(LibraryTree* tree) { FTreeLib = tree; }
+    TTreeNode* MyFoldersNode() const { return FMyFoldersNode; }
+    void SetMyFoldersNode(TTreeNode* node) { FMyFoldersNode = node; }
+    TTreeNode* MyArtistsNode() const { return FMyArtistsNode; }
+    void SetMyArtistsNode(TTreeNode* node) { FMyArtistsNode = node; }
+    TTreeNode* MyHabitsNode() const { return FMyHabitsNode; }
+    void SetMyHabitsNode(TTreeNode* node) { FMyHabitsNode = node; }
+    TTreeNode* RecentlyPlayedNode() const { return FRecentlyPlayedNode; }
+    void SetRecentlyPlayedNode(TTreeNode* node) { FRecentlyPlayedNode = node; }
+    TTreeNode* TopHitsSongsNode() const { return FTopHitsSongsNode; }
+    void SetTopHitsSongsNode(TTreeNode* node) { FTopHitsSongsNode = node; }
+    TTreeNode* TopHitsArtistsNode() const { return FTopHitsArtistsNode; }
+    void SetTopHitsArtistsNode(TTreeNode* node) { FTopHitsArtistsNode = node; }
+    TTreeNode* MyFavoriteSongsNode() const { return FMyFavoriteSongsNode; }
+    void SetMyFavoriteSongsNode(TTreeNode* node) { FMyFavoriteSongsNode = node; }
+    TTreeNode* PlaylistsNode() const { return FPlaylistsNode; }
+    void SetPlaylistsNode(TTreeNode* node) { FPlaylistsNode = node; }
+
+    TCvnUltraTreeShow* MediaBrowser() const { return FMediaBrowser; }
+    void SetMediaBrowser(TCvnUltraTreeShow* browser) { FMediaBrowser = browser; }
+    // The four browser folders of the My Habits view (the main window's).
+    TCvnUltraTreeShowDirectory* MyFavoriteSongsUSDir() const { return FMyFavoriteSongsUSDir; }
+    void SetMyFavoriteSongsUSDir(TCvnUltraTreeShowDirectory* dir) { FMyFavoriteSongsUSDir = dir; }
+    TCvnUltraTreeShowDirectory* RecentlyPlayedUSDir() const { return FRecentlyPlayedUSDir; }
+    void SetRecentlyPlayedUSDir(TCvnUltraTreeShowDirectory* dir) { FRecentlyPlayedUSDir = dir; }
+    TCvnUltraTreeShowDirectory* TopHitsSongsUSDir() const { return FTopHitsSongsUSDir; }
+    void SetTopHitsSongsUSDir(TCvnUltraTreeShowDirectory* dir) { FTopHitsSongsUSDir = dir; }
+    TCvnUltraTreeShowDirectory* TopHitsArtistsUSDir() const { return FTopHitsArtistsUSDir; }
+    void SetTopHitsArtistsUSDir(TCvnUltraTreeShowDirectory* dir) { FTopHitsArtistsUSDir = dir; }
+    // The browser folders of the My Playlists view, one per saved playlist,
+    // while that view is shown; empty otherwise.
+    const std::vector<TCvnUltraTreeShowDirectory*>& PlaylistsUSDir() const { return FPlaylistsUSDir; }
+    TCvnUltraPlaylist* UltraPlaylist() const { return FUltraPlaylist; }
+    void SetUltraPlaylist(TCvnUltraPlaylist* control) { FUltraPlaylist = control; }
+
+    // The tag-reading queue, most recently queued first: FormatIdKey(FileId),
+    // the field separator, the full path. A copy; the queue is shared with the
+    // tag-reading worker.
+    std::vector<std::string> PickFiles() const;
+    bool GUILoadThreadPauseOk() const { return FGUILoadThreadPauseOk.load(std::memory_order_acquire); }
+    void SetGUILoadThreadPauseOk(bool ok) { FGUILoadThreadPauseOk.store(ok, std::memory_order_release); }
+    bool PickSongsThreadPauseOk() const { return FPickSongsThreadPauseOk.load(std::memory_order_acquire); }
+    void SetPickSongsThreadPauseOk(bool ok) { FPickSongsThreadPauseOk.store(ok, std::memory_order_release); }
+    bool AllThreadPaused() const { return FAllThreadPaused; }
+    TCvnPauseThreadTypes PauseThreadTypes() const { return FPauseThreadTypes; }
+    void SetPauseThreadTypes(TCvnPauseThreadTypes types) { FPauseThreadTypes = types; }
+    TCvnPlayWithManager* PlayWithManager() const { return FPlayWithManager.get(); }
+    TCvnShareMan* ShareMan() const { return FShareMan.get(); }
+    bool DelSongWhenDelFile() const { return FDelSongWhenDelFile; }
+    void SetDelSongWhenDelFile(bool v) { FDelSongWhenDelFile = v; }
+    bool DelDirectoryIfFileNull() const { return FDelDirectoryIfFileNull; }
+    void SetDelDirectoryIfFileNull(bool v) { FDelDirectoryIfFileNull = v; }
+    // File nodes of a browser folder go in at their place in title order.
+    bool FileShowSorted() const { return FFileShowSorted; }
+    void SetFileShowSorted(bool v) { FFileShowSorted = v; }
+    TCvnSongsManSelectedSource* SelectedSource() const { return FSelectedSource.get(); }
+    TCvnSongsManActiveControl ActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TCvnSongsManActiveControl control) { FActiveControl = control; }
+    // While true, tree-selection changes rebuild nothing (the manager's own insertions).
+    bool GotoShow() const { return FGotoShow; }
+    void SetGotoShow(bool v) { FGotoShow = v; }
+    bool UseAlbumCoverCache() const { return FUseAlbumCoverCache; }
+    void SetUseAlbumCoverCache(bool v) { FUseAlbumCoverCache = v; }
+    TCvnQuickSeekLanguage QuickSeekLanguage() const { return FQuickSeekLanguage; }
+    void SetQuickSeekLanguage(TCvnQuickSeekLanguage v) { FQuickSeekLanguage = v; }
+    TCvnQuickSeekMode QuickSeekMode() const { return FQuickSeekMode; }
+    void SetQuickSeekMode(TCvnQuickSeekMode v) { FQuickSeekMode = v; }
+    int QuickSeekPopupLeft() const { return FQuickSeekPopupLeft; }
+    void SetQuickSeekPopupLeft(int v) { FQuickSeekPopupLeft = v; }
+    int QuickSeekPopupTop() const { return FQuickSeekPopupTop; }
+    void SetQuickSeekPopupTop(int v) { FQuickSeekPopupTop = v; }
+    TCvnQuickSeekItemType QuickSeekItemType() const { return FQuickSeekItemType; }
+    void SetQuickSeekItemType(TCvnQuickSeekItemType v) { FQuickSeekItemType = v; }
+    bool PlayPanelVisibled() const { return FPlayPanelVisibled; }
+    // Fires OnPlayPanelVisibleChanged on every write, also of the same value.
+    void SetPlayPanelVisibled(bool visible);
+    bool DebugEnabled() const { return FDebugEnabled; }
+    void SetDebugEnabled(bool enabled) { FDebugEnabled = enabled; }
+    // Covers waiting for the view-loading worker; the worker takes from the front.
+    size_t AlbumCoverCount() const;
+    std::unique_ptr<TCvnAlbumCoverThreadData> TakeAlbumCover();
+
+    TNotifyEvent OnPlayPanelVisibleChanged;
+    TNotifyEvent OnLibrarysChanged;
+    TCvnSongManDeletePlayedSongEvent OnDeletePlayedSong;
+
+    // Start-up and shut-down.
+    void StartupLoad();
+    void LoadUserLists();
+    void SaveAll();
+    // Habits, Now Playing, share list; a call from inside a running one returns at once.
+    void SaveUserLists();
+
+    // Now Playing persistence in WorkPath + "Playlists/CurrentPlaying.dat".
+    std::string NowPlayingPath() const { return FWorkPath + "Playlists/CurrentPlaying.dat"; }
+    void LoadNowPlaying();
+    void SaveNowPlaying();
+    void FillNowPlayingControl();
+    void LoadHabits();
+    void SaveHabits();
+
+    // The library's delete events (raised before anything is removed).
+    void LocalDeleteFile(TCvnLocalManager* sender, int32_t fileId);
+    void LocalDeleteDirectory(TCvnLocalManager* sender, int32_t dirId);
+    void LocalDeleteSong(TCvnLocalManager* sender, int32_t songId);
+    void LocalDeleteAlbum(TCvnLocalManager* sender, int32_t artistId, int32_t albumId);
+    void LocalDeleteArtist(TCvnLocalManager* sender, int32_t artistId);
+    // Every entry of the file leaves My Favorite Songs, Recently Played and
+    // Top Hits Songs, the hidden reserve included.
+    void RemoveFileFromHabits(int32_t fileId);
+
+    // Tree images: indexes into the tree's image list.
+    static constexpr int ArtistImage = 0;
+    static constexpr int ArtistSelectedImage = 8;
+    static constexpr int FolderImage = 1;
+    static constexpr int FolderSelectedImage = 7;
+    static constexpr int PlaylistImage = 6;
+    static constexpr int PlaylistSelectedImage = 9;
+
+    // Building the views.
+    void RefreshMediaBrowser();
+    void ShowMyFolders();
+    void ShowMyArtists();
+    void RefreshHabitsView();
+    void RefreshMyFavoriteSongsView();
+    void RefreshRecentlyPlayedView();
+    void RefreshTopHitsSongsView();
+    void RefreshTopHitsArtistsView();
+    void RecountHabitsFolders();
+    void BuildPlaylistsView();
+    void BuildFoldersView();
+    void FillFolderFiles();
+    void BuildArtistsView();
+    void AddSongsByArtists();
+    void UpdateFolderNodes();
+    void UpdateFolderNode(TCvnUltraTreeShowDirectory* dir);
+    void RefreshViewKeepTop();
+    void RelayoutKeepTopFolder();
+    // The folder's creation time: its birth time where the file system keeps
+    // one, else its modification time; invalid when it cannot be read.
+    static QDateTime DirCreateTime(const std::string& folder);
+    void UpdateArtistsRootCaption();
+    void UpdateFoldersRootCaption();
+    // Replaces the browser nodes held by the current view's tree children by nothing.
+    void DetachTreeNodes();
+
+    // Inserting while the program runs.
+    // Any thread: hands a copy of the batch to the user-interface thread.
+    void PostScannedFiles(TCvnScannedFiles batch);
+    void AddScannedFiles(const TCvnScannedFiles& batch);
+    void AddFileByPath(const std::string& path);
+    void ImportFiles(const std::vector<std::string>& paths);
+    void ApplyPickedTags(int32_t fileId, TCvnSongGetter& getter);
+    void AddPickedSongToArtistsView(int32_t fileId, TCvnSongGetter& getter);
+    // The tree child of the folder, made at its sorted place when missing;
+    // nullptr when the folder cannot be shown.
+    TTreeNode* FindOrAddFolderTreeNode(const std::string& folder);
+    // Makes the tree child of the artist when missing (and its browser
+    // artist in the artists view).
+    TTreeNode* FindOrAddArtistTreeNode(int32_t artistId, const std::string& name);
+    // The artist's browser node in the artists view, made when missing; none in other views.
+    TCvnUltraTreeShowArtist* FindOrAddArtistNode(int32_t artistId, const std::string& name);
+    TCvnUltraTreeShowAlbum* FindOrAddAlbumNode(TCvnUltraTreeShowArtist* artist, int32_t albumId,
+                                               const TCvnSongData& data);
+
+    // Where a new tree child goes: found is an existing node of that key;
+    // otherwise the new node goes before neighbour (insertBefore) or after it,
+    // or is the only child when there is no neighbour.
+    struct TreePlace {
+        TTreeNode* found = nullptr;
+        TTreeNode* neighbour = nullptr;
+        bool insertBefore = false;
+    };
+    TreePlace FindFolderTreeNode(const std::string& title, const std::string& path) const;
+    TreePlace FindArtistTreeNode(const std::string& name) const;
+    TTreeNode* FindArtistTreeNodeById(int32_t artistId) const;
+    // The browser folder with that DirId; none outside the folders view.
+    TCvnUltraTreeShowDirectory* FindFolderNode(int32_t dirId) const;
+    // The browser file of that library file; none outside the folders view.
+    TCvnUltraTreeShowFile* FindFileNode(int32_t fileId) const;
+    // None outside the artists view.
+    TCvnUltraTreeShowArtist* FindArtistNode(int32_t artistId) const;
+    TCvnUltraTreeShowAlbum* FindAlbumNode(const TCvnUltraTreeShowArtist* artist, int32_t albumId) const;
+    TCvnUltraTreeShowSong* FindSongNode(int32_t songId) const;
+    // The tree node that a browser folder or artist stands for (its back link).
+    TTreeNode* TreeNodeOf(const TCvnUltraTreeShowDirectory* dir) const;
+    TTreeNode* TreeNodeOf(const TCvnUltraTreeShowArtist* artist) const;
+
+    // The worker side, kept minimal until the workers exist: the pause
+    // protocol (the scan is the only worker that can run), the pick queue.
+    void PauseAllThreads();
+    void ResumeAllThreads();
+    void AddToPickQueue(int32_t fileId, const std::string& path);
+    void LoadPickQueue();
+    // Writes the queue to WorkPath + "PickSongs.dat"; false when it could not be written.
+    bool SavePickQueue() const;
+
+private:
+    void Debug(const std::string& line) const;
+    TTreeNode* InsertTreeChild(TTreeNode* root, const TreePlace& place, const std::string& caption);
+    TreePlace PlaceInOrder(TTreeNode* root, const TreePositionCache& order, const std::string& caption) const;
+    void AddFilesToFolder(const std::string& folder, const std::vector<std::string>& names, bool hintAtTop);
+    TCvnUltraTreeShowFile* AddFileToFolderView(TTreeNode* treeNode, const std::string& name,
+                                               TCvnUltraTreeShowFile* hint, TCvnUltraTreeShowDirectory* dir);
+    TCvnUltraTreeShowDirectory* AddBrowserFolderFor(TTreeNode* treeNode, const TreePlace& place,
+                                                    const std::string& title);
+    void LinkBrowserFolder(TTreeNode* treeNode, TCvnUltraTreeShowDirectory* dir);
+    void LinkBrowserArtist(TTreeNode* treeNode, TCvnUltraTreeShowArtist* artist);
+    void AddBrowserArtistFor(TTreeNode* treeNode, const TreePlace& place, const std::string& storedName);
+    TCvnUltraTreeShowAlbum* NewAlbum(TCvnUltraTreeShowArtist* artist, const TCvnArtistSongsListDetail& entry);
+    void ClearBrowser();
+    void RelayoutBrowser();
+    void RepaintBrowser();
+    void DeleteSongsForReidentify(int32_t fileId);
+    void RemoveSongFromHabits(int32_t songId);
+    void RemoveAlbumFromHabits(int32_t artistId, int32_t albumId);
+    bool IsShowing(TCvnCatalogShowType type) const { return FShowType == type; }
+
+    std::string FWorkPath;
+    std::string FImageWorkPath;
+    TCvnMediaCenter* FMediaCenter = nullptr;
+    TCvnNotifyMan* FNotifyMan = nullptr;
+    TCvnLocalManager* FLocalMan = nullptr;
+    TCvnMyHabitsManager* FMyHabits = nullptr;
+    TCvnPlaylistManager* FMCPlaylist = nullptr;
+    TCvnSystemMonitor* FSystemMonitor = nullptr;
+    int FDisplayCount = 0;
+    TCvnCatalogShowType FShowType = TCvnCatalogShowType::mstMyFolders;
+    LibraryTree* FTreeLib = nullptr;
+    TTreeNode* FMyFoldersNode = nullptr;
+    TTreeNode* FMyArtistsNode = nullptr;
+    TTreeNode* FMyHabitsNode = nullptr;
+    TTreeNode* FRecentlyPlayedNode = nullptr;
+    TTreeNode* FTopHitsSongsNode = nullptr;
+    TTreeNode* FTopHitsArtistsNode = nullptr;
+    TTreeNode* FMyFavoriteSongsNode = nullptr;
+    TTreeNode* FPlaylistsNode = nullptr;
+    TCvnUltraTreeShow* FMediaBrowser = nullptr;
+    TCvnUltraPlaylist* FUltraPlaylist = nullptr;
+    TCvnUltraTreeShowDirectory* FMyFavoriteSongsUSDir = nullptr;
+    TCvnUltraTreeShowDirectory* FRecentlyPlayedUSDir = nullptr;
+    TCvnUltraTreeShowDirectory* FTopHitsSongsUSDir = nullptr;
+    TCvnUltraTreeShowDirectory* FTopHitsArtistsUSDir = nullptr;
+    std::vector<TCvnUltraTreeShowDirectory*> FPlaylistsUSDir;
+    // Back links from the browser folders shown now to their tree nodes.
+    std::unordered_map<const TCvnUltraTreeShowDirectory*, TTreeNode*> FTreeNodeOfDir;
+    std::unordered_map<const TCvnUltraTreeShowArtist*, TTreeNode*> FTreeNodeOfArtist;
+
+    mutable std::mutex FPickFilesLock;
+    std::vector<std::string> FPickFiles;
+    std::atomic<bool> FGUILoadThreadPauseOk{false};
+    std::atomic<bool> FPickSongsThreadPauseOk{false};
+    bool FAllThreadPaused = false;
+    TCvnPauseThreadTypes FPauseThreadTypes = TCvnPauseThreadTypes::All();
+    bool FScanPauseIssued = false;
+    std::unique_ptr<TCvnShareMan> FShareMan;
+    std::unique_ptr<TCvnPlayWithManager> FPlayWithManager;
+    bool FDelSongWhenDelFile = true;
+    bool FDelDirectoryIfFileNull = true;
+    bool FFileShowSorted = true;
+    std::unique_ptr<TCvnSongsManSelectedSource> FSelectedSource;
+    TCvnSongsManActiveControl FActiveControl = TCvnSongsManActiveControl::acNone;
+    bool FGotoShow = false;
+    bool FUseAlbumCoverCache = true;
+    TCvnQuickSeekLanguage FQuickSeekLanguage = TCvnQuickSeekLanguage::qslEnglish;
+    TCvnQuickSeekMode FQuickSeekMode = TCvnQuickSeekMode::qsmPopupMenu;
+    int FQuickSeekPopupLeft = 0;
+    int FQuickSeekPopupTop = 0;
+    TCvnQuickSeekItemType FQuickSeekItemType = TCvnQuickSeekItemType::qsitArtist;
+    bool FPlayPanelVisibled = true;
+    bool FDebugEnabled = false;
+    mutable std::mutex FAlbumCoverLock;
+    std::vector<std::unique_ptr<TCvnAlbumCoverThreadData>> FAlbumCoverIds;
+
+    // Position caches: path -> folder child, (title, path) -> folder child,
+    // caption -> artist child; valid from the last build of each view on.
+    TreePositionCache FDirExistCache;
+    TreePositionCache FDirSortCache;
+    TreePositionCache FArtistPositionsCache;
+    bool FImporting = false;
+    bool FSavingUserLists = false;
+    // The file whose songs are being replaced by a re-import: its habits stay.
+    int32_t FReidentifyingFileId = 0;
+    platform::LifeToken FLife;
+};

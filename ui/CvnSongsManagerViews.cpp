@@ -1,0 +1,767 @@
+#include "ui/CvnSongsManager.h"
+
+#include "library/CvnLocalManager.h"
+#include "library/CvnMyHabitsManager.h"
+#include "library/CvnPlaylistManager.h"
+#include "library/CvnSongGetter.h"
+#include "core/UltraText.h"
+#include "platform/LegacyText.h"
+#include "ui/CvnUltraTreeShow.h"
+#include "ui/CvnUltraTreeShowAlbum.h"
+#include "ui/CvnUltraTreeShowArtist.h"
+#include "ui/CvnUltraTreeShowDirectory.h"
+#include "ui/CvnUltraTreeShowFile.h"
+#include "ui/CvnUltraTreeShowResource.h"
+#include "ui/CvnUltraTreeShowSong.h"
+#include "ui/FlagScope.h"
+
+#include <QApplication>
+#include <QDateTime>
+
+#include <sys/stat.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <unordered_map>
+
+namespace {
+
+// One library folder as the folder-files list holds it: its files are the
+// entries with its DirId, wherever they stand in the list.
+struct FolderRun {
+    int32_t dirId = 0;
+    std::string title;
+    std::string directory;
+    std::string sortKey;
+};
+
+// One artist of the artist-songs list.
+struct ArtistRun {
+    int32_t artistId = 0;
+    std::string storedName;
+    std::string caption;
+    std::string sortKey;
+};
+
+std::string FileTitle(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    return dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+}
+
+// Folders grouped by DirId, in caption order. The list is ordered by title
+// and file id, so the files of two folders with the same title interleave;
+// a walk that starts a new folder at each change of DirId would split them.
+std::vector<FolderRun> FolderRunsOf(TCvnLocalManager& library) {
+    std::vector<FolderRun> runs;
+    std::unordered_map<int32_t, size_t> seen;
+    const int count = library.FolderFilesListCount();
+    for (int i = 0; i < count; ++i) {
+        const TCvnFolderFilesListDetail* entry = library.FolderFilesListItem(i);
+        if (entry == nullptr || !seen.emplace(entry->DirId(), runs.size()).second)
+            continue;
+        runs.push_back(
+            {entry->DirId(), entry->DirTitle(), entry->Directory(), platform::SortKey(entry->DirTitle())});
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const FolderRun& a, const FolderRun& b) { return a.sortKey < b.sortKey; });
+    return runs;
+}
+
+// Artists grouped by ArtistId, in caption order: the list orders the stored
+// names with a joint after them, which can disagree with the order of the
+// captions ("Various Artists" before "Various").
+std::vector<ArtistRun> ArtistRunsOf(TCvnLocalManager& library) {
+    std::vector<ArtistRun> runs;
+    std::unordered_map<int32_t, size_t> seen;
+    const int count = library.ArtistSongsListCount();
+    for (int i = 0; i < count; ++i) {
+        const TCvnArtistSongsListDetail* entry = library.ArtistSongsListItem(i);
+        if (entry == nullptr || !seen.emplace(entry->ArtistId(), runs.size()).second)
+            continue;
+        std::string caption = DisplayName(entry->ArtistName());
+        std::string key = platform::SortKey(caption);
+        runs.push_back({entry->ArtistId(), entry->ArtistName(), std::move(caption), std::move(key)});
+    }
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const ArtistRun& a, const ArtistRun& b) { return a.sortKey < b.sortKey; });
+    return runs;
+}
+
+// The children of root by the id they are bound to.
+std::unordered_map<int32_t, TTreeNode*> ChildrenById(const LibraryTree& tree, const TTreeNode* root) {
+    std::unordered_map<int32_t, TTreeNode*> byId;
+    const int count = tree.ChildCount(root);
+    byId.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        TTreeNode* child = tree.Child(root, i);
+        byId.emplace(child->Data().Id, child);
+    }
+    return byId;
+}
+
+TCvnUltraTreeShowItemType ItemTypeOfFile(TCvnLocalManager& library, int32_t fileId, bool& exists) {
+    exists = false;
+    TCvnSongFileDetail file;
+    TCvnDirectoryDetail dir;
+    if (!library.GetFileDetail(fileId, file) || !library.GetDirDetail(file.DirId(), dir))
+        return TCvnUltraTreeShowItemType::uitFile;
+    std::error_code error;
+    exists = std::filesystem::is_regular_file(dir.Directory() + file.FileName(), error);
+    return TCvnUltraTreeShowResource::ItemTypeOfSongType(file.SongType());
+}
+
+} // namespace
+
+// ---- Links between the tree and the browser -----------------------------------
+
+void TCvnSongsManager::LinkBrowserFolder(TTreeNode* treeNode, TCvnUltraTreeShowDirectory* dir) {
+    treeNode->Data().Dir = dir;
+    FTreeNodeOfDir[dir] = treeNode;
+}
+
+TTreeNode* TCvnSongsManager::TreeNodeOf(const TCvnUltraTreeShowDirectory* dir) const {
+    const auto it = FTreeNodeOfDir.find(dir);
+    return it == FTreeNodeOfDir.end() ? nullptr : it->second;
+}
+
+void TCvnSongsManager::LinkBrowserArtist(TTreeNode* treeNode, TCvnUltraTreeShowArtist* artist) {
+    treeNode->Data().Artist = artist;
+    FTreeNodeOfArtist[artist] = treeNode;
+}
+
+void TCvnSongsManager::AddBrowserArtistFor(TTreeNode* treeNode, const TreePlace& place,
+                                           const std::string& storedName) {
+    TCvnUltraTreeShowArtist* neighbour =
+        place.neighbour != nullptr ? place.neighbour->Data().Artist : nullptr;
+    TCvnUltraTreeShowArtist* artist = place.insertBefore && neighbour != nullptr
+                                          ? FMediaBrowser->InsertArtistBefore(neighbour)
+                                          : FMediaBrowser->InsertArtistAfter(neighbour);
+    artist->SetArtistId(treeNode->Data().Id);
+    artist->SetArtistName(storedName);
+    LinkBrowserArtist(treeNode, artist);
+}
+
+TTreeNode* TCvnSongsManager::TreeNodeOf(const TCvnUltraTreeShowArtist* artist) const {
+    const auto it = FTreeNodeOfArtist.find(artist);
+    return it == FTreeNodeOfArtist.end() ? nullptr : it->second;
+}
+
+void TCvnSongsManager::DetachTreeNodes() {
+    if (FGotoShow || FTreeLib == nullptr)
+        return;
+    for (TTreeNode* root : {FMyFoldersNode, FMyArtistsNode, FPlaylistsNode}) {
+        if (root == nullptr)
+            continue;
+        const int count = FTreeLib->ChildCount(root);
+        for (int i = 0; i < count; ++i) {
+            TTreeNodeData& data = FTreeLib->Child(root, i)->Data();
+            data.Dir = nullptr;
+            data.Artist = nullptr;
+        }
+    }
+    FPlaylistsUSDir.clear();
+    FTreeNodeOfDir.clear();
+    FTreeNodeOfArtist.clear();
+}
+
+void TCvnSongsManager::ClearBrowser() {
+    // No tree node may keep a browser node the browser is about to free.
+    const FlagScope detach(FGotoShow, false);
+    DetachTreeNodes();
+    FMediaBrowser->ClearNodes();
+}
+
+void TCvnSongsManager::RelayoutBrowser() {
+    if (FMediaBrowser != nullptr)
+        FMediaBrowser->Resize();
+}
+
+void TCvnSongsManager::RepaintBrowser() {
+    if (FMediaBrowser != nullptr)
+        FMediaBrowser->Invalidate();
+}
+
+// ---- Switching views ----------------------------------------------------------
+
+void TCvnSongsManager::RefreshMediaBrowser() {
+    if (FGotoShow)
+        return;
+    Debug("Enter RefreshMediaBrowser");
+    switch (FShowType) {
+    case TCvnCatalogShowType::mstMyFolders:
+        ShowMyFolders();
+        break;
+    case TCvnCatalogShowType::mstMyArtists:
+        ShowMyArtists();
+        break;
+    case TCvnCatalogShowType::mstMyFavoriteSongs:
+    case TCvnCatalogShowType::mstRecentlyPlayed:
+    case TCvnCatalogShowType::mstTopHitsSongs:
+    case TCvnCatalogShowType::mstTopHitsArtists:
+        RefreshHabitsView();
+        break;
+    case TCvnCatalogShowType::mstPlaylists:
+        BuildPlaylistsView();
+        break;
+    default:
+        break;
+    }
+    Debug("Exit RefreshMediaBrowser");
+}
+
+void TCvnSongsManager::ShowMyFolders() {
+    ClearBrowser();
+    FMediaBrowser->SetShowMode(TCvnUltraTreeShowMode::usmFolder);
+    BuildFoldersView();
+    FillFolderFiles();
+    if (FMediaBrowser->TopDir() != nullptr) {
+        UpdateFolderNodes();
+        RelayoutBrowser();
+        RepaintBrowser();
+    }
+}
+
+void TCvnSongsManager::ShowMyArtists() {
+    Debug("Enter ShowMyArtists");
+    ClearBrowser();
+    FMediaBrowser->SetShowMode(TCvnUltraTreeShowMode::usmArtist);
+    BuildArtistsView();
+    AddSongsByArtists();
+    RelayoutBrowser();
+    RepaintBrowser();
+    Debug("Exit ShowMyArtists");
+}
+
+// ---- The folders view -----------------------------------------------------------
+
+void TCvnSongsManager::BuildFoldersView() {
+    const std::vector<FolderRun> runs = FolderRunsOf(*FLocalMan);
+    const bool inView = IsShowing(TCvnCatalogShowType::mstMyFolders) && FMediaBrowser != nullptr;
+    const TreeUpdateScope update(*FTreeLib);
+    // Existing children are bound again by id, never by position: a rename or
+    // a delete must reach the node of that very folder.
+    std::unordered_map<int32_t, TTreeNode*> existing = ChildrenById(*FTreeLib, FMyFoldersNode);
+    FDirExistCache.Clear();
+    FDirSortCache.Clear();
+    std::vector<size_t> missing;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto it = existing.find(runs[i].dirId);
+        if (it == existing.end()) {
+            missing.push_back(i);
+            continue;
+        }
+        FDirExistCache.Put(runs[i].directory, {}, it->second);
+        FDirSortCache.Put(runs[i].sortKey, runs[i].directory, it->second);
+    }
+    for (size_t i : missing) {
+        const TreePlace place = PlaceInOrder(FMyFoldersNode, FDirSortCache, runs[i].title);
+        TTreeNode* node = InsertTreeChild(FMyFoldersNode, place, runs[i].title);
+        node->Data().Id = runs[i].dirId;
+        FDirExistCache.Put(runs[i].directory, {}, node);
+        FDirSortCache.Put(runs[i].sortKey, runs[i].directory, node);
+    }
+    std::unordered_map<int32_t, const FolderRun*> runOfDir;
+    for (const FolderRun& run : runs)
+        runOfDir.emplace(run.dirId, &run);
+    TCvnUltraTreeShowDirectory* previous = nullptr;
+    const int count = FTreeLib->ChildCount(FMyFoldersNode);
+    for (int i = 0; i < count; ++i) {
+        TTreeNode* node = FTreeLib->Child(FMyFoldersNode, i);
+        FTreeLib->SetImages(node, FolderImage, FolderSelectedImage);
+        node->Data().Dir = nullptr;
+        const auto run = runOfDir.find(node->Data().Id);
+        if (!inView || run == runOfDir.end())
+            continue;
+        // Browser folders follow the tree's order, one per folder of the library.
+        previous = FMediaBrowser->InsertDirAfter(previous, run->second->title);
+        previous->SetDirId(run->second->dirId);
+        LinkBrowserFolder(node, previous);
+    }
+}
+
+void TCvnSongsManager::FillFolderFiles() {
+    if (!IsShowing(TCvnCatalogShowType::mstMyFolders) || FMediaBrowser == nullptr)
+        return;
+    std::unordered_map<int32_t, TCvnUltraTreeShowDirectory*> dirs;
+    for (TCvnUltraTreeShowDirectory* dir = FMediaBrowser->TopDir(); dir != nullptr; dir = dir->Next())
+        dirs.emplace(dir->DirId(), dir);
+    const int count = FLocalMan->FolderFilesListCount();
+    for (int i = 0; i < count; ++i) {
+        const TCvnFolderFilesListDetail* entry = FLocalMan->FolderFilesListItem(i);
+        if (entry == nullptr)
+            continue;
+        const auto it = dirs.find(entry->DirId());
+        if (it == dirs.end()) {
+            // The browser's folders do not match the library's list.
+            QApplication::beep();
+            continue;
+        }
+        TCvnUltraTreeShowDirectory* dir = it->second;
+        const std::string caption = FileTitle(entry->FileName());
+        TCvnUltraTreeShowFile* file =
+            FFileShowSorted ? dir->AddFileSorted(caption) : dir->AddFileAfter(dir->LastFileNode(), caption);
+        file->SetFileId(entry->FileId());
+        file->SetItemType(TCvnUltraTreeShowResource::ItemTypeOfSongType(entry->SongType()));
+    }
+}
+
+void TCvnSongsManager::UpdateFolderNodes() {
+    if (!IsShowing(TCvnCatalogShowType::mstMyFolders) || FMediaBrowser == nullptr)
+        return;
+    const int count = FTreeLib->ChildCount(FMyFoldersNode);
+    for (int i = 0; i < count; ++i)
+        if (TCvnUltraTreeShowDirectory* dir = FTreeLib->Child(FMyFoldersNode, i)->Data().Dir)
+            UpdateFolderNode(dir);
+    RepaintBrowser();
+}
+
+QDateTime TCvnSongsManager::DirCreateTime(const std::string& folder) {
+    struct statx info {};
+    if (statx(AT_FDCWD, folder.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BTIME | STATX_MTIME, &info) != 0)
+        return {};
+    const statx_timestamp& stamp = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime : info.stx_mtime;
+    return QDateTime::fromSecsSinceEpoch(stamp.tv_sec);
+}
+
+void TCvnSongsManager::UpdateFolderNode(TCvnUltraTreeShowDirectory* dir) {
+    dir->SetFileCount(static_cast<int>(dir->Files().size()));
+    TCvnDirectoryDetail record;
+    if (!FLocalMan->GetDirDetail(dir->DirId(), record))
+        return;
+    const QDateTime created = DirCreateTime(record.Directory());
+    if (created.isValid())
+        dir->SetDirCreateTime(created);
+}
+
+TCvnUltraTreeShowDirectory* TCvnSongsManager::FindFolderNode(int32_t dirId) const {
+    if (!IsShowing(TCvnCatalogShowType::mstMyFolders) || FMediaBrowser == nullptr)
+        return nullptr;
+    for (TCvnUltraTreeShowDirectory* dir = FMediaBrowser->TopDir(); dir != nullptr; dir = dir->Next())
+        if (dir->DirId() == dirId)
+            return dir;
+    return nullptr;
+}
+
+TCvnUltraTreeShowFile* TCvnSongsManager::FindFileNode(int32_t fileId) const {
+    TCvnSongFileDetail file;
+    if (!FLocalMan->GetFileDetail(fileId, file))
+        return nullptr;
+    const TCvnUltraTreeShowDirectory* dir = FindFolderNode(file.DirId());
+    if (dir == nullptr)
+        return nullptr;
+    for (TCvnUltraTreeShowFile* node : dir->Files())
+        if (node->FileId() == fileId)
+            return node;
+    return nullptr;
+}
+
+TCvnUltraTreeShowDirectory* TCvnSongsManager::AddBrowserFolderFor(TTreeNode* treeNode, const TreePlace& place,
+                                                                  const std::string& title) {
+    TCvnUltraTreeShowDirectory* neighbour =
+        place.neighbour != nullptr ? place.neighbour->Data().Dir : nullptr;
+    TCvnUltraTreeShowDirectory* dir = place.insertBefore && neighbour != nullptr
+                                          ? FMediaBrowser->InsertDirBefore(neighbour, title)
+                                          : FMediaBrowser->InsertDirAfter(neighbour, title);
+    dir->SetDirId(treeNode->Data().Id);
+    LinkBrowserFolder(treeNode, dir);
+    return dir;
+}
+
+void TCvnSongsManager::AddFilesToFolder(const std::string& folder, const std::vector<std::string>& names,
+                                        bool hintAtTop) {
+    TTreeNode* node = FindOrAddFolderTreeNode(folder);
+    if (node == nullptr)
+        return;
+    TCvnUltraTreeShowDirectory* dir =
+        IsShowing(TCvnCatalogShowType::mstMyFolders) ? node->Data().Dir : nullptr;
+    TCvnUltraTreeShowFile* hint = nullptr;
+    if (dir != nullptr)
+        hint = hintAtTop ? dir->TopFile() : dir->LastFileNode();
+    for (const std::string& name : names)
+        hint = AddFileToFolderView(node, name, hint, dir);
+}
+
+TCvnUltraTreeShowFile* TCvnSongsManager::AddFileToFolderView(TTreeNode* treeNode, const std::string& name,
+                                                             TCvnUltraTreeShowFile* hint,
+                                                             TCvnUltraTreeShowDirectory* dir) {
+    const int32_t dirId = dir != nullptr ? dir->DirId() : treeNode->Data().Id;
+    TCvnDirectoryDetail record;
+    if (dirId <= 0 || !FLocalMan->GetDirDetail(dirId, record))
+        return nullptr;
+    const int32_t fileId = FLocalMan->FindFileId(name, dirId);
+    if (fileId <= 0)
+        return nullptr;
+    const std::string path = record.Directory() + name;
+    if (dir == nullptr) {
+        // Outside the folders view every reported file is read again.
+        AddToPickQueue(fileId, path);
+        return nullptr;
+    }
+    if (TCvnUltraTreeShowFile* shown = FindFileNode(fileId)) {
+        if (FImporting) {
+            DeleteSongsForReidentify(fileId);
+            AddToPickQueue(fileId, path);
+        }
+        return shown;
+    }
+    const std::string caption = FileTitle(name);
+    TCvnUltraTreeShowFile* file =
+        FFileShowSorted ? dir->AddFileSorted(caption) : dir->AddFileAfter(hint, caption);
+    file->SetFileId(fileId);
+    bool exists = false;
+    const TCvnUltraTreeShowItemType type = ItemTypeOfFile(*FLocalMan, fileId, exists);
+    if (exists)
+        file->SetItemType(type);
+    AddToPickQueue(fileId, path);
+    UpdateFolderNode(dir);
+    return file;
+}
+
+namespace {
+
+// Lays the browser out again so that the first node that starts in view (top)
+// keeps its distance from the top of the view.
+template <typename Node> void RelayoutKeepingTop(TCvnUltraTreeShow& browser, Node* top) {
+    if (top != nullptr && top->Top() < browser.VisiblePosY())
+        top = top->Next();
+    const int distance = top != nullptr ? top->Top() - browser.VisiblePosY() : 0;
+    browser.Resize();
+    browser.SetVisiblePosY(top != nullptr ? top->Top() - distance : 0);
+}
+
+} // namespace
+
+void TCvnSongsManager::RefreshViewKeepTop() {
+    if (FMediaBrowser == nullptr || !FMediaBrowser->Showing())
+        return;
+    if (IsShowing(TCvnCatalogShowType::mstMyFolders))
+        RelayoutKeepingTop(*FMediaBrowser, FMediaBrowser->TopShowDir());
+    else if (IsShowing(TCvnCatalogShowType::mstMyArtists))
+        RelayoutKeepingTop(*FMediaBrowser, FMediaBrowser->TopShowArtist());
+    else
+        return;
+    RepaintBrowser();
+}
+
+void TCvnSongsManager::RelayoutKeepTopFolder() {
+    if (FMediaBrowser != nullptr)
+        RelayoutKeepingTop(*FMediaBrowser, FMediaBrowser->TopShowDir());
+}
+
+// ---- The artists view -------------------------------------------------------------
+
+void TCvnSongsManager::BuildArtistsView() {
+    Debug("Enter AddArtists");
+    const std::vector<ArtistRun> runs = ArtistRunsOf(*FLocalMan);
+    const TreeUpdateScope update(*FTreeLib);
+    std::unordered_map<int32_t, TTreeNode*> existing = ChildrenById(*FTreeLib, FMyArtistsNode);
+    FArtistPositionsCache.Clear();
+    std::vector<size_t> missing;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto it = existing.find(runs[i].artistId);
+        if (it == existing.end())
+            missing.push_back(i);
+        else
+            FArtistPositionsCache.Put(runs[i].sortKey, {}, it->second);
+    }
+    for (size_t i : missing) {
+        const TreePlace place = PlaceInOrder(FMyArtistsNode, FArtistPositionsCache, runs[i].caption);
+        TTreeNode* node = InsertTreeChild(FMyArtistsNode, place, runs[i].caption);
+        node->Data().Id = runs[i].artistId;
+        FArtistPositionsCache.Put(runs[i].sortKey, {}, node);
+    }
+    const bool inView = IsShowing(TCvnCatalogShowType::mstMyArtists) && FMediaBrowser != nullptr;
+    std::unordered_map<int32_t, const ArtistRun*> runOfArtist;
+    for (const ArtistRun& run : runs)
+        runOfArtist.emplace(run.artistId, &run);
+    TCvnUltraTreeShowArtist* previous = nullptr;
+    const int count = FTreeLib->ChildCount(FMyArtistsNode);
+    for (int i = 0; i < count; ++i) {
+        TTreeNode* node = FTreeLib->Child(FMyArtistsNode, i);
+        FTreeLib->SetImages(node, ArtistImage, ArtistSelectedImage);
+        node->Data().Artist = nullptr;
+        const auto run = runOfArtist.find(node->Data().Id);
+        if (!inView || run == runOfArtist.end())
+            continue;
+        // Browser artists follow the tree's order, one per artist of the library.
+        previous = FMediaBrowser->InsertArtistAfter(previous);
+        previous->SetArtistId(run->second->artistId);
+        previous->SetArtistName(run->second->storedName);
+        LinkBrowserArtist(node, previous);
+    }
+    Debug("Exit AddArtists");
+}
+
+TCvnUltraTreeShowAlbum* TCvnSongsManager::NewAlbum(TCvnUltraTreeShowArtist* artist,
+                                                   const TCvnArtistSongsListDetail& entry) {
+    Debug("Enter NewAlbum");
+    TCvnUltraTreeShowAlbum* album = artist->AddAlbum();
+    album->SetAlbumId(entry.AlbumId());
+    album->SetAlbumName(DisplayName(entry.AlbumName()));
+    album->SetPubYear(entry.ReleaseDate());
+    Debug("Cover Id " + std::to_string(entry.CoverId()));
+    if (entry.CoverId() > 0) {
+        if (FUseAlbumCoverCache) {
+            auto item = std::make_unique<TCvnAlbumCoverThreadData>();
+            item->SetArtistId(entry.ArtistId());
+            item->SetAlbumId(entry.AlbumId());
+            item->SetCoverId(entry.CoverId());
+            std::lock_guard lock(FAlbumCoverLock);
+            FAlbumCoverIds.push_back(std::move(item));
+        } else {
+            QImage cover;
+            FLocalMan->LoadAlbumCover(entry.CoverId(), cover);
+            if (!cover.isNull())
+                album->SetCover(cover);
+        }
+    }
+    Debug("Exit NewAlbum");
+    return album;
+}
+
+void TCvnSongsManager::AddSongsByArtists() {
+    if (!IsShowing(TCvnCatalogShowType::mstMyArtists) || FMediaBrowser == nullptr)
+        return;
+    Debug("Enter AddSongsByArtists");
+    std::unordered_map<int32_t, TCvnUltraTreeShowArtist*> artists;
+    for (TCvnUltraTreeShowArtist* artist = FMediaBrowser->TopArtist(); artist != nullptr;
+         artist = artist->Next())
+        artists.emplace(artist->ArtistId(), artist);
+    TCvnUltraTreeShowArtist* artist = nullptr;
+    TCvnUltraTreeShowAlbum* album = nullptr;
+    const int count = FLocalMan->ArtistSongsListCount();
+    for (int i = 0; i < count; ++i) {
+        const TCvnArtistSongsListDetail* entry = FLocalMan->ArtistSongsListItem(i);
+        if (entry == nullptr)
+            continue;
+        // Bound by id: the list's order of artists need not be the browser's.
+        if (artist == nullptr || artist->ArtistId() != entry->ArtistId()) {
+            const auto it = artists.find(entry->ArtistId());
+            artist = it == artists.end() ? nullptr : it->second;
+            album = nullptr;
+        }
+        if (artist == nullptr)
+            continue;
+        if (album == nullptr || album->AlbumId() != entry->AlbumId()) {
+            album = FindAlbumNode(artist, entry->AlbumId());
+            if (album == nullptr)
+                album = NewAlbum(artist, *entry);
+        }
+        TCvnUltraTreeShowSong* song = album->AddSong();
+        song->SetSongId(entry->SongId());
+        song->SetSongName(entry->SongName());
+        song->SetFileId(entry->FileId());
+        if (entry->FileId() > 0)
+            song->SetItemType(TCvnUltraTreeShowResource::ItemTypeOfSongType(entry->SongType()));
+    }
+    Debug("Exit AddSongsByArtists");
+}
+
+TCvnUltraTreeShowArtist* TCvnSongsManager::FindArtistNode(int32_t artistId) const {
+    if (!IsShowing(TCvnCatalogShowType::mstMyArtists) || FMediaBrowser == nullptr)
+        return nullptr;
+    for (TCvnUltraTreeShowArtist* artist = FMediaBrowser->TopArtist(); artist != nullptr;
+         artist = artist->Next())
+        if (artist->ArtistId() == artistId)
+            return artist;
+    return nullptr;
+}
+
+TCvnUltraTreeShowAlbum* TCvnSongsManager::FindAlbumNode(const TCvnUltraTreeShowArtist* artist,
+                                                        int32_t albumId) const {
+    if (artist == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
+        return nullptr;
+    for (TCvnUltraTreeShowAlbum* album : artist->Albums())
+        if (album->AlbumId() == albumId)
+            return album;
+    return nullptr;
+}
+
+TCvnUltraTreeShowSong* TCvnSongsManager::FindSongNode(int32_t songId) const {
+    TCvnSongDetail song;
+    if (!IsShowing(TCvnCatalogShowType::mstMyArtists) || !FLocalMan->GetSongDetail(songId, song) ||
+        song.ArtistId() <= 0 || song.AlbumId() <= 0)
+        return nullptr;
+    const TCvnUltraTreeShowAlbum* album = FindAlbumNode(FindArtistNode(song.ArtistId()), song.AlbumId());
+    if (album == nullptr)
+        return nullptr;
+    for (TCvnUltraTreeShowSong* node : album->Songs())
+        if (node->SongId() == songId)
+            return node;
+    return nullptr;
+}
+
+TCvnUltraTreeShowArtist* TCvnSongsManager::FindOrAddArtistNode(int32_t artistId, const std::string& name) {
+    TTreeNode* node = FindOrAddArtistTreeNode(artistId, name);
+    return node != nullptr && IsShowing(TCvnCatalogShowType::mstMyArtists) ? node->Data().Artist : nullptr;
+}
+
+TCvnUltraTreeShowAlbum* TCvnSongsManager::FindOrAddAlbumNode(TCvnUltraTreeShowArtist* artist, int32_t albumId,
+                                                             const TCvnSongData& data) {
+    if (TCvnUltraTreeShowAlbum* album = FindAlbumNode(artist, albumId)) {
+        TCvnAlbumDetail record;
+        if (FLocalMan->GetAlbumDetail(albumId, record))
+            album->SetPubYear(QDateTime(record.ReleaseDate(), QTime(0, 0)));
+        return album;
+    }
+    TCvnUltraTreeShowAlbum* album = artist->AddAlbum();
+    album->SetAlbumId(albumId);
+    album->SetAlbumName(DisplayName(data.AlbumName()));
+    if (data.ReleaseDate().empty()) {
+        // Made once: every local time made reads the time-zone file.
+        static const QDateTime noReleaseDate(NoReleaseDate(), QTime(0, 0));
+        album->SetPubYear(noReleaseDate);
+    } else {
+        TUltraText date;
+        date.SetText(data.ReleaseDate());
+        album->SetPubYear(QDateTime(date.ParseDate(), QTime(0, 0)));
+    }
+    return album;
+}
+
+void TCvnSongsManager::AddPickedSongToArtistsView(int32_t fileId, TCvnSongGetter& getter) {
+    const TCvnSongData& data = getter.Data();
+    if (data.ArtistId() <= 0 || data.AlbumId() <= 0 || data.SongId() <= 0)
+        return;
+    TCvnUltraTreeShowArtist* artist = FindOrAddArtistNode(data.ArtistId(), data.ArtistName());
+    if (artist == nullptr)
+        return;
+    TCvnUltraTreeShowAlbum* album = FindOrAddAlbumNode(artist, data.AlbumId(), data);
+    TCvnUltraTreeShowSong* song = album->AddSong();
+    song->SetSongId(data.SongId());
+    song->SetFileId(fileId);
+    song->SetSongName(data.SongName());
+    bool exists = false;
+    const TCvnUltraTreeShowItemType type = ItemTypeOfFile(*FLocalMan, fileId, exists);
+    if (exists)
+        song->SetItemType(type);
+}
+
+// ---- My Habits --------------------------------------------------------------------
+
+void TCvnSongsManager::RefreshHabitsView() {
+    RefreshMyFavoriteSongsView();
+    RefreshRecentlyPlayedView();
+    RefreshTopHitsSongsView();
+    RefreshTopHitsArtistsView();
+    RecountHabitsFolders();
+}
+
+namespace {
+
+// Appends one file node per habit entry; files that exist show their type flag.
+template <typename Entry>
+void FillHabitFolder(TCvnUltraTreeShowDirectory* dir, TCvnLocalManager& library, int32_t count,
+                     const std::function<Entry*(int32_t)>& entryAt,
+                     const std::function<std::string(const Entry&)>& captionOf) {
+    dir->ClearFiles();
+    for (int32_t i = 0; i < count; ++i) {
+        const Entry* entry = entryAt(i);
+        if (entry == nullptr)
+            continue;
+        TCvnUltraTreeShowFile* file = dir->AddFileAfter(dir->LastFileNode(), captionOf(*entry));
+        file->SetFileId(entry->FileId());
+        bool exists = false;
+        const TCvnUltraTreeShowItemType type = ItemTypeOfFile(library, entry->FileId(), exists);
+        if (exists)
+            file->SetItemType(type);
+    }
+}
+
+std::string HitCaption(int32_t hits, const std::string& title) {
+    return "[" + std::to_string(hits) + "] " + title;
+}
+
+} // namespace
+
+void TCvnSongsManager::RefreshMyFavoriteSongsView() {
+    if (!IsMyHabitsShowType(FShowType) || FMyFavoriteSongsUSDir == nullptr)
+        return;
+    FillHabitFolder<TCvnMyFavoriteSongData>(
+        FMyFavoriteSongsUSDir, *FLocalMan, FMyHabits->GetFavoriteSongCount(),
+        [this](int32_t i) { return FMyHabits->GetFavoriteSong(i); },
+        [](const TCvnMyFavoriteSongData& e) { return e.Title(); });
+}
+
+void TCvnSongsManager::RefreshRecentlyPlayedView() {
+    if (!IsMyHabitsShowType(FShowType) || FRecentlyPlayedUSDir == nullptr)
+        return;
+    FillHabitFolder<TCvnRecentSongData>(
+        FRecentlyPlayedUSDir, *FLocalMan, FMyHabits->GetRecentlyPlayedCount(),
+        [this](int32_t i) { return FMyHabits->GetRecentlyPlayed(i); },
+        [](const TCvnRecentSongData& e) { return e.Title(); });
+}
+
+void TCvnSongsManager::RefreshTopHitsSongsView() {
+    if (!IsMyHabitsShowType(FShowType) || FTopHitsSongsUSDir == nullptr)
+        return;
+    FillHabitFolder<TCvnSongHitData>(
+        FTopHitsSongsUSDir, *FLocalMan, FMyHabits->GetTopHitsSongCount(),
+        [this](int32_t i) { return FMyHabits->GetTopHitsSong(i); },
+        [](const TCvnSongHitData& e) { return HitCaption(e.HitCount(), e.Title()); });
+}
+
+void TCvnSongsManager::RefreshTopHitsArtistsView() {
+    if (!IsMyHabitsShowType(FShowType) || FTopHitsArtistsUSDir == nullptr)
+        return;
+    TCvnUltraTreeShowDirectory* dir = FTopHitsArtistsUSDir;
+    dir->ClearFiles();
+    const int32_t count = FMyHabits->GetTopHitsArtistCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const TCvnArtistHitData* entry = FMyHabits->GetTopHitsArtist(i);
+        if (entry == nullptr)
+            continue;
+        // The file id slot carries the artist: playing the entry plays the artist's songs.
+        TCvnUltraTreeShowFile* file =
+            dir->AddFileAfter(dir->LastFileNode(), HitCaption(entry->HitCount(), entry->Title()));
+        file->SetFileId(entry->ArtistId());
+        file->SetItemType(TCvnUltraTreeShowItemType::uitArtist);
+    }
+}
+
+void TCvnSongsManager::RecountHabitsFolders() {
+    if (FMediaBrowser == nullptr || !IsMyHabitsShowType(FShowType))
+        return;
+    for (TCvnUltraTreeShowDirectory* dir = FMediaBrowser->TopDir(); dir != nullptr; dir = dir->Next())
+        dir->SetFileCount(static_cast<int>(dir->Files().size()));
+    RelayoutBrowser();
+    RepaintBrowser();
+}
+
+// ---- My Playlists -------------------------------------------------------------------
+
+void TCvnSongsManager::BuildPlaylistsView() {
+    ClearBrowser();
+    FMediaBrowser->SetShowMode(TCvnUltraTreeShowMode::usmFolder);
+    const bool reuse = FTreeLib->ChildCount(FPlaylistsNode) > 0;
+    const int32_t count = FMyHabits->GetPlaylistCount();
+    TCvnUltraTreeShowDirectory* previous = nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        TCvnPlaylistManager* playlist = FMyHabits->GetPlaylist(i);
+        TTreeNode* node = nullptr;
+        if (reuse) {
+            node = FTreeLib->Child(FPlaylistsNode, i);
+            if (node == nullptr)
+                break;
+        } else {
+            const FlagScope suppress(FGotoShow, true);
+            node = FTreeLib->AddChild(FPlaylistsNode, playlist->Title());
+        }
+        previous = FMediaBrowser->InsertDirAfter(previous, playlist->Title());
+        FPlaylistsUSDir.push_back(previous);
+        FTreeLib->SetImages(node, PlaylistImage, PlaylistSelectedImage);
+        node->Data().Playlist = playlist;
+        LinkBrowserFolder(node, previous);
+        for (int32_t j = 0; j < playlist->Count(); ++j) {
+            const TCvnPlaylistItem* item = playlist->GetItem(j);
+            TCvnUltraTreeShowFile* file = previous->AddFileAfter(previous->LastFileNode(), item->Title());
+            file->SetFileId(item->FileId());
+            file->SetItemType(TCvnUltraTreeShowResource::ItemTypeOfSongType(item->SongType()));
+        }
+        UpdateFolderNode(previous);
+    }
+    RelayoutBrowser();
+    RepaintBrowser();
+}

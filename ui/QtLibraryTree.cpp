@@ -1,0 +1,177 @@
+#include "ui/QtLibraryTree.h"
+
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+class LibraryTreeItem : public QTreeWidgetItem, public TTreeNode {
+public:
+    explicit LibraryTreeItem(const std::string& caption) { setText(0, QString::fromStdString(caption)); }
+    using TTreeNode::StoreImages;
+};
+
+LibraryTreeItem* Item(const TTreeNode* node) {
+    return dynamic_cast<LibraryTreeItem*>(const_cast<TTreeNode*>(node));
+}
+
+void CollectSubtree(QTreeWidgetItem* item, std::unordered_set<const TTreeNode*>& nodes) {
+    nodes.insert(QtLibraryTree::NodeOf(item));
+    for (int i = 0; i < item->childCount(); ++i)
+        CollectSubtree(item->child(i), nodes);
+}
+
+} // namespace
+
+QtLibraryTree::QtLibraryTree(QTreeWidget* widget) : FWidget(widget) {
+    FWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FSelectionWatch = QObject::connect(FWidget, &QTreeWidget::itemSelectionChanged, FWidget,
+                                       [this] { SelectionChanged(); });
+}
+
+QtLibraryTree::~QtLibraryTree() {
+    QObject::disconnect(FSelectionWatch);
+}
+
+QTreeWidgetItem* QtLibraryTree::ItemOf(const TTreeNode* node) {
+    return Item(node);
+}
+
+TTreeNode* QtLibraryTree::NodeOf(QTreeWidgetItem* item) {
+    return dynamic_cast<LibraryTreeItem*>(item);
+}
+
+TTreeNode* QtLibraryTree::AddRoot(const std::string& caption) {
+    auto* item = new LibraryTreeItem(caption);
+    FWidget->addTopLevelItem(item);
+    return item;
+}
+
+TTreeNode* QtLibraryTree::AddChild(TTreeNode* parent, const std::string& caption) {
+    auto* item = new LibraryTreeItem(caption);
+    Item(parent)->addChild(item);
+    return item;
+}
+
+TTreeNode* QtLibraryTree::InsertSibling(TTreeNode* sibling, const std::string& caption, int offset) {
+    QTreeWidgetItem* at = Item(sibling);
+    auto* item = new LibraryTreeItem(caption);
+    if (QTreeWidgetItem* parent = at->parent())
+        parent->insertChild(parent->indexOfChild(at) + offset, item);
+    else
+        FWidget->insertTopLevelItem(FWidget->indexOfTopLevelItem(at) + offset, item);
+    return item;
+}
+
+TTreeNode* QtLibraryTree::InsertBefore(TTreeNode* sibling, const std::string& caption) {
+    return InsertSibling(sibling, caption, 0);
+}
+
+TTreeNode* QtLibraryTree::InsertAfter(TTreeNode* sibling, const std::string& caption) {
+    return InsertSibling(sibling, caption, 1);
+}
+
+void QtLibraryTree::ForgetSelected(const TTreeNode* node) {
+    std::unordered_set<const TTreeNode*> gone;
+    CollectSubtree(Item(node), gone);
+    std::erase_if(FSelection, [&gone](const TTreeNode* n) { return gone.count(n) != 0; });
+}
+
+void QtLibraryTree::DeleteNode(TTreeNode* node) {
+    ForgetSelected(node);
+    delete Item(node); // NOLINT(cppcoreguidelines-owning-memory): Qt items are freed by delete
+}
+
+void QtLibraryTree::DeleteChildren(TTreeNode* parent) {
+    QTreeWidgetItem* item = Item(parent);
+    while (item->childCount() > 0)
+        DeleteNode(NodeOf(item->child(item->childCount() - 1)));
+}
+
+int QtLibraryTree::ChildCount(const TTreeNode* parent) const {
+    return Item(parent)->childCount();
+}
+
+TTreeNode* QtLibraryTree::Child(const TTreeNode* parent, int index) const {
+    return NodeOf(Item(parent)->child(index));
+}
+
+TTreeNode* QtLibraryTree::Parent(const TTreeNode* node) const {
+    return NodeOf(Item(node)->parent());
+}
+
+TTreeNode* QtLibraryTree::PrevSibling(const TTreeNode* node) const {
+    QTreeWidgetItem* item = Item(node);
+    QTreeWidgetItem* parent = item->parent();
+    if (parent == nullptr)
+        return NodeOf(FWidget->topLevelItem(FWidget->indexOfTopLevelItem(item) - 1));
+    return NodeOf(parent->child(parent->indexOfChild(item) - 1));
+}
+
+TTreeNode* QtLibraryTree::NextSibling(const TTreeNode* node) const {
+    QTreeWidgetItem* item = Item(node);
+    QTreeWidgetItem* parent = item->parent();
+    if (parent == nullptr)
+        return NodeOf(FWidget->topLevelItem(FWidget->indexOfTopLevelItem(item) + 1));
+    return NodeOf(parent->child(parent->indexOfChild(item) + 1));
+}
+
+std::string QtLibraryTree::Caption(const TTreeNode* node) const {
+    return Item(node)->text(0).toStdString();
+}
+
+void QtLibraryTree::SetCaption(TTreeNode* node, const std::string& caption) {
+    Item(node)->setText(0, QString::fromStdString(caption));
+}
+
+void QtLibraryTree::SetImages(TTreeNode* node, int image, int selected) {
+    LibraryTreeItem* item = Item(node);
+    item->StoreImages(image, selected);
+    const auto inList = [this](int index) { return index >= 0 && index < static_cast<int>(FImages.size()); };
+    if (!inList(image))
+        return;
+    QIcon icon = FImages[static_cast<size_t>(image)];
+    if (inList(selected)) {
+        const QIcon& chosen = FImages[static_cast<size_t>(selected)];
+        for (const QSize& size : chosen.availableSizes())
+            icon.addPixmap(chosen.pixmap(size), QIcon::Selected);
+    }
+    item->setIcon(0, icon);
+}
+
+void QtLibraryTree::BeginUpdate() {
+    if (FUpdateDepth++ == 0)
+        FWidget->setUpdatesEnabled(false);
+}
+
+void QtLibraryTree::EndUpdate() {
+    if (FUpdateDepth > 0 && --FUpdateDepth == 0)
+        FWidget->setUpdatesEnabled(true);
+}
+
+TTreeNode* QtLibraryTree::Selected(int index) const {
+    if (index < 0 || index >= SelectedCount())
+        return nullptr;
+    return FSelection[static_cast<size_t>(index)];
+}
+
+void QtLibraryTree::Select(TTreeNode* node) {
+    FWidget->setCurrentItem(Item(node), 0, QItemSelectionModel::ClearAndSelect);
+}
+
+void QtLibraryTree::SelectionChanged() {
+    std::unordered_set<const TTreeNode*> selectedNow;
+    const QList<QTreeWidgetItem*> items = FWidget->selectedItems();
+    for (QTreeWidgetItem* item : items)
+        selectedNow.insert(NodeOf(item));
+    std::erase_if(FSelection, [&selectedNow](const TTreeNode* n) { return selectedNow.count(n) == 0; });
+    std::unordered_set<const TTreeNode*> kept(FSelection.begin(), FSelection.end());
+    for (QTreeWidgetItem* item : items) {
+        TTreeNode* node = NodeOf(item);
+        if (node != nullptr && kept.insert(node).second)
+            FSelection.push_back(node);
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ui/LibraryTree.h"
+
+#include <QIcon>
+#include <QMetaObject>
+
+#include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The library tree over a QTreeWidget (not owned) with extended selection.
+// QTreeWidget reports its selected items in tree order, so the order of
+// selection is tracked here from its selection changes. Every item of the
+// widget must be made through this object.
+class QtLibraryTree : public LibraryTree {
+public:
+    explicit QtLibraryTree(QTreeWidget* widget);
+    ~QtLibraryTree() override;
+    QtLibraryTree(const QtLibraryTree&) = delete;
+    QtLibraryTree& operator=(const QtLibraryTree&) = delete;
+
+    QTreeWidget* Widget() const { return FWidget; }
+    // The pictures that image indexes refer to.
+    void SetImageList(std::vector<QIcon> images) { FImages = std::move(images); }
+    // The item of a node and back; nullptr for none.
+    static QTreeWidgetItem* ItemOf(const TTreeNode* node);
+    static TTreeNode* NodeOf(QTreeWidgetItem* item);
+
+    TTreeNode* AddRoot(const std::string& caption) override;
+    TTreeNode* AddChild(TTreeNode* parent, const std::string& caption) override;
+    TTreeNode* InsertBefore(TTreeNode* sibling, const std::string& caption) override;
+    TTreeNode* InsertAfter(TTreeNode* sibling, const std::string& caption) override;
+    void DeleteNode(TTreeNode* node) override;
+    void DeleteChildren(TTreeNode* parent) override;
+    int ChildCount(const TTreeNode* parent) const override;
+    TTreeNode* Child(const TTreeNode* parent, int index) const override;
+    TTreeNode* Parent(const TTreeNode* node) const override;
+    TTreeNode* PrevSibling(const TTreeNode* node) const override;
+    TTreeNode* NextSibling(const TTreeNode* node) const override;
+    std::string Caption(const TTreeNode* node) const override;
+    void SetCaption(TTreeNode* node, const std::string& caption) override;
+    void SetImages(TTreeNode* node, int image, int selected) override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    int SelectedCount() const override { return static_cast<int>(FSelection.size()); }
+    TTreeNode* Selected(int index) const override;
+    void Select(TTreeNode* node) override;
+
+private:
+    TTreeNode* InsertSibling(TTreeNode* sibling, const std::string& caption, int offset);
+    void SelectionChanged();
+    void ForgetSelected(const TTreeNode* node);
+
+    QTreeWidget* FWidget;
+    std::vector<QIcon> FImages;
+    std::vector<TTreeNode*> FSelection;
+    int FUpdateDepth = 0;
+    QMetaObject::Connection FSelectionWatch;
+};
