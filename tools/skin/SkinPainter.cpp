@@ -513,7 +513,6 @@ void LetterStrips() {
         QImage image = Canvas(LetterStrip, LetterGround);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(0, LetterStrip.height() - 1, LetterStrip.width(), 1, Line);
         for (int i = 0; i < LetterCount; ++i) {
             const QRectF cell(LetterLeft + i * LetterStep + 0.5, LetterTop + 0.5, LetterCell - 1,
                               LetterCell - 1);
