@@ -785,12 +785,17 @@ void Pictures() {
     }
     Save(about, "About.bmp");
 
-    // The tip text is laid over the right part, so that part stays plain.
+    // The tip text is laid over the right part, so that part stays plain. The
+    // check box and buttons sit on a band of their own across the whole width,
+    // so that the check box's caption does not straddle the picture's edge.
     QImage tips = Canvas(Tips, Light);
     {
         QPainter painter(&tips);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(QRectF(0, 0, 96, Tips.height()), AccentPale);
+        const int footerTop = Tips.height() - TipsFooterHeight;
+        painter.fillRect(QRectF(0, 0, 96, footerTop), AccentPale);
+        painter.fillRect(QRectF(0, footerTop, Tips.width(), TipsFooterHeight), Window);
+        painter.fillRect(QRectF(0, footerTop, Tips.width(), 1), Line);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0xF2, 0xC1, 0x4E));
         painter.drawEllipse(QPointF(48, 58), 20, 20);
