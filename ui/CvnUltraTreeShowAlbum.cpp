@@ -52,8 +52,12 @@ void TCvnUltraTreeShowAlbumTitle::Paint() {
     const QRect box(Left() - view->VisiblePosX(), Top() - view->VisiblePosY(), Width(), Height());
     buffer.FillRect(box, BkColor());
     buffer.Font = Font({.Bold = true});
-    buffer.TextRect(box, DisplayCaption(), Qt::AlignLeft | Qt::AlignVCenter);
-    buffer.Draw(box.left() + FActBtnLeft, box.top() + FActBtnTop, view->Res().Common().AlbumActBtn());
+    const QImage& button = view->Res().Common().AlbumActBtn();
+    QRect text = box;
+    if (!button.isNull())
+        text.setRight(box.left() + FActBtnLeft - CaptionButtonGap - 1);
+    buffer.TextRect(text, DisplayCaption(), Qt::AlignLeft | Qt::AlignVCenter);
+    buffer.Draw(box.left() + FActBtnLeft, box.top() + FActBtnTop, button);
 }
 
 TCvnUltraTreeShowAlbumPicture::TCvnUltraTreeShowAlbumPicture(TCvnUltraTreeShowAlbum* album)

@@ -15,7 +15,7 @@ std::string TCvnUltraTreeShowArtistTitle::InfoText() const {
 
 void TCvnUltraTreeShowArtistTitle::Paint() {
     TCvnUltraTreeShow* view = FArtist->View();
-    PaintCaptionAndInfo(*view, view->SelArtist() == FArtist, InfoText(), FInfoFontSize);
+    PaintCaptionAndInfo(*view, view->SelArtist() == FArtist, InfoText(), FInfoFontSize, Width());
 }
 
 TCvnUltraTreeShowArtist::TCvnUltraTreeShowArtist(TCvnUltraTreeShow* view)

@@ -47,9 +47,12 @@ std::string TCvnUltraTreeShowDirectoryTitle::InfoText() const {
 
 void TCvnUltraTreeShowDirectoryTitle::Paint() {
     TCvnUltraTreeShow* view = FDirectory->View();
-    const QRect box = PaintCaptionAndInfo(*view, view->SelDir() == FDirectory, InfoText(), FInfoFontSize);
-    ui::Buffer32& buffer = view->Buffer();
+    // A long folder path stops short of the action button instead of running under it.
     const TCvnUltraTreeShowResource& res = view->Res();
+    const int captionEnd = res.Common().DirActBtn().isNull() ? Width() : FActBtnLeft - CaptionButtonGap;
+    const QRect box =
+        PaintCaptionAndInfo(*view, view->SelDir() == FDirectory, InfoText(), FInfoFontSize, captionEnd);
+    ui::Buffer32& buffer = view->Buffer();
     buffer.Draw(box.x() + FActBtnLeft, box.y() + FActBtnTop, res.Common().DirActBtn());
     if (FDirectory->ShareTypes().Contains(TCvnShareDirType::sdtKazaa))
         buffer.Draw(box.x() + FShareIconRect.left(), box.y() + FShareIconRect.top(),

@@ -5,6 +5,7 @@
 #include "library/LibraryRecords.h"
 #include "platform/LegacyText.h"
 
+#include <algorithm>
 #include <cmath>
 
 bool TCvnUltraTreeShowObject::IsVisible() const {
@@ -67,7 +68,8 @@ void TCvnUltraTreeShowTitle::SetHeadingDefaults() {
 }
 
 QRect TCvnUltraTreeShowTitle::PaintCaptionAndInfo(TCvnUltraTreeShow& view, bool pressed,
-                                                  const std::string& info, int infoFontSize) const {
+                                                  const std::string& info, int infoFontSize,
+                                                  int captionEnd) const {
     // The info line sits this far below the caption's line height.
     constexpr int InfoLineGap = 8;
     ui::Buffer32& buffer = view.Buffer();
@@ -76,7 +78,8 @@ QRect TCvnUltraTreeShowTitle::PaintCaptionAndInfo(TCvnUltraTreeShow& view, bool 
 
     const QPoint text = box.topLeft() + QPoint(FTextLeft, FTextTop);
     buffer.Font = Font({.Bold = true});
-    buffer.TextOut(text.x(), text.y(), DisplayCaption());
+    const QRect captionClip(box.x(), box.y(), std::max(0, captionEnd), box.height());
+    buffer.TextOut(text.x(), text.y(), DisplayCaption(), captionClip);
 
     buffer.Font = Font();
     buffer.Font.Size = infoFontSize;

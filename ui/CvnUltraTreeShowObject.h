@@ -139,16 +139,20 @@ public:
     ui::BufferFont Font(ui::FontStyles style = {}) const;
 
 protected:
+    // Room kept clear between a caption and the action button at the box's right.
+    static constexpr int CaptionButtonGap = 8;
+
     TCvnUltraTreeShowTitle() = default;
     // The defaults of the folder and artist boxes: a 50-pixel box with the
     // name in 14 points.
     void SetHeadingDefaults();
     // The look of the folder and artist boxes: the box filled in its pressed or
     // plain colour, the caption in bold at (TextLeft, TextTop), and under it
-    // the info line in the plain style at infoFontSize. Returns the box in
-    // client coordinates.
+    // the info line in the plain style at infoFontSize. The caption is clipped
+    // at captionEnd (box coordinates) so that a long one does not run under a
+    // button at the box's right. Returns the box in client coordinates.
     QRect PaintCaptionAndInfo(TCvnUltraTreeShow& view, bool pressed, const std::string& info,
-                              int infoFontSize) const;
+                              int infoFontSize, int captionEnd) const;
 
 private:
     std::string FCaption;

@@ -181,6 +181,33 @@ TEST_F(CvnUltraTreeShowArtistTest, CoverIsScaledToTheCoverSizeInsideItsBorderPic
     EXPECT_EQ(PixelAt(image, CoverAt + QPoint(105, 105)), ArtistBk);
 }
 
+TEST_F(CvnUltraTreeShowArtistTest, LongAlbumCaptionStopsShortOfThePlayButton) {
+    constexpr TColor32 CaptionBk = 0xFF7F7F7F;
+    constexpr TColor32 Blue = 0xFF0000FF;
+    WriteSolidImage(ImageFolder() + "AlbumActBtn.bmp", {20, 10}, Blue);
+    SizeBrowser(525, 600);
+    LoadImages();
+    TCvnUltraTreeShowAlbum* album = OneAlbum(0);
+    album->SetAlbumName(std::string(80, 'W'));
+    const QImage& image = Relayout();
+    const QRect box(album->Title().Left(), album->Title().Top(), album->Title().Width(),
+                    album->Title().Height());
+    const QRect button(box.left() + album->Title().ActBtnLeft(), box.top() + album->Title().ActBtnTop(), 20,
+                       10);
+    bool inkLeft = false;
+    for (int x = box.left(); x < box.left() + 60; ++x)
+        inkLeft = inkLeft || PixelAt(image, {x, box.center().y()}) != CaptionBk;
+    EXPECT_TRUE(inkLeft) << "the caption shows";
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = button.left() - 8; x <= box.right(); ++x) {
+            if (button.contains(x, y))
+                continue;
+            ASSERT_EQ(PixelAt(image, {x, y}), CaptionBk) << "caption ink at " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(PixelAt(image, button.center()), Blue);
+}
+
 TEST_F(CvnUltraTreeShowArtistTest, ArtistListLinksUnlinksAndClearsOnlyItsMode) {
     SizeBrowser(525, 600);
     AddFolders(1, 2);

@@ -190,6 +190,25 @@ TEST_F(CvnUltraTreeShowDirectoryTest, HitTestFindsTheButtonTheCaptionAndFilesNot
     EXPECT_EQ(browser->Area(), TCvnUltraTreeShowArea::mlaWorkArea);
 }
 
+TEST_F(CvnUltraTreeShowDirectoryTest, LongCaptionStopsShortOfTheActionButton) {
+    constexpr TColor32 Blue = 0xFF0000FF;
+    WriteSolidImage(ImageFolder() + "DirActBtn.bmp", {20, 10}, Blue);
+    LoadImages();
+    TCvnUltraTreeShowDirectory* dir = OneFolder(0);
+    dir->Title().SetCaption("/music/" + std::string(120, 'W'));
+    const QImage& image = Relayout();
+    const int buttonLeft = 525 - 20 - 16;
+    EXPECT_NE(PixelAt(image, {30, 12}), TitleBk) << "the caption shows";
+    for (int y = 5; y < 30; ++y) {
+        for (int x = buttonLeft - 8; x < 525; ++x) {
+            if (x >= buttonLeft && x < buttonLeft + 20 && y >= 20 && y < 30)
+                continue;
+            ASSERT_EQ(PixelAt(image, {x, y}), TitleBk) << "caption ink at " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(PixelAt(image, {buttonLeft + 10, 25}), Blue);
+}
+
 TEST_F(CvnUltraTreeShowDirectoryTest, PressedFolderAndSelectedFileShowTheirFocusLook) {
     TCvnUltraTreeShowDirectory* dir = OneFolder(2);
     TCvnUltraTreeShowFile* file = dir->TopFile();

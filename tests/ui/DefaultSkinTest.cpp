@@ -104,6 +104,18 @@ TEST(DefaultSkin, LetterCellsSitWhereTheLetterBarLooksForThem) {
     }
 }
 
+// The bar is as wide as the window and the strip is not: whatever the strip
+// draws at its edges must match the bar's own ground, or it ends mid-window.
+TEST(DefaultSkin, LetterStripEdgesMatchTheLetterBarGround) {
+    const QImage normal = SkinImage("LetterButtons.bmp");
+    const QRgb ground = 0xFFFFFFFF; // the letter bar clears to white
+    const int right = normal.width() - 1;
+    const int bottom = normal.height() - 1;
+    for (const QPoint p : {QPoint(0, 0), QPoint(right, 13), QPoint(right, bottom), QPoint(3, bottom),
+                           QPoint(6 + 29 * 4 + 27, bottom)})
+        EXPECT_EQ(Rgb(normal.pixel(p)), Rgb(ground)) << "at " << p.x() << "," << p.y();
+}
+
 TEST(DefaultSkin, SeekPicturesKeyOutTheirBackground) {
     const QImage ruler = SkinImage("SeekRuler.bmp");
     const QImage thumb = SkinImage("SeekThumb.bmp");

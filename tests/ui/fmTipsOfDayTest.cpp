@@ -7,6 +7,7 @@
 #include "support/TestEnvironment.h"
 
 #include "DialogTestSupport.h"
+#include "UiTestSupport.h"
 #include "WidgetApplication.h"
 
 #include <QCheckBox>
@@ -188,6 +189,28 @@ TEST_F(TipsOfDay, PictureOfTheSkinSetsTheDialogSize) {
     TfmTipsOfDay shipped(platform::ProgramFolder());
     EXPECT_EQ(shipped.size(), QSize(420, 260));
     EXPECT_FALSE(shipped.image->pixmap().isNull());
+}
+
+// The default skin's picture lies behind the check box and the buttons: the
+// row they sit on must read as one ground, with the check box's caption not
+// split between two colours.
+TEST_F(TipsOfDay, CheckBoxAndButtonsShareOneGroundOnTheDefaultSkin) {
+    TfmTipsOfDay dialog(platform::ProgramFolder());
+    dialog.SetTipsFileName(TipsFile());
+    dialog.SetOptionsFileName(OptionsFile());
+    QImage shot;
+    ui_test::WhileModal([&] {
+        shot = corvane_test::Screenshot(dialog);
+        dialog.btnClose->click();
+    });
+    dialog.Execute(false);
+    const QRect box = dialog.cbShowOnStartup->geometry();
+    const QRgb ground = shot.pixel(2, box.top() - 2);
+    for (const QPoint p : {QPoint(2, box.bottom() + 2), QPoint(box.right() - 2, box.bottom() + 2),
+                           QPoint(dialog.btnNextTips->x() - 2, box.center().y()),
+                           QPoint(dialog.btnClose->geometry().right() + 2, box.center().y())})
+        EXPECT_EQ(corvane_test::Rgb(shot.pixel(p)), corvane_test::Rgb(ground))
+            << "at " << p.x() << "," << p.y();
 }
 
 } // namespace

@@ -513,7 +513,6 @@ void LetterStrips() {
         QImage image = Canvas(LetterStrip, LetterGround);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(0, LetterStrip.height() - 1, LetterStrip.width(), 1, Line);
         for (int i = 0; i < LetterCount; ++i) {
             const QRectF cell(LetterLeft + i * LetterStep + 0.5, LetterTop + 0.5, LetterCell - 1,
                               LetterCell - 1);
@@ -786,12 +785,17 @@ void Pictures() {
     }
     Save(about, "About.bmp");
 
-    // The tip text is laid over the right part, so that part stays plain.
+    // The tip text is laid over the right part, so that part stays plain. The
+    // check box and buttons sit on a band of their own across the whole width,
+    // so that the check box's caption does not straddle the picture's edge.
     QImage tips = Canvas(Tips, Light);
     {
         QPainter painter(&tips);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(QRectF(0, 0, 96, Tips.height()), AccentPale);
+        const int footerTop = Tips.height() - TipsFooterHeight;
+        painter.fillRect(QRectF(0, 0, 96, footerTop), AccentPale);
+        painter.fillRect(QRectF(0, footerTop, Tips.width(), TipsFooterHeight), Window);
+        painter.fillRect(QRectF(0, footerTop, Tips.width(), 1), Line);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0xF2, 0xC1, 0x4E));
         painter.drawEllipse(QPointF(48, 58), 20, 20);

@@ -70,5 +70,7 @@ inline constexpr QSize ScrollThumb(16, 40);
 inline constexpr QSize Splash(476, 296);
 inline constexpr QSize About(124, 260);
 inline constexpr QSize Tips(420, 260);
+// The Tip of the Day's bottom band, behind its check box and buttons (12 + 28 + 12).
+inline constexpr int TipsFooterHeight = 52;
 
 } // namespace skin
