@@ -41,16 +41,18 @@ void ScrambleArea(char* area, size_t size) {
 
 // Reads size bytes at offset, unscrambling them when asked; nothing when they
 // lie outside the stream.
-std::optional<std::string> ReadArea(platform::ByteStream& stream, int64_t offset, int64_t size,
-                                    bool scrambled) {
+template <class Bytes = std::string>
+std::optional<Bytes> ReadArea(platform::ByteStream& stream, int64_t offset, int64_t size, bool scrambled) {
     if (offset < 0 || size < 0 || static_cast<uint64_t>(offset) > stream.Size() ||
         static_cast<uint64_t>(size) > stream.Size() - static_cast<uint64_t>(offset))
         return std::nullopt;
     if (!stream.Seek(static_cast<uint64_t>(offset)))
         return std::nullopt;
-    auto area = stream.ReadBytes(static_cast<size_t>(size));
-    if (area && scrambled)
-        ScrambleArea(area->data(), area->size());
+    Bytes area(static_cast<size_t>(size), '\0');
+    if (!stream.ReadExact(area.data(), area.size()))
+        return std::nullopt;
+    if (scrambled)
+        ScrambleArea(area.data(), area.size());
     return area;
 }
 
@@ -120,7 +122,7 @@ std::optional<DecodedStore> DecodeBinary(platform::ByteStream& stream) {
     auto entries = ParseEntries(*entryArea, header->DataSize);
     if (!entries)
         return std::nullopt;
-    auto data = ReadArea(stream, header->DataOffset, header->DataSize, scrambled);
+    auto data = ReadArea<platform::LargeBytes>(stream, header->DataOffset, header->DataSize, scrambled);
     if (!data)
         return std::nullopt;
     return DecodedStore{header->Magic, std::move(*entries), std::move(*data)};
