@@ -141,8 +141,16 @@ struct ChildResult {
 const char* const ChildVariable = "CORVANE_LIBRARY_BENCH_CHILD";
 const char* const SizeVariable = "CORVANE_LIBRARY_BENCH_SONGS";
 
-void OpenLibraryOnce(int songs, bool query);
-void ReadSqliteRowsOnce(int songs);
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Each returns the time of its work, taken before its memory is freed: the
+// teardown is not part of an open.
+double OpenLibraryOnce(int songs, bool query);
+double ReadSqliteRowsOnce(int songs);
 
 // In a measuring child the work runs and the process ends with it, reporting
 // its time and peak memory on standard output. False in the parent.
@@ -152,12 +160,9 @@ bool RunAsChild() {
     if (!work || !size)
         return false;
     const int songs = std::atoi(size);
-    const auto start = std::chrono::steady_clock::now();
-    if (std::string_view(work) == "sqlite")
-        ReadSqliteRowsOnce(songs);
-    else
-        OpenLibraryOnce(songs, std::string_view(work) == "query");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = std::string_view(work) == "sqlite"
+                               ? ReadSqliteRowsOnce(songs)
+                               : OpenLibraryOnce(songs, std::string_view(work) == "query");
     std::printf("%.9f %ld\n", seconds, PeakResidentKilobytes());
     std::fflush(stdout);
     return true;
@@ -210,7 +215,8 @@ void ReportChild(benchmark::State& state, const char* work) {
     state.counters["peak_MB"] = static_cast<double>(last.PeakKB) / 1024.0;
 }
 
-void OpenLibraryOnce(int songs, bool query) {
+double OpenLibraryOnce(int songs, bool query) {
+    const auto start = Clock::now();
     TCvnLocalManager library;
     library.SetWorkPath(BenchWorkPath(songs));
     library.OpenLibrary();
@@ -220,10 +226,12 @@ void OpenLibraryOnce(int songs, bool query) {
         library.GetSongIdsOfFile(1, songIds);
         benchmark::DoNotOptimize(songIds.data());
     }
+    return SecondsSince(start);
 }
 
 // Reads every table whole into memory, as the library holds its stores.
-void ReadSqliteRowsOnce(int songs) {
+double ReadSqliteRowsOnce(int songs) {
+    const auto start = Clock::now();
     sqlite3* db = nullptr;
     sqlite3_open_v2(SqlitePath(songs).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     std::vector<std::string> tables;
@@ -250,6 +258,7 @@ void ReadSqliteRowsOnce(int songs) {
     }
     sqlite3_close(db);
     benchmark::DoNotOptimize(rows.size());
+    return SecondsSince(start);
 }
 
 void Sizes(benchmark::internal::Benchmark* bench) {

@@ -188,7 +188,7 @@ void TTextEngine::DropStaleBytes() {
     // copying each out could take far more memory than the file, so it stays.
     if (liveBytes >= FData.size())
         return;
-    std::string data;
+    platform::LargeBytes data;
     data.reserve(std::max(liveBytes, DataGrowStep));
     for (auto& entry : FEntries) {
         const auto offset = static_cast<int32_t>(data.size());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LargeArea.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -148,7 +150,7 @@ private:
     // one is the entry count.
     std::array<int32_t, BucketCount + 1> FFastIndex{};
     std::vector<TTextEngineEntry> FEntries;
-    std::string FData;
+    platform::LargeBytes FData;
     bool FOpened = false;
     bool FModified = false;
     // Set when ReplaceAt put a key out of order; Sort clears it.

@@ -4,6 +4,7 @@
 #include "platform/ByteStream.h"
 #include "platform/TextParsing.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace text_engine_format {
@@ -40,17 +41,29 @@ void ScrambleArea(char* area, size_t size) {
 }
 
 // Reads size bytes at offset, unscrambling them when asked; nothing when they
-// lie outside the stream.
-std::optional<std::string> ReadArea(platform::ByteStream& stream, int64_t offset, int64_t size,
-                                    bool scrambled) {
+// lie outside the stream. The bytes pass through a buffer that stays in the
+// cache, so that the area, which may be tens of megabytes, is written once.
+template <class Bytes = std::string>
+std::optional<Bytes> ReadArea(platform::ByteStream& stream, int64_t offset, int64_t size, bool scrambled) {
     if (offset < 0 || size < 0 || static_cast<uint64_t>(offset) > stream.Size() ||
         static_cast<uint64_t>(size) > stream.Size() - static_cast<uint64_t>(offset))
         return std::nullopt;
     if (!stream.Seek(static_cast<uint64_t>(offset)))
         return std::nullopt;
-    auto area = stream.ReadBytes(static_cast<size_t>(size));
-    if (area && scrambled)
-        ScrambleArea(area->data(), area->size());
+    // A whole number of 256-byte runs, so that each piece scrambles from position 0.
+    constexpr size_t PieceSize = size_t{256} << 10;
+    const auto wanted = static_cast<size_t>(size);
+    std::vector<char> piece(std::min(wanted, PieceSize));
+    Bytes area;
+    area.reserve(wanted);
+    while (area.size() < wanted) {
+        const size_t count = std::min(piece.size(), wanted - area.size());
+        if (!stream.ReadExact(piece.data(), count))
+            return std::nullopt;
+        if (scrambled)
+            ScrambleArea(piece.data(), count);
+        area.append(piece.data(), count);
+    }
     return area;
 }
 
@@ -120,7 +133,7 @@ std::optional<DecodedStore> DecodeBinary(platform::ByteStream& stream) {
     auto entries = ParseEntries(*entryArea, header->DataSize);
     if (!entries)
         return std::nullopt;
-    auto data = ReadArea(stream, header->DataOffset, header->DataSize, scrambled);
+    auto data = ReadArea<platform::LargeBytes>(stream, header->DataOffset, header->DataSize, scrambled);
     if (!data)
         return std::nullopt;
     return DecodedStore{header->Magic, std::move(*entries), std::move(*data)};

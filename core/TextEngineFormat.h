@@ -30,7 +30,7 @@ inline constexpr size_t MaxTextLine = 256;
 struct DecodedStore {
     int32_t Magic = 0;
     std::vector<TTextEngineEntry> Entries;
-    std::string Data;
+    platform::LargeBytes Data;
 };
 
 // The areas of a binary store, unscrambled, or nothing when the header, the

@@ -161,6 +161,30 @@ TEST(TextEngineFile, OnlyLiveEntriesAreSavedAndLoaded) {
     EXPECT_EQ(loaded.GetValueString(0), "new");
 }
 
+// Areas of megabytes are held in memory mapped apart from the heap: growing
+// into it, compacting it and reading it back must keep every byte.
+TEST(TextEngineFile, StoreOfSeveralMegabytesGrowsSavesAndLoadsWhole) {
+    const std::string path = MakeTempFolder() + "large.dat";
+    const auto valueOf = [](int i, char fill) { return std::to_string(i) + std::string(1000, fill); };
+    constexpr int Count = 4000;
+    TTextEngine store;
+    store.New(path);
+    store.SetScrambled(true);
+    for (int i = 0; i < Count; ++i)
+        ASSERT_TRUE(store.Put(FormatIdKey(i), valueOf(i, 'a')));
+    for (int i = 0; i < Count; i += 2)
+        store.Put(FormatIdKey(i), valueOf(i, 'b'));
+    ASSERT_GT(store.DataSize(), 4 << 20) << "the replaced values are still held before the save";
+    ASSERT_TRUE(store.Save());
+
+    TTextEngine loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(path));
+    ASSERT_EQ(loaded.GetCount(), Count);
+    EXPECT_EQ(loaded.DataSize(), store.DataSize());
+    for (int i = 0; i < Count; ++i)
+        ASSERT_EQ(loaded.GetValueString(loaded.Find(FormatIdKey(i))), valueOf(i, i % 2 ? 'a' : 'b')) << i;
+}
+
 TEST(TextEngineFile, ScrambledFileMixesEachAreaWithItsPositionAndReadsBack) {
     const std::string folder = MakeTempFolder();
     SaveNew(folder + "plain.dat", Fruit);
