@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <poll.h>
@@ -289,11 +290,13 @@ TEST(MediaDatabaseCrash, KilledWriterLeavesWholeOperationsOnly) {
     ::close(progress[1]);
 
     // The child tells of every song it has added; it is killed as soon as
-    // enough have come, far from its end.
+    // enough have come, far from its end. Creating the database syncs it to
+    // disk, which a busy machine can hold up for seconds.
     int added = 0;
     pollfd readable{progress[0], POLLIN, 0};
     char buffer[64];
-    while (added < KillAfter && ::poll(&readable, 1, 10000) == 1) {
+    const int waitMs = static_cast<int>(std::chrono::milliseconds(corvane_test::kHangGuard).count());
+    while (added < KillAfter && ::poll(&readable, 1, waitMs) == 1) {
         const ssize_t got = ::read(progress[0], buffer, sizeof buffer);
         if (got <= 0)
             break;
