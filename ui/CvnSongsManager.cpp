@@ -417,7 +417,9 @@ void TCvnSongsManager::ApplyPickedTags(int32_t fileId, TCvnSongGetter& getter) {
 // ---- The workers' side --------------------------------------------------------
 
 void TCvnSongsManager::PauseAllThreads() {
-    if (FAllThreadPaused)
+    // Nested pauses (an edit inside the Options dialog's pause) only count:
+    // releasing the workers is the outermost resume's job.
+    if (FPauseDepth++ > 0)
         return;
     using enum TCvnSongsManagerPauseThreadType;
     // The view-loading and tag-reading workers are not running in this build:
@@ -435,19 +437,29 @@ void TCvnSongsManager::PauseAllThreads() {
         }
     }
     SetPickSongsThreadPauseOk(true);
+    // Only the executor's queue runs meanwhile: a general event loop would
+    // re-enter tree clicks and timers in the middle of the pause.
     if (FScanPauseIssued)
-        platform::Ui().RunUntil([this] { return FLocalMan->FileScanThreadPauseOk(); }, PauseBound);
-    FAllThreadPaused = true;
+        platform::Ui().RunUntil([this] { return ScanPauseAcknowledged(); }, PauseBound);
+}
+
+bool TCvnSongsManager::ScanPauseAcknowledged() const {
+    if (FLocalMan->FileScanThreadPauseOk())
+        return true;
+    // A scan that has ended will never acknowledge; it holds nothing either.
+    TCvnScanFileThread* scan = FLocalMan->ThreadScanAudioFiles();
+    return scan == nullptr || !scan->Running();
 }
 
 void TCvnSongsManager::ResumeAllThreads() {
-    if (!FAllThreadPaused)
+    if (FPauseDepth == 0 || --FPauseDepth > 0)
         return;
+    // Released by what was issued, not by what runs now: a worker that started
+    // meanwhile was never paused, one that was paused must always be let go.
     if (FScanPauseIssued) {
         FScanPauseIssued = false;
         FLocalMan->ResumeScan();
     }
-    FAllThreadPaused = false;
 }
 
 void TCvnSongsManager::AddToPickQueue(int32_t fileId, const std::string& path) {

@@ -139,7 +139,8 @@ public:
     void SetGUILoadThreadPauseOk(bool ok) { FGUILoadThreadPauseOk.store(ok, std::memory_order_release); }
     bool PickSongsThreadPauseOk() const { return FPickSongsThreadPauseOk.load(std::memory_order_acquire); }
     void SetPickSongsThreadPauseOk(bool ok) { FPickSongsThreadPauseOk.store(ok, std::memory_order_release); }
-    bool AllThreadPaused() const { return FAllThreadPaused; }
+    // Pauses are counted: only the outermost ResumeAllThreads releases the workers.
+    bool AllThreadPaused() const { return FPauseDepth > 0; }
     TCvnPauseThreadTypes PauseThreadTypes() const { return FPauseThreadTypes; }
     void SetPauseThreadTypes(TCvnPauseThreadTypes types) { FPauseThreadTypes = types; }
     TCvnPlayWithManager* PlayWithManager() const { return FPlayWithManager.get(); }
@@ -348,9 +349,10 @@ private:
     std::vector<std::string> FPickFiles;
     std::atomic<bool> FGUILoadThreadPauseOk{false};
     std::atomic<bool> FPickSongsThreadPauseOk{false};
-    bool FAllThreadPaused = false;
+    int FPauseDepth = 0;
     TCvnPauseThreadTypes FPauseThreadTypes = TCvnPauseThreadTypes::All();
     bool FScanPauseIssued = false;
+    bool ScanPauseAcknowledged() const;
     std::unique_ptr<TCvnShareMan> FShareMan;
     std::unique_ptr<TCvnPlayWithManager> FPlayWithManager;
     bool FDelSongWhenDelFile = true;

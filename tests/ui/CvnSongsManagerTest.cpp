@@ -483,14 +483,19 @@ TEST_F(SongsManagerViews, PlayPanelEventFiresOnEveryWriteAlsoOfTheSameValue) {
     EXPECT_EQ(fired, 3);
 }
 
-TEST_F(SongsManagerViews, PausesDoNotNestAndAResumeWithoutAPauseDoesNothing) {
+TEST_F(SongsManagerViews, PausesNestAndOnlyTheOutermostResumeReleases) {
     FManager.ResumeAllThreads();
     EXPECT_FALSE(FManager.AllThreadPaused());
     FManager.PauseAllThreads();
     FManager.PauseAllThreads();
-    EXPECT_TRUE(FManager.AllThreadPaused());
+    FManager.ResumeAllThreads();
+    EXPECT_TRUE(FManager.AllThreadPaused()) << "an inner resume released the outer pause";
     FManager.ResumeAllThreads();
     EXPECT_FALSE(FManager.AllThreadPaused());
+    FManager.ResumeAllThreads();
+    FManager.PauseAllThreads();
+    EXPECT_TRUE(FManager.AllThreadPaused()) << "an unmatched resume left the count below zero";
+    FManager.ResumeAllThreads();
 }
 
 } // namespace
