@@ -14,9 +14,12 @@
 #include "platform/DebugLog.h"
 #include "platform/LegacyText.h"
 #include "platform/TextParsing.h"
+#include "ui/CvnPickSongsThread.h"
 #include "ui/CvnSongsManSelectedSource.h"
 #include "ui/FlagScope.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 
@@ -27,6 +30,12 @@ const char* const PickSongsFileName = "PickSongs.dat";
 constexpr uint64_t MaxPickQueueBytes = 256ULL * 1024 * 1024;
 // Longest the user-interface thread waits for the workers to acknowledge a pause.
 constexpr std::chrono::milliseconds PauseBound{10000};
+// The artists view is refreshed for the tag-reading worker at most this often.
+constexpr std::chrono::milliseconds PickRefreshGap{500};
+
+bool HoldsLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 bool FileExists(const std::string& path) {
     std::error_code error;
@@ -39,10 +48,12 @@ TCvnSongsManager::TCvnSongsManager(std::unique_ptr<TCvnPlayWithManager> playWith
     : FShareMan(std::make_unique<TCvnShareMan>()),
       FPlayWithManager(playWith ? std::move(playWith) : std::make_unique<TCvnPlayWithManager>()),
       FSelectedSource(std::make_unique<TCvnSongsManSelectedSource>(this)) {
+    FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
     FPlayWithManager->SetPlayWithType(TCvnPlayWithType::pwtWinamp);
 }
 
 TCvnSongsManager::~TCvnSongsManager() {
+    StopWorkerThreads();
     // The library outlives the manager in the main window: unhook its events.
     SetLocalMan(nullptr);
 }
@@ -436,15 +447,32 @@ void TCvnSongsManager::PauseAllThreads() {
             FLocalMan->SetFileScanThreadPauseOk(true);
         }
     }
-    SetPickSongsThreadPauseOk(true);
-    // Only the executor's queue runs meanwhile: a general event loop would
-    // re-enter tree clicks and timers in the middle of the pause.
-    if (FScanPauseIssued)
-        platform::Ui().RunUntil([this] { return ScanPauseAcknowledged(); }, PauseBound);
+    RequestPickPause();
+    // Only the executor's queue runs meanwhile (it carries the workers'
+    // hand-offs): a general event loop would re-enter tree clicks and timers
+    // in the middle of the pause.
+    platform::Ui().RunUntil([this] { return ScanPauseAcknowledged() && PickPauseAcknowledged(); },
+                            PauseBound);
+}
+
+void TCvnSongsManager::RequestPickPause() {
+    FPickPauseIssued = false;
+    SetPickSongsThreadPauseOk(false);
+    const bool takesPart = FPauseThreadTypes.Contains(TCvnSongsManagerPauseThreadType::ptPickSongs);
+    if (takesPart && FPickThread && FPickThread->Running()) {
+        FPickThread->SetPauseRequested(true);
+        FPickPauseIssued = true;
+    } else {
+        SetPickSongsThreadPauseOk(true);
+    }
+}
+
+bool TCvnSongsManager::PickPauseAcknowledged() const {
+    return PickSongsThreadPauseOk() || !FPickThread || !FPickThread->Running();
 }
 
 bool TCvnSongsManager::ScanPauseAcknowledged() const {
-    if (FLocalMan->FileScanThreadPauseOk())
+    if (!FScanPauseIssued || FLocalMan->FileScanThreadPauseOk())
         return true;
     // A scan that has ended will never acknowledge; it holds nothing either.
     TCvnScanFileThread* scan = FLocalMan->ThreadScanAudioFiles();
@@ -460,9 +488,16 @@ void TCvnSongsManager::ResumeAllThreads() {
         FScanPauseIssued = false;
         FLocalMan->ResumeScan();
     }
+    if (FPickPauseIssued) {
+        FPickPauseIssued = false;
+        if (FPickThread)
+            FPickThread->SetPauseRequested(false);
+    }
 }
 
 void TCvnSongsManager::AddToPickQueue(int32_t fileId, const std::string& path) {
+    if (HoldsLineBreak(path))
+        return;
     std::lock_guard lock(FPickFilesLock);
     FPickFiles.insert(FPickFiles.begin(), FormatIdKey(fileId) + std::string(FieldSeparator) + path);
 }
@@ -476,7 +511,8 @@ void TCvnSongsManager::LoadPickQueue() {
         return;
     std::vector<std::string> lines;
     for (std::string_view line : platform::SplitLines(*text))
-        lines.emplace_back(line);
+        if (ParsePickEntry(line))
+            lines.emplace_back(line);
     std::lock_guard lock(FPickFilesLock);
     FPickFiles = std::move(lines);
 }
@@ -489,4 +525,74 @@ bool TCvnSongsManager::SavePickQueue() const {
             text += line + "\r\n";
     }
     return platform::WriteFileAtomically(FWorkPath + PickSongsFileName, text);
+}
+
+void TCvnSongsManager::DeletePickQueueFile() const {
+    std::error_code error;
+    std::filesystem::remove(FWorkPath + PickSongsFileName, error);
+}
+
+std::optional<std::string> TCvnSongsManager::PickQueueHead() const {
+    std::lock_guard lock(FPickFilesLock);
+    if (FPickFiles.empty())
+        return std::nullopt;
+    return FPickFiles.front();
+}
+
+void TCvnSongsManager::RemovePickEntry(const std::string& entry) {
+    std::lock_guard lock(FPickFilesLock);
+    const auto found = std::find(FPickFiles.begin(), FPickFiles.end(), entry);
+    if (found != FPickFiles.end())
+        FPickFiles.erase(found);
+}
+
+void TCvnSongsManager::ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter) {
+    ApplyPickedTags(fileId, getter);
+    RemovePickEntry(entry);
+    --FPickCountdown;
+    AddPickedSongToArtistsView(fileId, getter);
+    if (IsShowing(TCvnCatalogShowType::mstMyArtists)) {
+        const bool queueEmpty = !PickQueueHead().has_value();
+        const auto now = std::chrono::steady_clock::now();
+        const bool due = FPickCountdown <= 0 && now - FLastPickRefresh >= PickRefreshGap;
+        if (due || queueEmpty) {
+            FLastPickRefresh = now;
+            RefreshViewKeepTop();
+            if (!queueEmpty)
+                SavePickQueue();
+        }
+    }
+    if (FPickCountdown <= 0)
+        FPickCountdown = PickRefreshEvery;
+}
+
+void TCvnSongsManager::StopWorkerThreads() {
+    if (FPickThread && !FPickThread->Suspended()) {
+        FPickThread->Terminate();
+        FPickThread->WaitFor();
+    }
+}
+
+void TCvnSongsManager::RestartPickThread() {
+    StopWorkerThreads();
+    FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
+    if (FLocalMan != nullptr)
+        FLocalMan->StopScan();
+}
+
+std::optional<TCvnPickEntry> ParsePickEntry(std::string_view entry) {
+    const size_t separator = entry.find(FieldSeparator);
+    if (separator == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view idText = entry.substr(0, separator);
+    TCvnPickEntry parsed;
+    const auto [end, error] = std::from_chars(idText.data(), idText.data() + idText.size(), parsed.FileId);
+    if (error != std::errc() || end != idText.data() + idText.size() || parsed.FileId <= 0)
+        return std::nullopt;
+    std::string_view rest = entry.substr(separator + FieldSeparator.size());
+    rest = rest.substr(0, rest.find(FieldSeparator));
+    if (rest.empty())
+        return std::nullopt;
+    parsed.Path = std::string(rest);
+    return parsed;
 }
