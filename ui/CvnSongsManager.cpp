@@ -498,8 +498,22 @@ void TCvnSongsManager::ResumeAllThreads() {
 void TCvnSongsManager::AddToPickQueue(int32_t fileId, const std::string& path) {
     if (HoldsLineBreak(path))
         return;
-    std::lock_guard lock(FPickFilesLock);
-    FPickFiles.insert(FPickFiles.begin(), FormatIdKey(fileId) + std::string(FieldSeparator) + path);
+    {
+        std::lock_guard lock(FPickFilesLock);
+        FPickFiles.insert(FPickFiles.begin(), FormatIdKey(fileId) + std::string(FieldSeparator) + path);
+    }
+    ResumePickThread();
+}
+
+void TCvnSongsManager::ResumePickThread() {
+    if (!FPickThread || !FPickThread->Suspended())
+        return;
+    // A worker started inside a held pause starts paused: the pause covers it.
+    if (FPauseDepth > 0 && FPauseThreadTypes.Contains(TCvnSongsManagerPauseThreadType::ptPickSongs)) {
+        FPickThread->SetPauseRequested(true);
+        FPickPauseIssued = true;
+    }
+    FPickThread->Resume();
 }
 
 void TCvnSongsManager::LoadPickQueue() {
@@ -513,8 +527,11 @@ void TCvnSongsManager::LoadPickQueue() {
     for (std::string_view line : platform::SplitLines(*text))
         if (ParsePickEntry(line))
             lines.emplace_back(line);
-    std::lock_guard lock(FPickFilesLock);
-    FPickFiles = std::move(lines);
+    {
+        std::lock_guard lock(FPickFilesLock);
+        FPickFiles = std::move(lines);
+    }
+    ResumePickThread();
 }
 
 bool TCvnSongsManager::SavePickQueue() const {

@@ -301,9 +301,11 @@ public:
     // tag-reading worker to pause and waits (bounded) for each to acknowledge.
     void PauseAllThreads();
     void ResumeAllThreads();
-    // A path holding CR or LF is not queued: it could not be saved as one line.
+    // Starts the tag-reading worker when it has not started yet. A path
+    // holding CR or LF is not queued: it could not be saved as one line.
     void AddToPickQueue(int32_t fileId, const std::string& path);
-    // Replaces the queue with WorkPath + "PickSongs.dat"; malformed lines are skipped.
+    // Replaces the queue with WorkPath + "PickSongs.dat" and starts the worker;
+    // malformed lines are skipped.
     void LoadPickQueue();
     // Writes the queue to WorkPath + "PickSongs.dat"; false when it could not be written.
     bool SavePickQueue() const;
@@ -391,6 +393,7 @@ private:
     bool ScanPauseAcknowledged() const;
     bool PickPauseAcknowledged() const;
     void RequestPickPause();
+    void ResumePickThread();
     std::unique_ptr<TCvnShareMan> FShareMan;
     std::unique_ptr<TCvnPlayWithManager> FPlayWithManager;
     bool FDelSongWhenDelFile = true;

@@ -54,9 +54,13 @@ protected:
 };
 
 TEST_F(PickSongsThread, TheLastQueuedFileIsIdentifiedFirst) {
+    // Queued inside a pause, which also holds the worker the first entry starts.
+    FManager.PauseAllThreads();
     const Queued a = Queue("a.mp3");
     const Queued b = Queue("b.mp3");
-    FManager.PickThread()->Resume();
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(TestUi().PendingCount(), 0U) << "a worker started inside a pause was not paused";
+    FManager.ResumeAllThreads();
     ASSERT_TRUE(HandOffPending());
     TestUi().RunPending();
     EXPECT_EQ(FManager.PickFiles(), std::vector<std::string>{a.Entry()});
@@ -67,7 +71,6 @@ TEST_F(PickSongsThread, TheLastQueuedFileIsIdentifiedFirst) {
 
 TEST_F(PickSongsThread, AFileQueuedDuringAnIdentificationStaysQueuedAndIsIdentifiedToo) {
     const Queued a = Queue("a.mp3");
-    FManager.PickThread()->Resume();
     ASSERT_TRUE(HandOffPending());
     const Queued b = Queue("b.mp3"); // now in front of the entry being identified
     TestUi().RunPending();
@@ -116,9 +119,10 @@ TEST_F(PickSongsThread, QueueIsSavedAfterTheEighthFileOnlyInTheArtistsView) {
         FManager.RestartPickThread();
         std::filesystem::remove(QueuePath());
         Show(view);
+        FManager.PauseAllThreads();
         for (int i = 0; i < 9; ++i)
             Queue(std::to_string(static_cast<int>(view)) + "-" + std::to_string(i) + ".mp3");
-        FManager.PickThread()->Resume();
+        FManager.ResumeAllThreads();
         for (int handed = 1; handed <= 8; ++handed) {
             ASSERT_TRUE(HandOffPending());
             TestUi().RunPending();
@@ -138,7 +142,6 @@ TEST_F(PickSongsThread, PausesNeverHang) {
 
     // While a hand-off is pending: the wait runs it, then the worker acknowledges.
     const Queued a = Queue("a.mp3");
-    FManager.PickThread()->Resume();
     ASSERT_TRUE(HandOffPending());
     FManager.PauseAllThreads();
     EXPECT_TRUE(FManager.PickSongsThreadPauseOk());
@@ -160,12 +163,15 @@ TEST_F(PickSongsThread, QueueFileLinesAreCheckedAndNamesWithLineBreaksAreNotQueu
     const std::string sep(FieldSeparator);
     corvane_test::WriteFile(QueuePath(), "00000002" + sep + "/m/b.mp3\n" + "junk line\r\n" + "x1" + sep +
                                              "/m/c.mp3\r\n" + "00000001" + sep + "/m/a.mp3\r\n");
+    // Held, so the started worker does not drop the missing files meanwhile.
+    FManager.PauseAllThreads();
     FManager.LoadPickQueue();
     EXPECT_EQ(FManager.PickFiles(),
               (std::vector<std::string>{"00000002" + sep + "/m/b.mp3", "00000001" + sep + "/m/a.mp3"}));
     FManager.AddToPickQueue(3, "/m/two\nlines.mp3");
     FManager.AddToPickQueue(4, "/m/two\rlines.mp3");
     EXPECT_EQ(FManager.PickFiles().size(), 2U);
+    FManager.ResumeAllThreads();
 }
 
 } // namespace
