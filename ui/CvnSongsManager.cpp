@@ -14,9 +14,12 @@
 #include "platform/DebugLog.h"
 #include "platform/LegacyText.h"
 #include "platform/TextParsing.h"
+#include "ui/CvnPickSongsThread.h"
 #include "ui/CvnSongsManSelectedSource.h"
 #include "ui/FlagScope.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 
@@ -27,6 +30,12 @@ const char* const PickSongsFileName = "PickSongs.dat";
 constexpr uint64_t MaxPickQueueBytes = 256ULL * 1024 * 1024;
 // Longest the user-interface thread waits for the workers to acknowledge a pause.
 constexpr std::chrono::milliseconds PauseBound{10000};
+// The artists view is refreshed for the tag-reading worker at most this often.
+constexpr std::chrono::milliseconds PickRefreshGap{500};
+
+bool HoldsLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
 
 bool FileExists(const std::string& path) {
     std::error_code error;
@@ -39,10 +48,12 @@ TCvnSongsManager::TCvnSongsManager(std::unique_ptr<TCvnPlayWithManager> playWith
     : FShareMan(std::make_unique<TCvnShareMan>()),
       FPlayWithManager(playWith ? std::move(playWith) : std::make_unique<TCvnPlayWithManager>()),
       FSelectedSource(std::make_unique<TCvnSongsManSelectedSource>(this)) {
+    FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
     FPlayWithManager->SetPlayWithType(TCvnPlayWithType::pwtWinamp);
 }
 
 TCvnSongsManager::~TCvnSongsManager() {
+    StopWorkerThreads();
     // The library outlives the manager in the main window: unhook its events.
     SetLocalMan(nullptr);
 }
@@ -417,7 +428,9 @@ void TCvnSongsManager::ApplyPickedTags(int32_t fileId, TCvnSongGetter& getter) {
 // ---- The workers' side --------------------------------------------------------
 
 void TCvnSongsManager::PauseAllThreads() {
-    if (FAllThreadPaused)
+    // Nested pauses (an edit inside the Options dialog's pause) only count:
+    // releasing the workers is the outermost resume's job.
+    if (FPauseDepth++ > 0)
         return;
     using enum TCvnSongsManagerPauseThreadType;
     // The view-loading and tag-reading workers are not running in this build:
@@ -434,25 +447,73 @@ void TCvnSongsManager::PauseAllThreads() {
             FLocalMan->SetFileScanThreadPauseOk(true);
         }
     }
-    SetPickSongsThreadPauseOk(true);
-    if (FScanPauseIssued)
-        platform::Ui().RunUntil([this] { return FLocalMan->FileScanThreadPauseOk(); }, PauseBound);
-    FAllThreadPaused = true;
+    RequestPickPause();
+    // Only the executor's queue runs meanwhile (it carries the workers'
+    // hand-offs): a general event loop would re-enter tree clicks and timers
+    // in the middle of the pause.
+    platform::Ui().RunUntil([this] { return ScanPauseAcknowledged() && PickPauseAcknowledged(); },
+                            PauseBound);
+}
+
+void TCvnSongsManager::RequestPickPause() {
+    FPickPauseIssued = false;
+    SetPickSongsThreadPauseOk(false);
+    const bool takesPart = FPauseThreadTypes.Contains(TCvnSongsManagerPauseThreadType::ptPickSongs);
+    if (takesPart && FPickThread && FPickThread->Running()) {
+        FPickThread->SetPauseRequested(true);
+        FPickPauseIssued = true;
+    } else {
+        SetPickSongsThreadPauseOk(true);
+    }
+}
+
+bool TCvnSongsManager::PickPauseAcknowledged() const {
+    return PickSongsThreadPauseOk() || !FPickThread || !FPickThread->Running();
+}
+
+bool TCvnSongsManager::ScanPauseAcknowledged() const {
+    if (!FScanPauseIssued || FLocalMan->FileScanThreadPauseOk())
+        return true;
+    // A scan that has ended will never acknowledge; it holds nothing either.
+    TCvnScanFileThread* scan = FLocalMan->ThreadScanAudioFiles();
+    return scan == nullptr || !scan->Running();
 }
 
 void TCvnSongsManager::ResumeAllThreads() {
-    if (!FAllThreadPaused)
+    if (FPauseDepth == 0 || --FPauseDepth > 0)
         return;
+    // Released by what was issued, not by what runs now: a worker that started
+    // meanwhile was never paused, one that was paused must always be let go.
     if (FScanPauseIssued) {
         FScanPauseIssued = false;
         FLocalMan->ResumeScan();
     }
-    FAllThreadPaused = false;
+    if (FPickPauseIssued) {
+        FPickPauseIssued = false;
+        if (FPickThread)
+            FPickThread->SetPauseRequested(false);
+    }
 }
 
 void TCvnSongsManager::AddToPickQueue(int32_t fileId, const std::string& path) {
-    std::lock_guard lock(FPickFilesLock);
-    FPickFiles.insert(FPickFiles.begin(), FormatIdKey(fileId) + std::string(FieldSeparator) + path);
+    if (HoldsLineBreak(path))
+        return;
+    {
+        std::lock_guard lock(FPickFilesLock);
+        FPickFiles.insert(FPickFiles.begin(), FormatIdKey(fileId) + std::string(FieldSeparator) + path);
+    }
+    ResumePickThread();
+}
+
+void TCvnSongsManager::ResumePickThread() {
+    if (!FPickThread || !FPickThread->Suspended())
+        return;
+    // A worker started inside a held pause starts paused: the pause covers it.
+    if (FPauseDepth > 0 && FPauseThreadTypes.Contains(TCvnSongsManagerPauseThreadType::ptPickSongs)) {
+        FPickThread->SetPauseRequested(true);
+        FPickPauseIssued = true;
+    }
+    FPickThread->Resume();
 }
 
 void TCvnSongsManager::LoadPickQueue() {
@@ -464,9 +525,13 @@ void TCvnSongsManager::LoadPickQueue() {
         return;
     std::vector<std::string> lines;
     for (std::string_view line : platform::SplitLines(*text))
-        lines.emplace_back(line);
-    std::lock_guard lock(FPickFilesLock);
-    FPickFiles = std::move(lines);
+        if (ParsePickEntry(line))
+            lines.emplace_back(line);
+    {
+        std::lock_guard lock(FPickFilesLock);
+        FPickFiles = std::move(lines);
+    }
+    ResumePickThread();
 }
 
 bool TCvnSongsManager::SavePickQueue() const {
@@ -477,4 +542,74 @@ bool TCvnSongsManager::SavePickQueue() const {
             text += line + "\r\n";
     }
     return platform::WriteFileAtomically(FWorkPath + PickSongsFileName, text);
+}
+
+void TCvnSongsManager::DeletePickQueueFile() const {
+    std::error_code error;
+    std::filesystem::remove(FWorkPath + PickSongsFileName, error);
+}
+
+std::optional<std::string> TCvnSongsManager::PickQueueHead() const {
+    std::lock_guard lock(FPickFilesLock);
+    if (FPickFiles.empty())
+        return std::nullopt;
+    return FPickFiles.front();
+}
+
+void TCvnSongsManager::RemovePickEntry(const std::string& entry) {
+    std::lock_guard lock(FPickFilesLock);
+    const auto found = std::find(FPickFiles.begin(), FPickFiles.end(), entry);
+    if (found != FPickFiles.end())
+        FPickFiles.erase(found);
+}
+
+void TCvnSongsManager::ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter) {
+    ApplyPickedTags(fileId, getter);
+    RemovePickEntry(entry);
+    --FPickCountdown;
+    AddPickedSongToArtistsView(fileId, getter);
+    if (IsShowing(TCvnCatalogShowType::mstMyArtists)) {
+        const bool queueEmpty = !PickQueueHead().has_value();
+        const auto now = std::chrono::steady_clock::now();
+        const bool due = FPickCountdown <= 0 && now - FLastPickRefresh >= PickRefreshGap;
+        if (due || queueEmpty) {
+            FLastPickRefresh = now;
+            RefreshViewKeepTop();
+            if (!queueEmpty)
+                SavePickQueue();
+        }
+    }
+    if (FPickCountdown <= 0)
+        FPickCountdown = PickRefreshEvery;
+}
+
+void TCvnSongsManager::StopWorkerThreads() {
+    if (FPickThread && !FPickThread->Suspended()) {
+        FPickThread->Terminate();
+        FPickThread->WaitFor();
+    }
+}
+
+void TCvnSongsManager::RestartPickThread() {
+    StopWorkerThreads();
+    FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
+    if (FLocalMan != nullptr)
+        FLocalMan->StopScan();
+}
+
+std::optional<TCvnPickEntry> ParsePickEntry(std::string_view entry) {
+    const size_t separator = entry.find(FieldSeparator);
+    if (separator == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view idText = entry.substr(0, separator);
+    TCvnPickEntry parsed;
+    const auto [end, error] = std::from_chars(idText.data(), idText.data() + idText.size(), parsed.FileId);
+    if (error != std::errc() || end != idText.data() + idText.size() || parsed.FileId <= 0)
+        return std::nullopt;
+    std::string_view rest = entry.substr(separator + FieldSeparator.size());
+    rest = rest.substr(0, rest.find(FieldSeparator));
+    if (rest.empty())
+        return std::nullopt;
+    parsed.Path = std::string(rest);
+    return parsed;
 }

@@ -7,10 +7,12 @@
 #include "platform/UiExecutor.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +22,7 @@ class TCvnLocalManager;
 class TCvnMediaCenter;
 class TCvnMyHabitsManager;
 class TCvnNotifyMan;
+class TCvnPickSongsThread;
 class TCvnPlayWithManager;
 class TCvnPlaylistManager;
 class TCvnShareMan;
@@ -32,6 +35,15 @@ class TCvnUltraPlaylistItem;
 class TCvnUltraTreeShow;
 class TCvnUltraTreeShowAlbum;
 class TCvnUltraTreeShowArtist;
+
+// One entry of the tag-reading queue: FormatIdKey(FileId), the field
+// separator, the full path.
+struct TCvnPickEntry {
+    int32_t FileId = 0;
+    std::string Path;
+};
+// Empty for an entry without a separator, a non-decimal or non-positive id, or an empty path.
+std::optional<TCvnPickEntry> ParsePickEntry(std::string_view entry);
 class TCvnUltraTreeShowDirectory;
 class TCvnUltraTreeShowSong;
 class TCvnUltraTreeShowFile;
@@ -139,7 +151,8 @@ public:
     void SetGUILoadThreadPauseOk(bool ok) { FGUILoadThreadPauseOk.store(ok, std::memory_order_release); }
     bool PickSongsThreadPauseOk() const { return FPickSongsThreadPauseOk.load(std::memory_order_acquire); }
     void SetPickSongsThreadPauseOk(bool ok) { FPickSongsThreadPauseOk.store(ok, std::memory_order_release); }
-    bool AllThreadPaused() const { return FAllThreadPaused; }
+    // Pauses are counted: only the outermost ResumeAllThreads releases the workers.
+    bool AllThreadPaused() const { return FPauseDepth > 0; }
     TCvnPauseThreadTypes PauseThreadTypes() const { return FPauseThreadTypes; }
     void SetPauseThreadTypes(TCvnPauseThreadTypes types) { FPauseThreadTypes = types; }
     TCvnPlayWithManager* PlayWithManager() const { return FPlayWithManager.get(); }
@@ -284,14 +297,35 @@ public:
     TTreeNode* TreeNodeOf(const TCvnUltraTreeShowDirectory* dir) const;
     TTreeNode* TreeNodeOf(const TCvnUltraTreeShowArtist* artist) const;
 
-    // The worker side, kept minimal until the workers exist: the pause
-    // protocol (the scan is the only worker that can run), the pick queue.
+    // The pause protocol: asks the view-loading worker, the scan and the
+    // tag-reading worker to pause and waits (bounded) for each to acknowledge.
     void PauseAllThreads();
     void ResumeAllThreads();
+    // Starts the tag-reading worker when it has not started yet. A path
+    // holding CR or LF is not queued: it could not be saved as one line.
     void AddToPickQueue(int32_t fileId, const std::string& path);
+    // Replaces the queue with WorkPath + "PickSongs.dat" and starts the worker;
+    // malformed lines are skipped.
     void LoadPickQueue();
     // Writes the queue to WorkPath + "PickSongs.dat"; false when it could not be written.
     bool SavePickQueue() const;
+    void DeletePickQueueFile() const;
+
+    // The tag-reading worker; made suspended with the manager.
+    TCvnPickSongsThread* PickThread() const { return FPickThread.get(); }
+    // Terminates the started workers and waits for them to end.
+    void StopWorkerThreads();
+    // Ends the tag-reading worker and makes a new, suspended one.
+    void RestartPickThread();
+
+    // For the tag-reading worker (any thread): the queue's head, and removing
+    // exactly the entry it took (another may have been queued in front).
+    std::optional<std::string> PickQueueHead() const;
+    void RemovePickEntry(const std::string& entry);
+    // User-interface thread: the worker's identified song into the library and
+    // the artists view; every 8th file (at most every 500 ms) and when the queue
+    // runs empty the artists view is refreshed and the queue saved.
+    void ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter);
 
 private:
     void Debug(const std::string& line) const;
@@ -348,9 +382,18 @@ private:
     std::vector<std::string> FPickFiles;
     std::atomic<bool> FGUILoadThreadPauseOk{false};
     std::atomic<bool> FPickSongsThreadPauseOk{false};
-    bool FAllThreadPaused = false;
+    int FPauseDepth = 0;
+    bool FPickPauseIssued = false;
+    std::unique_ptr<TCvnPickSongsThread> FPickThread;
+    static constexpr int PickRefreshEvery = 8;
+    int FPickCountdown = PickRefreshEvery;
+    std::chrono::steady_clock::time_point FLastPickRefresh{};
     TCvnPauseThreadTypes FPauseThreadTypes = TCvnPauseThreadTypes::All();
     bool FScanPauseIssued = false;
+    bool ScanPauseAcknowledged() const;
+    bool PickPauseAcknowledged() const;
+    void RequestPickPause();
+    void ResumePickThread();
     std::unique_ptr<TCvnShareMan> FShareMan;
     std::unique_ptr<TCvnPlayWithManager> FPlayWithManager;
     bool FDelSongWhenDelFile = true;

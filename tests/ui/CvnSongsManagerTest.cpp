@@ -215,6 +215,7 @@ TEST_F(SongsManagerViews, ScannedBatchQueuesEveryFileOutsideTheFoldersViewAndOnl
 TEST_F(SongsManagerViews, PostedBatchWaitsForTheUserInterfaceThread) {
     Show(mstMyArtists);
     const int32_t fileId = AddFile("pop", "a.mp3");
+    const PauseScope held(FManager); // keeps the tag-reading worker off the queued file
 
     FManager.PostScannedFiles({true, Music("pop"), {"a.mp3"}});
     EXPECT_EQ(FTree.ChildCount(FManager.MyFoldersNode()), 0);
@@ -461,6 +462,7 @@ TEST_F(SongsManagerViews, NowPlayingSurvivesSaveAndLoadIntoListAndControl) {
 }
 
 TEST_F(SongsManagerViews, PickQueueSurvivesSaveAndLoad) {
+    const PauseScope held(FManager); // the queued files do not exist: a running worker drops them
     FManager.AddToPickQueue(1, "/music/a.mp3");
     FManager.AddToPickQueue(2, "/music/b.mp3");
     ASSERT_TRUE(FManager.SavePickQueue());
@@ -469,6 +471,7 @@ TEST_F(SongsManagerViews, PickQueueSurvivesSaveAndLoad) {
         std::make_unique<TCvnWinampAPI>(std::make_unique<corvane_test::FakeWinampTransport>(),
                                         "SongsManagerTestOther" + std::to_string(::getpid()))));
     other.SetWorkPath(FWork);
+    const PauseScope otherHeld(other);
     other.LoadPickQueue();
     EXPECT_EQ(other.PickFiles(), FManager.PickFiles());
     EXPECT_EQ(FManager.PickFiles().front(), "00000002" + std::string(FieldSeparator) + "/music/b.mp3");
@@ -483,14 +486,19 @@ TEST_F(SongsManagerViews, PlayPanelEventFiresOnEveryWriteAlsoOfTheSameValue) {
     EXPECT_EQ(fired, 3);
 }
 
-TEST_F(SongsManagerViews, PausesDoNotNestAndAResumeWithoutAPauseDoesNothing) {
+TEST_F(SongsManagerViews, PausesNestAndOnlyTheOutermostResumeReleases) {
     FManager.ResumeAllThreads();
     EXPECT_FALSE(FManager.AllThreadPaused());
     FManager.PauseAllThreads();
     FManager.PauseAllThreads();
-    EXPECT_TRUE(FManager.AllThreadPaused());
+    FManager.ResumeAllThreads();
+    EXPECT_TRUE(FManager.AllThreadPaused()) << "an inner resume released the outer pause";
     FManager.ResumeAllThreads();
     EXPECT_FALSE(FManager.AllThreadPaused());
+    FManager.ResumeAllThreads();
+    FManager.PauseAllThreads();
+    EXPECT_TRUE(FManager.AllThreadPaused()) << "an unmatched resume left the count below zero";
+    FManager.ResumeAllThreads();
 }
 
 } // namespace

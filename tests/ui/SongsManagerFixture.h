@@ -21,6 +21,18 @@
 
 namespace ui_test {
 
+// Holds the manager's workers paused for a scope.
+class PauseScope {
+public:
+    explicit PauseScope(TCvnSongsManager& manager) : FManager(manager) { FManager.PauseAllThreads(); }
+    ~PauseScope() { FManager.ResumeAllThreads(); }
+    PauseScope(const PauseScope&) = delete;
+    PauseScope& operator=(const PauseScope&) = delete;
+
+private:
+    TCvnSongsManager& FManager;
+};
+
 // A songs manager over the real catalogue in a fresh work path, a fake tree
 // with the program's roots, and a real browser.
 class SongsManagerFixture : public WidgetTest {

@@ -1,0 +1,178 @@
+#include "ui/CvnPickSongsThread.h"
+
+#include "SongsManagerFixture.h"
+#include "core/CvnUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace ui_test {
+namespace {
+
+using namespace std::chrono_literals;
+using corvane_test::TestUi;
+
+constexpr auto Bound = 5000ms;
+
+class PickSongsThread : public SongsManagerFixture {
+protected:
+    struct Queued {
+        int32_t id;
+        std::string path;
+        std::string Entry() const { return FormatIdKey(id) + std::string(FieldSeparator) + path; }
+    };
+
+    Queued Queue(const std::string& name) {
+        const int32_t id = AddFile("pick", name);
+        const Queued queued{id, Music("pick") + name};
+        FManager.AddToPickQueue(queued.id, queued.path);
+        return queued;
+    }
+    // Waits (without running it) until the worker has handed a song over.
+    static bool HandOffPending() {
+        const auto deadline = std::chrono::steady_clock::now() + Bound;
+        while (TestUi().PendingCount() == 0) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+    bool QueueRunsEmpty() {
+        return TestUi().RunUntil([this] { return FManager.PickFiles().empty(); }, Bound);
+    }
+    std::string QueuePath() const { return FWork + "PickSongs.dat"; }
+    bool QueueFileExists() const { return std::filesystem::exists(QueuePath()); }
+    int32_t SongsOf(int32_t fileId) {
+        std::vector<int32_t> ids;
+        Library().GetSongIdsOfFile(fileId, ids);
+        return static_cast<int32_t>(ids.size());
+    }
+};
+
+TEST_F(PickSongsThread, TheLastQueuedFileIsIdentifiedFirst) {
+    // Queued inside a pause, which also holds the worker the first entry starts.
+    FManager.PauseAllThreads();
+    const Queued a = Queue("a.mp3");
+    const Queued b = Queue("b.mp3");
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(TestUi().PendingCount(), 0U) << "a worker started inside a pause was not paused";
+    FManager.ResumeAllThreads();
+    ASSERT_TRUE(HandOffPending());
+    TestUi().RunPending();
+    EXPECT_EQ(FManager.PickFiles(), std::vector<std::string>{a.Entry()});
+    EXPECT_EQ(SongsOf(b.id), 1);
+    ASSERT_TRUE(QueueRunsEmpty());
+    EXPECT_EQ(SongsOf(a.id), 1);
+}
+
+TEST_F(PickSongsThread, AFileQueuedDuringAnIdentificationStaysQueuedAndIsIdentifiedToo) {
+    const Queued a = Queue("a.mp3");
+    ASSERT_TRUE(HandOffPending());
+    const Queued b = Queue("b.mp3"); // now in front of the entry being identified
+    TestUi().RunPending();
+    EXPECT_EQ(FManager.PickFiles(), std::vector<std::string>{b.Entry()})
+        << "removed the head, not its own entry";
+    ASSERT_TRUE(QueueRunsEmpty());
+    EXPECT_EQ(SongsOf(a.id), 1);
+    EXPECT_EQ(SongsOf(b.id), 1);
+}
+
+TEST_F(PickSongsThread, StopWhilePausedSavesExactlyTheEntriesLeftInOrder) {
+    FManager.PickThread()->Resume();
+    FManager.PauseAllThreads();
+    EXPECT_TRUE(FManager.PickSongsThreadPauseOk());
+    const Queued a = Queue("a.mp3");
+    const Queued b = Queue("b.mp3");
+    const Queued c = Queue("c.mp3");
+    FManager.StopWorkerThreads();
+    FManager.ResumeAllThreads();
+    EXPECT_FALSE(FManager.PickThread()->Running());
+    EXPECT_EQ(corvane_test::ReadFile(QueuePath()),
+              c.Entry() + "\r\n" + b.Entry() + "\r\n" + a.Entry() + "\r\n");
+}
+
+TEST_F(PickSongsThread, StopWithAnEmptyQueueDeletesTheQueueFile) {
+    corvane_test::WriteFile(QueuePath(), "stale\r\n");
+    FManager.PickThread()->Resume();
+    FManager.StopWorkerThreads();
+    EXPECT_FALSE(QueueFileExists());
+}
+
+TEST_F(PickSongsThread, AThreadThatNeverStartedLeavesTheQueueFileAlone) {
+    corvane_test::WriteFile(QueuePath(), "kept\r\n");
+    FManager.RestartPickThread();
+    { const TCvnPickSongsThread discarded(FManager); }
+    EXPECT_TRUE(QueueFileExists());
+    EXPECT_TRUE(FManager.PickThread()->Suspended());
+}
+
+// The artists view is refreshed and the queue saved after the 8th file; the
+// folders view is left alone while the worker goes through the queue.
+TEST_F(PickSongsThread, QueueIsSavedAfterTheEighthFileOnlyInTheArtistsView) {
+    for (const TCvnCatalogShowType view :
+         {TCvnCatalogShowType::mstMyArtists, TCvnCatalogShowType::mstMyFolders}) {
+        SCOPED_TRACE(view == TCvnCatalogShowType::mstMyArtists ? "artists view" : "folders view");
+        FManager.RestartPickThread();
+        std::filesystem::remove(QueuePath());
+        Show(view);
+        FManager.PauseAllThreads();
+        for (int i = 0; i < 9; ++i)
+            Queue(std::to_string(static_cast<int>(view)) + "-" + std::to_string(i) + ".mp3");
+        FManager.ResumeAllThreads();
+        for (int handed = 1; handed <= 8; ++handed) {
+            ASSERT_TRUE(HandOffPending());
+            TestUi().RunPending();
+            const bool saved = QueueFileExists();
+            EXPECT_EQ(saved, view == TCvnCatalogShowType::mstMyArtists && handed == 8)
+                << "after file " << handed;
+        }
+        ASSERT_TRUE(QueueRunsEmpty());
+    }
+}
+
+TEST_F(PickSongsThread, PausesNeverHang) {
+    // Before the worker starts: acknowledged at once.
+    FManager.PauseAllThreads();
+    EXPECT_TRUE(FManager.PickSongsThreadPauseOk());
+    FManager.ResumeAllThreads();
+
+    // While a hand-off is pending: the wait runs it, then the worker acknowledges.
+    const Queued a = Queue("a.mp3");
+    ASSERT_TRUE(HandOffPending());
+    FManager.PauseAllThreads();
+    EXPECT_TRUE(FManager.PickSongsThreadPauseOk());
+    EXPECT_EQ(SongsOf(a.id), 1);
+
+    // Nested: the inner resume keeps the worker paused.
+    FManager.PauseAllThreads();
+    const Queued b = Queue("b.mp3");
+    FManager.ResumeAllThreads();
+    std::this_thread::sleep_for(50ms);
+    TestUi().RunPending();
+    EXPECT_EQ(SongsOf(b.id), 0) << "the inner resume released the worker";
+    FManager.ResumeAllThreads();
+    ASSERT_TRUE(QueueRunsEmpty());
+    EXPECT_EQ(SongsOf(b.id), 1);
+}
+
+TEST_F(PickSongsThread, QueueFileLinesAreCheckedAndNamesWithLineBreaksAreNotQueued) {
+    const std::string sep(FieldSeparator);
+    corvane_test::WriteFile(QueuePath(), "00000002" + sep + "/m/b.mp3\n" + "junk line\r\n" + "x1" + sep +
+                                             "/m/c.mp3\r\n" + "00000001" + sep + "/m/a.mp3\r\n");
+    // Held, so the started worker does not drop the missing files meanwhile.
+    FManager.PauseAllThreads();
+    FManager.LoadPickQueue();
+    EXPECT_EQ(FManager.PickFiles(),
+              (std::vector<std::string>{"00000002" + sep + "/m/b.mp3", "00000001" + sep + "/m/a.mp3"}));
+    FManager.AddToPickQueue(3, "/m/two\nlines.mp3");
+    FManager.AddToPickQueue(4, "/m/two\rlines.mp3");
+    EXPECT_EQ(FManager.PickFiles().size(), 2U);
+    FManager.ResumeAllThreads();
+}
+
+} // namespace
+} // namespace ui_test

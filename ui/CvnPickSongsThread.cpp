@@ -1,0 +1,155 @@
+#include "ui/CvnPickSongsThread.h"
+
+#include "library/CvnSongGetter.h"
+#include "platform/DebugLog.h"
+#include "ui/CvnSongsManager.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr std::chrono::milliseconds PollInterval{10};
+// Longest the user-interface thread waits for the worker to end.
+constexpr std::chrono::milliseconds EndBound{10000};
+
+// One identified song waiting for the user-interface thread. The closure runs
+// it under the lock, so the worker giving up either sees it done or stops it
+// from ever running.
+struct PickHandOff {
+    std::mutex Lock;
+    std::condition_variable Finished;
+    bool Done = false;
+    bool Cancelled = false;
+};
+
+bool IsExistingFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+} // namespace
+
+TCvnPickSongsThread::TCvnPickSongsThread(TCvnSongsManager& owner) : FOwner(owner) {}
+
+TCvnPickSongsThread::~TCvnPickSongsThread() {
+    if (!FStarted)
+        return;
+    Terminate();
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TCvnPickSongsThread::Resume() {
+    if (FStarted)
+        return;
+    FStarted = true;
+    // Running from here, so a pause issued before the worker's first turn is
+    // awaited rather than taken as acknowledged.
+    FRunning.store(true, std::memory_order_release);
+    FThread = std::thread([this] { Execute(); });
+}
+
+void TCvnPickSongsThread::WaitFor() {
+    if (!FStarted)
+        return;
+    platform::Ui().RunUntil([this] { return !Running(); }, EndBound);
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TCvnPickSongsThread::Execute() {
+    platform::DebugLog("Pick Songs thread started!");
+    try {
+        TCvnSongGetter getter;
+        getter.SetMediaCenter(FOwner.MediaCenter());
+        getter.LoadArtistAliases();
+        Work(getter);
+    } catch (...) {
+        platform::DebugLog("Pick songs thread failed!");
+    }
+    platform::DebugLog("Pick songs thread ended!");
+    // A worker that has ended acknowledges every pause, now and later.
+    FOwner.SetPickSongsThreadPauseOk(true);
+    FRunning.store(false, std::memory_order_release);
+}
+
+void TCvnPickSongsThread::Work(TCvnSongGetter& getter) {
+    while (true) {
+        if (PauseRequested() && !Terminated()) {
+            FOwner.SetPickSongsThreadPauseOk(true);
+            std::this_thread::sleep_for(PollInterval);
+            continue;
+        }
+        const std::optional<std::string> entry = FOwner.PickQueueHead();
+        if (!entry) {
+            if (Terminated()) {
+                FOwner.DeletePickQueueFile();
+                return;
+            }
+            std::this_thread::sleep_for(PollInterval);
+            continue;
+        }
+        if (Terminated()) {
+            FOwner.SavePickQueue();
+            return;
+        }
+        HandleEntry(getter, *entry);
+    }
+}
+
+void TCvnPickSongsThread::HandleEntry(TCvnSongGetter& getter, const std::string& entry) {
+    try {
+        const std::optional<TCvnPickEntry> parsed = ParsePickEntry(entry);
+        if (!parsed || !IsExistingFile(parsed->Path)) {
+            FOwner.RemovePickEntry(entry);
+            PostProgress();
+            return;
+        }
+        platform::DebugLog("Pick song file ready: " + parsed->Path);
+        getter.Data() = TCvnSongData();
+        getter.SetFileName(parsed->Path);
+        if (HandOff(getter, entry, parsed->FileId))
+            platform::DebugLog("Pick song file over: " + parsed->Path);
+    } catch (...) {
+        // One unreadable entry must not stop the queue.
+        FOwner.RemovePickEntry(entry);
+    }
+}
+
+bool TCvnPickSongsThread::HandOff(TCvnSongGetter& getter, const std::string& entry, int32_t fileId) {
+    auto state = std::make_shared<PickHandOff>();
+    platform::Ui().Post([this, state, &getter, entry, fileId] {
+        const std::lock_guard lock(state->Lock);
+        if (state->Cancelled)
+            return;
+        try {
+            FOwner.ApplyIdentifiedSong(entry, fileId, getter);
+        } catch (...) {
+            FOwner.RemovePickEntry(entry);
+        }
+        if (FOnProgress)
+            FOnProgress();
+        state->Done = true;
+        state->Finished.notify_all();
+    });
+    std::unique_lock lock(state->Lock);
+    while (!state->Done) {
+        if (Terminated()) {
+            state->Cancelled = true;
+            return false;
+        }
+        state->Finished.wait_for(lock, PollInterval);
+    }
+    return true;
+}
+
+void TCvnPickSongsThread::PostProgress() {
+    platform::Ui().Post(FLife.Guard([this] {
+        if (FOnProgress)
+            FOnProgress();
+    }));
+}
