@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <poll.h>
 #include <string>
@@ -262,30 +264,63 @@ TEST(MediaDatabaseFile, AlbumTakesTheCoverOfItsReferenceAlbum) {
     EXPECT_EQ(albums.at(1).CoverId(), 0);
 }
 
+constexpr int CrashSongCount = 10000;
+constexpr const char* WriterPathVariable = "CORVANE_TEST_DB_WRITER_PATH";
+constexpr const char* WriterPipeVariable = "CORVANE_TEST_DB_WRITER_PIPE";
+
+// The writer of the test below, run in a process of its own: a child forked
+// from this threaded process could wait for ever on a lock some other thread
+// held at the fork, so the child starts this binary afresh on this case alone.
+TEST(MediaDatabaseCrash, DISABLED_WriterAddsSongsAndTellsOfEach) {
+    const char* path = std::getenv(WriterPathVariable);
+    const char* pipe = std::getenv(WriterPipeVariable);
+    if (path == nullptr || pipe == nullptr)
+        GTEST_SKIP() << "runs only as the killed writer";
+    const int progress = std::atoi(pipe);
+    TCvnMediaDatabase db;
+    db.SetFileName(path);
+    if (!db.Open())
+        ::_exit(2);
+    for (int i = 1; i <= CrashSongCount; ++i) {
+        db.AddSong(i, Song("Song " + std::to_string(i), i % 50 + 1, i % 500 + 1));
+        const char added = 1;
+        if (::write(progress, &added, 1) != 1)
+            ::_exit(3);
+    }
+    ::_exit(0);
+}
+
 // A child adds songs one by one and is killed part way; every song that the
 // reopened database holds has both its rows, and none is half there.
 TEST(MediaDatabaseCrash, KilledWriterLeavesWholeOperationsOnly) {
     const std::string path = MakeTempFolder() + "crash.sqlite";
-    constexpr int SongCount = 10000;
+    constexpr int SongCount = CrashSongCount;
     constexpr int KillAfter = 300;
 
     int progress[2];
     ASSERT_EQ(::pipe(progress), 0);
+    // Everything the child needs is built before the fork: after it the child
+    // only replaces itself.
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        environment.emplace_back(*entry);
+    environment.push_back(std::string(WriterPathVariable) + "=" + path);
+    environment.push_back(std::string(WriterPipeVariable) + "=" + std::to_string(progress[1]));
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=MediaDatabaseCrash.DISABLED_WriterAddsSongsAndTellsOfEach";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {program.data(), filter.data(), disabled.data(), nullptr};
+
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(progress[0]);
-        TCvnMediaDatabase db;
-        db.SetFileName(path);
-        if (!db.Open())
-            ::_exit(2);
-        for (int i = 1; i <= SongCount; ++i) {
-            db.AddSong(i, Song("Song " + std::to_string(i), i % 50 + 1, i % 500 + 1));
-            const char added = 1;
-            if (::write(progress[1], &added, 1) != 1)
-                ::_exit(3);
-        }
-        ::_exit(0);
+        ::execve(program.c_str(), argv, envp.data());
+        ::_exit(127);
     }
     ::close(progress[1]);
 
