@@ -147,8 +147,7 @@ void BM_FirstStartIdentification(benchmark::State& state) {
 
         added = 0;
         for (size_t i = 0; i < collection.Files().size(); ++i)
-            added +=
-                corvane_test::IdentifyIntoLibrary(getter, library, collection.Files()[i], fileIds[i]) ? 1 : 0;
+            added += corvane_test::IdentifyIntoLibrary(getter, collection.Files()[i], fileIds[i]) ? 1 : 0;
         library.SaveLibrary();
 
         state.PauseTiming();

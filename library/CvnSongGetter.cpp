@@ -11,6 +11,7 @@
 #include "platform/TextParsing.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -156,6 +157,27 @@ void TCvnSongGetter::LoadArtistAliases() {
             FArtistAliases->Put(platform::LegacyToUtf8(alias), canonical);
         }
     }
+}
+
+int32_t TCvnSongGetter::AddIdentifiedSong(int32_t fileId) {
+    if (FLocalMan == nullptr)
+        return 0;
+    TCvnSongData& data = Data();
+    if (data.ArtistName().empty())
+        data.SetArtistName(std::string(UntitledArtistMark));
+    if (data.AlbumName().empty())
+        data.SetAlbumName(std::string(UntitledAlbumMark));
+    if (data.SongName().empty())
+        data.SetSongName(std::filesystem::path(FFileName).stem().string());
+    ResolveArtistAlbum();
+    if (data.ArtistId() <= 0 || data.AlbumId() <= 0)
+        return 0;
+    if (FLocalMan->FindSongId(data.SongName(), data.ArtistId(), data.AlbumId()) > 0)
+        return 0;
+    const int32_t songId = FLocalMan->AddSong(fileId, data);
+    if (songId > 0)
+        data.SetSongId(songId);
+    return std::max(songId, 0);
 }
 
 void TCvnSongGetter::ResolveArtistAlbum() {

@@ -41,6 +41,11 @@ public:
     // Fills ArtistId and AlbumId of Data from the catalogue, adding the artist
     // and album when new; an existing album takes Data's release date.
     void ResolveArtistAlbum();
+    // Ends the round of the file read last as the tag-reading worker's round
+    // ends: empty names take the untitled marks (the song its file name), the
+    // artist and album are resolved, and the song is added unless the catalogue
+    // holds it already. The new song's id (also set in Data), or 0.
+    int32_t AddIdentifiedSong(int32_t fileId);
 
     // text without the characters of code 32 or less around it and without NULs.
     static std::string CleanText(std::string_view text);

@@ -408,21 +408,7 @@ void TCvnSongsManager::ImportFiles(const std::vector<std::string>& paths) {
 }
 
 void TCvnSongsManager::ApplyPickedTags(int32_t fileId, TCvnSongGetter& getter) {
-    TCvnSongData& data = getter.Data();
-    if (data.ArtistName().empty())
-        data.SetArtistName(std::string(UntitledArtistMark));
-    if (data.AlbumName().empty())
-        data.SetAlbumName(std::string(UntitledAlbumMark));
-    if (data.SongName().empty())
-        data.SetSongName(std::filesystem::path(getter.FileName()).stem().string());
-    getter.ResolveArtistAlbum();
-    if (data.ArtistId() <= 0 || data.AlbumId() <= 0)
-        return;
-    if (FLocalMan->FindSongId(data.SongName(), data.ArtistId(), data.AlbumId()) > 0)
-        return;
-    const int32_t songId = FLocalMan->AddSong(fileId, data);
-    if (songId > 0)
-        data.SetSongId(songId);
+    getter.AddIdentifiedSong(fileId);
 }
 
 // ---- The workers' side --------------------------------------------------------

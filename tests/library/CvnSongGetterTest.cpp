@@ -64,7 +64,7 @@ protected:
     bool IdentifyIntoLibrary(const std::string& path) {
         const int32_t fileId = Library().AddFileByPath(path);
         EXPECT_GT(fileId, 0) << path;
-        return corvane_test::IdentifyIntoLibrary(FGetter, Library(), path, fileId);
+        return corvane_test::IdentifyIntoLibrary(FGetter, path, fileId);
     }
 
     // Every store file's size, a hash of its bytes and its inode, by file name:
