@@ -7,6 +7,8 @@
 
 #include "library/CvnLocalManager.h"
 
+#include "BenchNames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,12 +26,6 @@ namespace {
 constexpr int SongsPerArtist = 20;
 constexpr int SongsPerAlbum = 10;
 constexpr int FilesPerFolder = 10;
-
-std::string Numbered(const char* prefix, int n) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%s %06d", prefix, n);
-    return text;
-}
 
 std::string TempWorkPath(int songs) {
     const char* base = std::getenv("TMPDIR");
@@ -51,9 +47,9 @@ Library StartLibrary(int songs) {
     library.Manager->OpenLibrary();
     const int files = songs - songs / 20;
     for (int file = 0; file < files; ++file) {
-        const std::string folder = "/music/" + Numbered("Folder", file / FilesPerFolder) + "/";
+        const std::string folder = "/music/" + NumberedName("Folder", file / FilesPerFolder) + "/";
         library.FileIds.push_back(
-            library.Manager->AddFileByPath(folder + Numbered("Track", file) + ".mp3", 180000));
+            library.Manager->AddFileByPath(folder + NumberedName("Track", file) + ".mp3", 180000));
     }
     return library;
 }
@@ -63,9 +59,9 @@ Library StartLibrary(int songs) {
 void AddSongNumber(Library& library, int n) {
     TCvnLocalManager& manager = *library.Manager;
     TCvnSongData data;
-    data.SetArtistName(Numbered("Artist", n / SongsPerArtist));
-    data.SetAlbumName(Numbered("Album", n / SongsPerAlbum));
-    data.SetSongName(Numbered("Song", n));
+    data.SetArtistName(NumberedName("Artist", n / SongsPerArtist));
+    data.SetAlbumName(NumberedName("Album", n / SongsPerAlbum));
+    data.SetSongName(NumberedName("Song", n));
     data.SetReleaseDate("2001");
     data.SetSongType(TCvnSongType::mafMP3);
     data.SetSongLength(180000);

@@ -11,6 +11,8 @@
 #include "library/LibraryRecords.h"
 #include "platform/ProgramPaths.h"
 
+#include "BenchNames.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,21 +32,15 @@ constexpr int CatalogueSongs = 100000;
 // Deletes take rows away for good: each delete benchmark removes this many.
 constexpr int DeleteIterations = 500;
 
-std::string Named(const char* prefix, int n) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%s %06d", prefix, n);
-    return text;
-}
-
 std::string BenchFolder() {
     return platform::WorkPath() + "MediaDatabaseBench/";
 }
 
 TCvnSongData SongOf(int song) {
     TCvnSongData data;
-    data.SetSongName(Named("Song", song));
-    data.SetArtistName(Named("Artist", song / SongsPerArtist));
-    data.SetAlbumName(Named("Album", song / SongsPerAlbum));
+    data.SetSongName(NumberedName("Song", song));
+    data.SetArtistName(NumberedName("Artist", song / SongsPerArtist));
+    data.SetAlbumName(NumberedName("Album", song / SongsPerAlbum));
     data.SetArtistId(song / SongsPerArtist + 1);
     data.SetAlbumId(song / SongsPerAlbum + 1);
     data.SetReleaseDate("2001-05-04");
@@ -57,7 +53,7 @@ TCvnSongData SongOf(int song) {
 TCvnSongFileDetail FileOf(int song) {
     TCvnSongFileDetail file;
     file.SetDirId(song / SongsPerFolder + 1);
-    file.SetFileName(Named("Track", song) + ".mp3");
+    file.SetFileName(NumberedName("Track", song) + ".mp3");
     file.SetSongType(TCvnSongType::mafMP3);
     file.SetSongLength(180000);
     return file;
@@ -79,7 +75,8 @@ TCvnMediaDatabase& DatabaseOf(int rows) {
     for (int song = 0; song < rows; ++song) {
         const TCvnSongData data = SongOf(song);
         if (song % SongsPerFolder == 0)
-            db->AddFolder("/music/" + Named("Folder", song / SongsPerFolder) + "/", Named("Folder", song));
+            db->AddFolder("/music/" + NumberedName("Folder", song / SongsPerFolder) + "/",
+                          NumberedName("Folder", song));
         if (song % SongsPerArtist == 0)
             db->AddArtist(data);
         if (song % SongsPerAlbum == 0)
@@ -106,8 +103,10 @@ void RunOperation(benchmark::State& state, const Operation& operation) {
 
 void RegisterOperations() {
     const std::pair<const char*, Operation> renamesAndAdds[] = {
-        {"AddFolder", [](TCvnMediaDatabase& db, int rows,
-                         int step) { db.AddFolder("/new/" + Named("Folder", rows + step) + "/", "new"); }},
+        {"AddFolder",
+         [](TCvnMediaDatabase& db, int rows, int step) {
+             db.AddFolder("/new/" + NumberedName("Folder", rows + step) + "/", "new");
+         }},
         {"AddFile", [](TCvnMediaDatabase& db, int rows, int step) { db.AddFile(FileOf(rows + step)); }},
         {"AddArtist", [](TCvnMediaDatabase& db, int rows, int step) { db.AddArtist(SongOf(rows + step)); }},
         {"AddAlbum", [](TCvnMediaDatabase& db, int rows, int step) { db.AddAlbum(SongOf(rows + step)); }},
@@ -115,26 +114,26 @@ void RegisterOperations() {
          [](TCvnMediaDatabase& db, int rows, int step) { db.AddSong(rows + step + 1, SongOf(rows + step)); }},
         {"RenameDirTitle",
          [](TCvnMediaDatabase& db, int rows, int step) {
-             db.RenameDirTitle(Spread(rows / SongsPerFolder, step), Named("Title", step));
+             db.RenameDirTitle(Spread(rows / SongsPerFolder, step), NumberedName("Title", step));
          }},
         {"RenameFile",
          [](TCvnMediaDatabase& db, int rows, int step) {
-             db.RenameFile(Spread(rows, step), "/music/x/" + Named("Renamed", step) + ".mp3");
+             db.RenameFile(Spread(rows, step), "/music/x/" + NumberedName("Renamed", step) + ".mp3");
          }},
         {"RenameArtist",
          [](TCvnMediaDatabase& db, int rows, int step) {
-             db.RenameArtist(Spread(rows / SongsPerArtist, step), Named("Renamed", step));
+             db.RenameArtist(Spread(rows / SongsPerArtist, step), NumberedName("Renamed", step));
          }},
         {"RenameAlbum",
          [](TCvnMediaDatabase& db, int rows, int step) {
-             db.RenameAlbum(Spread(rows / SongsPerAlbum, step), Named("Renamed", step));
+             db.RenameAlbum(Spread(rows / SongsPerAlbum, step), NumberedName("Renamed", step));
          }},
         {"RenameSong", [](TCvnMediaDatabase& db, int rows,
-                          int step) { db.RenameSong(Spread(rows, step), Named("Renamed", step)); }},
+                          int step) { db.RenameSong(Spread(rows, step), NumberedName("Renamed", step)); }},
         {"UpdateAlbum",
          [](TCvnMediaDatabase& db, int rows, int step) {
              TCvnAlbumDetail album;
-             album.SetAlbumName(Named("Album", step));
+             album.SetAlbumName(NumberedName("Album", step));
              album.SetGenres("Jazz");
              db.UpdateAlbum(Spread(rows / SongsPerAlbum, step), album);
          }},
@@ -184,7 +183,8 @@ void BuildCatalogue(bool useDatabase) {
         TCvnSongData data = SongOf(song);
         const TCvnSongFileDetail file = FileOf(song);
         const int32_t fileId = library.AddFileByPath(
-            "/music/" + Named("Folder", song / SongsPerFolder) + "/" + file.FileName(), file.SongLength());
+            "/music/" + NumberedName("Folder", song / SongsPerFolder) + "/" + file.FileName(),
+            file.SongLength());
         int32_t artistId = library.FindArtistId(data.ArtistName());
         if (artistId <= 0)
             artistId = library.AddArtist(data);
