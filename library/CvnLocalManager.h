@@ -157,6 +157,7 @@ public:
     int32_t NextArtistId();
     int32_t NextAlbumId();
     int32_t NextSongId();
+    QDateTime LocalMidnight(QDate date);
     int32_t FindArtistId(const std::string& artistName);
     int32_t FindAlbumId(int32_t artistId, const std::string& albumName);
     int32_t FindSongId(const std::string& songName, int32_t artistId, int32_t albumId);
@@ -310,6 +311,9 @@ private:
     void RaiseMaxCoverId(int32_t coverId);
 
     mutable std::recursive_mutex FLibraryLock;
+    // The last local midnight handed out (songs arrive album by album).
+    QDate FLastMidnightDate;
+    QDateTime FLastMidnight;
     std::string FWorkPath;
     std::vector<std::string> FCacheNames;
     bool FCacheLoaded = false;

@@ -206,6 +206,10 @@ private:
 // One entry of the artist-songs list: a song with its file, artist and album.
 class TCvnArtistSongsListDetail {
 public:
+    // A new entry's date defaults to now; the catalogue passes the album's date
+    // instead, so adding a song costs no clock and time-zone look-up.
+    TCvnArtistSongsListDetail() = default;
+    explicit TCvnArtistSongsListDetail(QDateTime releaseDate) : FReleaseDate(std::move(releaseDate)) {}
     int32_t SongId() const { return FSongId; }
     void SetSongId(int32_t v) { FSongId = v; }
     const std::string& SongName() const { return FSongName; }

@@ -104,6 +104,16 @@ int32_t TCvnLocalManager::AddAlbum(const TCvnSongData& data) {
     return albumId;
 }
 
+// Each local date-time conversion makes the C library re-check the zone file on
+// disk; songs arrive album by album, so the previous answer nearly always serves.
+QDateTime TCvnLocalManager::LocalMidnight(QDate date) {
+    if (date != FLastMidnightDate || !FLastMidnight.isValid()) {
+        FLastMidnightDate = date;
+        FLastMidnight = QDateTime(date, QTime(0, 0));
+    }
+    return FLastMidnight;
+}
+
 // The list entry takes the album's cover, and its date when the song has no
 // date text of its own; the caller's song data is left as it is.
 int32_t TCvnLocalManager::AddSong(int32_t fileId, const TCvnSongData& data) {
@@ -131,7 +141,7 @@ int32_t TCvnLocalManager::AddSong(int32_t fileId, const TCvnSongData& data) {
     FSongNamesCache->Put(SongNameKey(data.SongName(), data.ArtistId(), data.AlbumId()), FormatIdKey(songId));
 
     OpenArtistSongsListCache();
-    TCvnArtistSongsListDetail entry;
+    TCvnArtistSongsListDetail entry(LocalMidnight(listDate));
     entry.SetSongId(songId);
     entry.SetSongName(data.SongName());
     entry.SetSongType(data.SongType());
@@ -142,7 +152,6 @@ int32_t TCvnLocalManager::AddSong(int32_t fileId, const TCvnSongData& data) {
     entry.SetAlbumId(data.AlbumId());
     entry.SetAlbumName(data.AlbumName());
     entry.SetCoverId(album.CoverId());
-    entry.SetReleaseDate(QDateTime(listDate, QTime(0, 0)));
     entry.SetGenres(data.Genres());
     FArtistSongs.Put(ArtistSongsKey(data.ArtistName(), data.AlbumName(), songId), entry);
     return songId;
