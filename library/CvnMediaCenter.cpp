@@ -40,7 +40,9 @@ public:
     void Pause() override { FCore.Pause(); }
     void Resume() override { FCore.Resume(); }
     bool Shuffled() const override { return FCore.Shuffled(); }
+    void SetShuffled(bool value) override { FCore.SetShuffled(value); }
     bool Repeated() const override { return FCore.Repeated(); }
+    void SetRepeated(bool value) override { FCore.SetRepeated(value); }
     bool PlayFailed() const override { return FCore.PlayFailed(); }
     void SetOnPlayComplete(CompleteEvent handler) override {
         FCore.SetOnPlayComplete([handler = std::move(handler)](TCvnPlayKernelObject*) { handler(); });

@@ -24,7 +24,9 @@ public:
     void Pause() override { Write("pause"); }
     void Resume() override { Write("resume"); }
     bool Shuffled() const override { return IsShuffled; }
+    void SetShuffled(bool value) override { IsShuffled = value; }
     bool Repeated() const override { return IsRepeated; }
+    void SetRepeated(bool value) override { IsRepeated = value; }
     bool PlayFailed() const override { return HasFailed; }
     void SetOnPlayComplete(CompleteEvent handler) override { FOnPlayComplete = std::move(handler); }
 
