@@ -23,6 +23,7 @@
 #include "ui/CvnUltraTreeShowResource.h"
 #include "ui/CvnUltraTreeShowSong.h"
 #include "ui/FlagScope.h"
+#include "ui/ThreadPauseScope.h"
 
 #include <QImage>
 
@@ -33,18 +34,6 @@ namespace {
 
 // Album covers are stored at this size.
 constexpr int CoverSide = 100;
-
-// Holds the workers paused for one edit, released on every way out.
-class EditPause {
-public:
-    explicit EditPause(TCvnSongsManager& manager) : FManager(manager) { FManager.PauseAllThreads(); }
-    ~EditPause() { FManager.ResumeAllThreads(); }
-    EditPause(const EditPause&) = delete;
-    EditPause& operator=(const EditPause&) = delete;
-
-private:
-    TCvnSongsManager& FManager;
-};
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -106,7 +95,7 @@ void TCvnSongsManager::RelinkBrowserArtist(TTreeNode* treeNode, const TreePlace&
 void TCvnSongsManager::RenameDirectory(TCvnUltraTreeShowDirectory* dir, const std::string& title) {
     if (dir == nullptr || !IsShowing(TCvnCatalogShowType::mstMyFolders))
         return;
-    const EditPause pause(*this);
+    const ThreadPauseScope pause(*this);
     TCvnDirectoryDetail record;
     if (!FLocalMan->GetDirDetail(dir->DirId(), record))
         return;
@@ -141,7 +130,7 @@ void TCvnSongsManager::RenameDirectory(TCvnUltraTreeShowDirectory* dir, const st
 void TCvnSongsManager::RenameArtist(TCvnUltraTreeShowArtist* artist, const std::string& name) {
     if (artist == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const EditPause pause(*this);
+    const ThreadPauseScope pause(*this);
     const std::string oldName = artist->ArtistName();
     if (!FLocalMan->RenameArtist(artist->ArtistId(), name)) {
         Refuse("An artist named " + Quoted(name) + " already exists.");
@@ -169,13 +158,14 @@ void TCvnSongsManager::RenameArtist(TCvnUltraTreeShowArtist* artist, const std::
 }
 
 bool TCvnSongsManager::RenameLibraryFile(TCvnUltraTreeShowFile* file, const std::string& newName) {
-    if (file == nullptr)
+    // A Top Hits Artists entry carries an artist id where files carry theirs.
+    if (file == nullptr || (file->Dir() != nullptr && file->Dir() == FTopHitsArtistsUSDir))
         return false;
     if (!platform::IsPlainFileName(newName)) {
         Refuse(Quoted(newName) + " is not a valid file name.");
         return false;
     }
-    const EditPause pause(*this);
+    const ThreadPauseScope pause(*this);
     const int32_t fileId = file->FileId();
     TCvnSongFileDetail record;
     TCvnDirectoryDetail folder;
@@ -254,7 +244,7 @@ void TCvnSongsManager::TakeNewFileName(int32_t fileId, const std::string& captio
 void TCvnSongsManager::RenameSong(TCvnUltraTreeShowSong* song, const std::string& name) {
     if (song == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const EditPause pause(*this);
+    const ThreadPauseScope pause(*this);
     if (!FLocalMan->RenameSong(song->SongId(), name)) {
         Refuse("This album already holds a song named " + Quoted(name) + ".");
         return;
@@ -268,7 +258,7 @@ void TCvnSongsManager::RenameSong(TCvnUltraTreeShowSong* song, const std::string
 void TCvnSongsManager::RenameAlbum(TCvnUltraTreeShowAlbum* album, const std::string& name) {
     if (album == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const EditPause pause(*this);
+    const ThreadPauseScope pause(*this);
     if (!FLocalMan->RenameAlbum(album->AlbumId(), name)) {
         Refuse("This artist already has an album named " + Quoted(name) + ".");
         return;
@@ -292,7 +282,7 @@ void TCvnSongsManager::NotifyIfPlaying(int32_t fileId) {
 void TCvnSongsManager::DeleteAlbum(TCvnUltraTreeShowAlbum* album) {
     if (album == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const EditPause pause(*this);
+    const ThreadPauseScope pause(*this);
     TCvnUltraTreeShowArtist* artist = album->Artist();
     std::vector<int32_t> songIds;
     for (const TCvnUltraTreeShowSong* song : album->Songs())
@@ -309,7 +299,7 @@ void TCvnSongsManager::DeleteAlbum(TCvnUltraTreeShowAlbum* album) {
 void TCvnSongsManager::DeleteArtist(TCvnUltraTreeShowArtist* artist) {
     if (artist == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const EditPause pause(*this);
+    const ThreadPauseScope pause(*this);
     TTreeNode* node = TreeNodeOf(artist);
     const std::string key = ArtistSortKey(artist->ArtistName());
     if (node == nullptr)
@@ -337,7 +327,7 @@ void TCvnSongsManager::DeleteArtist(TCvnUltraTreeShowArtist* artist) {
 void TCvnSongsManager::DeleteDirectory(TCvnUltraTreeShowDirectory* dir) {
     if (dir == nullptr || !IsShowing(TCvnCatalogShowType::mstMyFolders))
         return;
-    const EditPause pause(*this);
+    const ThreadPauseScope pause(*this);
     TCvnDirectoryDetail record;
     if (FLocalMan->GetDirDetail(dir->DirId(), record)) {
         FDirExistCache.Remove(record.Directory());
@@ -365,7 +355,7 @@ void TCvnSongsManager::DeleteDirectory(TCvnUltraTreeShowDirectory* dir) {
 void TCvnSongsManager::DeleteLibraryFile(TCvnUltraTreeShowFile* file) {
     if (file == nullptr || !IsShowing(TCvnCatalogShowType::mstMyFolders))
         return;
-    const EditPause pause(*this);
+    const ThreadPauseScope pause(*this);
     const int32_t fileId = file->FileId();
     TCvnUltraTreeShowDirectory* dir = file->Dir();
     if (FDelSongWhenDelFile) {
@@ -388,7 +378,7 @@ void TCvnSongsManager::DeleteLibraryFile(TCvnUltraTreeShowFile* file) {
 void TCvnSongsManager::DeleteSong(TCvnUltraTreeShowSong* song) {
     if (song == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const EditPause pause(*this);
+    const ThreadPauseScope pause(*this);
     TCvnSongDetail record;
     const int32_t fileId = FLocalMan->GetSongDetail(song->SongId(), record) ? record.FileId() : 0;
     FLocalMan->DeleteSong(song->SongId());
@@ -407,7 +397,7 @@ void TCvnSongsManager::DeleteSong(TCvnUltraTreeShowSong* song) {
 bool TCvnSongsManager::ChangeAlbumArt(TCvnUltraTreeShowAlbum* album, const std::string& picturePath) {
     if (album == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return false;
-    const EditPause pause(*this);
+    const ThreadPauseScope pause(*this);
     std::string error;
     QImage picture = platform::ReadImageFile(picturePath, platform::DefaultImageAllocationLimitMB, &error);
     if (picture.isNull()) {
