@@ -424,7 +424,8 @@ void TCvnSongsManager::ToggleShareWithKazaa() {
     if (dir == nullptr)
         return;
     TCvnDirectoryDetail record;
-    FLocalMan->GetDirDetail(dir->DirId(), record);
+    if (!FLocalMan->GetDirDetail(dir->DirId(), record))
+        return;
     const std::string path = record.Directory();
     TCvnShareKazaa& kazaa = *FShareMan->Kazaa();
     TCvnShareDirTypes types = dir->ShareTypes();
