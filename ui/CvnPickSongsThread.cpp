@@ -3,28 +3,16 @@
 #include "library/CvnSongGetter.h"
 #include "platform/DebugLog.h"
 #include "ui/CvnSongsManager.h"
+#include "ui/WorkerHandOff.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <memory>
-#include <mutex>
 
 namespace {
 
 constexpr std::chrono::milliseconds PollInterval{10};
 // Longest the user-interface thread waits for the worker to end.
 constexpr std::chrono::milliseconds EndBound{10000};
-
-// One identified song waiting for the user-interface thread. The closure runs
-// it under the lock, so the worker giving up either sees it done or stops it
-// from ever running.
-struct PickHandOff {
-    std::mutex Lock;
-    std::condition_variable Finished;
-    bool Done = false;
-    bool Cancelled = false;
-};
 
 bool IsExistingFile(const std::string& path) {
     std::error_code error;
@@ -111,7 +99,10 @@ void TCvnPickSongsThread::HandleEntry(TCvnSongGetter& getter, const std::string&
         }
         platform::DebugLog("Pick song file ready: " + parsed->Path);
         getter.Data() = TCvnSongData();
-        getter.SetFileName(parsed->Path);
+        if (FIdentify)
+            FIdentify(getter, parsed->Path);
+        else
+            getter.SetFileName(parsed->Path);
         if (HandOff(getter, entry, parsed->FileId))
             platform::DebugLog("Pick song file over: " + parsed->Path);
     } catch (...) {
@@ -121,30 +112,18 @@ void TCvnPickSongsThread::HandleEntry(TCvnSongGetter& getter, const std::string&
 }
 
 bool TCvnPickSongsThread::HandOff(TCvnSongGetter& getter, const std::string& entry, int32_t fileId) {
-    auto state = std::make_shared<PickHandOff>();
-    platform::Ui().Post([this, state, &getter, entry, fileId] {
-        const std::lock_guard lock(state->Lock);
-        if (state->Cancelled)
-            return;
-        try {
-            FOwner.ApplyIdentifiedSong(entry, fileId, getter);
-        } catch (...) {
-            FOwner.RemovePickEntry(entry);
-        }
-        if (FOnProgress)
-            FOnProgress();
-        state->Done = true;
-        state->Finished.notify_all();
-    });
-    std::unique_lock lock(state->Lock);
-    while (!state->Done) {
-        if (Terminated()) {
-            state->Cancelled = true;
-            return false;
-        }
-        state->Finished.wait_for(lock, PollInterval);
-    }
-    return true;
+    const HandOffResult result = HandOffToUi(
+        [this, &getter, &entry, fileId] {
+            try {
+                FOwner.ApplyIdentifiedSong(entry, fileId, getter);
+            } catch (...) {
+                FOwner.RemovePickEntry(entry);
+            }
+            if (FOnProgress)
+                FOnProgress();
+        },
+        FTerminated);
+    return result != HandOffResult::GaveUp;
 }
 
 void TCvnPickSongsThread::PostProgress() {

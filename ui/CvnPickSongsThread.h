@@ -37,6 +37,10 @@ public:
     void SetPauseRequested(bool value) { FPauseRequested.store(value, std::memory_order_release); }
     // Fired on the user-interface thread after every queue entry.
     void SetOnProgress(std::function<void()> handler) { FOnProgress = std::move(handler); }
+    // Worker thread: identifies one queued file into the getter; the getter's
+    // own reading unless replaced (tests make it fail). Set before Resume.
+    using TIdentify = std::function<void(TCvnSongGetter& getter, const std::string& path)>;
+    void SetIdentify(TIdentify identify) { FIdentify = std::move(identify); }
 
 private:
     void Execute();
@@ -54,5 +58,6 @@ private:
     std::atomic<bool> FTerminated{false};
     std::atomic<bool> FPauseRequested{false};
     std::function<void()> FOnProgress;
+    TIdentify FIdentify;
     platform::LifeToken FLife;
 };

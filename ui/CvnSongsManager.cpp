@@ -14,9 +14,13 @@
 #include "platform/DebugLog.h"
 #include "platform/LegacyText.h"
 #include "platform/TextParsing.h"
+#include "ui/CvnGUILoadThread.h"
 #include "ui/CvnPickSongsThread.h"
 #include "ui/CvnSongsManSelectedSource.h"
+#include "ui/CvnUltraTreeShowAlbum.h"
 #include "ui/FlagScope.h"
+
+#include <QImage>
 
 #include <algorithm>
 #include <charconv>
@@ -49,6 +53,7 @@ TCvnSongsManager::TCvnSongsManager(std::unique_ptr<TCvnPlayWithManager> playWith
       FPlayWithManager(playWith ? std::move(playWith) : std::make_unique<TCvnPlayWithManager>()),
       FSelectedSource(std::make_unique<TCvnSongsManSelectedSource>(this)) {
     FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
+    FGUILoadThread = std::make_unique<TCvnGUILoadThread>(*this);
     FPlayWithManager->SetPlayWithType(TCvnPlayWithType::pwtWinamp);
 }
 
@@ -124,6 +129,11 @@ std::unique_ptr<TCvnAlbumCoverThreadData> TCvnSongsManager::TakeAlbumCover() {
     return item;
 }
 
+void TCvnSongsManager::ClearAlbumCovers() {
+    std::lock_guard lock(FAlbumCoverLock);
+    FAlbumCoverIds.clear();
+}
+
 // ---- Start-up and shut-down -------------------------------------------------
 
 void TCvnSongsManager::StartupLoad() {
@@ -161,6 +171,8 @@ void TCvnSongsManager::SaveHabits() {
 }
 
 void TCvnSongsManager::SaveNowPlaying() {
+    if (!FNowPlayingLoaded)
+        return;
     // Before any playlist was saved the folder may not exist yet.
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(NowPlayingPath()).parent_path(), error);
@@ -316,7 +328,11 @@ void TCvnSongsManager::UpdateFoldersRootCaption() {
 // ---- Inserting while the program runs -----------------------------------------
 
 void TCvnSongsManager::PostScannedFiles(TCvnScannedFiles batch) {
-    platform::Ui().Post(FLife.Guard([this, batch = std::move(batch)] { AddScannedFiles(batch); }));
+    // A batch found in a library that was cleared meanwhile names files it no longer holds.
+    platform::Ui().Post(FLife.Guard([this, batch = std::move(batch), generation = LibraryGeneration()] {
+        if (generation == LibraryGeneration())
+            AddScannedFiles(batch);
+    }));
 }
 
 void TCvnSongsManager::AddScannedFiles(const TCvnScannedFiles& batch) {
@@ -403,8 +419,14 @@ void TCvnSongsManager::ImportFiles(const std::vector<std::string>& paths) {
         }
         ResumeAllThreads();
     }
-    if (added)
-        SavePickQueue();
+    if (!added)
+        return;
+    SavePickQueue();
+    // A stopped worker (a cleared library) takes nothing more: a new one does.
+    if (FPickThread->Terminated()) {
+        FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
+        LoadPickQueue();
+    }
 }
 
 void TCvnSongsManager::ApplyPickedTags(int32_t fileId, TCvnSongGetter& getter) {
@@ -419,9 +441,7 @@ void TCvnSongsManager::PauseAllThreads() {
     if (FPauseDepth++ > 0)
         return;
     using enum TCvnSongsManagerPauseThreadType;
-    // The view-loading and tag-reading workers are not running in this build:
-    // they acknowledge at once, as a worker that has ended does.
-    SetGUILoadThreadPauseOk(true);
+    RequestGUILoadPause();
     FScanPauseIssued = false;
     if (FPauseThreadTypes.Contains(ptScanMyComputer) && FLocalMan != nullptr) {
         FLocalMan->SetFileScanThreadPauseOk(false);
@@ -437,8 +457,29 @@ void TCvnSongsManager::PauseAllThreads() {
     // Only the executor's queue runs meanwhile (it carries the workers'
     // hand-offs): a general event loop would re-enter tree clicks and timers
     // in the middle of the pause.
-    platform::Ui().RunUntil([this] { return ScanPauseAcknowledged() && PickPauseAcknowledged(); },
-                            PauseBound);
+    platform::Ui().RunUntil(
+        [this] { return GUILoadPauseAcknowledged() && ScanPauseAcknowledged() && PickPauseAcknowledged(); },
+        PauseBound);
+}
+
+void TCvnSongsManager::RequestGUILoadPause() {
+    FGUILoadPauseIssued = false;
+    if (!FPauseThreadTypes.Contains(TCvnSongsManagerPauseThreadType::ptLoadGUI))
+        return;
+    SetGUILoadThreadPauseOk(false);
+    if (FGUILoadThread && FGUILoadThread->Busy()) {
+        FGUILoadThread->SetPauseRequested(true);
+        FGUILoadPauseIssued = true;
+    } else {
+        SetGUILoadThreadPauseOk(true);
+    }
+}
+
+// Read afresh on every turn of the wait: the worker's first stage, run by the
+// wait itself, takes it out of the pause protocol.
+bool TCvnSongsManager::GUILoadPauseAcknowledged() const {
+    return !FPauseThreadTypes.Contains(TCvnSongsManagerPauseThreadType::ptLoadGUI) ||
+           GUILoadThreadPauseOk() || !FGUILoadThread || !FGUILoadThread->Busy();
 }
 
 void TCvnSongsManager::RequestPickPause() {
@@ -469,7 +510,13 @@ void TCvnSongsManager::ResumeAllThreads() {
     if (FPauseDepth == 0 || --FPauseDepth > 0)
         return;
     // Released by what was issued, not by what runs now: a worker that started
-    // meanwhile was never paused, one that was paused must always be let go.
+    // meanwhile was never paused, one that was paused must always be let go
+    // (also when it has left the pause protocol since).
+    if (FGUILoadPauseIssued) {
+        FGUILoadPauseIssued = false;
+        if (FGUILoadThread)
+            FGUILoadThread->SetPauseRequested(false);
+    }
     if (FScanPauseIssued) {
         FScanPauseIssued = false;
         FLocalMan->ResumeScan();
@@ -570,6 +617,12 @@ void TCvnSongsManager::ApplyIdentifiedSong(const std::string& entry, int32_t fil
 }
 
 void TCvnSongsManager::StopWorkerThreads() {
+    if (FGUILoadThread && !FGUILoadThread->Suspended()) {
+        FGUILoadThread->Terminate();
+        FGUILoadThread->WaitFor();
+        // Stopped between its first stages, it could not take itself back.
+        EndGUILoadStaging();
+    }
     if (FPickThread && !FPickThread->Suspended()) {
         FPickThread->Terminate();
         FPickThread->WaitFor();
@@ -577,10 +630,73 @@ void TCvnSongsManager::StopWorkerThreads() {
 }
 
 void TCvnSongsManager::RestartPickThread() {
-    StopWorkerThreads();
+    if (FPickThread && !FPickThread->Suspended()) {
+        FPickThread->Terminate();
+        FPickThread->WaitFor();
+    }
     FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
     if (FLocalMan != nullptr)
         FLocalMan->StopScan();
+}
+
+void TCvnSongsManager::ResumeGUILoadThread() {
+    if (!FGUILoadThread->Suspended())
+        return;
+    // Started inside a held pause, it starts paused: the pause covers it.
+    if (FPauseDepth > 0 && FPauseThreadTypes.Contains(TCvnSongsManagerPauseThreadType::ptLoadGUI)) {
+        FGUILoadThread->SetPauseRequested(true);
+        FGUILoadPauseIssued = true;
+    }
+    FGUILoadThread->Resume();
+}
+
+void TCvnSongsManager::RestartScan() {
+    if (FLocalMan != nullptr) {
+        FLocalMan->SetQuickSearched(false);
+        FLocalMan->SetMyComputerScanned(false);
+        FLocalMan->SetSkipLast(false);
+        FLocalMan->SetLastPath("");
+        FLocalMan->StartScanThread();
+    }
+    StopWorkerThreads();
+    FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
+    LoadPickQueue();
+}
+
+void TCvnSongsManager::NewLibraryGeneration() {
+    FLibraryGeneration.fetch_add(1, std::memory_order_acq_rel);
+    ClearAlbumCovers();
+}
+
+void TCvnSongsManager::BeginGUILoad() {
+    FPauseThreadTypes.Exclude(TCvnSongsManagerPauseThreadType::ptLoadGUI);
+    FGUILoadStaging = true;
+    FShowType = TCvnCatalogShowType::mstNone;
+}
+
+void TCvnSongsManager::EndGUILoadStaging() {
+    if (!FGUILoadStaging)
+        return;
+    FGUILoadStaging = false;
+    FPauseThreadTypes.Include(TCvnSongsManagerPauseThreadType::ptLoadGUI);
+}
+
+bool TCvnSongsManager::AlbumCoverLoaderRuns() const {
+    return FGUILoadThread && (FGUILoadThread->Suspended() || FGUILoadThread->Busy());
+}
+
+void TCvnSongsManager::ApplyAlbumCover(const TCvnAlbumCoverThreadData& item, const QImage& picture) {
+    // Covers queued while another view is shown, or for an album deleted
+    // meanwhile, find no node and are dropped.
+    if (item.Generation() != LibraryGeneration())
+        return;
+    TCvnUltraTreeShowAlbum* album = FindAlbumNode(FindArtistNode(item.ArtistId()), item.AlbumId());
+    if (album == nullptr)
+        return;
+    if (!picture.isNull())
+        album->SetCover(picture);
+    RelayoutBrowser();
+    RepaintBrowser();
 }
 
 std::optional<TCvnPickEntry> ParsePickEntry(std::string_view entry) {

@@ -22,6 +22,7 @@ class TCvnLocalManager;
 class TCvnMediaCenter;
 class TCvnMyHabitsManager;
 class TCvnNotifyMan;
+class TCvnGUILoadThread;
 class TCvnPickSongsThread;
 class TCvnPlayWithManager;
 class TCvnPlaylistManager;
@@ -48,6 +49,7 @@ class TCvnUltraTreeShowDirectory;
 class TCvnUltraTreeShowSong;
 class TCvnUltraTreeShowFile;
 class QDateTime;
+class QImage;
 
 // Which of the three library controls the user worked in last.
 enum class TCvnSongsManActiveControl : uint8_t { acNone, acTree, acBrowser, acNowPlaying };
@@ -190,6 +192,7 @@ public:
     // Covers waiting for the view-loading worker; the worker takes from the front.
     size_t AlbumCoverCount() const;
     std::unique_ptr<TCvnAlbumCoverThreadData> TakeAlbumCover();
+    void ClearAlbumCovers();
 
     TNotifyEvent OnPlayPanelVisibleChanged;
     TNotifyEvent OnLibrarysChanged;
@@ -318,6 +321,26 @@ public:
     // Ends the tag-reading worker and makes a new, suspended one.
     void RestartPickThread();
 
+    // Workers: the view-loading worker, the rescan, the library generation.
+    // The view-loading worker; made suspended with the manager, started once.
+    TCvnGUILoadThread* GUILoadThread() const { return FGUILoadThread.get(); }
+    void ResumeGUILoadThread();
+    // Forgets where the scan plans stood, restarts the scan and the
+    // tag-reading worker and reloads the saved queue.
+    void RestartScan();
+    // The library is replaced (ClearLibrarys): scanner batches and album
+    // covers queued for the library before are dropped.
+    void NewLibraryGeneration();
+    uint64_t LibraryGeneration() const { return FLibraryGeneration.load(std::memory_order_acquire); }
+    // The view-loading worker's first stage: it leaves the pause protocol
+    // while it drives the tree (the tree's change handler pauses, and must not
+    // wait for the very worker it serves); EndGUILoadStaging takes it back.
+    void BeginGUILoad();
+    void EndGUILoadStaging();
+    // User-interface thread: a cover the worker decoded goes to its album when
+    // the artists view still shows that album of that artist.
+    void ApplyAlbumCover(const TCvnAlbumCoverThreadData& item, const QImage& picture);
+
     // For the tag-reading worker (any thread): the queue's head, and removing
     // exactly the entry it took (another may have been queued in front).
     std::optional<std::string> PickQueueHead() const;
@@ -385,6 +408,16 @@ private:
     int FPauseDepth = 0;
     bool FPickPauseIssued = false;
     std::unique_ptr<TCvnPickSongsThread> FPickThread;
+    std::unique_ptr<TCvnGUILoadThread> FGUILoadThread;
+    bool FGUILoadPauseIssued = false;
+    bool FGUILoadStaging = false;
+    std::atomic<uint64_t> FLibraryGeneration{0};
+    // Now Playing is saved only once it was loaded: a worker stopped before
+    // its load stage must not have the saved list overwritten by an empty one.
+    bool FNowPlayingLoaded = false;
+    bool AlbumCoverLoaderRuns() const;
+    void RequestGUILoadPause();
+    bool GUILoadPauseAcknowledged() const;
     static constexpr int PickRefreshEvery = 8;
     int FPickCountdown = PickRefreshEvery;
     std::chrono::steady_clock::time_point FLastPickRefresh{};
