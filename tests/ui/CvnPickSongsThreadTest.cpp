@@ -2,11 +2,16 @@
 
 #include "SongsManagerFixture.h"
 #include "core/CvnUtils.h"
+#include "library/CvnSongGetter.h"
+#include "library/UltraScanFrame.h"
+#include "platform/MountTable.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 namespace ui_test {
@@ -157,6 +162,58 @@ TEST_F(PickSongsThread, PausesNeverHang) {
     FManager.ResumeAllThreads();
     ASSERT_TRUE(QueueRunsEmpty());
     EXPECT_EQ(SongsOf(b.id), 1);
+}
+
+TEST_F(PickSongsThread, AWorkerThatThrowsWhileAPauseIsPendingAcknowledgesDropsTheEntryAndGoesOn) {
+    TCvnPickSongsThread& worker = *FManager.PickThread();
+    std::atomic<bool> identifyingBad{false};
+    worker.SetIdentify([&worker, &identifyingBad](TCvnSongGetter& getter, const std::string& path) {
+        if (!path.ends_with("bad.mp3")) {
+            getter.SetFileName(path);
+            return;
+        }
+        identifyingBad = true;
+        const auto deadline = std::chrono::steady_clock::now() + Bound;
+        while (!worker.PauseRequested() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        throw std::runtime_error("unreadable tag");
+    });
+    FManager.PauseAllThreads();
+    const Queued good = Queue("good.mp3");
+    Queue("bad.mp3"); // identified first
+    FManager.ResumeAllThreads();
+    ASSERT_TRUE(TestUi().RunUntil([&identifyingBad] { return identifyingBad.load(); }, Bound));
+
+    const auto start = std::chrono::steady_clock::now();
+    FManager.PauseAllThreads();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << "the pause waited out its bound";
+    EXPECT_TRUE(FManager.PickSongsThreadPauseOk());
+    EXPECT_TRUE(worker.Running());
+    EXPECT_EQ(FManager.PickFiles(), std::vector<std::string>{good.Entry()});
+    FManager.ResumeAllThreads();
+    ASSERT_TRUE(QueueRunsEmpty());
+    EXPECT_EQ(SongsOf(good.id), 1);
+}
+
+// Clearing the library stops the worker; files imported afterwards need a new one.
+TEST_F(PickSongsThread, AnImportAfterTheWorkerWasStoppedIsIdentifiedByANewWorker) {
+    FManager.PickThread()->Resume();
+    FManager.StopWorkerThreads();
+    const std::string path = Music("import") + "new.mp3";
+    corvane_test::WriteFile(path, "not really audio");
+    FManager.ImportFiles({path});
+    ASSERT_TRUE(QueueRunsEmpty());
+    EXPECT_EQ(SongsOf(Library().FindFileId("new.mp3", Library().FindDirId(Music("import")))), 1);
+}
+
+TEST_F(PickSongsThread, ARescanRestartsTheWorkerOnTheSavedQueue) {
+    Library().Scan().SetMountTable(std::make_shared<const platform::MountTable>());
+    FManager.PauseAllThreads();
+    const Queued a = Queue("a.mp3");
+    FManager.RestartScan(); // the old worker saves the queue and ends
+    FManager.ResumeAllThreads();
+    ASSERT_TRUE(QueueRunsEmpty());
+    EXPECT_EQ(SongsOf(a.id), 1);
 }
 
 TEST_F(PickSongsThread, QueueFileLinesAreCheckedAndNamesWithLineBreaksAreNotQueued) {
