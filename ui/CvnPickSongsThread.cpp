@@ -112,10 +112,11 @@ void TCvnPickSongsThread::HandleEntry(TCvnSongGetter& getter, const std::string&
 }
 
 bool TCvnPickSongsThread::HandOff(TCvnSongGetter& getter, const std::string& entry, int32_t fileId) {
+    bool saveDue = false;
     const HandOffResult result = HandOffToUi(
-        [this, &getter, &entry, fileId] {
+        [this, &getter, &entry, fileId, &saveDue] {
             try {
-                FOwner.ApplyIdentifiedSong(entry, fileId, getter);
+                saveDue = FOwner.ApplyIdentifiedSong(entry, fileId, getter);
             } catch (...) {
                 FOwner.RemovePickEntry(entry);
             }
@@ -123,7 +124,11 @@ bool TCvnPickSongsThread::HandOff(TCvnSongGetter& getter, const std::string& ent
                 FOnProgress();
         },
         FTerminated);
-    return result != HandOffResult::GaveUp;
+    if (result == HandOffResult::GaveUp)
+        return false;
+    if (saveDue)
+        FOwner.SavePickQueue();
+    return true;
 }
 
 void TCvnPickSongsThread::PostProgress() {

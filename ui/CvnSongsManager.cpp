@@ -112,7 +112,7 @@ void TCvnSongsManager::Debug(const std::string& line) const {
 
 std::vector<std::string> TCvnSongsManager::PickFiles() const {
     std::lock_guard lock(FPickFilesLock);
-    return FPickFiles;
+    return {FPickFiles.begin(), FPickFiles.end()};
 }
 
 size_t TCvnSongsManager::AlbumCoverCount() const {
@@ -533,7 +533,7 @@ void TCvnSongsManager::AddToPickQueue(int32_t fileId, const std::string& path) {
         return;
     {
         std::lock_guard lock(FPickFilesLock);
-        FPickFiles.insert(FPickFiles.begin(), FormatIdKey(fileId) + std::string(FieldSeparator) + path);
+        FPickFiles.push_front(FormatIdKey(fileId) + std::string(FieldSeparator) + path);
     }
     ResumePickThread();
 }
@@ -562,12 +562,14 @@ void TCvnSongsManager::LoadPickQueue() {
             lines.emplace_back(line);
     {
         std::lock_guard lock(FPickFilesLock);
-        FPickFiles = std::move(lines);
+        FPickFiles.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
     }
     ResumePickThread();
 }
 
 bool TCvnSongsManager::SavePickQueue() const {
+    // The worker and the user-interface thread both save: the copy taken last is written last.
+    const std::lock_guard saving(FPickSaveLock);
     std::string text;
     {
         std::lock_guard lock(FPickFilesLock);
@@ -596,11 +598,12 @@ void TCvnSongsManager::RemovePickEntry(const std::string& entry) {
         FPickFiles.erase(found);
 }
 
-void TCvnSongsManager::ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter) {
+bool TCvnSongsManager::ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter) {
     ApplyPickedTags(fileId, getter);
     RemovePickEntry(entry);
     --FPickCountdown;
     AddPickedSongToArtistsView(fileId, getter);
+    bool saveDue = false;
     if (IsShowing(TCvnCatalogShowType::mstMyArtists)) {
         const bool queueEmpty = !PickQueueHead().has_value();
         const auto now = std::chrono::steady_clock::now();
@@ -608,12 +611,12 @@ void TCvnSongsManager::ApplyIdentifiedSong(const std::string& entry, int32_t fil
         if (due || queueEmpty) {
             FLastPickRefresh = now;
             RefreshViewKeepTop();
-            if (!queueEmpty)
-                SavePickQueue();
+            saveDue = !queueEmpty;
         }
     }
     if (FPickCountdown <= 0)
         FPickCountdown = PickRefreshEvery;
+    return saveDue;
 }
 
 void TCvnSongsManager::StopWorkerThreads() {

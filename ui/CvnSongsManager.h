@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -347,8 +348,9 @@ public:
     void RemovePickEntry(const std::string& entry);
     // User-interface thread: the worker's identified song into the library and
     // the artists view; every 8th file (at most every 500 ms) and when the queue
-    // runs empty the artists view is refreshed and the queue saved.
-    void ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter);
+    // runs empty the artists view is refreshed. True when the queue is due to
+    // be saved: the worker writes it, so the disk never holds up the window.
+    bool ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter);
 
 private:
     void Debug(const std::string& line) const;
@@ -402,7 +404,9 @@ private:
     std::unordered_map<const TCvnUltraTreeShowArtist*, TTreeNode*> FTreeNodeOfArtist;
 
     mutable std::mutex FPickFilesLock;
-    std::vector<std::string> FPickFiles;
+    mutable std::mutex FPickSaveLock;
+    // Taken from and added at the front, thousands deep after a scan.
+    std::deque<std::string> FPickFiles;
     std::atomic<bool> FGUILoadThreadPauseOk{false};
     std::atomic<bool> FPickSongsThreadPauseOk{false};
     int FPauseDepth = 0;

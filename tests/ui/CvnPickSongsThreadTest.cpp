@@ -128,12 +128,14 @@ TEST_F(PickSongsThread, QueueIsSavedAfterTheEighthFileOnlyInTheArtistsView) {
         for (int i = 0; i < 9; ++i)
             Queue(std::to_string(static_cast<int>(view)) + "-" + std::to_string(i) + ".mp3");
         FManager.ResumeAllThreads();
-        for (int handed = 1; handed <= 8; ++handed) {
+        // The worker saves before it takes the next file: by the time file n
+        // is handed over, whatever followed file n - 1 has been written.
+        for (int handing = 1; handing <= 9; ++handing) {
             ASSERT_TRUE(HandOffPending());
-            TestUi().RunPending();
             const bool saved = QueueFileExists();
-            EXPECT_EQ(saved, view == TCvnCatalogShowType::mstMyArtists && handed == 8)
-                << "after file " << handed;
+            EXPECT_EQ(saved, view == TCvnCatalogShowType::mstMyArtists && handing == 9)
+                << "after file " << handing - 1;
+            TestUi().RunPending();
         }
         ASSERT_TRUE(QueueRunsEmpty());
     }
