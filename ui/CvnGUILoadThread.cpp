@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -16,8 +17,6 @@ namespace {
 constexpr std::chrono::milliseconds PollInterval{10};
 // Lets the artists view settle on screen before the folders view is built.
 constexpr std::chrono::milliseconds ArtistsViewSettle{50};
-// Longest the user-interface thread waits for the worker to end.
-constexpr std::chrono::milliseconds EndBound{10000};
 
 // Tree changes made while the folders view is built rebuild nothing.
 class GotoShowScope {
@@ -35,32 +34,6 @@ private:
 
 TCvnGUILoadThread::TCvnGUILoadThread(TCvnSongsManager& owner) : FOwner(owner) {}
 
-TCvnGUILoadThread::~TCvnGUILoadThread() {
-    if (!FStarted)
-        return;
-    Terminate();
-    if (FThread.joinable())
-        FThread.join();
-}
-
-void TCvnGUILoadThread::Resume() {
-    if (FStarted)
-        return;
-    FStarted = true;
-    // Busy from here, so a pause issued before the worker's first turn is
-    // awaited rather than taken as acknowledged.
-    FBusy.store(true, std::memory_order_release);
-    FThread = std::thread([this] { Execute(); });
-}
-
-void TCvnGUILoadThread::WaitFor() {
-    if (!FStarted)
-        return;
-    platform::Ui().RunUntil([this] { return !Busy(); }, EndBound);
-    if (FThread.joinable())
-        FThread.join();
-}
-
 void TCvnGUILoadThread::Execute() {
     try {
         if (LoadViews())
@@ -70,11 +43,10 @@ void TCvnGUILoadThread::Execute() {
     }
     // A worker that has ended acknowledges every pause, now and later.
     FOwner.SetGUILoadThreadPauseOk(true);
-    FBusy.store(false, std::memory_order_release);
 }
 
 bool TCvnGUILoadThread::RunStage(const std::function<void()>& stage, const char* done) {
-    switch (HandOffToUi(stage, FTerminated)) {
+    switch (HandOffToUi(stage, FWorker.TerminatedFlag())) {
     case HandOffResult::Ran:
         if (done != nullptr)
             platform::DebugLog(done);

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <atomic>
+#include "ui/WorkerThread.h"
+
 #include <functional>
-#include <string>
-#include <thread>
 
 class TCvnSongsManager;
 
@@ -16,22 +15,19 @@ class TCvnSongsManager;
 class TCvnGUILoadThread {
 public:
     explicit TCvnGUILoadThread(TCvnSongsManager& owner);
-    ~TCvnGUILoadThread();
-    TCvnGUILoadThread(const TCvnGUILoadThread&) = delete;
-    TCvnGUILoadThread& operator=(const TCvnGUILoadThread&) = delete;
 
-    void Resume();
-    void Terminate() { FTerminated.store(true, std::memory_order_release); }
+    void Resume() { FWorker.Resume(); }
+    void Terminate() { FWorker.Terminate(); }
     // User-interface thread: runs the executor's queue until the worker has
     // ended, then joins it.
-    void WaitFor();
+    void WaitFor() { FWorker.WaitFor(); }
 
-    bool Suspended() const { return !FStarted; }
+    bool Suspended() const { return FWorker.Suspended(); }
     // True from Resume until the worker has ended.
-    bool Busy() const { return FBusy.load(std::memory_order_acquire); }
-    bool Terminated() const { return FTerminated.load(std::memory_order_acquire); }
-    bool PauseRequested() const { return FPauseRequested.load(std::memory_order_acquire); }
-    void SetPauseRequested(bool value) { FPauseRequested.store(value, std::memory_order_release); }
+    bool Busy() const { return FWorker.Active(); }
+    bool Terminated() const { return FWorker.Terminated(); }
+    bool PauseRequested() const { return FWorker.PauseRequested(); }
+    void SetPauseRequested(bool value) { FWorker.SetPauseRequested(value); }
 
 private:
     void Execute();
@@ -44,9 +40,5 @@ private:
     bool WaitWhilePaused();
 
     TCvnSongsManager& FOwner;
-    std::thread FThread;
-    bool FStarted = false;
-    std::atomic<bool> FBusy{false};
-    std::atomic<bool> FTerminated{false};
-    std::atomic<bool> FPauseRequested{false};
+    WorkerThread FWorker{[this] { Execute(); }};
 };

@@ -7,12 +7,11 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
 constexpr std::chrono::milliseconds PollInterval{10};
-// Longest the user-interface thread waits for the worker to end.
-constexpr std::chrono::milliseconds EndBound{10000};
 
 bool IsExistingFile(const std::string& path) {
     std::error_code error;
@@ -22,32 +21,6 @@ bool IsExistingFile(const std::string& path) {
 } // namespace
 
 TCvnPickSongsThread::TCvnPickSongsThread(TCvnSongsManager& owner) : FOwner(owner) {}
-
-TCvnPickSongsThread::~TCvnPickSongsThread() {
-    if (!FStarted)
-        return;
-    Terminate();
-    if (FThread.joinable())
-        FThread.join();
-}
-
-void TCvnPickSongsThread::Resume() {
-    if (FStarted)
-        return;
-    FStarted = true;
-    // Running from here, so a pause issued before the worker's first turn is
-    // awaited rather than taken as acknowledged.
-    FRunning.store(true, std::memory_order_release);
-    FThread = std::thread([this] { Execute(); });
-}
-
-void TCvnPickSongsThread::WaitFor() {
-    if (!FStarted)
-        return;
-    platform::Ui().RunUntil([this] { return !Running(); }, EndBound);
-    if (FThread.joinable())
-        FThread.join();
-}
 
 void TCvnPickSongsThread::Execute() {
     platform::DebugLog("Pick Songs thread started!");
@@ -62,7 +35,6 @@ void TCvnPickSongsThread::Execute() {
     platform::DebugLog("Pick songs thread ended!");
     // A worker that has ended acknowledges every pause, now and later.
     FOwner.SetPickSongsThreadPauseOk(true);
-    FRunning.store(false, std::memory_order_release);
 }
 
 void TCvnPickSongsThread::Work(TCvnSongGetter& getter) {
@@ -123,7 +95,7 @@ bool TCvnPickSongsThread::HandOff(TCvnSongGetter& getter, const std::string& ent
             if (FOnProgress)
                 FOnProgress();
         },
-        FTerminated);
+        FWorker.TerminatedFlag());
     if (result == HandOffResult::GaveUp)
         return false;
     if (saveDue)

@@ -437,9 +437,14 @@ void TCvnSongsManager::ApplyPickedTags(int32_t fileId, TCvnSongGetter& getter) {
 
 void TCvnSongsManager::PauseAllThreads() {
     // Nested pauses (an edit inside the Options dialog's pause) only count:
-    // releasing the workers is the outermost resume's job.
-    if (FPauseDepth++ > 0)
+    // releasing the workers is the outermost resume's job. A pause made by
+    // work that the outer pause's own wait runs still waits: the workers may
+    // not have stopped yet.
+    if (FPauseDepth++ > 0) {
+        if (!FPauseHeld)
+            WaitForPauseAcknowledgements();
         return;
+    }
     using enum TCvnSongsManagerPauseThreadType;
     RequestGUILoadPause();
     FScanPauseIssued = false;
@@ -454,6 +459,11 @@ void TCvnSongsManager::PauseAllThreads() {
         }
     }
     RequestPickPause();
+    WaitForPauseAcknowledgements();
+    FPauseHeld = true;
+}
+
+void TCvnSongsManager::WaitForPauseAcknowledgements() {
     // Only the executor's queue runs meanwhile (it carries the workers'
     // hand-offs): a general event loop would re-enter tree clicks and timers
     // in the middle of the pause.
@@ -509,6 +519,7 @@ bool TCvnSongsManager::ScanPauseAcknowledged() const {
 void TCvnSongsManager::ResumeAllThreads() {
     if (FPauseDepth == 0 || --FPauseDepth > 0)
         return;
+    FPauseHeld = false;
     // Released by what was issued, not by what runs now: a worker that started
     // meanwhile was never paused, one that was paused must always be let go
     // (also when it has left the pause protocol since).

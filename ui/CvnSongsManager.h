@@ -410,6 +410,9 @@ private:
     std::atomic<bool> FGUILoadThreadPauseOk{false};
     std::atomic<bool> FPickSongsThreadPauseOk{false};
     int FPauseDepth = 0;
+    // Every worker has acknowledged the outermost pause (or its wait ran out).
+    bool FPauseHeld = false;
+    void WaitForPauseAcknowledgements();
     bool FPickPauseIssued = false;
     std::unique_ptr<TCvnPickSongsThread> FPickThread;
     std::unique_ptr<TCvnGUILoadThread> FGUILoadThread;

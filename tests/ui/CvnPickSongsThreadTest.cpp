@@ -197,6 +197,33 @@ TEST_F(PickSongsThread, AWorkerThatThrowsWhileAPauseIsPendingAcknowledgesDropsTh
     EXPECT_EQ(SongsOf(good.id), 1);
 }
 
+// Work that a pause's wait runs (a stage of the view-loading worker selecting
+// a tree node, whose handler pauses) may pause too; that inner pause must wait
+// for the workers as well rather than count on the outer one.
+TEST_F(PickSongsThread, APauseMadeByWorkThePauseWaitRunsAlsoWaitsForTheWorkers) {
+    TCvnPickSongsThread& worker = *FManager.PickThread();
+    std::atomic<bool> identifying{false};
+    worker.SetIdentify([&worker, &identifying](TCvnSongGetter& getter, const std::string& path) {
+        identifying = true;
+        const auto deadline = std::chrono::steady_clock::now() + Bound;
+        while (!worker.PauseRequested() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        getter.SetFileName(path);
+    });
+    Queue("a.mp3");
+    ASSERT_TRUE(TestUi().RunUntil([&identifying] { return identifying.load(); }, Bound));
+    bool pausedInside = false;
+    TestUi().Post([this, &pausedInside] {
+        FManager.PauseAllThreads();
+        pausedInside = FManager.PickSongsThreadPauseOk();
+        FManager.ResumeAllThreads();
+    });
+    FManager.PauseAllThreads();
+    EXPECT_TRUE(pausedInside) << "the inner pause returned before the worker had stopped";
+    FManager.ResumeAllThreads();
+    ASSERT_TRUE(QueueRunsEmpty());
+}
+
 // Clearing the library stops the worker; files imported afterwards need a new one.
 TEST_F(PickSongsThread, AnImportAfterTheWorkerWasStoppedIsIdentifiedByANewWorker) {
     FManager.PickThread()->Resume();
