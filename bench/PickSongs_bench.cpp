@@ -4,24 +4,13 @@
 // queue save of the cadence. Counters: files a second, and the longest turn
 // of the user-interface thread's loop (how long it was kept from its queue).
 
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaCenter.h"
-#include "library/CvnMediaLibrarys.h"
-#include "library/CvnPlayWithManager.h"
-#include "library/FakePlayCore.h"
-#include "library/FakeWinampTransport.h"
+#include "SongsManagerRig.h"
 #include "platform/UiExecutor.h"
 #include "support/AudioFixtures.h"
-#include "ui/CvnSongsManager.h"
-#include "ui/CvnUltraTreeShow.h"
+#include "ui/CvnUltraTreeShowAlbum.h"
 #include "ui/CvnUltraTreeShowArtist.h"
-#include "ui/QtLibraryTree.h"
-
-#include <QApplication>
-#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -41,16 +30,6 @@ constexpr int AlbumsPerArtist = 10;
 constexpr int SongsPerAlbum = 10;
 constexpr int FileCount = ArtistCount * AlbumsPerArtist * SongsPerAlbum;
 constexpr auto Bound = std::chrono::minutes(2);
-
-void EnsureApplication() {
-    static std::unique_ptr<QApplication> application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "PickSongs_bench";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-}
 
 // The user-interface thread's loop: sleeps until work is posted, runs it, and
 // remembers the longest turn.
@@ -127,52 +106,17 @@ const std::vector<std::string>& MusicFiles() {
     return files;
 }
 
-// A fresh library holding the files (not yet identified), the program's tree
-// and browser, and the manager showing the artists view.
-class Jukebox {
-public:
-    explicit Jukebox(const std::string& work)
-        : FCenter(std::make_unique<corvane_test::FakePlayCore>()),
-          FManager(std::make_unique<TCvnPlayWithManager>(
-              std::make_unique<TCvnWinampAPI>(std::make_unique<corvane_test::FakeWinampTransport>(),
-                                              "PickSongsBench" + std::to_string(::getpid())))),
-          FTree(&FWidget) {
-        FCenter.SetWorkPath(work);
-        FCenter.OpenLib();
-        FManager.SetWorkPath(work);
-        FManager.SetTreeLib(&FTree);
-        FManager.SetMyFoldersNode(FTree.AddRoot("My Folders"));
-        FManager.SetMyArtistsNode(FTree.AddRoot("My Artists"));
-        FManager.SetPlaylistsNode(FTree.AddRoot("My Playlists"));
-        FBrowser.resize(1280, 800);
-        FManager.SetMediaBrowser(&FBrowser);
-        FManager.SetMediaCenter(&FCenter);
-        FManager.StartupLoad();
-        FManager.SetShowType(TCvnCatalogShowType::mstMyArtists);
-        FManager.RefreshMediaBrowser();
-    }
-
-    TCvnSongsManager& Manager() { return FManager; }
-    TCvnLocalManager& Library() { return *FCenter.Lib()->LocalMan(); }
-    int ShownSongs() const {
-        int songs = 0;
-        for (TCvnUltraTreeShowArtist* artist = FBrowser.TopArtist(); artist != nullptr;
-             artist = artist->Next())
-            for (const TCvnUltraTreeShowAlbum* album : artist->Albums())
-                songs += album->SongCount();
-        return songs;
-    }
-
-private:
-    TCvnMediaCenter FCenter;
-    TCvnSongsManager FManager;
-    QTreeWidget FWidget;
-    QtLibraryTree FTree;
-    TCvnUltraTreeShow FBrowser;
-};
+// The number of song nodes the browser shows.
+int ShownSongs(const TCvnUltraTreeShow& browser) {
+    int songs = 0;
+    for (TCvnUltraTreeShowArtist* artist = browser.TopArtist(); artist != nullptr; artist = artist->Next())
+        for (const TCvnUltraTreeShowAlbum* album : artist->Albums())
+            songs += album->SongCount();
+    return songs;
+}
 
 void BM_IdentifyQueuedFilesIntoArtistsView(benchmark::State& state) {
-    EnsureApplication();
+    EnsureOffscreenApplication();
     TurnTimingExecutor executor;
     platform::SetUi(&executor);
     const std::vector<std::string>& files = MusicFiles();
@@ -184,12 +128,14 @@ void BM_IdentifyQueuedFilesIntoArtistsView(benchmark::State& state) {
                                  "/corvane-picksongs-work-" + std::to_string(::getpid()) + "-" +
                                  std::to_string(++round) + "/";
         std::filesystem::create_directories(work);
-        auto jukebox = std::make_unique<Jukebox>(work);
-        TCvnSongsManager& manager = jukebox->Manager();
+        auto rig = std::make_unique<SongsManagerRig>(work, "PickSongsBench");
+        TCvnSongsManager& manager = rig->Manager();
+        manager.SetShowType(TCvnCatalogShowType::mstMyArtists);
+        manager.RefreshMediaBrowser();
         // Queued as the scanner queues them: in a pause, which the worker starts in.
         manager.PauseAllThreads();
         for (const std::string& path : files)
-            manager.AddToPickQueue(jukebox->Library().AddFileByPath(path), path);
+            manager.AddToPickQueue(rig->Library().AddFileByPath(path), path);
         executor.ResetLongestTurn();
         state.ResumeTiming();
 
@@ -198,8 +144,8 @@ void BM_IdentifyQueuedFilesIntoArtistsView(benchmark::State& state) {
 
         state.PauseTiming();
         longestTurn = std::max(longestTurn, executor.LongestTurn());
-        const int shown = jukebox->ShownSongs();
-        jukebox.reset();
+        const int shown = ShownSongs(rig->Browser());
+        rig.reset();
         std::filesystem::remove_all(work);
         if (!done || shown != FileCount) {
             state.SkipWithError(("the artists view shows " + std::to_string(shown) + " songs").c_str());
