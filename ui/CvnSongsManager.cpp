@@ -549,15 +549,21 @@ void TCvnSongsManager::AddToPickQueue(int32_t fileId, const std::string& path) {
     ResumePickThread();
 }
 
-void TCvnSongsManager::ResumePickThread() {
-    if (!FPickThread || !FPickThread->Suspended())
+// A worker started inside a held pause starts paused: the pause covers it.
+template <class TWorker>
+void TCvnSongsManager::StartWorker(TWorker& worker, TCvnSongsManagerPauseThreadType type, bool& pauseIssued) {
+    if (!worker.Suspended())
         return;
-    // A worker started inside a held pause starts paused: the pause covers it.
-    if (FPauseDepth > 0 && FPauseThreadTypes.Contains(TCvnSongsManagerPauseThreadType::ptPickSongs)) {
-        FPickThread->SetPauseRequested(true);
-        FPickPauseIssued = true;
+    if (FPauseDepth > 0 && FPauseThreadTypes.Contains(type)) {
+        worker.SetPauseRequested(true);
+        pauseIssued = true;
     }
-    FPickThread->Resume();
+    worker.Resume();
+}
+
+void TCvnSongsManager::ResumePickThread() {
+    if (FPickThread)
+        StartWorker(*FPickThread, TCvnSongsManagerPauseThreadType::ptPickSongs, FPickPauseIssued);
 }
 
 void TCvnSongsManager::LoadPickQueue() {
@@ -637,6 +643,10 @@ void TCvnSongsManager::StopWorkerThreads() {
         // Stopped between its first stages, it could not take itself back.
         EndGUILoadStaging();
     }
+    StopPickThread();
+}
+
+void TCvnSongsManager::StopPickThread() {
     if (FPickThread && !FPickThread->Suspended()) {
         FPickThread->Terminate();
         FPickThread->WaitFor();
@@ -644,24 +654,14 @@ void TCvnSongsManager::StopWorkerThreads() {
 }
 
 void TCvnSongsManager::RestartPickThread() {
-    if (FPickThread && !FPickThread->Suspended()) {
-        FPickThread->Terminate();
-        FPickThread->WaitFor();
-    }
+    StopPickThread();
     FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
     if (FLocalMan != nullptr)
         FLocalMan->StopScan();
 }
 
 void TCvnSongsManager::ResumeGUILoadThread() {
-    if (!FGUILoadThread->Suspended())
-        return;
-    // Started inside a held pause, it starts paused: the pause covers it.
-    if (FPauseDepth > 0 && FPauseThreadTypes.Contains(TCvnSongsManagerPauseThreadType::ptLoadGUI)) {
-        FGUILoadThread->SetPauseRequested(true);
-        FGUILoadPauseIssued = true;
-    }
-    FGUILoadThread->Resume();
+    StartWorker(*FGUILoadThread, TCvnSongsManagerPauseThreadType::ptLoadGUI, FGUILoadPauseIssued);
 }
 
 void TCvnSongsManager::RestartScan() {

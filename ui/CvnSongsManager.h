@@ -434,6 +434,9 @@ private:
     bool PickPauseAcknowledged() const;
     void RequestPickPause();
     void ResumePickThread();
+    void StopPickThread();
+    template <class TWorker>
+    void StartWorker(TWorker& worker, TCvnSongsManagerPauseThreadType type, bool& pauseIssued);
     std::unique_ptr<TCvnShareMan> FShareMan;
     std::unique_ptr<TCvnPlayWithManager> FPlayWithManager;
     bool FDelSongWhenDelFile = true;

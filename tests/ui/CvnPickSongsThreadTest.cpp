@@ -49,8 +49,28 @@ protected:
     bool QueueRunsEmpty() {
         return TestUi().RunUntil([this] { return FManager.PickFiles().empty(); }, Bound);
     }
+    // Identifying a file whose name ends in held waits until a pause is
+    // requested, then fails or goes on as usual.
+    void HoldIdentificationUntilPaused(const std::string& held, bool thenFail) {
+        TCvnPickSongsThread& worker = *FManager.PickThread();
+        worker.SetIdentify([this, &worker, held, thenFail](TCvnSongGetter& getter, const std::string& path) {
+            if (path.ends_with(held)) {
+                FHeld = true;
+                const auto deadline = std::chrono::steady_clock::now() + Bound;
+                while (!worker.PauseRequested() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(1ms);
+                if (thenFail)
+                    throw std::runtime_error("unreadable tag");
+            }
+            getter.SetFileName(path);
+        });
+    }
+    bool IdentificationHeld() {
+        return TestUi().RunUntil([this] { return FHeld.load(); }, Bound);
+    }
     std::string QueuePath() const { return FWork + "PickSongs.dat"; }
     bool QueueFileExists() const { return std::filesystem::exists(QueuePath()); }
+    std::atomic<bool> FHeld{false};
     int32_t SongsOf(int32_t fileId) {
         std::vector<int32_t> ids;
         Library().GetSongIdsOfFile(fileId, ids);
@@ -167,30 +187,18 @@ TEST_F(PickSongsThread, PausesNeverHang) {
 }
 
 TEST_F(PickSongsThread, AWorkerThatThrowsWhileAPauseIsPendingAcknowledgesDropsTheEntryAndGoesOn) {
-    TCvnPickSongsThread& worker = *FManager.PickThread();
-    std::atomic<bool> identifyingBad{false};
-    worker.SetIdentify([&worker, &identifyingBad](TCvnSongGetter& getter, const std::string& path) {
-        if (!path.ends_with("bad.mp3")) {
-            getter.SetFileName(path);
-            return;
-        }
-        identifyingBad = true;
-        const auto deadline = std::chrono::steady_clock::now() + Bound;
-        while (!worker.PauseRequested() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
-        throw std::runtime_error("unreadable tag");
-    });
+    HoldIdentificationUntilPaused("bad.mp3", true);
     FManager.PauseAllThreads();
     const Queued good = Queue("good.mp3");
     Queue("bad.mp3"); // identified first
     FManager.ResumeAllThreads();
-    ASSERT_TRUE(TestUi().RunUntil([&identifyingBad] { return identifyingBad.load(); }, Bound));
+    ASSERT_TRUE(IdentificationHeld());
 
     const auto start = std::chrono::steady_clock::now();
     FManager.PauseAllThreads();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << "the pause waited out its bound";
     EXPECT_TRUE(FManager.PickSongsThreadPauseOk());
-    EXPECT_TRUE(worker.Running());
+    EXPECT_TRUE(FManager.PickThread()->Running());
     EXPECT_EQ(FManager.PickFiles(), std::vector<std::string>{good.Entry()});
     FManager.ResumeAllThreads();
     ASSERT_TRUE(QueueRunsEmpty());
@@ -201,17 +209,9 @@ TEST_F(PickSongsThread, AWorkerThatThrowsWhileAPauseIsPendingAcknowledgesDropsTh
 // a tree node, whose handler pauses) may pause too; that inner pause must wait
 // for the workers as well rather than count on the outer one.
 TEST_F(PickSongsThread, APauseMadeByWorkThePauseWaitRunsAlsoWaitsForTheWorkers) {
-    TCvnPickSongsThread& worker = *FManager.PickThread();
-    std::atomic<bool> identifying{false};
-    worker.SetIdentify([&worker, &identifying](TCvnSongGetter& getter, const std::string& path) {
-        identifying = true;
-        const auto deadline = std::chrono::steady_clock::now() + Bound;
-        while (!worker.PauseRequested() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
-        getter.SetFileName(path);
-    });
+    HoldIdentificationUntilPaused("a.mp3", false);
     Queue("a.mp3");
-    ASSERT_TRUE(TestUi().RunUntil([&identifying] { return identifying.load(); }, Bound));
+    ASSERT_TRUE(IdentificationHeld());
     bool pausedInside = false;
     TestUi().Post([this, &pausedInside] {
         FManager.PauseAllThreads();
