@@ -4,23 +4,11 @@
 // artists view, and taking in 1,000 identified songs while the artists view
 // is shown. The tree is the program's QTreeWidget.
 
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaCenter.h"
-#include "library/CvnMediaLibrarys.h"
-#include "library/CvnPlayWithManager.h"
+#include "SongsManagerRig.h"
 #include "library/CvnSongGetter.h"
-#include "library/FakePlayCore.h"
-#include "library/FakeWinampTransport.h"
 #include "platform/ProgramPaths.h"
-#include "ui/CvnSongsManager.h"
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/QtLibraryTree.h"
-
-#include <QApplication>
-#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -43,48 +31,24 @@ std::string Numbered(const char* prefix, int n) {
     return text;
 }
 
-void EnsureApplication() {
-    static std::unique_ptr<QApplication> application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "CvnSongsManager_bench";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-}
-
 // The library in memory (never saved), the program's tree and browser, and the manager.
 class Jukebox {
 public:
-    Jukebox()
-        : FCenter(std::make_unique<corvane_test::FakePlayCore>()),
-          FManager(std::make_unique<TCvnPlayWithManager>(
-              std::make_unique<TCvnWinampAPI>(std::make_unique<corvane_test::FakeWinampTransport>(),
-                                              "SongsManagerBench" + std::to_string(::getpid())))),
-          FTree(&FWidget) {
+    Jukebox() : FRig(FreshWork(), "SongsManagerBench") { Fill(); }
+
+    TCvnSongsManager& Manager() { return FRig.Manager(); }
+    TCvnMediaCenter& Center() { return FRig.Center(); }
+
+private:
+    static std::string FreshWork() {
         const std::string work = platform::WorkPath() + "SongsManagerBench/";
         std::filesystem::remove_all(work);
         std::filesystem::create_directories(work);
-        FCenter.SetWorkPath(work);
-        FCenter.OpenLib();
-        FManager.SetWorkPath(work);
-        FManager.SetTreeLib(&FTree);
-        FManager.SetMyFoldersNode(FTree.AddRoot("My Folders"));
-        FManager.SetMyArtistsNode(FTree.AddRoot("My Artists"));
-        FManager.SetPlaylistsNode(FTree.AddRoot("My Playlists"));
-        FBrowser.resize(1280, 800);
-        FManager.SetMediaBrowser(&FBrowser);
-        FManager.SetMediaCenter(&FCenter);
-        FManager.StartupLoad();
-        Fill();
+        return work;
     }
 
-    TCvnSongsManager& Manager() { return FManager; }
-    TCvnMediaCenter& Center() { return FCenter; }
-
-private:
     void Fill() {
-        TCvnLocalManager& library = *FCenter.Lib()->LocalMan();
+        TCvnLocalManager& library = FRig.Library();
         std::vector<int32_t> fileIds;
         fileIds.reserve(FolderCount * FilesPerFolder);
         for (int folder = 0; folder < FolderCount; ++folder) {
@@ -112,15 +76,11 @@ private:
         }
     }
 
-    TCvnMediaCenter FCenter;
-    TCvnSongsManager FManager;
-    QTreeWidget FWidget;
-    QtLibraryTree FTree;
-    TCvnUltraTreeShow FBrowser;
+    SongsManagerRig FRig;
 };
 
 Jukebox& Shared() {
-    EnsureApplication();
+    EnsureOffscreenApplication();
     static Jukebox jukebox;
     return jukebox;
 }

@@ -3,28 +3,15 @@
 #include "library/CvnSongGetter.h"
 #include "platform/DebugLog.h"
 #include "ui/CvnSongsManager.h"
+#include "ui/WorkerHandOff.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <memory>
-#include <mutex>
+#include <thread>
 
 namespace {
 
 constexpr std::chrono::milliseconds PollInterval{10};
-// Longest the user-interface thread waits for the worker to end.
-constexpr std::chrono::milliseconds EndBound{10000};
-
-// One identified song waiting for the user-interface thread. The closure runs
-// it under the lock, so the worker giving up either sees it done or stops it
-// from ever running.
-struct PickHandOff {
-    std::mutex Lock;
-    std::condition_variable Finished;
-    bool Done = false;
-    bool Cancelled = false;
-};
 
 bool IsExistingFile(const std::string& path) {
     std::error_code error;
@@ -34,32 +21,6 @@ bool IsExistingFile(const std::string& path) {
 } // namespace
 
 TCvnPickSongsThread::TCvnPickSongsThread(TCvnSongsManager& owner) : FOwner(owner) {}
-
-TCvnPickSongsThread::~TCvnPickSongsThread() {
-    if (!FStarted)
-        return;
-    Terminate();
-    if (FThread.joinable())
-        FThread.join();
-}
-
-void TCvnPickSongsThread::Resume() {
-    if (FStarted)
-        return;
-    FStarted = true;
-    // Running from here, so a pause issued before the worker's first turn is
-    // awaited rather than taken as acknowledged.
-    FRunning.store(true, std::memory_order_release);
-    FThread = std::thread([this] { Execute(); });
-}
-
-void TCvnPickSongsThread::WaitFor() {
-    if (!FStarted)
-        return;
-    platform::Ui().RunUntil([this] { return !Running(); }, EndBound);
-    if (FThread.joinable())
-        FThread.join();
-}
 
 void TCvnPickSongsThread::Execute() {
     platform::DebugLog("Pick Songs thread started!");
@@ -74,7 +35,6 @@ void TCvnPickSongsThread::Execute() {
     platform::DebugLog("Pick songs thread ended!");
     // A worker that has ended acknowledges every pause, now and later.
     FOwner.SetPickSongsThreadPauseOk(true);
-    FRunning.store(false, std::memory_order_release);
 }
 
 void TCvnPickSongsThread::Work(TCvnSongGetter& getter) {
@@ -111,7 +71,10 @@ void TCvnPickSongsThread::HandleEntry(TCvnSongGetter& getter, const std::string&
         }
         platform::DebugLog("Pick song file ready: " + parsed->Path);
         getter.Data() = TCvnSongData();
-        getter.SetFileName(parsed->Path);
+        if (FIdentify)
+            FIdentify(getter, parsed->Path);
+        else
+            getter.SetFileName(parsed->Path);
         if (HandOff(getter, entry, parsed->FileId))
             platform::DebugLog("Pick song file over: " + parsed->Path);
     } catch (...) {
@@ -121,29 +84,22 @@ void TCvnPickSongsThread::HandleEntry(TCvnSongGetter& getter, const std::string&
 }
 
 bool TCvnPickSongsThread::HandOff(TCvnSongGetter& getter, const std::string& entry, int32_t fileId) {
-    auto state = std::make_shared<PickHandOff>();
-    platform::Ui().Post([this, state, &getter, entry, fileId] {
-        const std::lock_guard lock(state->Lock);
-        if (state->Cancelled)
-            return;
-        try {
-            FOwner.ApplyIdentifiedSong(entry, fileId, getter);
-        } catch (...) {
-            FOwner.RemovePickEntry(entry);
-        }
-        if (FOnProgress)
-            FOnProgress();
-        state->Done = true;
-        state->Finished.notify_all();
-    });
-    std::unique_lock lock(state->Lock);
-    while (!state->Done) {
-        if (Terminated()) {
-            state->Cancelled = true;
-            return false;
-        }
-        state->Finished.wait_for(lock, PollInterval);
-    }
+    bool saveDue = false;
+    const HandOffResult result = HandOffToUi(
+        [this, &getter, &entry, fileId, &saveDue] {
+            try {
+                saveDue = FOwner.ApplyIdentifiedSong(entry, fileId, getter);
+            } catch (...) {
+                FOwner.RemovePickEntry(entry);
+            }
+            if (FOnProgress)
+                FOnProgress();
+        },
+        FWorker.TerminatedFlag());
+    if (result == HandOffResult::GaveUp)
+        return false;
+    if (saveDue)
+        FOwner.SavePickQueue();
     return true;
 }
 

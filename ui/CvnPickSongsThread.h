@@ -1,11 +1,10 @@
 #pragma once
 
 #include "platform/UiExecutor.h"
+#include "ui/WorkerThread.h"
 
-#include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 
 class TCvnSongsManager;
 class TCvnSongGetter;
@@ -17,27 +16,28 @@ class TCvnSongGetter;
 // deletes the queue file when nothing is left) and ends.
 class TCvnPickSongsThread {
 public:
-    explicit TCvnPickSongsThread(TCvnSongsManager& owner);
     // A worker that never started is discarded without running (it would
     // delete the saved queue); a started one is terminated and awaited.
-    ~TCvnPickSongsThread();
-    TCvnPickSongsThread(const TCvnPickSongsThread&) = delete;
-    TCvnPickSongsThread& operator=(const TCvnPickSongsThread&) = delete;
+    explicit TCvnPickSongsThread(TCvnSongsManager& owner);
 
-    void Resume();
-    void Terminate() { FTerminated.store(true, std::memory_order_release); }
+    void Resume() { FWorker.Resume(); }
+    void Terminate() { FWorker.Terminate(); }
     // User-interface thread: runs the executor's queue until the worker has
     // ended, then joins it.
-    void WaitFor();
+    void WaitFor() { FWorker.WaitFor(); }
 
-    bool Suspended() const { return !FStarted; }
-    bool Running() const { return FRunning.load(std::memory_order_acquire); }
-    bool Terminated() const { return FTerminated.load(std::memory_order_acquire); }
-    bool PauseRequested() const { return FPauseRequested.load(std::memory_order_acquire); }
-    void SetPauseRequested(bool value) { FPauseRequested.store(value, std::memory_order_release); }
+    bool Suspended() const { return FWorker.Suspended(); }
+    bool Running() const { return FWorker.Active(); }
+    bool Terminated() const { return FWorker.Terminated(); }
+    bool PauseRequested() const { return FWorker.PauseRequested(); }
+    void SetPauseRequested(bool value) { FWorker.SetPauseRequested(value); }
     // Fired on the user-interface thread after every queue entry.
     void SetOnProgress(std::function<void()> handler) { FOnProgress = std::move(handler); }
     const std::function<void()>& OnProgress() const { return FOnProgress; }
+    // Worker thread: identifies one queued file into the getter; the getter's
+    // own reading unless replaced (tests make it fail). Set before Resume.
+    using TIdentify = std::function<void(TCvnSongGetter& getter, const std::string& path)>;
+    void SetIdentify(TIdentify identify) { FIdentify = std::move(identify); }
 
 private:
     void Execute();
@@ -49,11 +49,8 @@ private:
     void PostProgress();
 
     TCvnSongsManager& FOwner;
-    std::thread FThread;
-    bool FStarted = false;
-    std::atomic<bool> FRunning{false};
-    std::atomic<bool> FTerminated{false};
-    std::atomic<bool> FPauseRequested{false};
     std::function<void()> FOnProgress;
+    TIdentify FIdentify;
     platform::LifeToken FLife;
+    WorkerThread FWorker{[this] { Execute(); }};
 };

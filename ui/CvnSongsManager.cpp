@@ -14,10 +14,13 @@
 #include "platform/DebugLog.h"
 #include "platform/LegacyText.h"
 #include "platform/TextParsing.h"
+#include "ui/CvnGUILoadThread.h"
 #include "ui/CvnPickSongsThread.h"
 #include "ui/CvnSongsManSelectedSource.h"
+#include "ui/CvnUltraTreeShowAlbum.h"
 #include "ui/FlagScope.h"
 
+#include <QImage>
 #include <QMenu>
 
 #include <algorithm>
@@ -51,6 +54,7 @@ TCvnSongsManager::TCvnSongsManager(std::unique_ptr<TCvnPlayWithManager> playWith
       FPlayWithManager(playWith ? std::move(playWith) : std::make_unique<TCvnPlayWithManager>()),
       FSelectedSource(std::make_unique<TCvnSongsManSelectedSource>(this)) {
     FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
+    FGUILoadThread = std::make_unique<TCvnGUILoadThread>(*this);
     FPlayWithManager->SetPlayWithType(TCvnPlayWithType::pwtWinamp);
 }
 
@@ -109,7 +113,7 @@ void TCvnSongsManager::Debug(const std::string& line) const {
 
 std::vector<std::string> TCvnSongsManager::PickFiles() const {
     std::lock_guard lock(FPickFilesLock);
-    return FPickFiles;
+    return {FPickFiles.begin(), FPickFiles.end()};
 }
 
 size_t TCvnSongsManager::AlbumCoverCount() const {
@@ -124,6 +128,11 @@ std::unique_ptr<TCvnAlbumCoverThreadData> TCvnSongsManager::TakeAlbumCover() {
     auto item = std::move(FAlbumCoverIds.front());
     FAlbumCoverIds.erase(FAlbumCoverIds.begin());
     return item;
+}
+
+void TCvnSongsManager::ClearAlbumCovers() {
+    std::lock_guard lock(FAlbumCoverLock);
+    FAlbumCoverIds.clear();
 }
 
 // ---- Start-up and shut-down -------------------------------------------------
@@ -163,6 +172,8 @@ void TCvnSongsManager::SaveHabits() {
 }
 
 void TCvnSongsManager::SaveNowPlaying() {
+    if (!FNowPlayingLoaded)
+        return;
     // Before any playlist was saved the folder may not exist yet.
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(NowPlayingPath()).parent_path(), error);
@@ -318,7 +329,11 @@ void TCvnSongsManager::UpdateFoldersRootCaption() {
 // ---- Inserting while the program runs -----------------------------------------
 
 void TCvnSongsManager::PostScannedFiles(TCvnScannedFiles batch) {
-    platform::Ui().Post(FLife.Guard([this, batch = std::move(batch)] { AddScannedFiles(batch); }));
+    // A batch found in a library that was cleared meanwhile names files it no longer holds.
+    platform::Ui().Post(FLife.Guard([this, batch = std::move(batch), generation = LibraryGeneration()] {
+        if (generation == LibraryGeneration())
+            AddScannedFiles(batch);
+    }));
 }
 
 void TCvnSongsManager::AddScannedFiles(const TCvnScannedFiles& batch) {
@@ -405,8 +420,14 @@ void TCvnSongsManager::ImportFiles(const std::vector<std::string>& paths) {
         }
         ResumeAllThreads();
     }
-    if (added)
-        SavePickQueue();
+    if (!added)
+        return;
+    SavePickQueue();
+    // A stopped worker (a cleared library) takes nothing more: a new one does.
+    if (FPickThread->Terminated()) {
+        FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
+        LoadPickQueue();
+    }
 }
 
 void TCvnSongsManager::ApplyPickedTags(int32_t fileId, TCvnSongGetter& getter) {
@@ -417,13 +438,16 @@ void TCvnSongsManager::ApplyPickedTags(int32_t fileId, TCvnSongGetter& getter) {
 
 void TCvnSongsManager::PauseAllThreads() {
     // Nested pauses (an edit inside the Options dialog's pause) only count:
-    // releasing the workers is the outermost resume's job.
-    if (FPauseDepth++ > 0)
+    // releasing the workers is the outermost resume's job. A pause made by
+    // work that the outer pause's own wait runs still waits: the workers may
+    // not have stopped yet.
+    if (FPauseDepth++ > 0) {
+        if (!FPauseHeld)
+            WaitForPauseAcknowledgements();
         return;
+    }
     using enum TCvnSongsManagerPauseThreadType;
-    // The view-loading and tag-reading workers are not running in this build:
-    // they acknowledge at once, as a worker that has ended does.
-    SetGUILoadThreadPauseOk(true);
+    RequestGUILoadPause();
     FScanPauseIssued = false;
     if (FPauseThreadTypes.Contains(ptScanMyComputer) && FLocalMan != nullptr) {
         FLocalMan->SetFileScanThreadPauseOk(false);
@@ -436,11 +460,37 @@ void TCvnSongsManager::PauseAllThreads() {
         }
     }
     RequestPickPause();
+    WaitForPauseAcknowledgements();
+    FPauseHeld = true;
+}
+
+void TCvnSongsManager::WaitForPauseAcknowledgements() {
     // Only the executor's queue runs meanwhile (it carries the workers'
     // hand-offs): a general event loop would re-enter tree clicks and timers
     // in the middle of the pause.
-    platform::Ui().RunUntil([this] { return ScanPauseAcknowledged() && PickPauseAcknowledged(); },
-                            PauseBound);
+    platform::Ui().RunUntil(
+        [this] { return GUILoadPauseAcknowledged() && ScanPauseAcknowledged() && PickPauseAcknowledged(); },
+        PauseBound);
+}
+
+void TCvnSongsManager::RequestGUILoadPause() {
+    FGUILoadPauseIssued = false;
+    if (!FPauseThreadTypes.Contains(TCvnSongsManagerPauseThreadType::ptLoadGUI))
+        return;
+    SetGUILoadThreadPauseOk(false);
+    if (FGUILoadThread && FGUILoadThread->Busy()) {
+        FGUILoadThread->SetPauseRequested(true);
+        FGUILoadPauseIssued = true;
+    } else {
+        SetGUILoadThreadPauseOk(true);
+    }
+}
+
+// Read afresh on every turn of the wait: the worker's first stage, run by the
+// wait itself, takes it out of the pause protocol.
+bool TCvnSongsManager::GUILoadPauseAcknowledged() const {
+    return !FPauseThreadTypes.Contains(TCvnSongsManagerPauseThreadType::ptLoadGUI) ||
+           GUILoadThreadPauseOk() || !FGUILoadThread || !FGUILoadThread->Busy();
 }
 
 void TCvnSongsManager::RequestPickPause() {
@@ -470,8 +520,15 @@ bool TCvnSongsManager::ScanPauseAcknowledged() const {
 void TCvnSongsManager::ResumeAllThreads() {
     if (FPauseDepth == 0 || --FPauseDepth > 0)
         return;
+    FPauseHeld = false;
     // Released by what was issued, not by what runs now: a worker that started
-    // meanwhile was never paused, one that was paused must always be let go.
+    // meanwhile was never paused, one that was paused must always be let go
+    // (also when it has left the pause protocol since).
+    if (FGUILoadPauseIssued) {
+        FGUILoadPauseIssued = false;
+        if (FGUILoadThread)
+            FGUILoadThread->SetPauseRequested(false);
+    }
     if (FScanPauseIssued) {
         FScanPauseIssued = false;
         FLocalMan->ResumeScan();
@@ -488,20 +545,26 @@ void TCvnSongsManager::AddToPickQueue(int32_t fileId, const std::string& path) {
         return;
     {
         std::lock_guard lock(FPickFilesLock);
-        FPickFiles.insert(FPickFiles.begin(), FormatIdKey(fileId) + std::string(FieldSeparator) + path);
+        FPickFiles.push_front(FormatIdKey(fileId) + std::string(FieldSeparator) + path);
     }
     ResumePickThread();
 }
 
-void TCvnSongsManager::ResumePickThread() {
-    if (!FPickThread || !FPickThread->Suspended())
+// A worker started inside a held pause starts paused: the pause covers it.
+template <class TWorker>
+void TCvnSongsManager::StartWorker(TWorker& worker, TCvnSongsManagerPauseThreadType type, bool& pauseIssued) {
+    if (!worker.Suspended())
         return;
-    // A worker started inside a held pause starts paused: the pause covers it.
-    if (FPauseDepth > 0 && FPauseThreadTypes.Contains(TCvnSongsManagerPauseThreadType::ptPickSongs)) {
-        FPickThread->SetPauseRequested(true);
-        FPickPauseIssued = true;
+    if (FPauseDepth > 0 && FPauseThreadTypes.Contains(type)) {
+        worker.SetPauseRequested(true);
+        pauseIssued = true;
     }
-    FPickThread->Resume();
+    worker.Resume();
+}
+
+void TCvnSongsManager::ResumePickThread() {
+    if (FPickThread)
+        StartWorker(*FPickThread, TCvnSongsManagerPauseThreadType::ptPickSongs, FPickPauseIssued);
 }
 
 void TCvnSongsManager::LoadPickQueue() {
@@ -517,12 +580,14 @@ void TCvnSongsManager::LoadPickQueue() {
             lines.emplace_back(line);
     {
         std::lock_guard lock(FPickFilesLock);
-        FPickFiles = std::move(lines);
+        FPickFiles.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
     }
     ResumePickThread();
 }
 
 bool TCvnSongsManager::SavePickQueue() const {
+    // The worker and the user-interface thread both save: the copy taken last is written last.
+    const std::lock_guard saving(FPickSaveLock);
     std::string text;
     {
         std::lock_guard lock(FPickFilesLock);
@@ -551,11 +616,12 @@ void TCvnSongsManager::RemovePickEntry(const std::string& entry) {
         FPickFiles.erase(found);
 }
 
-void TCvnSongsManager::ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter) {
+bool TCvnSongsManager::ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter) {
     ApplyPickedTags(fileId, getter);
     RemovePickEntry(entry);
     --FPickCountdown;
     AddPickedSongToArtistsView(fileId, getter);
+    bool saveDue = false;
     if (IsShowing(TCvnCatalogShowType::mstMyArtists)) {
         const bool queueEmpty = !PickQueueHead().has_value();
         const auto now = std::chrono::steady_clock::now();
@@ -563,15 +629,25 @@ void TCvnSongsManager::ApplyIdentifiedSong(const std::string& entry, int32_t fil
         if (due || queueEmpty) {
             FLastPickRefresh = now;
             RefreshViewKeepTop();
-            if (!queueEmpty)
-                SavePickQueue();
+            saveDue = !queueEmpty;
         }
     }
     if (FPickCountdown <= 0)
         FPickCountdown = PickRefreshEvery;
+    return saveDue;
 }
 
 void TCvnSongsManager::StopWorkerThreads() {
+    if (FGUILoadThread && !FGUILoadThread->Suspended()) {
+        FGUILoadThread->Terminate();
+        FGUILoadThread->WaitFor();
+        // Stopped between its first stages, it could not take itself back.
+        EndGUILoadStaging();
+    }
+    StopPickThread();
+}
+
+void TCvnSongsManager::StopPickThread() {
     if (FPickThread && !FPickThread->Suspended()) {
         FPickThread->Terminate();
         FPickThread->WaitFor();
@@ -579,10 +655,63 @@ void TCvnSongsManager::StopWorkerThreads() {
 }
 
 void TCvnSongsManager::RestartPickThread() {
-    StopWorkerThreads();
+    StopPickThread();
     FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
     if (FLocalMan != nullptr)
         FLocalMan->StopScan();
+}
+
+void TCvnSongsManager::ResumeGUILoadThread() {
+    StartWorker(*FGUILoadThread, TCvnSongsManagerPauseThreadType::ptLoadGUI, FGUILoadPauseIssued);
+}
+
+void TCvnSongsManager::RestartScan() {
+    if (FLocalMan != nullptr) {
+        FLocalMan->SetQuickSearched(false);
+        FLocalMan->SetMyComputerScanned(false);
+        FLocalMan->SetSkipLast(false);
+        FLocalMan->SetLastPath("");
+        FLocalMan->StartScanThread();
+    }
+    StopWorkerThreads();
+    FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
+    LoadPickQueue();
+}
+
+void TCvnSongsManager::NewLibraryGeneration() {
+    FLibraryGeneration.fetch_add(1, std::memory_order_acq_rel);
+    ClearAlbumCovers();
+}
+
+void TCvnSongsManager::BeginGUILoad() {
+    FPauseThreadTypes.Exclude(TCvnSongsManagerPauseThreadType::ptLoadGUI);
+    FGUILoadStaging = true;
+    FShowType = TCvnCatalogShowType::mstNone;
+}
+
+void TCvnSongsManager::EndGUILoadStaging() {
+    if (!FGUILoadStaging)
+        return;
+    FGUILoadStaging = false;
+    FPauseThreadTypes.Include(TCvnSongsManagerPauseThreadType::ptLoadGUI);
+}
+
+bool TCvnSongsManager::AlbumCoverLoaderRuns() const {
+    return FGUILoadThread && (FGUILoadThread->Suspended() || FGUILoadThread->Busy());
+}
+
+void TCvnSongsManager::ApplyAlbumCover(const TCvnAlbumCoverThreadData& item, const QImage& picture) {
+    // Covers queued while another view is shown, or for an album deleted
+    // meanwhile, find no node and are dropped.
+    if (item.Generation() != LibraryGeneration())
+        return;
+    TCvnUltraTreeShowAlbum* album = FindAlbumNode(FindArtistNode(item.ArtistId()), item.AlbumId());
+    if (album == nullptr)
+        return;
+    if (!picture.isNull())
+        album->SetCover(picture);
+    RelayoutBrowser();
+    RepaintBrowser();
 }
 
 std::optional<TCvnPickEntry> ParsePickEntry(std::string_view entry) {

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@ class TCvnLocalManager;
 class TCvnMediaCenter;
 class TCvnMyHabitsManager;
 class TCvnNotifyMan;
+class TCvnGUILoadThread;
 class TCvnPickSongsThread;
 class TCvnPlayWithManager;
 class TCvnPlaylistItem;
@@ -195,6 +197,7 @@ public:
     // Covers waiting for the view-loading worker; the worker takes from the front.
     size_t AlbumCoverCount() const;
     std::unique_ptr<TCvnAlbumCoverThreadData> TakeAlbumCover();
+    void ClearAlbumCovers();
 
     TNotifyEvent OnPlayPanelVisibleChanged;
     TNotifyEvent OnLibrarysChanged;
@@ -397,14 +400,35 @@ public:
     // Ends the tag-reading worker and makes a new, suspended one.
     void RestartPickThread();
 
+    // Workers: the view-loading worker, the rescan, the library generation.
+    // The view-loading worker; made suspended with the manager, started once.
+    TCvnGUILoadThread* GUILoadThread() const { return FGUILoadThread.get(); }
+    void ResumeGUILoadThread();
+    // Forgets where the scan plans stood, restarts the scan and the
+    // tag-reading worker and reloads the saved queue.
+    void RestartScan();
+    // The library is replaced (ClearLibrarys): scanner batches and album
+    // covers queued for the library before are dropped.
+    void NewLibraryGeneration();
+    uint64_t LibraryGeneration() const { return FLibraryGeneration.load(std::memory_order_acquire); }
+    // The view-loading worker's first stage: it leaves the pause protocol
+    // while it drives the tree (the tree's change handler pauses, and must not
+    // wait for the very worker it serves); EndGUILoadStaging takes it back.
+    void BeginGUILoad();
+    void EndGUILoadStaging();
+    // User-interface thread: a cover the worker decoded goes to its album when
+    // the artists view still shows that album of that artist.
+    void ApplyAlbumCover(const TCvnAlbumCoverThreadData& item, const QImage& picture);
+
     // For the tag-reading worker (any thread): the queue's head, and removing
     // exactly the entry it took (another may have been queued in front).
     std::optional<std::string> PickQueueHead() const;
     void RemovePickEntry(const std::string& entry);
     // User-interface thread: the worker's identified song into the library and
     // the artists view; every 8th file (at most every 500 ms) and when the queue
-    // runs empty the artists view is refreshed and the queue saved.
-    void ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter);
+    // runs empty the artists view is refreshed. True when the queue is due to
+    // be saved: the worker writes it, so the disk never holds up the window.
+    bool ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter);
 
     // Library edits (CvnSongsManagerEdits.cpp). Each holds the workers paused and
     // does nothing outside its view; an edit the library or the disk refuses
@@ -525,12 +549,27 @@ private:
     std::unordered_map<const TCvnUltraTreeShowArtist*, TTreeNode*> FTreeNodeOfArtist;
 
     mutable std::mutex FPickFilesLock;
-    std::vector<std::string> FPickFiles;
+    mutable std::mutex FPickSaveLock;
+    // Taken from and added at the front, thousands deep after a scan.
+    std::deque<std::string> FPickFiles;
     std::atomic<bool> FGUILoadThreadPauseOk{false};
     std::atomic<bool> FPickSongsThreadPauseOk{false};
     int FPauseDepth = 0;
+    // Every worker has acknowledged the outermost pause (or its wait ran out).
+    bool FPauseHeld = false;
+    void WaitForPauseAcknowledgements();
     bool FPickPauseIssued = false;
     std::unique_ptr<TCvnPickSongsThread> FPickThread;
+    std::unique_ptr<TCvnGUILoadThread> FGUILoadThread;
+    bool FGUILoadPauseIssued = false;
+    bool FGUILoadStaging = false;
+    std::atomic<uint64_t> FLibraryGeneration{0};
+    // Now Playing is saved only once it was loaded: a worker stopped before
+    // its load stage must not have the saved list overwritten by an empty one.
+    bool FNowPlayingLoaded = false;
+    bool AlbumCoverLoaderRuns() const;
+    void RequestGUILoadPause();
+    bool GUILoadPauseAcknowledged() const;
     static constexpr int PickRefreshEvery = 8;
     int FPickCountdown = PickRefreshEvery;
     std::chrono::steady_clock::time_point FLastPickRefresh{};
@@ -540,6 +579,9 @@ private:
     bool PickPauseAcknowledged() const;
     void RequestPickPause();
     void ResumePickThread();
+    void StopPickThread();
+    template <class TWorker>
+    void StartWorker(TWorker& worker, TCvnSongsManagerPauseThreadType type, bool& pauseIssued);
     std::unique_ptr<TCvnShareMan> FShareMan;
     std::unique_ptr<TCvnPlayWithManager> FPlayWithManager;
     bool FDelSongWhenDelFile = true;

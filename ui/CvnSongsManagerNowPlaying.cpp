@@ -155,6 +155,7 @@ void TCvnSongsManager::FillNowPlayingControl() {
 }
 
 void TCvnSongsManager::LoadNowPlaying() {
+    FNowPlayingLoaded = true;
     const std::string path = NowPlayingPath();
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))

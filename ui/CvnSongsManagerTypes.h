@@ -62,9 +62,14 @@ public:
     void SetArtistId(int32_t v) { FArtistId = v; }
     int32_t CoverId() const { return FCoverId; }
     void SetCoverId(int32_t v) { FCoverId = v; }
+    // The library generation the album was shown from: a cover queued before
+    // the library was cleared belongs to no album any more.
+    uint64_t Generation() const { return FGeneration; }
+    void SetGeneration(uint64_t v) { FGeneration = v; }
 
 private:
     int32_t FAlbumId = 0;
     int32_t FArtistId = 0;
     int32_t FCoverId = 0;
+    uint64_t FGeneration = 0;
 };

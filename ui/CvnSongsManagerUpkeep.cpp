@@ -19,6 +19,8 @@ const char* const LibraryFolderName = "Librarys/";
 void TCvnSongsManager::ClearLibrarys() {
     FMediaCenter->Stop();
     StopWorkerThreads();
+    // Covers and scanner batches queued for the old library must not land in the new one.
+    NewLibraryGeneration();
 
     FLocalMan->DeleteAllCaches();
     FDirExistCache.Clear();

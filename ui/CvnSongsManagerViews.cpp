@@ -503,11 +503,14 @@ TCvnUltraTreeShowAlbum* TCvnSongsManager::NewAlbum(TCvnUltraTreeShowArtist* arti
     album->SetPubYear(entry.ReleaseDate());
     Debug("Cover Id " + std::to_string(entry.CoverId()));
     if (entry.CoverId() > 0) {
-        if (FUseAlbumCoverCache) {
+        // Once the loader has stopped (a rescan, a cleared library) nobody
+        // would take a queued cover: it loads at once.
+        if (FUseAlbumCoverCache && AlbumCoverLoaderRuns()) {
             auto item = std::make_unique<TCvnAlbumCoverThreadData>();
             item->SetArtistId(entry.ArtistId());
             item->SetAlbumId(entry.AlbumId());
             item->SetCoverId(entry.CoverId());
+            item->SetGeneration(LibraryGeneration());
             std::lock_guard lock(FAlbumCoverLock);
             FAlbumCoverIds.push_back(std::move(item));
         } else {

@@ -2,11 +2,16 @@
 
 #include "SongsManagerFixture.h"
 #include "core/CvnUtils.h"
+#include "library/CvnSongGetter.h"
+#include "library/UltraScanFrame.h"
+#include "platform/MountTable.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 namespace ui_test {
@@ -44,8 +49,28 @@ protected:
     bool QueueRunsEmpty() {
         return TestUi().RunUntil([this] { return FManager.PickFiles().empty(); }, Bound);
     }
+    // Identifying a file whose name ends in held waits until a pause is
+    // requested, then fails or goes on as usual.
+    void HoldIdentificationUntilPaused(const std::string& held, bool thenFail) {
+        TCvnPickSongsThread& worker = *FManager.PickThread();
+        worker.SetIdentify([this, &worker, held, thenFail](TCvnSongGetter& getter, const std::string& path) {
+            if (path.ends_with(held)) {
+                FHeld = true;
+                const auto deadline = std::chrono::steady_clock::now() + Bound;
+                while (!worker.PauseRequested() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(1ms);
+                if (thenFail)
+                    throw std::runtime_error("unreadable tag");
+            }
+            getter.SetFileName(path);
+        });
+    }
+    bool IdentificationHeld() {
+        return TestUi().RunUntil([this] { return FHeld.load(); }, Bound);
+    }
     std::string QueuePath() const { return FWork + "PickSongs.dat"; }
     bool QueueFileExists() const { return std::filesystem::exists(QueuePath()); }
+    std::atomic<bool> FHeld{false};
     int32_t SongsOf(int32_t fileId) {
         std::vector<int32_t> ids;
         Library().GetSongIdsOfFile(fileId, ids);
@@ -123,12 +148,14 @@ TEST_F(PickSongsThread, QueueIsSavedAfterTheEighthFileOnlyInTheArtistsView) {
         for (int i = 0; i < 9; ++i)
             Queue(std::to_string(static_cast<int>(view)) + "-" + std::to_string(i) + ".mp3");
         FManager.ResumeAllThreads();
-        for (int handed = 1; handed <= 8; ++handed) {
+        // The worker saves before it takes the next file: by the time file n
+        // is handed over, whatever followed file n - 1 has been written.
+        for (int handing = 1; handing <= 9; ++handing) {
             ASSERT_TRUE(HandOffPending());
-            TestUi().RunPending();
             const bool saved = QueueFileExists();
-            EXPECT_EQ(saved, view == TCvnCatalogShowType::mstMyArtists && handed == 8)
-                << "after file " << handed;
+            EXPECT_EQ(saved, view == TCvnCatalogShowType::mstMyArtists && handing == 9)
+                << "after file " << handing - 1;
+            TestUi().RunPending();
         }
         ASSERT_TRUE(QueueRunsEmpty());
     }
@@ -157,6 +184,65 @@ TEST_F(PickSongsThread, PausesNeverHang) {
     FManager.ResumeAllThreads();
     ASSERT_TRUE(QueueRunsEmpty());
     EXPECT_EQ(SongsOf(b.id), 1);
+}
+
+TEST_F(PickSongsThread, AWorkerThatThrowsWhileAPauseIsPendingAcknowledgesDropsTheEntryAndGoesOn) {
+    HoldIdentificationUntilPaused("bad.mp3", true);
+    FManager.PauseAllThreads();
+    const Queued good = Queue("good.mp3");
+    Queue("bad.mp3"); // identified first
+    FManager.ResumeAllThreads();
+    ASSERT_TRUE(IdentificationHeld());
+
+    const auto start = std::chrono::steady_clock::now();
+    FManager.PauseAllThreads();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << "the pause waited out its bound";
+    EXPECT_TRUE(FManager.PickSongsThreadPauseOk());
+    EXPECT_TRUE(FManager.PickThread()->Running());
+    EXPECT_EQ(FManager.PickFiles(), std::vector<std::string>{good.Entry()});
+    FManager.ResumeAllThreads();
+    ASSERT_TRUE(QueueRunsEmpty());
+    EXPECT_EQ(SongsOf(good.id), 1);
+}
+
+// Work that a pause's wait runs (a stage of the view-loading worker selecting
+// a tree node, whose handler pauses) may pause too; that inner pause must wait
+// for the workers as well rather than count on the outer one.
+TEST_F(PickSongsThread, APauseMadeByWorkThePauseWaitRunsAlsoWaitsForTheWorkers) {
+    HoldIdentificationUntilPaused("a.mp3", false);
+    Queue("a.mp3");
+    ASSERT_TRUE(IdentificationHeld());
+    bool pausedInside = false;
+    TestUi().Post([this, &pausedInside] {
+        FManager.PauseAllThreads();
+        pausedInside = FManager.PickSongsThreadPauseOk();
+        FManager.ResumeAllThreads();
+    });
+    FManager.PauseAllThreads();
+    EXPECT_TRUE(pausedInside) << "the inner pause returned before the worker had stopped";
+    FManager.ResumeAllThreads();
+    ASSERT_TRUE(QueueRunsEmpty());
+}
+
+// Clearing the library stops the worker; files imported afterwards need a new one.
+TEST_F(PickSongsThread, AnImportAfterTheWorkerWasStoppedIsIdentifiedByANewWorker) {
+    FManager.PickThread()->Resume();
+    FManager.StopWorkerThreads();
+    const std::string path = Music("import") + "new.mp3";
+    corvane_test::WriteFile(path, "not really audio");
+    FManager.ImportFiles({path});
+    ASSERT_TRUE(QueueRunsEmpty());
+    EXPECT_EQ(SongsOf(Library().FindFileId("new.mp3", Library().FindDirId(Music("import")))), 1);
+}
+
+TEST_F(PickSongsThread, ARescanRestartsTheWorkerOnTheSavedQueue) {
+    Library().Scan().SetMountTable(std::make_shared<const platform::MountTable>());
+    FManager.PauseAllThreads();
+    const Queued a = Queue("a.mp3");
+    FManager.RestartScan(); // the old worker saves the queue and ends
+    FManager.ResumeAllThreads();
+    ASSERT_TRUE(QueueRunsEmpty());
+    EXPECT_EQ(SongsOf(a.id), 1);
 }
 
 TEST_F(PickSongsThread, QueueFileLinesAreCheckedAndNamesWithLineBreaksAreNotQueued) {

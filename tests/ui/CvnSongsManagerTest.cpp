@@ -422,6 +422,7 @@ TEST_F(SongsManagerViews, EveryPlaylistChildCarriesItsPlaylistInEveryView) {
 TEST_F(SongsManagerViews, NowPlayingSurvivesSaveAndLoadIntoListAndControl) {
     const int32_t fileId = AddFile("pop", "hit.mp3");
     const int32_t songId = AddSong("Abba", "Gold", "Hit", fileId);
+    FManager.LoadNowPlaying(); // start-up, nothing saved yet
     TCvnPlaylistManager& list = *FManager.MCPlaylist();
     for (int32_t song : {0, songId}) {
         TCvnPlaylistItem* item = list.AddItem();

@@ -3,6 +3,7 @@
 #include "ui/LibraryTree.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,7 +79,12 @@ public:
         if (node != nullptr)
             FSelection.push_back(node);
         ++SelectCalls;
+        if (OnSelect)
+            OnSelect(node);
     }
+    // The tree's change callback, run after every Select as the control's
+    // selection-change signal runs the main window's handler.
+    std::function<void(TTreeNode* node)> OnSelect;
 
     // Adds node to the selection, as a control-click does.
     void AddToSelection(TTreeNode* node) { FSelection.push_back(node); }
