@@ -44,8 +44,6 @@ int RunProgram(int argc, char** argv) {
     {
         QApplication application(argc, argv);
         QApplication::setApplicationName(QStringLiteral("CorvaneJukebox"));
-        // The window hides to the tray; only "Exit to System" ends the program.
-        QApplication::setQuitOnLastWindowClosed(false);
         platform::QtExecutor executor;
         platform::SetUi(&executor);
         {

@@ -45,6 +45,9 @@ TfmCorvaneJukebox::TfmCorvaneJukebox(TfmCorvaneJukeboxSetup setup, QWidget* pare
       FShowSplash(setup.ShowSplash), FTrayIcon(std::move(setup.TrayIcon)) {
     if (!FTrayIcon)
         FTrayIcon = std::make_unique<TCvnQtTrayIcon>();
+    // The window hides to the tray: closing the last window shown (the About
+    // box opened from the tray, say) must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
     CreateActions();
     BuildLayout();
     CreateMenus();
