@@ -52,4 +52,21 @@ TEST(QtExecutor, WorkerPostsAndTimersRunInTheEventLoop) {
     EXPECT_EQ(once, 1);
 }
 
+TEST(QtExecutor, ReleasingTheHoldRunsWhatWaitedWithoutAnotherPost) {
+    int argc = 1;
+    char name[] = "qt-executor-test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    platform::QtExecutor ui;
+
+    int posted = 0;
+    ui.SetHeld(true);
+    ui.Post([&posted] { ++posted; });
+    RunEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(posted, 0) << "held";
+
+    ui.SetHeld(false);
+    EXPECT_TRUE(RunEventsUntil([&] { return posted == 1; }));
+}
+
 } // namespace
