@@ -119,6 +119,15 @@ std::optional<XWindowId> XServer::WaitForWindow(const std::string& titlePattern,
     }
 }
 
+std::vector<XWindowId> XServer::WindowsOfProcess(int pid) const {
+    const CommandResult found = Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+    std::vector<XWindowId> windows;
+    std::istringstream ids(found.output);
+    for (XWindowId id = 0; ids >> id;)
+        windows.push_back(id);
+    return windows;
+}
+
 std::optional<std::string> XServer::WindowTitle(XWindowId window) const {
     const CommandResult result = Run({"xdotool", "getwindowname", std::to_string(window)});
     if (!result.Succeeded())

@@ -54,6 +54,8 @@ public:
     // Waits up to timeout for such a window to appear.
     std::optional<XWindowId> WaitForWindow(const std::string& titlePattern,
                                            std::chrono::milliseconds timeout) const;
+    // The visible windows of one process, as its toolkit labels them.
+    std::vector<XWindowId> WindowsOfProcess(int pid) const;
     std::optional<std::string> WindowTitle(XWindowId window) const;
     std::optional<WindowGeometry> Geometry(XWindowId window) const;
 
