@@ -1,6 +1,7 @@
 #include "support/XServer.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sstream>
@@ -47,6 +48,18 @@ std::string Number(int value) {
     return std::to_string(value);
 }
 
+// libxkbcommon-x11, which every Qt program on X loads, hands strndup buffers
+// that are not NUL-terminated; strndup reads no further than its bound, but the
+// sanitizer's strict string checks read the whole string and stop the program.
+std::string SanitizerOptionsForXClients() {
+    const char* current = std::getenv("ASAN_OPTIONS");
+    std::string options = current ? current : "";
+    const std::string strict = "strict_string_checks=1";
+    if (const size_t at = options.find(strict); at != std::string::npos)
+        options.replace(at, strict.size(), "strict_string_checks=0");
+    return options;
+}
+
 } // namespace
 
 XServer::XServer(const std::string& logPath, int width, int height) {
@@ -81,8 +94,10 @@ XServer::~XServer() {
 }
 
 std::vector<std::string> XServer::Environment(const std::map<std::string, std::string>& changes) const {
-    std::map<std::string, std::string> all{
-        {"DISPLAY", FDisplay}, {"XAUTHORITY", ""}, {"WAYLAND_DISPLAY", ""}};
+    std::map<std::string, std::string> all{{"DISPLAY", FDisplay},
+                                           {"XAUTHORITY", ""},
+                                           {"WAYLAND_DISPLAY", ""},
+                                           {"ASAN_OPTIONS", SanitizerOptionsForXClients()}};
     for (const auto& [name, value] : changes)
         all[name] = value;
     return EnvironmentWith(all);
