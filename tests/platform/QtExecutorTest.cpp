@@ -22,11 +22,16 @@ bool RunEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds
     return done();
 }
 
-TEST(QtExecutor, WorkerPostsAndTimersRunInTheEventLoop) {
-    int argc = 1;
-    char name[] = "qt-executor-test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+// Each test runs its own core application around the executor.
+class QtExecutorLoop : public testing::Test {
+protected:
+    int FArgc = 1;
+    char FName[17] = "qt-executor-test";
+    char* FArgv[2] = {FName, nullptr};
+    QCoreApplication FApp{FArgc, FArgv};
+};
+
+TEST_F(QtExecutorLoop, WorkerPostsAndTimersRunInTheEventLoop) {
     platform::QtExecutor ui;
 
     int posted = 0;
@@ -52,11 +57,7 @@ TEST(QtExecutor, WorkerPostsAndTimersRunInTheEventLoop) {
     EXPECT_EQ(once, 1);
 }
 
-TEST(QtExecutor, ReleasingTheHoldRunsWhatWaitedWithoutAnotherPost) {
-    int argc = 1;
-    char name[] = "qt-executor-test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+TEST_F(QtExecutorLoop, ReleasingTheHoldRunsWhatWaitedWithoutAnotherPost) {
     platform::QtExecutor ui;
 
     int posted = 0;
