@@ -6,7 +6,8 @@
 class TCvnPlayCore;
 
 // What the media center needs of the play core: the file to play, the
-// transport commands, the play-mode switches and the end-of-song event. The
+// transport commands, the play-mode switches (read by the media center, set
+// by the user interface) and the end-of-song event. The
 // program binds the real play core; tests put a fake in its place.
 // User-interface thread only.
 class PlayCoreControl {
@@ -28,6 +29,8 @@ public:
     virtual void Resume() = 0;
     virtual bool Shuffled() const = 0;
     virtual bool Repeated() const = 0;
+    virtual void SetShuffled(bool value) = 0;
+    virtual void SetRepeated(bool value) = 0;
     // The song that just ended could not be played (a damaged or undecodable file).
     virtual bool PlayFailed() const = 0;
     // Called when the open song has played to its end.
