@@ -9,7 +9,6 @@
 #include "ui/epBMPSlider.h"
 
 #include <QAbstractButton>
-#include <QAbstractSlider>
 #include <QAction>
 #include <QLabel>
 
@@ -48,7 +47,7 @@ TCvnPlayPanel::~TCvnPlayPanel() {
     if (FControls.SeekSlider != nullptr)
         FControls.SeekSlider->OnChange = nullptr;
     if (FControls.VolumeBar != nullptr)
-        QObject::disconnect(FControls.VolumeBar, nullptr, nullptr, nullptr);
+        FControls.VolumeBar->OnChange = nullptr;
 }
 
 TCvnPlayCore* TCvnPlayPanel::Core() const {
@@ -58,14 +57,14 @@ TCvnPlayCore* TCvnPlayPanel::Core() const {
 void TCvnPlayPanel::HookPlaybackEvents() {
     if (FControls.VolumeBar != nullptr) {
         FlagScope guard(FVolumeGuard, true);
-        FControls.VolumeBar->setRange(0, kBarRange);
+        FControls.VolumeBar->SetMinValue(0);
+        FControls.VolumeBar->SetMaxValue(kBarRange);
         TCvnPlayCore* core = Core();
-        FControls.VolumeBar->setValue(core != nullptr
+        FControls.VolumeBar->SetValue(core != nullptr
                                           ? TCvnPlayCore::Rescale(core->CurrVolume(), core->MinVolume(),
                                                                   core->MaxVolume(), 0, kBarRange)
                                           : kBarRange);
-        QObject::connect(FControls.VolumeBar, &QAbstractSlider::valueChanged,
-                         [this](int) { VolumeChange(); });
+        FControls.VolumeBar->OnChange = [this](TepBMPSlider&) { VolumeChange(); };
     }
     if (FControls.SeekSlider != nullptr) {
         SetSlider(0);
@@ -115,11 +114,11 @@ void TCvnPlayPanel::Mute() {
         return;
     if (FMuted) {
         FMuted = false;
-        FControls.VolumeBar->setValue(FSavedVolume);
+        FControls.VolumeBar->SetValue(FSavedVolume);
     } else {
-        FSavedVolume = FControls.VolumeBar->value();
+        FSavedVolume = FControls.VolumeBar->Value();
         FMuted = true;
-        FControls.VolumeBar->setValue(0);
+        FControls.VolumeBar->SetValue(0);
     }
     // A bar already at its target sends no change, yet the engine must follow.
     ApplyVolume();
@@ -212,7 +211,7 @@ void TCvnPlayPanel::SeekSongChange() {
 void TCvnPlayPanel::VolumeChange() {
     if (FVolumeGuard || FControls.VolumeBar == nullptr)
         return;
-    if (FControls.VolumeBar->value() > 0)
+    if (FControls.VolumeBar->Value() > 0)
         FMuted = false;
     ApplyVolume();
 }
@@ -222,7 +221,7 @@ void TCvnPlayPanel::ApplyVolume() {
     if (core == nullptr || FControls.VolumeBar == nullptr)
         return;
     core->SetCurrVolume(
-        VolumeBarToEngine(FControls.VolumeBar->value(), core->MinVolume(), core->MaxVolume()));
+        VolumeBarToEngine(FControls.VolumeBar->Value(), core->MinVolume(), core->MaxVolume()));
 }
 
 void TCvnPlayPanel::SetSlider(int value) {

@@ -4,7 +4,6 @@
 #include <functional>
 
 class QAbstractButton;
-class QAbstractSlider;
 class QAction;
 class QLabel;
 class TCvnMediaCenter;
@@ -14,11 +13,11 @@ class TepBMPSlider;
 
 // The controls of the main window's play panel that follow playback.
 struct TCvnPlayPanelControls {
-    TepBMPSlider* SeekSlider = nullptr;   // tkbarSeekSong, 0..100
-    QAbstractSlider* VolumeBar = nullptr; // tkbarVolume, 0..100
-    QLabel* SongInfo = nullptr;           // labelPlaySongInfo
-    QLabel* SongLength = nullptr;         // labelPlaySongLength
-    QLabel* SongPosition = nullptr;       // labelPlaySongPosition
+    TepBMPSlider* SeekSlider = nullptr; // tkbarSeekSong, 0..100
+    TepBMPSlider* VolumeBar = nullptr;  // tkbarVolume, 0..100
+    QLabel* SongInfo = nullptr;         // labelPlaySongInfo
+    QLabel* SongLength = nullptr;       // labelPlaySongLength
+    QLabel* SongPosition = nullptr;     // labelPlaySongPosition
     TCvnUltraPlaylist* NowPlaying = nullptr;
     QAction* PlayRepeated = nullptr;           // actPlayRepeated
     QAction* PlayShuffled = nullptr;           // actPlayShuffled

@@ -12,7 +12,6 @@
 
 #include <QActionGroup>
 #include <QLabel>
-#include <QSlider>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -118,7 +117,7 @@ protected:
     std::string FWork;
     TCvnMediaCenter FCenter;
     TepBMPSlider FSeek;
-    QSlider FVolume;
+    TepBMPSlider FVolume;
     QLabel FInfo, FLength, FPosition;
     TCvnUltraPlaylist FNowPlaying;
     QActionGroup FModes{nullptr};
@@ -175,7 +174,7 @@ TEST_F(PlayPanelTest, ReleasingTheRepeatedButtonTurnsRepeatOff) {
 TEST_F(PlayPanelTest, MuteStaysSilentWhenTheNextSongNeedsAnotherEngine) {
     Queue("a.mp3");
     Queue("b.wma");
-    FVolume.setValue(60);
+    FVolume.SetValue(60);
     FPanel->Play();
     EXPECT_EQ(Engine().GivenVolume, 60);
     FPanel->Mute();
@@ -184,25 +183,25 @@ TEST_F(PlayPanelTest, MuteStaysSilentWhenTheNextSongNeedsAnotherEngine) {
     FPanel->Next();
     ASSERT_EQ(FCenter.PlayCore()->MinVolume(), 7000) << "the WMA engine plays now";
     EXPECT_EQ(Engine().GivenVolume, 0) << "silence, not the bottom of the WMA range";
-    EXPECT_EQ(FVolume.value(), 0);
+    EXPECT_EQ(FVolume.Value(), 0);
 
     FPanel->Mute();
-    EXPECT_EQ(FVolume.value(), 60);
+    EXPECT_EQ(FVolume.Value(), 60);
     EXPECT_EQ(Engine().GivenVolume, 8800) << "60 % of the WMA range";
     EXPECT_FALSE(FPanel->Muted());
 }
 
 TEST_F(PlayPanelTest, MovingTheBarAboveZeroEndsMute) {
     Queue("a.mp3");
-    FVolume.setValue(40);
+    FVolume.SetValue(40);
     FPanel->Play();
     FPanel->Mute();
-    FVolume.setValue(25);
+    FVolume.SetValue(25);
     EXPECT_FALSE(FPanel->Muted());
     EXPECT_EQ(Engine().GivenVolume, 25);
     FPanel->Mute();
     FPanel->Mute();
-    EXPECT_EQ(FVolume.value(), 25) << "the next mute saves the new position";
+    EXPECT_EQ(FVolume.Value(), 25) << "the next mute saves the new position";
 }
 
 TEST_F(PlayPanelTest, PositionTickMovesSliderAndLabel) {
