@@ -30,8 +30,8 @@ inline void EnsureOffscreenApplication() {
 }
 
 // A songs manager over a library opened in work (a fake play core and
-// outside-player transport), wired to the program's tree and an offscreen
-// browser, as the main window wires it.
+// outside-player transport), wired to the program's tree with the window's
+// eight roots and an offscreen browser, as the main window wires it.
 class SongsManagerRig {
 public:
     SongsManagerRig(const std::string& work, const std::string& name)
@@ -43,8 +43,14 @@ public:
         FCenter.OpenLib();
         FManager.SetWorkPath(work);
         FManager.SetTreeLib(&FTree);
-        FManager.SetMyFoldersNode(FTree.AddRoot("My Folders"));
         FManager.SetMyArtistsNode(FTree.AddRoot("My Artists"));
+        FManager.SetMyFoldersNode(FTree.AddRoot("My Folders"));
+        TTreeNode* habits = FTree.AddRoot("My Habits");
+        FManager.SetMyHabitsNode(habits);
+        FManager.SetMyFavoriteSongsNode(FTree.AddChild(habits, "My Favorite Songs"));
+        FManager.SetRecentlyPlayedNode(FTree.AddChild(habits, "Recently Played Songs"));
+        FManager.SetTopHitsSongsNode(FTree.AddChild(habits, "Top Hits Songs"));
+        FManager.SetTopHitsArtistsNode(FTree.AddChild(habits, "Top Hits Artists"));
         FManager.SetPlaylistsNode(FTree.AddRoot("My Playlists"));
         FBrowser.resize(1280, 800);
         FManager.SetMediaBrowser(&FBrowser);
@@ -55,7 +61,8 @@ public:
     TCvnSongsManager& Manager() { return FManager; }
     TCvnMediaCenter& Center() { return FCenter; }
     TCvnLocalManager& Library() { return *FCenter.Lib()->LocalMan(); }
-    const TCvnUltraTreeShow& Browser() const { return FBrowser; }
+    QtLibraryTree& Tree() { return FTree; }
+    TCvnUltraTreeShow& Browser() { return FBrowser; }
 
 private:
     TCvnMediaCenter FCenter;
