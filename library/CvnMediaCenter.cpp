@@ -41,6 +41,8 @@ public:
     void Resume() override { FCore.Resume(); }
     bool Shuffled() const override { return FCore.Shuffled(); }
     bool Repeated() const override { return FCore.Repeated(); }
+    void SetShuffled(bool value) override { FCore.SetShuffled(value); }
+    void SetRepeated(bool value) override { FCore.SetRepeated(value); }
     bool PlayFailed() const override { return FCore.PlayFailed(); }
     void SetOnPlayComplete(CompleteEvent handler) override {
         FCore.SetOnPlayComplete([handler = std::move(handler)](TCvnPlayKernelObject*) { handler(); });

@@ -28,6 +28,8 @@ public:
     virtual void Resume() = 0;
     virtual bool Shuffled() const = 0;
     virtual bool Repeated() const = 0;
+    virtual void SetShuffled(bool value) = 0;
+    virtual void SetRepeated(bool value) = 0;
     // The song that just ended could not be played (a damaged or undecodable file).
     virtual bool PlayFailed() const = 0;
     // Called when the open song has played to its end.

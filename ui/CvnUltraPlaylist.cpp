@@ -99,7 +99,10 @@ TCvnUltraPlaylistItem* TCvnUltraPlaylist::GetItem(int index) const {
 void TCvnUltraPlaylist::DeleteItem(int index) {
     if (index < 0 || index >= Count())
         return;
-    ForgetItem(FItems[static_cast<size_t>(index)].get());
+    TCvnUltraPlaylistItem* item = FItems[static_cast<size_t>(index)].get();
+    if (OnRemovingItem)
+        OnRemovingItem(this, item);
+    ForgetItem(item);
     FItems.erase(FItems.begin() + index);
     ShiftIds(index);
     if (index < FPlayIndex)
@@ -109,6 +112,9 @@ void TCvnUltraPlaylist::DeleteItem(int index) {
 }
 
 void TCvnUltraPlaylist::Clear() {
+    if (OnRemovingItem)
+        for (const auto& item : FItems)
+            OnRemovingItem(this, item.get());
     FHotItem = nullptr;
     FDownItem = nullptr;
     FSelectedItem = nullptr;

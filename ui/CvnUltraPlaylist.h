@@ -54,6 +54,9 @@ public:
     // Removes the entry at index (nothing out of range) and renumbers the later ones.
     void DeleteItem(int index);
     void Clear();
+    // Raised for each entry about to be freed by DeleteItem or Clear, so that
+    // holders of an entry can let go of it.
+    std::function<void(TCvnUltraPlaylist* sender, TCvnUltraPlaylistItem* item)> OnRemovingItem;
 
     int ColCount() const { return FColCount; }
     int RowCount() const { return FRowCount; }

@@ -25,6 +25,8 @@ public:
     void Resume() override { Write("resume"); }
     bool Shuffled() const override { return IsShuffled; }
     bool Repeated() const override { return IsRepeated; }
+    void SetShuffled(bool value) override { IsShuffled = value; }
+    void SetRepeated(bool value) override { IsRepeated = value; }
     bool PlayFailed() const override { return HasFailed; }
     void SetOnPlayComplete(CompleteEvent handler) override { FOnPlayComplete = std::move(handler); }
 

@@ -1,0 +1,70 @@
+// The program's entry: one running instance, the main window (whose creation
+// runs the whole start-up behind the splash), the message loop, and the end.
+
+#include "platform/ProgramPaths.h"
+#include "platform/QtExecutor.h"
+#include "platform/TerminationSignals.h"
+#include "ui/ProgramEntry.h"
+#include "ui/fmCorvaneJukebox.h"
+
+#include <QApplication>
+#include <QSessionManager>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The arguments after the program's name, once Qt has taken its own.
+std::vector<std::string> ProgramArguments() {
+    std::vector<std::string> arguments;
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < all.size(); ++i)
+        arguments.push_back(all[i].toStdString());
+    return arguments;
+}
+
+std::unique_ptr<TfmCorvaneJukebox> CreateMainWindow(const std::string& workPath) {
+    TfmCorvaneJukeboxSetup setup;
+    setup.ProgramFolder = platform::ProgramFolder();
+    setup.WorkPath = workPath;
+    setup.Arguments = ProgramArguments();
+    auto window = std::make_unique<TfmCorvaneJukebox>(std::move(setup));
+    window->FormCreate();
+    window->showMaximized();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+int RunProgram(int argc, char** argv) {
+    const std::string workPath = platform::WorkPath();
+    if (IsAnotherInstanceRunning(workPath))
+        return 0;
+    {
+        QApplication application(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("CorvaneJukebox"));
+        // The window hides to the tray; only "Exit to System" ends the program.
+        QApplication::setQuitOnLastWindowClosed(false);
+        platform::QtExecutor executor;
+        platform::SetUi(&executor);
+        {
+            std::unique_ptr<TfmCorvaneJukebox> window = CreateMainWindow(workPath);
+            window->OnClosed = [] { QCoreApplication::quit(); };
+            // The end of the desktop session and the termination signals exit as the menu does.
+            const platform::TerminationSignals termination([&window](int) { window->ExitToSystem(); });
+            QObject::connect(&application, &QGuiApplication::commitDataRequest, window.get(),
+                             [&window](QSessionManager&) { window->ExitToSystem(); });
+            QApplication::exec();
+        }
+        platform::SetUi(nullptr);
+    }
+    ReleaseInstanceMutex();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return RunProgram(argc, argv);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// The single-instance mark: a lock file in the work path. It is taken before
+// the application object exists, so a second start needs no display.
+
+// The lock file's name in the work path.
+inline constexpr const char* InstanceLockName = "CorvaneJukeBox.lock";
+
+// True only when another running instance holds the lock. A lock left by a
+// process that has died is taken over; any other failure to take the lock
+// (an unwritable work path, say) lets this instance run, unmarked.
+bool IsAnotherInstanceRunning(const std::string& workPath);
+// Lets go of the lock taken by IsAnotherInstanceRunning, if any.
+void ReleaseInstanceMutex();

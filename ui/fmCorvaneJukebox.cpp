@@ -1,0 +1,272 @@
+#include "ui/fmCorvaneJukebox.h"
+
+#include "audio/CvnPlayCore.h"
+#include "core/CvnMainSetting.h"
+#include "library/CvnLocalManager.h"
+#include "library/CvnMediaCenter.h"
+#include "library/CvnMyHabitsManager.h"
+#include "library/CvnPlayWithManager.h"
+#include "library/UltraScanFrame.h"
+#include "platform/DebugLog.h"
+#include "platform/ProcessClock.h"
+#include "ui/CvnBitmapButton.h"
+#include "ui/CvnSongsManager.h"
+#include "ui/CvnTrayIcon.h"
+#include "ui/CvnUltraFrameShow.h"
+#include "ui/CvnUltraPlaylist.h"
+#include "ui/CvnUltraTreeShow.h"
+#include "ui/QtLibraryTree.h"
+#include "ui/SkinImage.h"
+#include "ui/epBMPSlider.h"
+#include "ui/fmAbout.h"
+#include "ui/fmSplash.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int StartupTimerMs = 1000;
+constexpr const char* DebugLogFile = "CorvaneJukebox.log";
+
+void ClearLabel(QLabel* label) {
+    label->clear();
+    label->setToolTip(QString());
+}
+
+} // namespace
+
+TfmCorvaneJukebox::TfmCorvaneJukebox(TfmCorvaneJukeboxSetup setup, QWidget* parent)
+    : QMainWindow(parent), FProgramFolder(std::move(setup.ProgramFolder)),
+      FWorkPath(std::move(setup.WorkPath)), FImagePath(FProgramFolder + "Images/"),
+      FArguments(std::move(setup.Arguments)), FMediaCenterFactory(std::move(setup.CreateMediaCenter)),
+      FShowSplash(setup.ShowSplash), FTrayIcon(std::move(setup.TrayIcon)) {
+    if (!FTrayIcon)
+        FTrayIcon = std::make_unique<TCvnQtTrayIcon>();
+    CreateActions();
+    BuildLayout();
+    CreateMenus();
+    BindButtonsToActions();
+    ConnectActions();
+    FLibTree = std::make_unique<QtLibraryTree>(TreeLib);
+    // An entry leaving the Now Playing control is freed: the window must not keep it.
+    MyUltraPlaylist->OnRemovingItem = [this](TCvnUltraPlaylist*, TCvnUltraPlaylistItem* item) {
+        if (item == FNowPlayingTarget)
+            FNowPlayingTarget = nullptr;
+    };
+    SetupTray();
+}
+
+TfmCorvaneJukebox::~TfmCorvaneJukebox() {
+    if (FStartupTimer != 0)
+        platform::Ui().StopTimer(FStartupTimer);
+    if (FWatchingFirstPaint)
+        qApp->removeEventFilter(this);
+    // The songs manager holds the views and the media center's library: it goes first.
+    FSongsManager.reset();
+    FMediaCenter.reset();
+    FSettings.reset();
+}
+
+bool TfmCorvaneJukebox::IsDebugSwitch(const std::vector<std::string>& arguments) {
+    return !arguments.empty() && arguments.front() == "DEBUG";
+}
+
+void TfmCorvaneJukebox::FormCreate() {
+    FExitFlag = false;
+    FStartupDone = false;
+    FCurrShowType = TCvnCatalogShowType::mstNone;
+    if (!FShowSplash) {
+        InitialiseAfterSplash();
+        return;
+    }
+    TfmSplash splash;
+    splash.SetCallback([this](TfmSplash*) { InitialiseAfterSplash(); });
+    splash.Execute(FImagePath + "Splash.bmp");
+}
+
+void TfmCorvaneJukebox::InitialiseAfterSplash() {
+    FSongsManager = std::make_unique<TCvnSongsManager>();
+    FSongsManager->SetTreeLib(FLibTree.get());
+    FSongsManager->SetWorkPath(FWorkPath);
+    FSongsManager->SetImageWorkPath(FImagePath);
+    CreateMediaCenter();
+    CreateTreeRoots();
+    SetupMediaControls();
+    HookPlaybackEvents();
+    WireSongsManager();
+    LoadSkins();
+    ApplySettings();
+    const bool textList = MyUltraPlaylist->ShowMode() == TCvnUltraPlaylistShowMode::plsmTextList;
+    (textList ? actPLShowTextMode : actPLShowButtonMode)->setChecked(true);
+    pnlPlaylistInfo->setVisible(!textList);
+    FLastClickedNode = nullptr;
+    FSongsManager->SetGotoShow(false);
+    FSeekUpdating = false;
+    actPlayRepeated->setChecked(FMediaCenter->PlayControl()->Repeated());
+    actPlayShuffled->setChecked(FMediaCenter->PlayControl()->Shuffled());
+    btnPlayRepeated->setChecked(actPlayRepeated->isChecked());
+    btnPlayShuffled->setChecked(actPlayShuffled->isChecked());
+    actShowArtistsTree->setChecked(true);
+    FNowPlayingTarget = nullptr;
+    btnPLClear->setText(QString());
+    btnPLPageUp->setText(QString());
+    btnPLPageDown->setText(QString());
+    FStartupTimer = platform::Ui().SingleShot(StartupTimerMs, [this] {
+        FStartupTimer = 0;
+        tmStartupTimer();
+    });
+    FStartupDone = true;
+}
+
+void TfmCorvaneJukebox::CreateMediaCenter() {
+    FMediaCenter = FMediaCenterFactory ? FMediaCenterFactory() : std::make_unique<TCvnMediaCenter>();
+    FMediaCenter->SetWorkPath(FWorkPath);
+    if (TCvnPlayCore* core = FMediaCenter->PlayCore())
+        core->SetMainForm(this);
+    FLocalMan = FMediaCenter->Lib()->LocalMan();
+    FMyHabits = FLocalMan->MyHabits();
+    FSettings = std::make_unique<TCvnMainSetting>();
+    FSettings->SetOptionsFileName(FWorkPath + OptionsFileName);
+    FSettings->Load();
+    FMediaCenter->OpenLib();
+    FNowPlaying = FMediaCenter->Lib()->Playlist();
+}
+
+void TfmCorvaneJukebox::CreateTreeRoots() {
+    ClearLabel(lblNodeHint);
+    FSongsManager->SetGotoShow(true);
+    TreeLib->clear();
+    struct Root {
+        TTreeNode* TfmCorvaneJukebox::*Field;
+        const char* Caption;
+        int Image;
+        int Selected;
+        bool UnderMyHabits;
+    };
+    const Root roots[] = {
+        {&TfmCorvaneJukebox::MyArtistsNode, "My Artists", 0, 8, false},
+        {&TfmCorvaneJukebox::MyFoldersNode, "My Folders", 1, 7, false},
+        {&TfmCorvaneJukebox::MyHabitsNode, "My Habits", 2, 10, false},
+        {&TfmCorvaneJukebox::MyFavoriteSongsNode, "My Favorite Songs", 14, 15, true},
+        {&TfmCorvaneJukebox::RecentlyPlayedNode, "Recently Played Songs", 3, 11, true},
+        {&TfmCorvaneJukebox::TopHitsSongsNode, "Top Hits Songs", 4, 12, true},
+        {&TfmCorvaneJukebox::TopHitsArtistsNode, "Top Hits Artists", 5, 13, true},
+        {&TfmCorvaneJukebox::PlaylistsNode, "My Playlists", 6, 9, false},
+    };
+    for (const Root& root : roots) {
+        TTreeNode* node = root.UnderMyHabits ? FLibTree->AddChild(MyHabitsNode, root.Caption)
+                                             : FLibTree->AddRoot(root.Caption);
+        FLibTree->SetImages(node, root.Image, root.Selected);
+        this->*root.Field = node;
+    }
+    FSongsManager->SetGotoShow(false);
+}
+
+void TfmCorvaneJukebox::SetupMediaControls() {
+    fbQuickSeekBar->SetWorkPath(FImagePath);
+    MediaBrowser->SetWorkPath(FWorkPath);
+    MediaBrowser->SetImageWorkPath(FImagePath);
+    MyUltraPlaylist->SetImagePath(FImagePath);
+    MyUltraPlaylist->LoadItemImages();
+    ui::ReloadSkinImage(MyUltraPlaylist->BackgroundImage(), FImagePath, "NowPlaying.bmp");
+}
+
+void TfmCorvaneJukebox::HookPlaybackEvents() {
+    if (TCvnPlayCore* core = FMediaCenter->PlayCore()) {
+        tkbarVolume->SetMaxValue(core->MaxVolume());
+        tkbarVolume->SetValue(core->CurrVolume());
+    }
+    tkbarSeekSong->SetValue(0);
+    for (QLabel* label : {labelPlaylistSongName, labelPlaylistSongLength, labelPlaySongInfo,
+                          labelPlaySongLength, labelPlaySongPosition})
+        ClearLabel(label);
+    FVolumeUpdating = false;
+    FMuted = false;
+}
+
+void TfmCorvaneJukebox::WireSongsManager() {
+    ApplyDebugSwitch();
+    TCvnSongsManager& songs = *FSongsManager;
+    songs.SetMyFoldersNode(MyFoldersNode);
+    songs.SetMyArtistsNode(MyArtistsNode);
+    songs.SetMyHabitsNode(MyHabitsNode);
+    songs.SetRecentlyPlayedNode(RecentlyPlayedNode);
+    songs.SetTopHitsSongsNode(TopHitsSongsNode);
+    songs.SetTopHitsArtistsNode(TopHitsArtistsNode);
+    songs.SetMyFavoriteSongsNode(MyFavoriteSongsNode);
+    songs.SetPlaylistsNode(PlaylistsNode);
+    songs.SetMediaBrowser(MediaBrowser);
+    songs.SetUltraPlaylist(MyUltraPlaylist);
+    songs.SetMediaCenter(FMediaCenter.get());
+    FLocalMan->SetDynamicRefreshed(true);
+    songs.StartupLoad();
+    songs.SetActiveControl(TCvnSongsManActiveControl::acNone);
+}
+
+void TfmCorvaneJukebox::ApplyDebugSwitch() {
+    const bool enabled = IsDebugSwitch(FArguments);
+    FSongsManager->SetDebugEnabled(enabled);
+    if (!enabled)
+        return;
+    platform::EnableDebugLog(FWorkPath + DebugLogFile);
+    // The first paint of the window is timed from the start of the process.
+    qApp->installEventFilter(this);
+    FWatchingFirstPaint = true;
+}
+
+bool TfmCorvaneJukebox::eventFilter(QObject* watched, QEvent* event) {
+    if (FWatchingFirstPaint && event->type() == QEvent::Paint && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        FWatchingFirstPaint = false;
+        qApp->removeEventFilter(this);
+        platform::DebugLog(
+            "First paint of the main window: " + std::to_string(platform::MillisecondsSinceProcessStart()) +
+            " ms after process start");
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfmCorvaneJukebox::ApplySettings() {
+    PlayCoreControl& play = *FMediaCenter->PlayControl();
+    TCvnPlayKernelSetting& playSet = FSettings->PlaySet();
+    play.SetShuffled(playSet.Shuffled());
+    play.SetRepeated(playSet.Repeated());
+    TCvnLocalSetting& localSet = FSettings->LocalSet();
+    FLocalMan->SetMyComputerScanned(localSet.MyComputerScanned());
+    FLocalMan->SetQuickSearched(localSet.QuickSearched());
+    FLocalMan->SetLastPath(localSet.LastPath());
+    FLocalMan->SetSkipLast(localSet.SkipLast());
+    FLocalMan->Scan().SetRemoteDiskScanned(localSet.RemoteDiskScanned());
+    TCvnPlaylistSetting& playlistSet = FSettings->PlaylistSet();
+    MyUltraPlaylist->SetShowMode(playlistSet.ShowMode());
+    MyUltraPlaylist->SetSongDisplayType(playlistSet.SongDisplayType());
+    FSongsManager->SetPlayPanelVisibled(playlistSet.PlayPanelVisibled());
+    TCvnMyHabitsSetting& habitsSet = FSettings->MyHabitsSet();
+    FMyHabits->SetMaxRecentlyPlayedSongCount(habitsSet.MaxRecentlyPlayedSongCount());
+    FMyHabits->SetMaxTopHitsSongCount(habitsSet.MaxTopHitsSongCount());
+    FMyHabits->SetMaxTopHitsArtistCount(habitsSet.MaxTopHitsArtistCount());
+}
+
+void TfmCorvaneJukebox::StoreSettings() {
+    const PlayCoreControl& play = *FMediaCenter->PlayControl();
+    TCvnPlayKernelSetting& playSet = FSettings->PlaySet();
+    playSet.SetShuffled(play.Shuffled());
+    playSet.SetRepeated(play.Repeated());
+    TCvnLocalSetting& localSet = FSettings->LocalSet();
+    localSet.SetMyComputerScanned(FLocalMan->MyComputerScanned());
+    localSet.SetQuickSearched(FLocalMan->QuickSearched());
+    localSet.SetLastPath(FLocalMan->LastPath());
+    localSet.SetSkipLast(FLocalMan->SkipLast());
+    localSet.SetRemoteDiskScanned(FLocalMan->Scan().RemoteDiskScanned());
+    TCvnPlaylistSetting& playlistSet = FSettings->PlaylistSet();
+    playlistSet.SetShowMode(MyUltraPlaylist->ShowMode());
+    playlistSet.SetSongDisplayType(MyUltraPlaylist->SongDisplayType());
+    playlistSet.SetPlayPanelVisibled(FSongsManager->PlayPanelVisibled());
+    TCvnMyHabitsSetting& habitsSet = FSettings->MyHabitsSet();
+    habitsSet.SetMaxRecentlyPlayedSongCount(FMyHabits->MaxRecentlyPlayedSongCount());
+    habitsSet.SetMaxTopHitsSongCount(FMyHabits->MaxTopHitsSongCount());
+    habitsSet.SetMaxTopHitsArtistCount(FMyHabits->MaxTopHitsArtistCount());
+}
