@@ -127,6 +127,21 @@ void QtLibraryTree::SetCaption(TTreeNode* node, const std::string& caption) {
     Item(node)->setText(0, QString::fromStdString(caption));
 }
 
+void QtLibraryTree::Collapse(TTreeNode* node) {
+    QTreeWidgetItem* item = ItemOf(node);
+    for (int i = 0; i < item->childCount(); ++i)
+        Collapse(NodeOf(item->child(i)));
+    item->setExpanded(false);
+}
+
+void QtLibraryTree::Expand(TTreeNode* node) {
+    ItemOf(node)->setExpanded(true);
+}
+
+bool QtLibraryTree::Expanded(const TTreeNode* node) const {
+    return ItemOf(node)->isExpanded();
+}
+
 void QtLibraryTree::SetImages(TTreeNode* node, int image, int selected) {
     LibraryTreeItem* item = Item(node);
     item->StoreImages(image, selected);
