@@ -37,6 +37,7 @@ public:
     void SetPauseRequested(bool value) { FPauseRequested.store(value, std::memory_order_release); }
     // Fired on the user-interface thread after every queue entry.
     void SetOnProgress(std::function<void()> handler) { FOnProgress = std::move(handler); }
+    const std::function<void()>& OnProgress() const { return FOnProgress; }
 
 private:
     void Execute();

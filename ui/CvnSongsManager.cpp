@@ -18,6 +18,8 @@
 #include "ui/CvnSongsManSelectedSource.h"
 #include "ui/FlagScope.h"
 
+#include <QMenu>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CvnComponent.h"
+#include "audio/SongType.h"
 #include "ui/CvnSongsManagerTypes.h"
 #include "ui/LibraryTree.h"
 #include "ui/TreePositionCache.h"
@@ -48,6 +49,8 @@ class TCvnUltraTreeShowDirectory;
 class TCvnUltraTreeShowSong;
 class TCvnUltraTreeShowFile;
 class QDateTime;
+class QAction;
+class QMenu;
 
 // Which of the three library controls the user worked in last.
 enum class TCvnSongsManActiveControl : uint8_t { acNone, acTree, acBrowser, acNowPlaying };
@@ -209,6 +212,85 @@ public:
     void FillNowPlayingControl();
     void LoadHabits();
     void SaveHabits();
+
+    // ---- Now Playing, playing and recording plays ----
+    // Every add appends to the media center's list and to the Now Playing
+    // control alike, so entry i of one stands for entry i of the other. An
+    // add answers the list item's Id (its 0-based index; the control entry's
+    // Id is one more); the id adds answer -1 when they added nothing.
+    void ClearNowPlaying();
+    int32_t AddFileToNowPlaying(const TCvnUltraTreeShowFile* file);
+    int32_t AddSongToNowPlaying(const TCvnUltraTreeShowSong* song);
+    int32_t AddSongIdToNowPlaying(int32_t songId);
+    void AddFolderToNowPlaying(const TCvnUltraTreeShowDirectory* dir);
+    void AddAlbumToNowPlaying(const TCvnUltraTreeShowAlbum* album);
+    void AddArtistToNowPlaying(const TCvnUltraTreeShowArtist* artist);
+    int32_t AddAlbumIdToNowPlaying(int32_t artistId, int32_t albumId);
+    int32_t AddArtistIdToNowPlaying(int32_t artistId);
+    // Stops and plays the list item at index (an Id an add answered).
+    void PlayNowPlayingIndex(int32_t index);
+    // Plays the first list item of the node's song; nothing when it is not listed.
+    void PlaySongInNowPlaying(const TCvnUltraTreeShowSong* song);
+    // Shows an existing folder in the file manager; false for anything else.
+    static bool LocateFolder(const std::string& folder);
+    // Records a play in Recently Played, Top Hits Songs and Top Hits Artists
+    // and saves the habits; a file without songs counts under its file name.
+    void RecordPlayedSong(int32_t songId, int32_t fileId);
+    // The song's name, else the file's name with its extension; empty without a file.
+    std::string GetPlayTitle(int32_t songId, int32_t fileId) const;
+
+    // ---- Quick seek and new names ----
+    // The letter bar's jump: in the folders or the artists view, a menu of
+    // the names whose initial is letter ("A".."Z"), or a direct jump.
+    void QuickSeek(char letter);
+    // The menu of the last popup quick seek (its items carry the folder's or
+    // artist's id); none before the first.
+    QMenu* QuickSeekMenu() const { return FQuickSeekMenu.get(); }
+    // Selects the tree node of the folder or artist the menu item stands for.
+    void QuickSeekItemClick(const QAction* item);
+    // "Playlist " and one more than the highest number of a saved playlist so named.
+    std::string NewPlaylistName() const;
+    // Artists view only: "New Artist n" with the smallest free n, shown and selected.
+    void CreateNewArtist();
+    // Artists view only: "New Album n" with the artist's smallest free n, scrolled to the top.
+    void CreateNewAlbum(TCvnUltraTreeShowArtist* artist);
+
+    // ---- Favourites and play-with ----
+    // The file name without its extension, as file nodes show it.
+    static std::string FileTitle(const std::string& fileName);
+    // A new favourite at the front of My Favorite Songs; saves the habits.
+    void AddToMyFavoriteSongs(int32_t songId, int32_t fileId);
+    void AddNowPlayingToFavorites();
+    void AddNowPlayingItemToFavorites(const TCvnUltraPlaylistItem* entry);
+    void RefreshFavoritesIfHabits();
+    void ClearFavorites();
+    // Takes the node's file out of the My Favorite Songs folder and list.
+    void DeleteFromFavorites(const TCvnUltraTreeShowFile* file);
+    // Hand files to the outside player; a player that is not there ends the
+    // command quietly.
+    void PlayNowPlayingWithWinamp();
+    void PlaySongWithWinamp();
+    void PlayAlbumWithWinamp();
+    void PlayArtistWithWinamp();
+    void PlayDirWithWinamp();
+    void PlayFileWithWinamp();
+    TCvnCatalogShowType ShowTypeOfHabitsDir(const TCvnUltraTreeShowDirectory* dir) const;
+
+    // ---- Library upkeep for the Options dialog ----
+    // Stops playback and the workers, then empties the library, the habits,
+    // Now Playing, the tag-reading queue, the tree and the browser.
+    void ClearLibrarys();
+    // How many of the library's store files exist.
+    int LibraryFileCount() const;
+    // Saves everything, then the bytes of the regular files in the library folder.
+    int64_t LibrarySize();
+    void SaveScanOptions();
+    // Folders or artists view: every file or song of the view whose audio
+    // file is gone leaves the library.
+    void ClearInvalidData();
+    // Library edits that ClearInvalidData runs (defined with the other edits).
+    void DeleteLibraryFile(TCvnUltraTreeShowFile* file);
+    void DeleteSong(TCvnUltraTreeShowSong* song);
 
     // The library's delete events (raised before anything is removed).
     void LocalDeleteFile(TCvnLocalManager* sender, int32_t fileId);
@@ -422,5 +504,13 @@ private:
     bool FSavingUserLists = false;
     // The file whose songs are being replaced by a re-import: its habits stay.
     int32_t FReidentifyingFileId = 0;
+    // ---- Now Playing, quick seek, favourites and play-with ----
+    TCvnUltraPlaylistItem* AddNowPlayingEntry(int32_t fileId, int32_t songId);
+    int32_t AddNowPlayingItem(TCvnUltraPlaylistItem* entry, int32_t fileId, int32_t songId, std::string title,
+                              TCvnSongType type, int32_t length);
+    void SelectSeekTarget(TCvnQuickSeekItemType type, int32_t id);
+    void AddFavorite(int32_t songId, int32_t fileId);
+    void PlayFilesWithWinamp(const std::vector<int32_t>& fileIds);
+    std::unique_ptr<QMenu> FQuickSeekMenu;
     platform::LifeToken FLife;
 };

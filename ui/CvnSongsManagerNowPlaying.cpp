@@ -1,10 +1,142 @@
 #include "ui/CvnSongsManager.h"
 
+#include "library/CvnLocalManager.h"
+#include "library/CvnMediaCenter.h"
+#include "library/CvnMyHabitsManager.h"
 #include "library/CvnPlaylistManager.h"
+#include "platform/Opener.h"
 #include "ui/CvnUltraPlaylist.h"
 #include "ui/CvnUltraPlaylistItem.h"
+#include "ui/CvnUltraTreeShow.h"
+#include "ui/CvnUltraTreeShowAlbum.h"
+#include "ui/CvnUltraTreeShowArtist.h"
+#include "ui/CvnUltraTreeShowDirectory.h"
+#include "ui/CvnUltraTreeShowFile.h"
+#include "ui/CvnUltraTreeShowSong.h"
 
 #include <filesystem>
+
+// ---- Filling Now Playing --------------------------------------------------------
+
+void TCvnSongsManager::ClearNowPlaying() {
+    FMCPlaylist->Clear();
+    if (FUltraPlaylist == nullptr)
+        return;
+    FUltraPlaylist->Clear();
+    FUltraPlaylist->Resize();
+    FUltraPlaylist->Invalidate();
+}
+
+TCvnUltraPlaylistItem* TCvnSongsManager::AddNowPlayingEntry(int32_t fileId, int32_t songId) {
+    if (FUltraPlaylist == nullptr)
+        return nullptr;
+    TCvnUltraPlaylistItem* entry = FUltraPlaylist->AddItem();
+    entry->SetFileId(fileId);
+    entry->SetSongId(songId);
+    entry->RefreshCaption();
+    return entry;
+}
+
+int32_t TCvnSongsManager::AddNowPlayingItem(TCvnUltraPlaylistItem* entry, int32_t fileId, int32_t songId,
+                                            std::string title, TCvnSongType type, int32_t length) {
+    TCvnPlaylistItem* item = FMCPlaylist->AddItem();
+    item->SetFileId(fileId);
+    item->SetSongId(songId);
+    item->SetTitle(std::move(title));
+    item->SetSongType(type);
+    item->SetSongLength(length);
+    if (entry != nullptr)
+        entry->SetSongLength(length);
+    return item->Id();
+}
+
+int32_t TCvnSongsManager::AddFileToNowPlaying(const TCvnUltraTreeShowFile* file) {
+    TCvnUltraPlaylistItem* entry = AddNowPlayingEntry(file->FileId(), 0);
+    // A record that is gone leaves the record's defaults: no type, no length.
+    TCvnSongFileDetail record;
+    FLocalMan->GetFileDetail(file->FileId(), record);
+    return AddNowPlayingItem(entry, file->FileId(), 0, file->Title().Caption(), record.SongType(),
+                             record.SongLength());
+}
+
+int32_t TCvnSongsManager::AddSongToNowPlaying(const TCvnUltraTreeShowSong* song) {
+    TCvnUltraPlaylistItem* entry = AddNowPlayingEntry(song->FileId(), song->SongId());
+    TCvnSongDetail record;
+    FLocalMan->GetSongDetail(song->SongId(), record);
+    return AddNowPlayingItem(entry, song->FileId(), song->SongId(), song->SongName(), record.SongType(),
+                             record.SongLength());
+}
+
+int32_t TCvnSongsManager::AddSongIdToNowPlaying(int32_t songId) {
+    TCvnSongDetail record;
+    FLocalMan->GetSongDetail(songId, record);
+    TCvnUltraPlaylistItem* entry = AddNowPlayingEntry(record.FileId(), songId);
+    std::string title = entry != nullptr ? entry->Caption() : record.SongName();
+    return AddNowPlayingItem(entry, record.FileId(), songId, std::move(title), record.SongType(),
+                             record.SongLength());
+}
+
+void TCvnSongsManager::AddFolderToNowPlaying(const TCvnUltraTreeShowDirectory* dir) {
+    for (const TCvnUltraTreeShowFile* file : dir->Files())
+        AddFileToNowPlaying(file);
+}
+
+void TCvnSongsManager::AddAlbumToNowPlaying(const TCvnUltraTreeShowAlbum* album) {
+    for (const TCvnUltraTreeShowSong* song : album->Songs())
+        AddSongToNowPlaying(song);
+}
+
+void TCvnSongsManager::AddArtistToNowPlaying(const TCvnUltraTreeShowArtist* artist) {
+    for (const TCvnUltraTreeShowAlbum* album : artist->Albums())
+        AddAlbumToNowPlaying(album);
+}
+
+int32_t TCvnSongsManager::AddAlbumIdToNowPlaying(int32_t artistId, int32_t albumId) {
+    std::vector<int32_t> songIds;
+    FLocalMan->GetSongIdsOfAlbum(artistId, albumId, songIds);
+    int32_t first = -1;
+    for (int32_t songId : songIds) {
+        const int32_t id = AddSongIdToNowPlaying(songId);
+        if (first < 0)
+            first = id;
+    }
+    return first;
+}
+
+int32_t TCvnSongsManager::AddArtistIdToNowPlaying(int32_t artistId) {
+    std::vector<int32_t> albumIds;
+    FLocalMan->GetAlbumIdsOfArtist(artistId, albumIds);
+    int32_t first = -1;
+    for (int32_t albumId : albumIds) {
+        const int32_t id = AddAlbumIdToNowPlaying(artistId, albumId);
+        if (first < 0)
+            first = id;
+    }
+    return first;
+}
+
+// ---- Playing ------------------------------------------------------------------
+
+void TCvnSongsManager::PlayNowPlayingIndex(int32_t index) {
+    FMediaCenter->Stop();
+    FMCPlaylist->SetCurrIndex(index);
+    FMediaCenter->PlayCurrent();
+}
+
+void TCvnSongsManager::PlaySongInNowPlaying(const TCvnUltraTreeShowSong* song) {
+    for (int32_t i = 0; i < FMCPlaylist->Count(); ++i) {
+        if (FMCPlaylist->GetItem(i)->SongId() == song->SongId()) {
+            PlayNowPlayingIndex(i);
+            return;
+        }
+    }
+}
+
+bool TCvnSongsManager::LocateFolder(const std::string& folder) {
+    return platform::OpenFolder(folder);
+}
+
+// ---- Persistence ----------------------------------------------------------------
 
 void TCvnSongsManager::FillNowPlayingControl() {
     if (FUltraPlaylist == nullptr || FMCPlaylist == nullptr)
@@ -29,4 +161,51 @@ void TCvnSongsManager::LoadNowPlaying() {
         return;
     FMCPlaylist->LoadFromFile(path);
     FillNowPlayingControl();
+}
+
+// ---- Recording plays -------------------------------------------------------------
+
+std::string TCvnSongsManager::GetPlayTitle(int32_t songId, int32_t fileId) const {
+    if (fileId <= 0)
+        return {};
+    if (songId >= 1) {
+        TCvnSongDetail song;
+        FLocalMan->GetSongDetail(songId, song);
+        return song.SongName();
+    }
+    TCvnSongFileDetail file;
+    FLocalMan->GetFileDetail(fileId, file);
+    return file.FileName();
+}
+
+void TCvnSongsManager::RecordPlayedSong(int32_t songId, int32_t fileId) {
+    const std::string title = GetPlayTitle(songId, fileId);
+    if (songId <= 0) {
+        // A file played as a file counts for its first song, when it has one.
+        std::vector<int32_t> songIds;
+        FLocalMan->GetSongIdsOfFile(fileId, songIds);
+        songId = songIds.empty() ? 0 : songIds.front();
+    }
+    int32_t artistId = 0;
+    TCvnSongDetail song;
+    if (songId > 0 && FLocalMan->GetSongDetail(songId, song))
+        artistId = song.ArtistId();
+
+    if (TCvnRecentSongData* recent = FMyHabits->AddRecentlyPlayed(fileId, songId))
+        recent->SetTitle(title);
+    if (TCvnSongHitData* hit = FMyHabits->AddSongHit(fileId, songId))
+        hit->SetTitle(title);
+    if (artistId > 0)
+        if (TCvnArtistHitData* hit = FMyHabits->AddArtistHit(artistId))
+            hit->SetTitle(DisplayName(FLocalMan->GetArtistName(artistId)));
+    SaveHabits();
+
+    if (!IsMyHabitsShowType(FShowType))
+        return;
+    if (FMediaBrowser != nullptr)
+        FMediaBrowser->ClearSelection();
+    RefreshRecentlyPlayedView();
+    RefreshTopHitsSongsView();
+    RefreshTopHitsArtistsView();
+    RecountHabitsFolders();
 }

@@ -45,11 +45,6 @@ struct ArtistRun {
     std::string sortKey;
 };
 
-std::string FileTitle(const std::string& fileName) {
-    const size_t dot = fileName.rfind('.');
-    return dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
-}
-
 // Folders grouped by DirId, in caption order. The list is ordered by title
 // and file id, so the files of two folders with the same title interleave;
 // a walk that starts a new folder at each change of DirId would split them.
@@ -113,6 +108,11 @@ TCvnUltraTreeShowItemType ItemTypeOfFile(TCvnLocalManager& library, int32_t file
 }
 
 } // namespace
+
+std::string TCvnSongsManager::FileTitle(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    return dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+}
 
 // ---- Links between the tree and the browser -----------------------------------
 

@@ -17,6 +17,8 @@ class FakeWinampTransport : public platform::WinampTransport {
 public:
     bool FindPlayer() override {
         ++Looks;
+        if (AbsentFromLook > 0 && Looks >= AbsentFromLook)
+            return false;
         return Present || (PresentFromLook > 0 && Looks >= PresentFromLook);
     }
     std::optional<int64_t> SendUserMessage(int64_t wParam, int64_t lParam) override {
@@ -54,6 +56,7 @@ public:
 
     bool Present = true;
     int PresentFromLook = 0; // >0: the player appears at this look
+    int AbsentFromLook = 0;  // >0: the player is gone from this look on
     bool Reachable = true;
     bool StartSucceeds = true;
     std::map<std::pair<int64_t, int64_t>, int64_t> Answers = {{{0, 0}, 0x2091}};

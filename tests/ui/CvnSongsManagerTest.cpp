@@ -368,14 +368,7 @@ TEST_F(SongsManagerViews, HabitsViewShowsEachListWithHitCountsAndArtistIds) {
         Habits().AddArtistHit(artistId)->SetTitle("Abba");
     }
     FManager.SetShowType(mstTopHitsArtists);
-    TCvnUltraTreeShowDirectory* favourites = FBrowser.InsertDirAfter(nullptr, "My Favorite Songs");
-    TCvnUltraTreeShowDirectory* recent = FBrowser.InsertDirAfter(favourites, "Recently Played");
-    TCvnUltraTreeShowDirectory* songs = FBrowser.InsertDirAfter(recent, "Top Hits Songs");
-    TCvnUltraTreeShowDirectory* artists = FBrowser.InsertDirAfter(songs, "Top Hits Artists");
-    FManager.SetMyFavoriteSongsUSDir(favourites);
-    FManager.SetRecentlyPlayedUSDir(recent);
-    FManager.SetTopHitsSongsUSDir(songs);
-    FManager.SetTopHitsArtistsUSDir(artists);
+    const auto [favourites, recent, songs, artists] = AddHabitsFolders();
 
     FManager.RefreshMediaBrowser();
 

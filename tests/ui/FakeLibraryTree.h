@@ -82,7 +82,9 @@ public:
         return index >= 0 && index < SelectedCount() ? FSelection[static_cast<size_t>(index)] : nullptr;
     }
     void Select(TTreeNode* node) override {
-        FSelection.assign(1, node);
+        FSelection.clear();
+        if (node != nullptr)
+            FSelection.push_back(node);
         ++SelectCalls;
     }
 

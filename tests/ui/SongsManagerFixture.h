@@ -39,9 +39,7 @@ class SongsManagerFixture : public WidgetTest {
 protected:
     SongsManagerFixture()
         : FWork(corvane_test::MakeTempFolder()), FCenter(std::make_unique<corvane_test::FakePlayCore>()),
-          FManager(std::make_unique<TCvnPlayWithManager>(
-              std::make_unique<TCvnWinampAPI>(std::make_unique<corvane_test::FakeWinampTransport>(),
-                                              "SongsManagerTest" + std::to_string(::getpid())))) {
+          FManager(MakePlayWith(FPlayer)) {
         FCenter.SetWorkPath(FWork);
         FCenter.OpenLib();
         FManager.SetWorkPath(FWork);
@@ -54,6 +52,14 @@ protected:
         FManager.SetMediaBrowser(&FBrowser);
         FManager.SetMediaCenter(&FCenter);
         FManager.StartupLoad();
+    }
+
+    // A play-with manager over a fake outside player, which player is left pointing at.
+    static std::unique_ptr<TCvnPlayWithManager> MakePlayWith(corvane_test::FakeWinampTransport*& player) {
+        auto transport = std::make_unique<corvane_test::FakeWinampTransport>();
+        player = transport.get();
+        return std::make_unique<TCvnPlayWithManager>(std::make_unique<TCvnWinampAPI>(
+            std::move(transport), "SongsManagerTest" + std::to_string(::getpid())));
     }
 
     TCvnLocalManager& Library() { return *FCenter.Lib()->LocalMan(); }
@@ -92,6 +98,26 @@ protected:
         FManager.RefreshMediaBrowser();
     }
 
+    // The four browser folders of the My Habits view, handed to the manager as the main window does.
+    struct HabitsFolders {
+        TCvnUltraTreeShowDirectory* favourites;
+        TCvnUltraTreeShowDirectory* recent;
+        TCvnUltraTreeShowDirectory* songs;
+        TCvnUltraTreeShowDirectory* artists;
+    };
+    HabitsFolders AddHabitsFolders() {
+        HabitsFolders dirs{};
+        dirs.favourites = FBrowser.InsertDirAfter(nullptr, "My Favorite Songs");
+        dirs.recent = FBrowser.InsertDirAfter(dirs.favourites, "Recently Played");
+        dirs.songs = FBrowser.InsertDirAfter(dirs.recent, "Top Hits Songs");
+        dirs.artists = FBrowser.InsertDirAfter(dirs.songs, "Top Hits Artists");
+        FManager.SetMyFavoriteSongsUSDir(dirs.favourites);
+        FManager.SetRecentlyPlayedUSDir(dirs.recent);
+        FManager.SetTopHitsSongsUSDir(dirs.songs);
+        FManager.SetTopHitsArtistsUSDir(dirs.artists);
+        return dirs;
+    }
+
     std::vector<std::string> Children(TTreeNode* root) const { return FTree.Captions(root); }
     std::vector<std::string> BrowserFolders() const {
         std::vector<std::string> captions;
@@ -104,6 +130,8 @@ protected:
     TCvnMediaCenter FCenter;
     corvane_test::FakeLibraryTree FTree;
     TCvnUltraTreeShow FBrowser;
+    // The outside player the manager's play-with manager talks to (owned by it).
+    corvane_test::FakeWinampTransport* FPlayer = nullptr;
     TCvnSongsManager FManager;
 };
 

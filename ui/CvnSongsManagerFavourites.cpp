@@ -1,0 +1,193 @@
+#include "ui/CvnSongsManager.h"
+
+#include "library/CvnLocalManager.h"
+#include "library/CvnMyHabitsManager.h"
+#include "library/CvnPlayWithManager.h"
+#include "library/CvnPlaylistManager.h"
+#include "library/CvnWinampAPI.h"
+#include "platform/DebugLog.h"
+#include "ui/CvnUltraPlaylistItem.h"
+#include "ui/CvnUltraTreeShow.h"
+#include "ui/CvnUltraTreeShowAlbum.h"
+#include "ui/CvnUltraTreeShowArtist.h"
+#include "ui/CvnUltraTreeShowDirectory.h"
+#include "ui/CvnUltraTreeShowFile.h"
+#include "ui/CvnUltraTreeShowSong.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+std::vector<int32_t> AlbumFiles(const TCvnUltraTreeShowAlbum* album) {
+    std::vector<int32_t> fileIds;
+    if (album != nullptr)
+        for (const TCvnUltraTreeShowSong* song : album->Songs())
+            fileIds.push_back(song->FileId());
+    return fileIds;
+}
+
+std::vector<int32_t> ArtistFiles(const TCvnUltraTreeShowArtist* artist) {
+    std::vector<int32_t> fileIds;
+    if (artist != nullptr)
+        for (const TCvnUltraTreeShowAlbum* album : artist->Albums())
+            std::ranges::copy(AlbumFiles(album), std::back_inserter(fileIds));
+    return fileIds;
+}
+
+std::vector<int32_t> FolderFiles(const TCvnUltraTreeShowDirectory* dir) {
+    std::vector<int32_t> fileIds;
+    if (dir != nullptr)
+        for (const TCvnUltraTreeShowFile* file : dir->Files())
+            fileIds.push_back(file->FileId());
+    return fileIds;
+}
+
+// The file ids of the nodes of a browser selection of one kind of node.
+template <typename Node> std::vector<int32_t> SelectedFiles(const TCvnUltraTreeShowSelItems& selection) {
+    std::vector<int32_t> fileIds;
+    for (int i = 0; i < selection.Count(); ++i)
+        if (const auto* node = dynamic_cast<const Node*>(selection.Items(i)))
+            fileIds.push_back(node->FileId());
+    return fileIds;
+}
+
+} // namespace
+
+// ---- My Favorite Songs --------------------------------------------------------
+
+void TCvnSongsManager::AddFavorite(int32_t songId, int32_t fileId) {
+    if (fileId <= 0)
+        return;
+    TCvnMyFavoriteSongData* favourite = FMyHabits->AddFavoriteSong();
+    favourite->SetFileId(fileId);
+    favourite->SetSongId(songId);
+    if (songId > 0) {
+        TCvnSongDetail song;
+        FLocalMan->GetSongDetail(songId, song);
+        favourite->SetTitle(song.SongName());
+    } else {
+        TCvnSongFileDetail file;
+        FLocalMan->GetFileDetail(fileId, file);
+        favourite->SetTitle(FileTitle(file.FileName()));
+    }
+}
+
+void TCvnSongsManager::AddToMyFavoriteSongs(int32_t songId, int32_t fileId) {
+    AddFavorite(songId, fileId);
+    SaveHabits();
+}
+
+void TCvnSongsManager::AddNowPlayingToFavorites() {
+    if (FMCPlaylist->Count() == 0)
+        return;
+    // Saved once for the whole list rather than once per entry.
+    for (int32_t i = 0; i < FMCPlaylist->Count(); ++i) {
+        const TCvnPlaylistItem* item = FMCPlaylist->GetItem(i);
+        AddFavorite(item->SongId(), item->FileId());
+    }
+    SaveHabits();
+}
+
+void TCvnSongsManager::AddNowPlayingItemToFavorites(const TCvnUltraPlaylistItem* entry) {
+    AddToMyFavoriteSongs(entry->SongId(), entry->FileId());
+}
+
+void TCvnSongsManager::RefreshFavoritesIfHabits() {
+    if (!IsMyHabitsShowType(FShowType))
+        return;
+    RefreshMyFavoriteSongsView();
+    RecountHabitsFolders();
+}
+
+void TCvnSongsManager::ClearFavorites() {
+    FMyHabits->ClearFavoriteSongs();
+    RefreshMyFavoriteSongsView();
+    RecountHabitsFolders();
+}
+
+void TCvnSongsManager::DeleteFromFavorites(const TCvnUltraTreeShowFile* file) {
+    if (FMyFavoriteSongsUSDir == nullptr || file == nullptr)
+        return;
+    // The folder shows the list entry for entry, so a file's place in the
+    // folder is its favourite's place in the list.
+    const std::vector<TCvnUltraTreeShowFile*>& files = FMyFavoriteSongsUSDir->Files();
+    const int32_t fileId = file->FileId();
+    const auto found = std::find_if(files.begin(), files.end(),
+                                    [fileId](const auto* node) { return node->FileId() == fileId; });
+    if (found == files.end())
+        return;
+    const auto position = static_cast<int32_t>(found - files.begin());
+    FMyFavoriteSongsUSDir->DeleteFile(*found);
+    FMyHabits->DeleteFavoriteSong(position);
+    RecountHabitsFolders();
+}
+
+TCvnCatalogShowType TCvnSongsManager::ShowTypeOfHabitsDir(const TCvnUltraTreeShowDirectory* dir) const {
+    using enum TCvnCatalogShowType;
+    if (dir == nullptr)
+        return mstNone;
+    if (dir == FRecentlyPlayedUSDir)
+        return mstRecentlyPlayed;
+    if (dir == FMyFavoriteSongsUSDir)
+        return mstMyFavoriteSongs;
+    if (dir == FTopHitsSongsUSDir)
+        return mstTopHitsSongs;
+    if (dir == FTopHitsArtistsUSDir)
+        return mstTopHitsArtists;
+    return mstNone;
+}
+
+// ---- Playing with the outside player --------------------------------------------
+
+void TCvnSongsManager::PlayFilesWithWinamp(const std::vector<int32_t>& fileIds) {
+    if (fileIds.empty())
+        return;
+    TCvnPlayWithManager& player = *FPlayWithManager;
+    try {
+        player.Open();
+        if (!player.Opened())
+            return;
+        player.Clear();
+        for (int32_t fileId : fileIds)
+            if (TCvnPlayWithFileItem* item = player.AddFile())
+                item->SetFileId(fileId);
+        player.Play();
+    } catch (const EWinampError& error) {
+        // The player went away meanwhile: the command ends without a word.
+        platform::DebugLog(std::string("Play with the outside player: ") + error.what());
+    }
+}
+
+void TCvnSongsManager::PlayNowPlayingWithWinamp() {
+    std::vector<int32_t> fileIds;
+    fileIds.reserve(static_cast<size_t>(FMCPlaylist->Count()));
+    for (int32_t i = 0; i < FMCPlaylist->Count(); ++i)
+        fileIds.push_back(FMCPlaylist->GetItem(i)->FileId());
+    PlayFilesWithWinamp(fileIds);
+}
+
+void TCvnSongsManager::PlaySongWithWinamp() {
+    if (IsShowing(TCvnCatalogShowType::mstMyArtists) && FMediaBrowser != nullptr)
+        PlayFilesWithWinamp(SelectedFiles<TCvnUltraTreeShowSong>(FMediaBrowser->SongSelection()));
+}
+
+void TCvnSongsManager::PlayAlbumWithWinamp() {
+    if (IsShowing(TCvnCatalogShowType::mstMyArtists) && FMediaBrowser != nullptr)
+        PlayFilesWithWinamp(AlbumFiles(FMediaBrowser->SelAlbum()));
+}
+
+void TCvnSongsManager::PlayArtistWithWinamp() {
+    if (IsShowing(TCvnCatalogShowType::mstMyArtists) && FMediaBrowser != nullptr)
+        PlayFilesWithWinamp(ArtistFiles(FMediaBrowser->SelArtist()));
+}
+
+void TCvnSongsManager::PlayDirWithWinamp() {
+    if (IsShowing(TCvnCatalogShowType::mstMyFolders) && FMediaBrowser != nullptr)
+        PlayFilesWithWinamp(FolderFiles(FMediaBrowser->SelDir()));
+}
+
+void TCvnSongsManager::PlayFileWithWinamp() {
+    if (IsShowing(TCvnCatalogShowType::mstMyFolders) && FMediaBrowser != nullptr)
+        PlayFilesWithWinamp(SelectedFiles<TCvnUltraTreeShowFile>(FMediaBrowser->FileSelection()));
+}

@@ -1,0 +1,218 @@
+#include "ui/CvnSongsManager.h"
+
+#include "core/CvnUtils.h"
+#include "library/CvnLocalManager.h"
+#include "library/LibraryRecords.h"
+#include "platform/LegacyText.h"
+#include "ui/CvnUltraTreeShow.h"
+#include "ui/CvnUltraTreeShowAlbum.h"
+#include "ui/CvnUltraTreeShowArtist.h"
+#include "ui/CvnUltraTreeShowDirectory.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+#include <charconv>
+#include <limits>
+
+namespace {
+
+const std::string PlaylistNamePrefix = "Playlist ";
+
+// One folder or artist of the browser that the letter bar can jump to.
+struct SeekTarget {
+    int32_t id = 0;
+    std::string name;
+};
+
+// The pinyin initial of a name that starts with a GB2312 Chinese character,
+// taken from that whole character; 0 for any other name.
+char32_t PinyinInitial(std::string_view name) {
+    const std::string first = platform::Gb2312BytesOfFirstChar(name);
+    if (!IsGB2312Hanzi(first))
+        return 0;
+    return static_cast<unsigned char>(GetPinyinInitial(first));
+}
+
+// The first character of a UTF-8 name, upper-cased; 0 for an empty name.
+char32_t FirstCharacterUpper(std::string_view name) {
+    // Four bytes hold the first character whole; a cut second one does not matter.
+    const QString head =
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(std::min<size_t>(name.size(), 4)));
+    if (head.isEmpty())
+        return 0;
+    const char32_t code = head.at(0).isHighSurrogate() && head.size() > 1
+                              ? QChar::surrogateToUcs4(head.at(0), head.at(1))
+                              : head.at(0).unicode();
+    return QChar::toUpper(code);
+}
+
+// The initial a name is listed under in the quick-seek menu.
+char32_t MenuInitial(std::string_view name) {
+    const char32_t pinyin = PinyinInitial(name);
+    return pinyin != 0 ? pinyin : FirstCharacterUpper(name);
+}
+
+// The initial a direct jump compares; 0 for a name the language never matches.
+char32_t JumpInitial(std::string_view name, TCvnQuickSeekLanguage language) {
+    return language == TCvnQuickSeekLanguage::qslSimplifiedChinese ? PinyinInitial(name)
+                                                                   : FirstCharacterUpper(name);
+}
+
+// A menu caption shows "&" itself instead of making the next letter a shortcut.
+QString MenuCaption(const std::string& name) {
+    return QString::fromStdString(name).replace('&', QStringLiteral("&&"));
+}
+
+std::vector<SeekTarget> FolderTargets(const TCvnUltraTreeShow& browser) {
+    std::vector<SeekTarget> targets;
+    for (const TCvnUltraTreeShowDirectory* dir = browser.TopDir(); dir != nullptr; dir = dir->Next())
+        targets.push_back({dir->DirId(), dir->Title().Caption()});
+    return targets;
+}
+
+std::vector<SeekTarget> ArtistTargets(const TCvnUltraTreeShow& browser) {
+    std::vector<SeekTarget> targets;
+    for (const TCvnUltraTreeShowArtist* artist = browser.TopArtist(); artist != nullptr;
+         artist = artist->Next())
+        targets.push_back({artist->ArtistId(), DisplayName(artist->ArtistName())});
+    return targets;
+}
+
+// The number a saved playlist's caption carries after the prefix; none when
+// the rest is empty, holds anything but digits, or is too large to count past.
+std::optional<int64_t> PlaylistNumber(const std::string& caption) {
+    if (!caption.starts_with(PlaylistNamePrefix))
+        return std::nullopt;
+    std::string_view rest = std::string_view(caption).substr(PlaylistNamePrefix.size());
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!rest.empty() && blank(rest.front()))
+        rest.remove_prefix(1);
+    while (!rest.empty() && blank(rest.back()))
+        rest.remove_suffix(1);
+    if (rest.empty() || rest.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (error != std::errc() || value == std::numeric_limits<int64_t>::max())
+        return std::nullopt;
+    return value;
+}
+
+std::string Numbered(const char* stem, int n) {
+    return stem + std::to_string(n);
+}
+
+} // namespace
+
+// ---- Quick seek ---------------------------------------------------------------
+
+void TCvnSongsManager::QuickSeek(char letter) {
+    if (FMediaBrowser == nullptr)
+        return;
+    TCvnQuickSeekItemType type = TCvnQuickSeekItemType::qsitArtist;
+    std::vector<SeekTarget> targets;
+    if (IsShowing(TCvnCatalogShowType::mstMyFolders)) {
+        type = TCvnQuickSeekItemType::qsitDirectory;
+        targets = FolderTargets(*FMediaBrowser);
+    } else if (IsShowing(TCvnCatalogShowType::mstMyArtists)) {
+        targets = ArtistTargets(*FMediaBrowser);
+    } else {
+        return;
+    }
+    const auto wanted = static_cast<char32_t>(static_cast<unsigned char>(letter));
+    if (FQuickSeekMode == TCvnQuickSeekMode::qsmDirectJump) {
+        for (const SeekTarget& target : targets) {
+            if (!target.name.empty() && JumpInitial(target.name, FQuickSeekLanguage) >= wanted) {
+                SelectSeekTarget(type, target.id);
+                return;
+            }
+        }
+        return;
+    }
+    if (!FQuickSeekMenu)
+        FQuickSeekMenu = std::make_unique<QMenu>();
+    FQuickSeekMenu->clear();
+    for (const SeekTarget& target : targets) {
+        if (target.name.empty() || MenuInitial(target.name) != wanted)
+            continue;
+        QAction* item = FQuickSeekMenu->addAction(MenuCaption(target.name));
+        item->setData(target.id);
+        QObject::connect(item, &QAction::triggered, item, [this, item] { QuickSeekItemClick(item); });
+    }
+    if (FQuickSeekMenu->isEmpty()) {
+        FQuickSeekMenu->hide();
+        return;
+    }
+    FQuickSeekItemType = type;
+    const bool atMouse = FQuickSeekPopupLeft == 0 && FQuickSeekPopupTop == 0;
+    FQuickSeekMenu->popup(atMouse ? QCursor::pos() : QPoint(FQuickSeekPopupLeft, FQuickSeekPopupTop));
+}
+
+void TCvnSongsManager::QuickSeekItemClick(const QAction* item) {
+    if (item != nullptr)
+        SelectSeekTarget(FQuickSeekItemType, item->data().toInt());
+}
+
+// The menu holds ids, not browser nodes: a view rebuilt while it was open
+// then selects nothing instead of a freed node.
+void TCvnSongsManager::SelectSeekTarget(TCvnQuickSeekItemType type, int32_t id) {
+    TTreeNode* node = type == TCvnQuickSeekItemType::qsitDirectory ? TreeNodeOf(FindFolderNode(id))
+                                                                   : TreeNodeOf(FindArtistNode(id));
+    if (node != nullptr)
+        FTreeLib->Select(node);
+}
+
+// ---- New names ----------------------------------------------------------------
+
+std::string TCvnSongsManager::NewPlaylistName() const {
+    int64_t next = 0;
+    const int count = FTreeLib->ChildCount(FPlaylistsNode);
+    for (int i = 0; i < count; ++i) {
+        const std::optional<int64_t> number =
+            PlaylistNumber(FTreeLib->Caption(FTreeLib->Child(FPlaylistsNode, i)));
+        if (number && *number >= next)
+            next = *number + 1;
+    }
+    return PlaylistNamePrefix + std::to_string(next);
+}
+
+void TCvnSongsManager::CreateNewArtist() {
+    if (!IsShowing(TCvnCatalogShowType::mstMyArtists))
+        return;
+    int n = 1;
+    while (FLocalMan->FindArtistId(Numbered("New Artist ", n)) > 0)
+        ++n;
+    TCvnSongData data;
+    data.SetArtistName(Numbered("New Artist ", n));
+    const int32_t artistId = FLocalMan->AddArtist(data);
+    if (artistId <= 0)
+        return;
+    TCvnUltraTreeShowArtist* artist = FindOrAddArtistNode(artistId, data.ArtistName());
+    if (artist == nullptr)
+        return;
+    RelayoutBrowser();
+    RepaintBrowser();
+    if (TTreeNode* node = TreeNodeOf(artist))
+        FTreeLib->Select(node);
+}
+
+void TCvnSongsManager::CreateNewAlbum(TCvnUltraTreeShowArtist* artist) {
+    if (artist == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
+        return;
+    int n = 1;
+    while (FLocalMan->FindAlbumId(artist->ArtistId(), Numbered("New Album ", n)) > 0)
+        ++n;
+    TCvnSongData data;
+    data.SetArtistName(artist->ArtistName());
+    data.SetArtistId(artist->ArtistId());
+    data.SetAlbumName(Numbered("New Album ", n));
+    const int32_t albumId = FLocalMan->AddAlbum(data);
+    if (albumId <= 0)
+        return;
+    const TCvnUltraTreeShowAlbum* album = FindOrAddAlbumNode(artist, albumId, data);
+    RelayoutBrowser();
+    FMediaBrowser->SetVisiblePosY(album->Top());
+    RepaintBrowser();
+}
