@@ -9,14 +9,17 @@
 
 namespace platform {
 
-QImage ReadImageFile(const std::string& path, int allocationLimitMB) {
+QImage ReadImageFile(const std::string& path, int allocationLimitMB, std::string* error) {
     QImage picture;
     if (path.empty())
         return picture;
     QImageReader reader(QFile::decodeName(path.c_str()));
     reader.setAllocationLimit(allocationLimitMB);
-    if (!reader.read(&picture))
+    if (!reader.read(&picture)) {
+        if (error != nullptr)
+            *error = reader.errorString().toStdString();
         return QImage();
+    }
     return picture;
 }
 

@@ -25,6 +25,7 @@ class TCvnMyHabitsManager;
 class TCvnNotifyMan;
 class TCvnPickSongsThread;
 class TCvnPlayWithManager;
+class TCvnPlaylistItem;
 class TCvnPlaylistManager;
 class TCvnShareMan;
 class TCvnSongData;
@@ -51,6 +52,7 @@ class TCvnUltraTreeShowFile;
 class QDateTime;
 class QAction;
 class QMenu;
+class QImage;
 
 // Which of the three library controls the user worked in last.
 enum class TCvnSongsManActiveControl : uint8_t { acNone, acTree, acBrowser, acNowPlaying };
@@ -409,6 +411,55 @@ public:
     // runs empty the artists view is refreshed and the queue saved.
     void ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter);
 
+    // Library edits (CvnSongsManagerEdits.cpp). Each holds the workers paused and
+    // does nothing outside its view; an edit the library or the disk refuses
+    // changes nothing and tells the user through OnEditRefused.
+    using TCvnSongManMessageEvent = std::function<void(TCvnSongsManager* sender, const std::string& text)>;
+    TCvnSongManMessageEvent OnEditRefused;
+    void RenameDirectory(TCvnUltraTreeShowDirectory* dir, const std::string& title);
+    void RenameArtist(TCvnUltraTreeShowArtist* artist, const std::string& name);
+    // newName: the file name with extension, without folder. Never replaces
+    // another file; true when the file and its record took the new name.
+    bool RenameLibraryFile(TCvnUltraTreeShowFile* file, const std::string& newName);
+    void RenameSong(TCvnUltraTreeShowSong* song, const std::string& name);
+    void RenameAlbum(TCvnUltraTreeShowAlbum* album, const std::string& name);
+    void DeleteAlbum(TCvnUltraTreeShowAlbum* album);
+    void DeleteArtist(TCvnUltraTreeShowArtist* artist);
+    void DeleteDirectory(TCvnUltraTreeShowDirectory* dir);
+    void DeleteLibraryFile(TCvnUltraTreeShowFile* file);
+    void DeleteSong(TCvnUltraTreeShowSong* song);
+    // The picture, scaled to 100 x 100, becomes the album's cover; false when
+    // it cannot be read (too large included) or stored.
+    bool ChangeAlbumArt(TCvnUltraTreeShowAlbum* album, const std::string& picturePath);
+    void ToggleShareWithKazaa();
+    // Fires OnDeletePlayedSong when the Now Playing entry being played is of that file.
+    void NotifyIfPlaying(int32_t fileId);
+    // Save as a new saved playlist; nothing is made from an empty source.
+    void SaveSelectedFilesAsNewPlaylist(const std::string& title);
+    void SaveSelectedSongsAsNewPlaylist(const std::string& title);
+    void SaveFolderAsNewPlaylist(const std::string& title);
+    void SaveAlbumAsNewPlaylist(const std::string& title);
+    void SaveArtistAsNewPlaylist(const TCvnUltraTreeShowArtist* artist, const std::string& title);
+    void SaveMyHabitsDirectoryAsNewPlaylist(const std::string& title);
+    void SaveMyHabitsSelectedAsNewPlaylist(const std::string& title);
+    void SaveNowPlayingAsNewPlaylist(const std::string& title);
+    void SaveTopHitsArtistsAsNewPlaylist(const std::string& title);
+    // Saved-playlist edits in the playlists view; each rebuilds that view.
+    void DeletePlaylist(TCvnUltraTreeShowDirectory* folder);
+    void RenamePlaylist(TCvnUltraTreeShowDirectory* folder, const std::string& title);
+    void DeletePlaylistFile(TCvnUltraTreeShowDirectory* folder, const TCvnUltraTreeShowFile* file);
+    // The tree's 16 pictures from the skin folder, in the order of the image
+    // indexes; a missing or unreadable file gives a blank placeholder.
+    static constexpr int TreeImageSize = 16;
+    std::vector<QImage> LoadTreeImages() const;
+    // The file name without its extension, as file nodes show it.
+    static std::string FileTitle(const std::string& fileName);
+
+    // Folder watch and re-sync with the disk (CvnSongsSoldier.cpp).
+    void StartFolderWatch();
+    void FolderChanged(TCvnSystemMonitor* sender, const std::string& folder);
+    void RefreshFolder(TCvnUltraTreeShowDirectory* dir);
+
 private:
     void Debug(const std::string& line) const;
     TTreeNode* InsertTreeChild(TTreeNode* root, const TreePlace& place, const std::string& caption);
@@ -426,6 +477,20 @@ private:
     void RelayoutBrowser();
     void RepaintBrowser();
     void DeleteSongsForReidentify(int32_t fileId);
+    // Library edits.
+    void Refuse(const std::string& text);
+    void RelinkBrowserFolder(TTreeNode* treeNode, const TreePlace& place, TCvnUltraTreeShowDirectory* dir);
+    void RelinkBrowserArtist(TTreeNode* treeNode, const TreePlace& place, TCvnUltraTreeShowArtist* artist);
+    void DeleteTreeNode(TTreeNode* node);
+    bool StopIfPlaying(int32_t fileId);
+    void TakeNewFileName(int32_t fileId, const std::string& caption, const std::string& path);
+    void SaveAsNewPlaylist(const std::string& title, const std::vector<TCvnPlaylistItem>& items);
+    TCvnUltraTreeShowDirectory* NewPlaylistNode(TCvnPlaylistManager* playlist, const std::string& title);
+    bool FileItem(int32_t fileId, const std::string& caption, TCvnPlaylistItem& item);
+    bool SongItem(int32_t songId, TCvnPlaylistItem& item);
+    void AppendArtistSongs(int32_t artistId, std::vector<TCvnPlaylistItem>& items);
+    int PlaylistIndexOf(const TCvnUltraTreeShowDirectory* folder) const;
+    void RebuildPlaylistsAfterEdit();
     void RemoveSongFromHabits(int32_t songId);
     void RemoveAlbumFromHabits(int32_t artistId, int32_t albumId);
     bool IsShowing(TCvnCatalogShowType type) const { return FShowType == type; }

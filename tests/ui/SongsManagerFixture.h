@@ -13,6 +13,7 @@
 #include "library/FakeWinampTransport.h"
 #include "support/TestEnvironment.h"
 #include "ui/CvnUltraTreeShow.h"
+#include "ui/ThreadPauseScope.h"
 
 #include <unistd.h>
 
@@ -21,17 +22,7 @@
 
 namespace ui_test {
 
-// Holds the manager's workers paused for a scope.
-class PauseScope {
-public:
-    explicit PauseScope(TCvnSongsManager& manager) : FManager(manager) { FManager.PauseAllThreads(); }
-    ~PauseScope() { FManager.ResumeAllThreads(); }
-    PauseScope(const PauseScope&) = delete;
-    PauseScope& operator=(const PauseScope&) = delete;
-
-private:
-    TCvnSongsManager& FManager;
-};
+using PauseScope = ThreadPauseScope;
 
 // A songs manager over the real catalogue in a fresh work path, a fake tree
 // with the program's roots, and a real browser.
