@@ -40,8 +40,8 @@ public:
     void Pause() override { FCore.Pause(); }
     void Resume() override { FCore.Resume(); }
     bool Shuffled() const override { return FCore.Shuffled(); }
-    bool Repeated() const override { return FCore.Repeated(); }
     void SetShuffled(bool value) override { FCore.SetShuffled(value); }
+    bool Repeated() const override { return FCore.Repeated(); }
     void SetRepeated(bool value) override { FCore.SetRepeated(value); }
     bool PlayFailed() const override { return FCore.PlayFailed(); }
     void SetOnPlayComplete(CompleteEvent handler) override {

@@ -28,8 +28,8 @@ public:
     virtual void Pause() = 0;
     virtual void Resume() = 0;
     virtual bool Shuffled() const = 0;
-    virtual bool Repeated() const = 0;
     virtual void SetShuffled(bool value) = 0;
+    virtual bool Repeated() const = 0;
     virtual void SetRepeated(bool value) = 0;
     // The song that just ended could not be played (a damaged or undecodable file).
     virtual bool PlayFailed() const = 0;

@@ -24,8 +24,8 @@ public:
     void Pause() override { Write("pause"); }
     void Resume() override { Write("resume"); }
     bool Shuffled() const override { return IsShuffled; }
-    bool Repeated() const override { return IsRepeated; }
     void SetShuffled(bool value) override { IsShuffled = value; }
+    bool Repeated() const override { return IsRepeated; }
     void SetRepeated(bool value) override { IsRepeated = value; }
     bool PlayFailed() const override { return HasFailed; }
     void SetOnPlayComplete(CompleteEvent handler) override { FOnPlayComplete = std::move(handler); }

@@ -12,58 +12,15 @@
 #include "ui/fmSongProperties.h"
 #include "ui/fmTipsOfDay.h"
 
+#include "DialogTestSupport.h"
 #include "WidgetApplication.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 
 namespace {
 
-class DialogLayout : public ui_test::WidgetTest {
-protected:
-    // Lays the dialog out as it shows and checks every caption of it.
-    static void ExpectNothingCutOff(QDialog& dialog) {
-        dialog.show();
-        QApplication::processEvents();
-        const QRect inside = dialog.rect();
-        for (QWidget* child : dialog.findChildren<QWidget*>()) {
-            if (!child->isVisible())
-                continue;
-            const QRect place(child->mapTo(&dialog, QPoint(0, 0)), child->size());
-            EXPECT_TRUE(inside.contains(place)) << Describe(child) << " outside the dialog";
-            if (auto* label = qobject_cast<QLabel*>(child); label && label->pixmap().isNull()) {
-                const int needed =
-                    label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-                EXPECT_GE(label->height(), needed) << Describe(child);
-                if (!label->wordWrap()) {
-                    EXPECT_GE(label->width(), label->sizeHint().width()) << Describe(child);
-                }
-            }
-            if (qobject_cast<QAbstractButton*>(child) || qobject_cast<QGroupBox*>(child)) {
-                EXPECT_GE(child->width(), child->minimumSizeHint().width()) << Describe(child);
-            }
-            if (auto* field = qobject_cast<QLineEdit*>(child)) {
-                constexpr int TextMargins = 4; // QLineEdit keeps 2 pixels either side of its text
-                EXPECT_GE(field->width() - TextMargins, field->fontMetrics().horizontalAdvance(field->text()))
-                    << Describe(child);
-            }
-        }
-        dialog.hide();
-    }
-    static std::string Describe(QWidget* child) {
-        QString text;
-        if (auto* label = qobject_cast<QLabel*>(child))
-            text = label->text();
-        else if (auto* button = qobject_cast<QAbstractButton*>(child))
-            text = button->text();
-        else if (auto* field = qobject_cast<QLineEdit*>(child))
-            text = field->text();
-        return std::string(child->metaObject()->className()) + " \"" + text.toStdString() + "\"";
-    }
-};
+using DialogLayout = ui_test::WidgetTest;
+using ui_test::ExpectNothingCutOff;
 
 TEST_F(DialogLayout, TrackPropertiesShowsLongNamesWhole) {
     TCvnLocalManager library;
