@@ -290,9 +290,6 @@ public:
     // Folders or artists view: every file or song of the view whose audio
     // file is gone leaves the library.
     void ClearInvalidData();
-    // Library edits that ClearInvalidData runs (defined with the other edits).
-    void DeleteLibraryFile(TCvnUltraTreeShowFile* file);
-    void DeleteSong(TCvnUltraTreeShowSong* song);
 
     // The library's delete events (raised before anything is removed).
     void LocalDeleteFile(TCvnLocalManager* sender, int32_t fileId);
@@ -452,8 +449,6 @@ public:
     // indexes; a missing or unreadable file gives a blank placeholder.
     static constexpr int TreeImageSize = 16;
     std::vector<QImage> LoadTreeImages() const;
-    // The file name without its extension, as file nodes show it.
-    static std::string FileTitle(const std::string& fileName);
 
     // Folder watch and re-sync with the disk (CvnSongsSoldier.cpp).
     void StartFolderWatch();

@@ -10,6 +10,8 @@
 #include "platform/DebugLog.h"
 #include "platform/ProcessClock.h"
 #include "ui/CvnBitmapButton.h"
+#include "ui/CvnLibraryActions.h"
+#include "ui/CvnPrompts.h"
 #include "ui/CvnSongsManager.h"
 #include "ui/CvnTrayIcon.h"
 #include "ui/CvnUltraFrameShow.h"
@@ -19,6 +21,7 @@
 #include "ui/SkinImage.h"
 #include "ui/epBMPSlider.h"
 #include "ui/fmAbout.h"
+#include "ui/fmSongProperties.h"
 #include "ui/fmSplash.h"
 
 #include <QAction>
@@ -42,9 +45,11 @@ TfmCorvaneJukebox::TfmCorvaneJukebox(TfmCorvaneJukeboxSetup setup, QWidget* pare
     : QMainWindow(parent), FProgramFolder(std::move(setup.ProgramFolder)),
       FWorkPath(std::move(setup.WorkPath)), FImagePath(FProgramFolder + "Images/"),
       FArguments(std::move(setup.Arguments)), FMediaCenterFactory(std::move(setup.CreateMediaCenter)),
-      FShowSplash(setup.ShowSplash), FTrayIcon(std::move(setup.TrayIcon)) {
+      FShowSplash(setup.ShowSplash), FTrayIcon(std::move(setup.TrayIcon)), FPrompts(std::move(setup.Prompts)) {
     if (!FTrayIcon)
         FTrayIcon = std::make_unique<TCvnQtTrayIcon>();
+    if (!FPrompts)
+        FPrompts = std::make_unique<TCvnQtPrompts>(this);
     CreateActions();
     BuildLayout();
     CreateMenus();
@@ -64,7 +69,10 @@ TfmCorvaneJukebox::~TfmCorvaneJukebox() {
         platform::Ui().StopTimer(FStartupTimer);
     if (FWatchingFirstPaint)
         qApp->removeEventFilter(this);
-    // The songs manager holds the views and the media center's library: it goes first.
+    // The songs manager holds the views and the media center's library: it
+    // goes first, after the commands and the dialog that use it.
+    FLibraryActions.reset();
+    FTrackProperties.reset();
     FSongsManager.reset();
     FMediaCenter.reset();
     FSettings.reset();
@@ -97,6 +105,7 @@ void TfmCorvaneJukebox::InitialiseAfterSplash() {
     SetupMediaControls();
     HookPlaybackEvents();
     WireSongsManager();
+    ConnectLibraryActions();
     LoadSkins();
     ApplySettings();
     const bool textList = MyUltraPlaylist->ShowMode() == TCvnUltraPlaylistShowMode::plsmTextList;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/UiExecutor.h"
+#include "ui/CvnPrompts.h"
 #include "ui/CvnSongsManagerTypes.h"
 #include "ui/CvnTrayIcon.h"
 
@@ -23,11 +24,13 @@ class TCvnBitmapButton;
 class TCvnMainSetting;
 class TCvnMediaCenter;
 class TCvnMyHabitsManager;
+class TCvnLibraryActions;
 class TCvnLocalManager;
 class TCvnPlaylistManager;
 class TCvnSkinPanel;
 class TCvnSongsManager;
 class TfmAbout;
+class TfmSongProperties;
 class TCvnUltraFrameShow;
 class TCvnUltraPlaylist;
 class TCvnUltraPlaylistItem;
@@ -52,6 +55,8 @@ struct TfmCorvaneJukeboxSetup {
     std::unique_ptr<TCvnTrayIcon> TrayIcon;
     // false: the start-up runs at once instead of behind the splash (tests).
     bool ShowSplash = true;
+    // The questions put to the user; Qt's dialogs when empty.
+    std::unique_ptr<TCvnPrompts> Prompts;
 };
 
 // The program's only main window: it owns the songs manager, the media
@@ -118,6 +123,9 @@ public:
     TCvnUltraPlaylistItem* NowPlayingTarget() const { return FNowPlayingTarget; }
     // Forgotten when the entry leaves the control.
     void SetNowPlayingTarget(TCvnUltraPlaylistItem* item) { FNowPlayingTarget = item; }
+    // The library commands; made by the start-up.
+    TCvnLibraryActions* LibraryActions() const { return FLibraryActions.get(); }
+    TCvnPrompts& Prompts() const { return *FPrompts; }
 
     // --- Actions (every command of the window) -------------------------------
     // Files
@@ -369,6 +377,10 @@ private:
     void SetupTray();
     void HideToTray();
     void ShowFromTray();
+    // The library commands and the Options dialog (fmCorvaneJukeboxLibrary.cpp).
+    void ConnectLibraryActions();
+    void ShowOptions();
+    void ShowTrackProperties(int32_t fileId, int32_t songId);
     // Handlers of the actions this window answers itself.
     void ShowAbout();
     void ShowTipsOfDay();
@@ -391,6 +403,9 @@ private:
     std::unique_ptr<QtLibraryTree> FLibTree;
     std::unique_ptr<TCvnTrayIcon> FTrayIcon;
     std::unique_ptr<TfmAbout> FAbout;
+    std::unique_ptr<TCvnPrompts> FPrompts;
+    std::unique_ptr<TCvnLibraryActions> FLibraryActions;
+    std::unique_ptr<TfmSongProperties> FTrackProperties;
     TCvnLocalManager* FLocalMan = nullptr;
     TCvnMyHabitsManager* FMyHabits = nullptr;
     TCvnPlaylistManager* FNowPlaying = nullptr;
