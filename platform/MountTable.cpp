@@ -3,6 +3,7 @@
 #include "platform/TextParsing.h"
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -105,8 +106,12 @@ MountTable MountTable::Parse(std::string_view mountinfoText) {
     return MountTable(std::move(entries));
 }
 
+// CORVANE_MOUNTINFO names a file read in place of the system's table, so that
+// a trial of the whole program gives it drives of its own rather than every
+// disk of the machine it runs on.
 MountTable MountTable::ReadSystem() {
-    std::ifstream in("/proc/self/mountinfo");
+    const char* standIn = std::getenv("CORVANE_MOUNTINFO");
+    std::ifstream in(standIn != nullptr && *standIn != '\0' ? standIn : "/proc/self/mountinfo");
     std::ostringstream text;
     text << in.rdbuf();
     return Parse(text.str());

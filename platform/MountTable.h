@@ -29,7 +29,8 @@ public:
 
     // The table described by a mountinfo text; malformed lines are skipped.
     static MountTable Parse(std::string_view mountinfoText);
-    // The table of this process, read from /proc/self/mountinfo now.
+    // The table of this process, read from /proc/self/mountinfo now (or from
+    // the file that CORVANE_MOUNTINFO names).
     static MountTable ReadSystem();
 
     const std::vector<MountEntry>& Entries() const { return FEntries; }

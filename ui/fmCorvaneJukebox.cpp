@@ -34,6 +34,16 @@ namespace {
 constexpr int StartupTimerMs = 1000;
 constexpr const char* DebugLogFile = "CorvaneJukebox.log";
 
+// Workers' results wait in the executor's queue until the start-up has wired
+// every view they could reach.
+class QueueHold {
+public:
+    QueueHold() { platform::Ui().SetHeld(true); }
+    ~QueueHold() { platform::Ui().SetHeld(false); }
+    QueueHold(const QueueHold&) = delete;
+    QueueHold& operator=(const QueueHold&) = delete;
+};
+
 void ClearLabel(QLabel* label) {
     label->clear();
     label->setToolTip(QString());
@@ -50,6 +60,9 @@ TfmCorvaneJukebox::TfmCorvaneJukebox(TfmCorvaneJukeboxSetup setup, QWidget* pare
         FTrayIcon = std::make_unique<TCvnQtTrayIcon>();
     if (!FPrompts)
         FPrompts = std::make_unique<TCvnQtPrompts>(this);
+    // The window hides to the tray: closing the last window shown (the About
+    // box opened from the tray, say) must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
     CreateActions();
     BuildLayout();
     CreateMenus();
@@ -96,6 +109,7 @@ void TfmCorvaneJukebox::FormCreate() {
 }
 
 void TfmCorvaneJukebox::InitialiseAfterSplash() {
+    const QueueHold hold;
     FSongsManager = std::make_unique<TCvnSongsManager>();
     FSongsManager->SetTreeLib(FLibTree.get());
     FSongsManager->SetWorkPath(FWorkPath);

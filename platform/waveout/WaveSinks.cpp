@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -151,6 +152,30 @@ private:
 // by libasound on standard error.
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
+// A WAV file written at the real-time rate, as a device would play it: a
+// pause, a seek or a volume change then lands inside a song, where a user
+// meets it, rather than after a song that the unpaced file took in at once.
+class PacedWavSink : public WaveSink {
+public:
+    PacedWavSink(std::unique_ptr<WavSink> file, const PcmFormat& format, const PlaybackClock& clock)
+        : FFile(std::move(file)), FPace(format, clock) {}
+    const char* Kind() const override { return "wav"; }
+    std::string Path() const override { return FFile->Path(); }
+
+    size_t Play(const uint8_t* data, size_t bytes, const WaveInterrupt& interrupt) override {
+        const size_t played = FPace.Play(data, bytes, interrupt);
+        return FFile->Play(data, played, interrupt);
+    }
+    void Drop() override {
+        FPace.Drop();
+        FFile->Drop();
+    }
+
+private:
+    std::unique_ptr<WavSink> FFile;
+    NullSink FPace;
+};
+
 class AlsaSink : public WaveSink {
 public:
     static std::unique_ptr<AlsaSink> Create(const std::string& device, const PcmFormat& format) {
@@ -275,12 +300,17 @@ private:
     std::vector<uint8_t> FReplay; // what a stopped pause took back unheard
 };
 
+constexpr std::string_view kPacedWavPrefix = "pacedwav:";
+
 std::unique_ptr<WaveSink> OpenNamedSink(const std::string& choice, const PcmFormat& format,
                                         const PlaybackClock& clock) {
     if (choice == "null")
         return std::make_unique<NullSink>(format, clock);
     if (choice.starts_with("wav:") && choice.size() > 4)
         return WavSink::Create(choice.substr(4), format);
+    if (choice.starts_with(kPacedWavPrefix) && choice.size() > kPacedWavPrefix.size())
+        if (auto file = WavSink::Create(choice.substr(kPacedWavPrefix.size()), format))
+            return std::make_unique<PacedWavSink>(std::move(file), format, clock);
     if (choice.empty() || choice == "alsa")
         return AlsaSink::Create("default", format);
     if (choice.starts_with("alsa:") && choice.size() > 5)

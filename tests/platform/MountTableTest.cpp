@@ -1,6 +1,9 @@
 #include "platform/MountTable.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace platform;
 
@@ -94,6 +97,21 @@ TEST(MountTable, SystemSnapshotHasARoot) {
     ASSERT_NE(mounts->MountOf("/"), nullptr);
     RefreshMounts();
     EXPECT_NE(CurrentMounts(), mounts);
+}
+
+// A trial of the whole program hands it one folder as its only drive.
+TEST(MountTable, NamedStandInTableReplacesTheSystemOne) {
+    const std::string table = corvane_test::MakeTempFolder() + "mountinfo";
+    corvane_test::WriteFile(table, "22 1 8:2 / /srv/trial\\040home rw - ext4 /dev/sda2 rw\n");
+    ::setenv("CORVANE_MOUNTINFO", table.c_str(), 1);
+    RefreshMounts();
+    const auto mounts = CurrentMounts();
+    ::unsetenv("CORVANE_MOUNTINFO");
+    RefreshMounts();
+    ASSERT_EQ(mounts->Entries().size(), 1u);
+    EXPECT_EQ(mounts->Entries()[0].MountPoint, "/srv/trial home");
+    EXPECT_EQ(mounts->MountOf("/usr/bin"), nullptr);
+    EXPECT_NE(CurrentMounts()->MountOf("/"), nullptr);
 }
 
 } // namespace

@@ -219,6 +219,36 @@ TEST(WaveOut, PausedWavSinkWritesNothingUntilRestart) {
     EXPECT_EQ(WavFile::Parse(ReadFile(base + "-1.wav")).Frames(), 500u);
 }
 
+// The paced file takes a buffer only as fast as its clock lets a device play
+// it, and still holds every sample played.
+TEST(WaveOut, PacedWavSinkWritesAtTheRealTimeRateOfItsClock) {
+    const std::string base = MakeTempFolder() + "paced";
+    ::setenv("CORVANE_AUDIO", ("pacedwav:" + base).c_str(), 1);
+    VirtualClock clock;
+    Recorder recorder;
+    WaveOut out(&clock);
+    ASSERT_TRUE(out.Open(PcmFormat{2, 10000, 16}, recorder.Callback()));
+    EXPECT_EQ(out.SinkKind(), "wav");
+    const auto tone = Tone(1000, 300, -300); // 100 ms
+    out.Write(tone.data(), tone.size() * 2);
+    out.Write(tone.data(), tone.size() * 2);
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(recorder.done, 0);
+    int64_t advancedMs = 0;
+    while (recorder.done < 2 && advancedMs < 1000) {
+        clock.AdvanceMs(10);
+        advancedMs += 10;
+        std::this_thread::sleep_for(2ms);
+    }
+    EXPECT_GE(advancedMs, 200);
+    out.Close();
+    ::setenv("CORVANE_AUDIO", "null", 1);
+    const WavFile wav = WavFile::Parse(ReadFile(base + "-1.wav"));
+    ASSERT_TRUE(wav.valid);
+    EXPECT_EQ(wav.Frames(), 2000u);
+    EXPECT_EQ(wav.Peak(1), 300);
+}
+
 TEST(WaveOut, ResetReturnsEveryQueuedBufferAtOnce) {
     VirtualClock clock; // never moves: nothing would finish on its own
     Recorder recorder;

@@ -1,0 +1,238 @@
+#include "support/XServer.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+namespace corvane_test {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kServerStartLimit = 20s;
+constexpr auto kPollStep = 50ms;
+// Xvfb writes its display number on this descriptor once it accepts clients.
+constexpr int kDisplayFd = 3;
+// A toolkit starts a drag only after the pointer has moved a few pixels with
+// the button down, and reads the motion as separate events.
+constexpr int kDragSteps = 8;
+
+// Reads the display number that Xvfb reports, or nothing when it ends first.
+std::optional<std::string> ReadDisplayNumber(int fd) {
+    std::string text;
+    const auto deadline = Clock::now() + kServerStartLimit;
+    while (Clock::now() < deadline) {
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, 100) <= 0)
+            continue;
+        char c = 0;
+        const ssize_t count = ::read(fd, &c, 1);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return std::nullopt;
+        if (c == '\n')
+            return text.empty() ? std::nullopt : std::optional(text);
+        text += c;
+    }
+    return std::nullopt;
+}
+
+std::string Number(int value) {
+    return std::to_string(value);
+}
+
+// libxkbcommon-x11, which every Qt program on X loads, hands strndup buffers
+// that are not NUL-terminated; strndup reads no further than its bound, but the
+// sanitizer's strict string checks read the whole string and stop the program.
+std::string SanitizerOptionsForXClients() {
+    const char* current = std::getenv("ASAN_OPTIONS");
+    std::string options = current ? current : "";
+    const std::string strict = "strict_string_checks=1";
+    if (const size_t at = options.find(strict); at != std::string::npos)
+        options.replace(at, strict.size(), "strict_string_checks=0");
+    return options;
+}
+
+} // namespace
+
+XServer::XServer(const std::string& logPath, int width, int height) {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        FError = "no pipe for the X server's display number";
+        return;
+    }
+    ChildProcess::Options options;
+    options.environment = EnvironmentWith({{"DISPLAY", ""}});
+    options.logPath = logPath;
+    options.passFd = pipeFds[1];
+    options.passFdAs = kDisplayFd;
+    const std::string screen = Number(width) + "x" + Number(height) + "x24";
+    // -noreset: the server outlives each start of the program under test.
+    FServer = ChildProcess(
+        {"Xvfb", "-displayfd", Number(kDisplayFd), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+        options);
+    ::close(pipeFds[1]);
+    const auto number = FServer.Started() ? ReadDisplayNumber(pipeFds[0]) : std::nullopt;
+    ::close(pipeFds[0]);
+    if (!number) {
+        FError = "Xvfb did not start (see " + logPath + ")";
+        FServer.Stop();
+        return;
+    }
+    FDisplay = ":" + *number;
+}
+
+XServer::~XServer() {
+    FServer.Stop();
+}
+
+std::vector<std::string> XServer::Environment(const std::map<std::string, std::string>& changes) const {
+    std::map<std::string, std::string> all{{"DISPLAY", FDisplay},
+                                           {"XAUTHORITY", ""},
+                                           {"WAYLAND_DISPLAY", ""},
+                                           {"ASAN_OPTIONS", SanitizerOptionsForXClients()}};
+    for (const auto& [name, value] : changes)
+        all[name] = value;
+    return EnvironmentWith(all);
+}
+
+CommandResult XServer::Run(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) const {
+    return RunCommand(argv, timeout, Environment());
+}
+
+bool XServer::Xdotool(std::vector<std::string> args) const {
+    args.insert(args.begin(), "xdotool");
+    return Run(args).Succeeded();
+}
+
+std::optional<XWindowId> XServer::FindWindow(const std::string& titlePattern) const {
+    const CommandResult found =
+        Run({"xdotool", "search", "--onlyvisible", "--name", "^(" + titlePattern + ")$"});
+    std::istringstream ids(found.output);
+    XWindowId id = 0;
+    if (found.Succeeded() && ids >> id)
+        return id;
+    return std::nullopt;
+}
+
+std::optional<XWindowId> XServer::WaitForWindow(const std::string& titlePattern,
+                                                std::chrono::milliseconds timeout) const {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (auto window = FindWindow(titlePattern))
+            return window;
+        if (Clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(kPollStep);
+    }
+}
+
+std::vector<XWindowId> XServer::WindowsOfProcess(int pid) const {
+    const CommandResult found = Run({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+    std::vector<XWindowId> windows;
+    std::istringstream ids(found.output);
+    for (XWindowId id = 0; ids >> id;)
+        windows.push_back(id);
+    return windows;
+}
+
+std::optional<std::string> XServer::WindowTitle(XWindowId window) const {
+    const CommandResult result = Run({"xdotool", "getwindowname", std::to_string(window)});
+    if (!result.Succeeded())
+        return std::nullopt;
+    std::string title = result.output;
+    if (!title.empty() && title.back() == '\n')
+        title.pop_back();
+    return title;
+}
+
+std::optional<WindowGeometry> XServer::Geometry(XWindowId window) const {
+    const CommandResult result = Run({"xdotool", "getwindowgeometry", "--shell", std::to_string(window)});
+    if (!result.Succeeded())
+        return std::nullopt;
+    WindowGeometry geometry;
+    std::istringstream lines(result.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string name = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        if (name == "X")
+            geometry.x = value;
+        else if (name == "Y")
+            geometry.y = value;
+        else if (name == "WIDTH")
+            geometry.width = value;
+        else if (name == "HEIGHT")
+            geometry.height = value;
+    }
+    return geometry;
+}
+
+bool XServer::Focus(XWindowId window) const {
+    return Xdotool({"windowfocus", "--sync", std::to_string(window)});
+}
+
+bool XServer::MoveMouse(XWindowId window, WindowPoint to) const {
+    return Xdotool({"mousemove", "--sync", "--window", std::to_string(window), Number(to.x), Number(to.y)});
+}
+
+bool XServer::Click(XWindowId window, WindowPoint at, int count, int button) const {
+    return Xdotool({"mousemove", "--sync", "--window", std::to_string(window), Number(at.x), Number(at.y),
+                    "click", "--repeat", Number(count), "--delay", "60", Number(button)});
+}
+
+bool XServer::Drag(XWindowId window, WindowPoint from, WindowPoint to) const {
+    const std::string id = std::to_string(window);
+    std::vector<std::string> args{"mousemove",    "--sync",       "--window",  id,
+                                  Number(from.x), Number(from.y), "mousedown", "1"};
+    for (int step = 1; step <= kDragSteps; ++step) {
+        const int x = from.x + (to.x - from.x) * step / kDragSteps;
+        const int y = from.y + (to.y - from.y) * step / kDragSteps;
+        args.insert(args.end(), {"sleep", "0.03", "mousemove", "--window", id, Number(x), Number(y)});
+    }
+    args.insert(args.end(), {"sleep", "0.05", "mouseup", "1"});
+    return Xdotool(args);
+}
+
+bool XServer::Keys(const std::vector<std::string>& chords) const {
+    std::vector<std::string> args{"key", "--clearmodifiers", "--delay", "40"};
+    args.insert(args.end(), chords.begin(), chords.end());
+    return Xdotool(args);
+}
+
+bool XServer::Type(const std::string& text) const {
+    return Xdotool({"type", "--clearmodifiers", "--delay", "20", "--", text});
+}
+
+QImage XServer::Screenshot() const {
+    const CommandResult shot = Run({"import", "-silent", "-display", FDisplay, "-window", "root", "png:-"});
+    if (!shot.Succeeded())
+        return {};
+    return QImage::fromData(reinterpret_cast<const uchar*>(shot.output.data()),
+                            static_cast<int>(shot.output.size()), "PNG");
+}
+
+QRgb PixelAt(const QImage& screen, const WindowGeometry& window, WindowPoint at) {
+    const int x = window.x + at.x;
+    const int y = window.y + at.y;
+    if (!screen.valid(x, y))
+        return 0;
+    return screen.pixel(x, y);
+}
+
+bool ColoursClose(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+} // namespace corvane_test
