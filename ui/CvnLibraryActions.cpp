@@ -1,11 +1,12 @@
-// The library commands of the main window: the context commands, the play
-// and add families and the Now Playing delete and clear. The save, rename and
+// The library commands of the main window: the context commands and the play
+// and add families. The save, rename and
 // delete families and the rest are in CvnLibraryActionsEdits.cpp.
 
 #include "ui/CvnLibraryActions.h"
 
 #include "library/CvnLocalManager.h"
 #include "library/CvnPlaylistManager.h"
+#include "ui/BusyCursor.h"
 #include "ui/CvnPrompts.h"
 #include "ui/CvnSongsManSelectedSource.h"
 #include "ui/CvnSongsManager.h"
@@ -19,22 +20,10 @@
 #include "ui/CvnViewSwitch.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDate>
-#include <QLocale>
 
 using ShowType = TCvnCatalogShowType;
 
 namespace {
-
-// The hourglass for a long command, restored on every way out.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 bool IsHabitsListType(ShowType type) {
     return type == ShowType::mstMyFavoriteSongs || type == ShowType::mstRecentlyPlayed ||
@@ -107,8 +96,6 @@ const std::vector<TCvnLibraryActions::THandlerSpec>& TCvnLibraryActions::Handler
         {"actDeletePlaylistsSelectedSongs", &A::DeletePlaylistsSelectedSongs},
         {"actDeleteMyFavoriteSelectedSongs", &A::DeleteMyFavoriteSelectedSongs},
         {"actDeleteMyFavoriteAllSongs", &A::DeleteMyFavoriteAllSongs},
-        {"actPLDel", &A::DeleteNowPlayingTarget},
-        {"actPLClear", &A::ClearNowPlaying},
         {"actLocFile", &A::LocFile},
         {"actLocSong", &A::LocSong},
         {"actLocDir", &A::LocDir},
@@ -511,27 +498,4 @@ void TCvnLibraryActions::AddMyHabitsDirToPlaylist() {
         for (const TCvnUltraTreeShowFile* entry : dir->Files())
             AppendHabitsEntry(entry);
     RefreshNowPlaying();
-}
-
-// ---- Now Playing ------------------------------------------------------------------------
-
-void TCvnLibraryActions::DeleteNowPlayingTarget() {
-    TCvnUltraPlaylist* control = FManager.UltraPlaylist();
-    TCvnUltraPlaylistItem* target = OnGetNowPlayingTarget ? OnGetNowPlayingTarget() : nullptr;
-    if (control == nullptr || target == nullptr)
-        return;
-    const int index = target->Id() - 1;
-    // Only an entry still in the control at its own place: an entry id of a
-    // cleared or renumbered list must not remove another one.
-    if (control->GetItem(index) != target)
-        return;
-    control->DeleteItem(index);
-    if (TCvnPlaylistManager* list = FManager.MCPlaylist(); list != nullptr && index < list->Count())
-        list->DeleteItem(index);
-    RefreshNowPlaying();
-}
-
-void TCvnLibraryActions::ClearNowPlaying() {
-    Run("actPLStop");
-    FManager.ClearNowPlaying();
 }

@@ -14,7 +14,6 @@
 class QAction;
 class TCvnPrompts;
 class TCvnSongsManager;
-class TCvnUltraPlaylistItem;
 class TCvnUltraTreeShow;
 class TCvnUltraTreeShowArtist;
 class TCvnUltraTreeShowDirectory;
@@ -24,7 +23,7 @@ class TTreeNode;
 // The main window's library commands: the My Folders, My Artists, My Habits
 // and My Playlists actions, the four context commands (Play Now, Add to Now
 // Playing, Save as New Playlist, Delete) that pick one of them by the view of
-// the tree's selected node, and the Now Playing delete and clear. Questions go
+// the tree's selected node, and saving Now Playing as a playlist. Questions go
 // through the prompts; the work is the songs manager's. A command that lacks
 // the selection or the view it needs does nothing and shows nothing.
 //
@@ -51,8 +50,6 @@ public:
 
     // Track Properties for a file and its song (0 when it has none).
     std::function<void(int32_t fileId, int32_t songId)> OnShowTrackProperties;
-    // The Now Playing entry of the last right click; none when it is gone.
-    std::function<TCvnUltraPlaylistItem*()> OnGetNowPlayingTarget;
     // Today in the system's long date format; the default names of the
     // folder, album, artist and My Habits playlists end with it.
     std::function<std::string()> OnGetLongDate;
@@ -149,9 +146,6 @@ private:
     void DeletePlaylistsSelectedSongs();
     void DeleteMyFavoriteSelectedSongs();
     void DeleteMyFavoriteAllSongs();
-    // Now Playing.
-    void DeleteNowPlayingTarget();
-    void ClearNowPlaying();
     // The rest of the library commands.
     void LocFile();
     void LocSong();

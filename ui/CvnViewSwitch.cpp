@@ -143,8 +143,9 @@ void TCvnViewSwitch::ForgetMyHabitsFolders() {
 
 void TCvnViewSwitch::RebuildMyHabitsFolders() {
     TCvnUltraTreeShow& browser = *FManager.MediaBrowser();
-    browser.SetShowMode(TCvnUltraTreeShowMode::usmFolder);
+    // The nodes of the view left behind go first, whichever mode it had.
     browser.ClearNodes();
+    browser.SetShowMode(TCvnUltraTreeShowMode::usmFolder);
     TCvnUltraTreeShowDirectory* favorites = browser.InsertDirAfter(nullptr, kMyFavoriteSongs);
     TCvnUltraTreeShowDirectory* recent = browser.InsertDirAfter(favorites, kRecentlyPlayedSongs);
     TCvnUltraTreeShowDirectory* topSongs = browser.InsertDirAfter(recent, kTopHitsSongs);

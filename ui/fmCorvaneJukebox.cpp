@@ -11,13 +11,16 @@
 #include "platform/ProcessClock.h"
 #include "ui/CvnBitmapButton.h"
 #include "ui/CvnLibraryActions.h"
+#include "ui/CvnPlayPanel.h"
 #include "ui/CvnPrompts.h"
 #include "ui/CvnSongsManager.h"
 #include "ui/CvnTrayIcon.h"
 #include "ui/CvnUltraFrameShow.h"
 #include "ui/CvnUltraPlaylist.h"
 #include "ui/CvnUltraTreeShow.h"
+#include "ui/CvnViewSwitch.h"
 #include "ui/QtLibraryTree.h"
+#include "ui/ShortcutOverrideFilter.h"
 #include "ui/SkinImage.h"
 #include "ui/epBMPSlider.h"
 #include "ui/fmAbout.h"
@@ -69,6 +72,7 @@ TfmCorvaneJukebox::TfmCorvaneJukebox(TfmCorvaneJukeboxSetup setup, QWidget* pare
     BindButtonsToActions();
     ConnectActions();
     FLibTree = std::make_unique<QtLibraryTree>(TreeLib);
+    ConnectHandlers();
     // An entry leaving the Now Playing control is freed: the window must not keep it.
     MyUltraPlaylist->OnRemovingItem = [this](TCvnUltraPlaylist*, TCvnUltraPlaylistItem* item) {
         if (item == FNowPlayingTarget)
@@ -82,10 +86,13 @@ TfmCorvaneJukebox::~TfmCorvaneJukebox() {
         platform::Ui().StopTimer(FStartupTimer);
     if (FWatchingFirstPaint)
         qApp->removeEventFilter(this);
-    // The songs manager holds the views and the media center's library: it
-    // goes first, after the commands and the dialog that use it.
+    // The play panel, the view switch and the commands are hooked to what
+    // follows; the songs manager holds the views and the media center's
+    // library: it goes first, after them and the dialog that uses it.
     FLibraryActions.reset();
     FTrackProperties.reset();
+    FPlayPanel.reset();
+    FViewSwitch.reset();
     FSongsManager.reset();
     FMediaCenter.reset();
     FSettings.reset();
@@ -98,7 +105,6 @@ bool TfmCorvaneJukebox::IsDebugSwitch(const std::vector<std::string>& arguments)
 void TfmCorvaneJukebox::FormCreate() {
     FExitFlag = false;
     FStartupDone = false;
-    FCurrShowType = TCvnCatalogShowType::mstNone;
     if (!FShowSplash) {
         InitialiseAfterSplash();
         return;
@@ -127,11 +133,7 @@ void TfmCorvaneJukebox::InitialiseAfterSplash() {
     pnlPlaylistInfo->setVisible(!textList);
     FLastClickedNode = nullptr;
     FSongsManager->SetGotoShow(false);
-    FSeekUpdating = false;
-    actPlayRepeated->setChecked(FMediaCenter->PlayControl()->Repeated());
-    actPlayShuffled->setChecked(FMediaCenter->PlayControl()->Shuffled());
-    btnPlayRepeated->setChecked(actPlayRepeated->isChecked());
-    btnPlayShuffled->setChecked(actPlayShuffled->isChecked());
+    FPlayPanel->ShowPlayModes();
     actShowArtistsTree->setChecked(true);
     FNowPlayingTarget = nullptr;
     btnPLClear->setText(QString());
@@ -142,6 +144,7 @@ void TfmCorvaneJukebox::InitialiseAfterSplash() {
         tmStartupTimer();
     });
     FStartupDone = true;
+    FViewSwitch->SetStartupDone(true);
 }
 
 void TfmCorvaneJukebox::CreateMediaCenter() {
@@ -198,16 +201,13 @@ void TfmCorvaneJukebox::SetupMediaControls() {
 }
 
 void TfmCorvaneJukebox::HookPlaybackEvents() {
-    if (TCvnPlayCore* core = FMediaCenter->PlayCore()) {
-        tkbarVolume->SetMaxValue(core->MaxVolume());
-        tkbarVolume->SetValue(core->CurrVolume());
-    }
-    tkbarSeekSong->SetValue(0);
-    for (QLabel* label : {labelPlaylistSongName, labelPlaylistSongLength, labelPlaySongInfo,
-                          labelPlaySongLength, labelPlaySongPosition})
+    FPlayPanel = std::make_unique<TCvnPlayPanel>(
+        *FMediaCenter, TCvnPlayPanelControls{tkbarSeekSong, tkbarVolume, labelPlaySongInfo, labelPlaySongLength,
+                                             labelPlaySongPosition, MyUltraPlaylist, actPlayRepeated,
+                                             actPlayShuffled, btnPlayRepeated, btnPlayShuffled});
+    FPlayPanel->HookPlaybackEvents();
+    for (QLabel* label : {labelPlaylistSongName, labelPlaylistSongLength})
         ClearLabel(label);
-    FVolumeUpdating = false;
-    FMuted = false;
 }
 
 void TfmCorvaneJukebox::WireSongsManager() {
@@ -227,6 +227,7 @@ void TfmCorvaneJukebox::WireSongsManager() {
     FLocalMan->SetDynamicRefreshed(true);
     songs.StartupLoad();
     songs.SetActiveControl(TCvnSongsManActiveControl::acNone);
+    HookSongsManagerEvents();
 }
 
 void TfmCorvaneJukebox::ApplyDebugSwitch() {
@@ -241,6 +242,8 @@ void TfmCorvaneJukebox::ApplyDebugSwitch() {
 }
 
 bool TfmCorvaneJukebox::eventFilter(QObject* watched, QEvent* event) {
+    if (HandlerEventFilter(watched, event))
+        return true;
     if (FWatchingFirstPaint && event->type() == QEvent::Paint && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         FWatchingFirstPaint = false;

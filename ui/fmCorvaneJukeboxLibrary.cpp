@@ -2,10 +2,8 @@
 // and the Options dialog with the workers held around it.
 
 #include "core/CvnMainSetting.h"
-#include "library/CvnMediaCenter.h"
-#include "library/PlayCoreControl.h"
 #include "platform/DebugLog.h"
-#include "ui/CvnBitmapButton.h"
+#include "ui/CvnPlayPanel.h"
 #include "ui/CvnLibraryActions.h"
 #include "ui/CvnOptionsSequence.h"
 #include "ui/CvnSongsManager.h"
@@ -41,7 +39,6 @@ void TfmCorvaneJukebox::ConnectLibraryActions() {
     FLibraryActions->OnShowTrackProperties = [this](int32_t fileId, int32_t songId) {
         ShowTrackProperties(fileId, songId);
     };
-    FLibraryActions->OnGetNowPlayingTarget = [this] { return FNowPlayingTarget; };
     FLibraryActions->Bind(FActList);
     connect(ActGlobalOptions, &QAction::triggered, this, [this] {
         // An error must not cross Qt's event loop; the workers are resumed already.
@@ -72,11 +69,7 @@ void TfmCorvaneJukebox::ShowOptions() {
     sequence.Execute = [&dialog] { return dialog.Execute(); };
     sequence.ThreadResumed = [&dialog] { return dialog.ThreadResumed(); };
     sequence.Accepted = [this] {
-        const PlayCoreControl& play = *FMediaCenter->PlayControl();
-        actPlayRepeated->setChecked(play.Repeated());
-        actPlayShuffled->setChecked(play.Shuffled());
-        btnPlayRepeated->setChecked(play.Repeated());
-        btnPlayShuffled->setChecked(play.Shuffled());
+        FPlayPanel->ShowPlayModes();
         const bool textList = MyUltraPlaylist->ShowMode() == TCvnUltraPlaylistShowMode::plsmTextList;
         (textList ? actPLShowTextMode : actPLShowButtonMode)->setChecked(true);
         StoreSettings();

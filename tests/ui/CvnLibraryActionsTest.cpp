@@ -482,33 +482,4 @@ TEST_F(LibraryActions, DeletingSelectedFavouritesRemovesEachOfThemAndNothingElse
     EXPECT_TRUE(FPrompts.Log.empty()) << "asks nothing";
 }
 
-// ---- Now Playing delete ------------------------------------------------------------------------
-
-// The target is the entry of the last right click: it leaves the control and
-// the list at its own place, and an entry that is gone is never aimed at again.
-TEST_F(LibraryActions, NowPlayingDeleteRemovesTheTargetOnlyWhileItIsListed) {
-    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
-        AddFile("rock", name);
-    Show(mstMyFolders);
-    FManager.AddFolderToNowPlaying(FBrowser.TopDir());
-    TCvnUltraPlaylistItem* target = FNowPlaying.GetItem(1);
-    FCommands.OnGetNowPlayingTarget = [&target] { return target; };
-    FNowPlaying.OnRemovingItem = [&target](TCvnUltraPlaylist*, TCvnUltraPlaylistItem* item) {
-        if (item == target)
-            target = nullptr;
-    };
-    const std::vector<int32_t> before = NowPlayingFileIds();
-
-    Trigger("actPLDel");
-    EXPECT_EQ(NowPlayingFileIds(), (std::vector<int32_t>{before[0], before[2]}));
-    EXPECT_EQ(FNowPlaying.Count(), 2);
-
-    target = FNowPlaying.GetItem(1);
-    Trigger("actPLClear");
-    FManager.AddFolderToNowPlaying(FBrowser.TopDir());
-    Trigger("actPLDel");
-    EXPECT_EQ(NowPlayingFileIds(), before) << "delete after Clear does nothing";
-    EXPECT_EQ(Ran, (std::vector<std::string>{"actPLDel", "actPLClear", "actPLStop", "actPLDel"}));
-}
-
 } // namespace
