@@ -484,6 +484,10 @@ private:
     bool FileItem(int32_t fileId, const std::string& caption, TCvnPlaylistItem& item);
     bool SongItem(int32_t songId, TCvnPlaylistItem& item);
     void AppendArtistSongs(int32_t artistId, std::vector<TCvnPlaylistItem>& items);
+    void AppendFileItems(const std::vector<const TCvnUltraTreeShowFile*>& nodes,
+                         std::vector<TCvnPlaylistItem>& items);
+    void AppendSongItems(const std::vector<const TCvnUltraTreeShowSong*>& nodes,
+                         std::vector<TCvnPlaylistItem>& items);
     int PlaylistIndexOf(const TCvnUltraTreeShowDirectory* folder) const;
     void RebuildPlaylistsAfterEdit();
     void RemoveSongFromHabits(int32_t songId);

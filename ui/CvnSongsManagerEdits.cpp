@@ -424,7 +424,8 @@ void TCvnSongsManager::ToggleShareWithKazaa() {
     if (dir == nullptr)
         return;
     TCvnDirectoryDetail record;
-    FLocalMan->GetDirDetail(dir->DirId(), record);
+    if (!FLocalMan->GetDirDetail(dir->DirId(), record))
+        return;
     const std::string path = record.Directory();
     TCvnShareKazaa& kazaa = *FShareMan->Kazaa();
     TCvnShareDirTypes types = dir->ShareTypes();
@@ -553,37 +554,41 @@ void TCvnSongsManager::SaveAsNewPlaylist(const std::string& title,
     }
 }
 
-void TCvnSongsManager::SaveSelectedFilesAsNewPlaylist(const std::string& title) {
-    std::vector<TCvnPlaylistItem> items;
-    for (const TCvnUltraTreeShowFile* node :
-         SelectedNodes<TCvnUltraTreeShowFile>(FMediaBrowser->FileSelection()))
+void TCvnSongsManager::AppendFileItems(const std::vector<const TCvnUltraTreeShowFile*>& nodes,
+                                       std::vector<TCvnPlaylistItem>& items) {
+    for (const TCvnUltraTreeShowFile* node : nodes)
         if (TCvnPlaylistItem item; FileItem(node->FileId(), node->Title().Caption(), item))
             items.push_back(std::move(item));
+}
+
+void TCvnSongsManager::AppendSongItems(const std::vector<const TCvnUltraTreeShowSong*>& nodes,
+                                       std::vector<TCvnPlaylistItem>& items) {
+    for (const TCvnUltraTreeShowSong* node : nodes)
+        if (TCvnPlaylistItem item; SongItem(node->SongId(), item))
+            items.push_back(std::move(item));
+}
+
+void TCvnSongsManager::SaveSelectedFilesAsNewPlaylist(const std::string& title) {
+    std::vector<TCvnPlaylistItem> items;
+    AppendFileItems(SelectedNodes<TCvnUltraTreeShowFile>(FMediaBrowser->FileSelection()), items);
     SaveAsNewPlaylist(title, items);
 }
 
 void TCvnSongsManager::SaveSelectedSongsAsNewPlaylist(const std::string& title) {
     std::vector<TCvnPlaylistItem> items;
-    for (const TCvnUltraTreeShowSong* node :
-         SelectedNodes<TCvnUltraTreeShowSong>(FMediaBrowser->SongSelection()))
-        if (TCvnPlaylistItem item; SongItem(node->SongId(), item))
-            items.push_back(std::move(item));
+    AppendSongItems(SelectedNodes<TCvnUltraTreeShowSong>(FMediaBrowser->SongSelection()), items);
     SaveAsNewPlaylist(title, items);
 }
 
 void TCvnSongsManager::SaveFolderAsNewPlaylist(const std::string& title) {
     std::vector<TCvnPlaylistItem> items;
-    for (const TCvnUltraTreeShowFile* node : FilesOf(FMediaBrowser->SelDir()))
-        if (TCvnPlaylistItem item; FileItem(node->FileId(), node->Title().Caption(), item))
-            items.push_back(std::move(item));
+    AppendFileItems(FilesOf(FMediaBrowser->SelDir()), items);
     SaveAsNewPlaylist(title, items);
 }
 
 void TCvnSongsManager::SaveAlbumAsNewPlaylist(const std::string& title) {
     std::vector<TCvnPlaylistItem> items;
-    for (const TCvnUltraTreeShowSong* node : SongsOf(FMediaBrowser->SelAlbum()))
-        if (TCvnPlaylistItem item; SongItem(node->SongId(), item))
-            items.push_back(std::move(item));
+    AppendSongItems(SongsOf(FMediaBrowser->SelAlbum()), items);
     SaveAsNewPlaylist(title, items);
 }
 
@@ -593,9 +598,7 @@ void TCvnSongsManager::SaveArtistAsNewPlaylist(const TCvnUltraTreeShowArtist* ar
         return;
     std::vector<TCvnPlaylistItem> items;
     for (const TCvnUltraTreeShowAlbum* album : artist->Albums())
-        for (const TCvnUltraTreeShowSong* node : SongsOf(album))
-            if (TCvnPlaylistItem item; SongItem(node->SongId(), item))
-                items.push_back(std::move(item));
+        AppendSongItems(SongsOf(album), items);
     SaveAsNewPlaylist(title, items);
 }
 
@@ -608,9 +611,7 @@ void TCvnSongsManager::SaveMyHabitsDirectoryAsNewPlaylist(const std::string& tit
         return;
     }
     std::vector<TCvnPlaylistItem> items;
-    for (const TCvnUltraTreeShowFile* node : FilesOf(dir))
-        if (TCvnPlaylistItem item; FileItem(node->FileId(), node->Title().Caption(), item))
-            items.push_back(std::move(item));
+    AppendFileItems(FilesOf(dir), items);
     SaveAsNewPlaylist(title, items);
 }
 
@@ -621,8 +622,8 @@ void TCvnSongsManager::SaveMyHabitsSelectedAsNewPlaylist(const std::string& titl
         // A Top Hits Artists entry carries the artist in its file id.
         if (node->Dir() == FTopHitsArtistsUSDir)
             AppendArtistSongs(node->FileId(), items);
-        else if (TCvnPlaylistItem item; FileItem(node->FileId(), node->Title().Caption(), item))
-            items.push_back(std::move(item));
+        else
+            AppendFileItems({node}, items);
     }
     SaveAsNewPlaylist(title, items);
 }

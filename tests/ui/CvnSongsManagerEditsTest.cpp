@@ -449,6 +449,88 @@ TEST_F(SongsManagerEdits, SharingTwiceLeavesTheFolderUnsharedAndTheListAsBefore)
     EXPECT_FALSE(FBrowser.TopDir()->IsShared());
 }
 
+// Files are saved under their captions without a song, songs under their
+// names with their ids, in the source's order.
+struct SaveAsCase {
+    const char* name;
+    TCvnCatalogShowType view;
+    std::function<void(TCvnSongsManager&, TCvnUltraTreeShow&)> save;
+    std::vector<std::string> titles;
+    bool songs;
+};
+
+void PrintTo(const SaveAsCase& c, std::ostream* os) {
+    *os << c.name << " -> " << testing::PrintToString(c.titles) << (c.songs ? " as songs" : " as files");
+}
+
+class SaveAs : public SongsManagerEdits, public testing::WithParamInterface<SaveAsCase> {};
+
+TEST_P(SaveAs, SavesItsSourceAsANewPlaylist) {
+    AddSong("Abba", "Gold", "Alpha", AddFile("pop", "a.mp3"));
+    AddSong("Abba", "Gold", "Beta", AddFile("pop", "b.mp3"));
+    Show(GetParam().view);
+
+    GetParam().save(FManager, FBrowser);
+
+    ASSERT_EQ(Habits().GetPlaylistCount(), 1);
+    const TCvnPlaylistManager& playlist = *Habits().GetPlaylist(0);
+    EXPECT_EQ(playlist.Title(), "saved");
+    std::vector<std::string> titles;
+    for (int32_t i = 0; i < playlist.Count(); ++i) {
+        const TCvnPlaylistItem& item = *playlist.GetItem(i);
+        titles.push_back(item.Title());
+        EXPECT_EQ(item.SongId() > 0, GetParam().songs) << item.Title();
+        EXPECT_GT(item.FileId(), 0);
+        EXPECT_EQ(item.SongType(), TCvnSongType::mafMP3);
+    }
+    EXPECT_EQ(titles, GetParam().titles);
+    EXPECT_EQ(Children(FManager.PlaylistsNode()), (std::vector<std::string>{"saved"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SaveAs,
+                         testing::Values(SaveAsCase{"Folder",
+                                                    mstMyFolders,
+                                                    [](TCvnSongsManager& m, TCvnUltraTreeShow& b) {
+                                                        b.SetSelDir(b.TopDir());
+                                                        m.SaveFolderAsNewPlaylist("saved");
+                                                    },
+                                                    {"a", "b"},
+                                                    false},
+                                         SaveAsCase{"SelectedFiles",
+                                                    mstMyFolders,
+                                                    [](TCvnSongsManager& m, TCvnUltraTreeShow& b) {
+                                                        b.SetSelFile(b.TopDir()->LastFileNode());
+                                                        m.SaveSelectedFilesAsNewPlaylist("saved");
+                                                    },
+                                                    {"b"},
+                                                    false},
+                                         SaveAsCase{"Album",
+                                                    mstMyArtists,
+                                                    [](TCvnSongsManager& m, TCvnUltraTreeShow& b) {
+                                                        b.SetSelArtist(b.TopArtist());
+                                                        b.TopArtist()->SetSelAlbum(
+                                                            b.TopArtist()->GetAlbum(0));
+                                                        m.SaveAlbumAsNewPlaylist("saved");
+                                                    },
+                                                    {"Alpha", "Beta"},
+                                                    true},
+                                         SaveAsCase{"SelectedSongs",
+                                                    mstMyArtists,
+                                                    [](TCvnSongsManager& m, TCvnUltraTreeShow& b) {
+                                                        b.SetSelSong(b.TopArtist()->GetAlbum(0)->GetSong(1));
+                                                        m.SaveSelectedSongsAsNewPlaylist("saved");
+                                                    },
+                                                    {"Beta"},
+                                                    true},
+                                         SaveAsCase{"Artist",
+                                                    mstMyArtists,
+                                                    [](TCvnSongsManager& m, TCvnUltraTreeShow& b) {
+                                                        m.SaveArtistAsNewPlaylist(b.TopArtist(), "saved");
+                                                    },
+                                                    {"Alpha", "Beta"},
+                                                    true}),
+                         [](const testing::TestParamInfo<SaveAsCase>& info) { return info.param.name; });
+
 TEST_F(SongsManagerEdits, TopHitsArtistSelectionSavesEverySongOfTheArtist) {
     std::vector<int32_t> fileIds;
     for (const char* album : {"Gold", "Arrival"})
