@@ -13,7 +13,7 @@ public:
     // The bytes of the files in the library folder, after saving what is unsaved.
     virtual int64_t LibrarySize() = 0;
     // How many of the library's store files exist.
-    virtual int LibraryFileCount() = 0;
+    virtual int LibraryFileCount() const = 0;
     // Empties the whole library, the views and the lists built on it.
     virtual void ClearLibrarys() = 0;
     // Removes from the library the files of the view shown that are gone from the disk.

@@ -24,7 +24,7 @@ class SongsManagerLibraryCommands : public OptionsLibraryCommands {
 public:
     explicit SongsManagerLibraryCommands(TCvnSongsManager& manager) : FManager(manager) {}
     int64_t LibrarySize() override { return FManager.LibrarySize(); }
-    int LibraryFileCount() override { return FManager.LibraryFileCount(); }
+    int LibraryFileCount() const override { return FManager.LibraryFileCount(); }
     void ClearLibrarys() override { FManager.ClearLibrarys(); }
     void ClearInvalidData() override { FManager.ClearInvalidData(); }
 

@@ -29,7 +29,7 @@ using ScanLists = std::vector<std::string>;
 // the test's hook when one is set.
 struct FakeLibraryCommands : OptionsLibraryCommands {
     int64_t LibrarySize() override { return Size; }
-    int LibraryFileCount() override { return FileCount; }
+    int LibraryFileCount() const override { return FileCount; }
     void ClearLibrarys() override {
         ++ClearCalls;
         if (OnClear)
