@@ -6,10 +6,16 @@
 #include "library/CvnPlaylistManager.h"
 #include "library/FakePlayCore.h"
 #include "support/TestEnvironment.h"
+#include "ui/CvnSongsManager.h"
 #include "ui/CvnUltraPlaylist.h"
 #include "ui/CvnUltraPlaylistItem.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <filesystem>
 
 namespace {
 
@@ -34,6 +40,7 @@ protected:
         setup.TrayIcon = std::make_unique<NoTray>();
         setup.ShowSplash = false;
         setup.Prompts = std::make_unique<ui_test::FakePrompts>();
+        FWorkPath = setup.WorkPath;
         FWindow = std::make_unique<TfmCorvaneJukebox>(std::move(setup));
         FWindow->FormCreate();
     }
@@ -48,6 +55,7 @@ protected:
     int ListCount() const { return FWindow->NowPlaying()->Count(); }
     int ControlCount() const { return FWindow->MyUltraPlaylist->Count(); }
 
+    std::string FWorkPath;
     std::unique_ptr<TfmCorvaneJukebox> FWindow;
 };
 
@@ -68,6 +76,28 @@ TEST_F(MainWindowLibrary, NowPlayingDeleteAfterClearDoesNothing) {
 
     EXPECT_EQ(ListCount(), 3);
     EXPECT_EQ(ControlCount(), 3);
+}
+
+// The Options dialog runs with the workers paused and leaves them running
+// however it closes; OK writes the options file at once.
+TEST_F(MainWindowLibrary, OptionsResumesTheWorkersAndOkWritesTheOptionsFile) {
+    const std::string options = FWorkPath + TfmCorvaneJukebox::OptionsFileName;
+    std::filesystem::remove(options);
+    for (const bool accept : {false, true}) {
+        bool pausedWhileOpen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            pausedWhileOpen = FWindow->SongsManager()->AllThreadPaused();
+            accept ? dialog->accept() : dialog->reject();
+        });
+
+        FWindow->ActGlobalOptions->trigger();
+
+        EXPECT_TRUE(pausedWhileOpen) << "accept=" << accept;
+        EXPECT_FALSE(FWindow->SongsManager()->AllThreadPaused()) << "accept=" << accept;
+        EXPECT_EQ(std::filesystem::exists(options), accept);
+    }
 }
 
 } // namespace
