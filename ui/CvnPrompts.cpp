@@ -21,6 +21,10 @@ bool TCvnQtPrompts::Confirm(const std::string& question) {
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
+void TCvnQtPrompts::ShowMessage(const std::string& text) {
+    QMessageBox::warning(FParent, QString::fromUtf8(Caption), QString::fromStdString(text));
+}
+
 std::vector<std::string> TCvnQtPrompts::OpenFiles(const TCvnOpenRequest& request) {
     QFileDialog dialog(FParent);
     SetUpOpenDialog(dialog, request);

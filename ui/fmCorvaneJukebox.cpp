@@ -10,6 +10,7 @@
 #include "platform/DebugLog.h"
 #include "platform/ProcessClock.h"
 #include "ui/CvnBitmapButton.h"
+#include "ui/CvnLibraryActions.h"
 #include "ui/CvnPlayPanel.h"
 #include "ui/CvnPrompts.h"
 #include "ui/CvnSongsManager.h"
@@ -23,6 +24,7 @@
 #include "ui/SkinImage.h"
 #include "ui/epBMPSlider.h"
 #include "ui/fmAbout.h"
+#include "ui/fmSongProperties.h"
 #include "ui/fmSplash.h"
 
 #include <QAction>
@@ -85,10 +87,13 @@ TfmCorvaneJukebox::~TfmCorvaneJukebox() {
         platform::Ui().StopTimer(FStartupTimer);
     if (FWatchingFirstPaint)
         qApp->removeEventFilter(this);
-    // The play panel and the view switch are hooked to what follows.
+    // The play panel, the view switch and the commands are hooked to what
+    // follows; the songs manager holds the views and the media center's
+    // library: it goes first, after them and the dialog that uses it.
+    FLibraryActions.reset();
+    FTrackProperties.reset();
     FPlayPanel.reset();
     FViewSwitch.reset();
-    // The songs manager holds the views and the media center's library: it goes first.
     FSongsManager.reset();
     FMediaCenter.reset();
     FSettings.reset();
@@ -121,6 +126,7 @@ void TfmCorvaneJukebox::InitialiseAfterSplash() {
     SetupMediaControls();
     HookPlaybackEvents();
     WireSongsManager();
+    ConnectLibraryActions();
     LoadSkins();
     ApplySettings();
     const bool textList = MyUltraPlaylist->ShowMode() == TCvnUltraPlaylistShowMode::plsmTextList;

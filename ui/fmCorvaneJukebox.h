@@ -24,6 +24,7 @@ class TCvnBitmapButton;
 class TCvnMainSetting;
 class TCvnMediaCenter;
 class TCvnMyHabitsManager;
+class TCvnLibraryActions;
 class TCvnLocalManager;
 class TCvnPlaylistManager;
 class TCvnPlayPanel;
@@ -32,6 +33,7 @@ class ShortcutOverrideFilter;
 class TCvnSkinPanel;
 class TCvnSongsManager;
 class TfmAbout;
+class TfmSongProperties;
 class TCvnUltraFrameShow;
 class TCvnUltraPlaylist;
 class TCvnUltraPlaylistItem;
@@ -124,6 +126,8 @@ public:
     TCvnUltraPlaylistItem* NowPlayingTarget() const { return FNowPlayingTarget; }
     // Forgotten when the entry leaves the control.
     void SetNowPlayingTarget(TCvnUltraPlaylistItem* item) { FNowPlayingTarget = item; }
+    // The library commands; made by the start-up.
+    TCvnLibraryActions* LibraryActions() const { return FLibraryActions.get(); }
 
     // --- Actions (every command of the window) -------------------------------
     // Files
@@ -422,6 +426,10 @@ private:
     void SetupTray();
     void HideToTray();
     void ShowFromTray();
+    // The library commands and the Options dialog (fmCorvaneJukeboxLibrary.cpp).
+    void ConnectLibraryActions();
+    void ShowOptions();
+    void ShowTrackProperties(int32_t fileId, int32_t songId);
     // Handlers of the actions this window answers itself.
     void ShowAbout();
     void ShowTipsOfDay();
@@ -459,6 +467,8 @@ private:
     std::unique_ptr<TCvnTrayIcon> FTrayIcon;
     std::unique_ptr<TfmAbout> FAbout;
     std::unique_ptr<TCvnPrompts> FPrompts;
+    std::unique_ptr<TCvnLibraryActions> FLibraryActions;
+    std::unique_ptr<TfmSongProperties> FTrackProperties;
     std::unique_ptr<ShortcutOverrideFilter> FShortcutFilter;
     std::unique_ptr<TCvnViewSwitch> FViewSwitch;
     std::unique_ptr<TCvnPlayPanel> FPlayPanel;

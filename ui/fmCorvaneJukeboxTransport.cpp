@@ -4,7 +4,10 @@
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
 #include "platform/Opener.h"
+#include "ui/BusyCursor.h"
 #include "ui/CvnBitmapButton.h"
+#include "ui/CvnLibraryActions.h"
+#include "ui/CvnPickSongsThread.h"
 #include "ui/CvnPlayPanel.h"
 #include "ui/CvnSongsManager.h"
 #include "ui/CvnUltraPlaylist.h"
@@ -12,23 +15,12 @@
 #include "ui/QtLibraryTree.h"
 #include "ui/fmCorvaneJukebox.h"
 #include "ui/fmLibrarysInformation.h"
-#include "ui/fmSongProperties.h"
 
 #include <QAction>
-#include <QApplication>
 
 namespace {
 
 using ShowType = TCvnCatalogShowType;
-
-// The hourglass for a long action, back to normal on every way out.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 } // namespace
 
@@ -123,12 +115,9 @@ void TfmCorvaneJukebox::PlaylistShowMode(bool buttonList) {
 
 void TfmCorvaneJukebox::ShowPlaylistSongProperties() {
     const TCvnUltraPlaylistItem* entry = MyUltraPlaylist->SelectedItem();
-    if (entry == nullptr || entry->FileId() < 1 || FLocalMan == nullptr)
+    if (entry == nullptr || entry->FileId() < 1 || !FLibraryActions)
         return;
-    std::vector<int32_t> songIds;
-    FLocalMan->GetSongIdsOfFile(entry->FileId(), songIds);
-    TfmSongProperties properties(FLocalMan, this);
-    properties.Execute(entry->FileId(), songIds.empty() ? 0 : songIds.front());
+    ShowTrackProperties(entry->FileId(), FLibraryActions->FindSongIdOfFile(entry->FileId()));
 }
 
 // --- View ---------------------------------------------------------------------------
