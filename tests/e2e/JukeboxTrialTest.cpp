@@ -5,6 +5,7 @@
 // run in order; a failed step skips the rest, naming it. Screenshots of every
 // step are kept in the build tree (tests/artifacts/JukeboxTrial).
 
+#include "core/TextEngine.h"
 #include "support/ChildProcess.h"
 #include "support/MusicFolder.h"
 #include "support/TestEnvironment.h"
@@ -75,18 +76,26 @@ std::string Slurp(const std::string& path) {
     return ReadFile(path);
 }
 
-// Every library store's bytes, in name order: names are stored as they are
-// shown, so a name in them is a name the library holds.
-std::string LibraryBytes() {
+// Every key and value of every library store, in store-name order: names are
+// stored as they are shown, so a name in this text is a name the library holds.
+std::string LibraryText() {
     std::set<std::filesystem::path> stores;
     std::error_code error;
     for (std::filesystem::directory_iterator it(Trial().work + "Librarys", error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error))
         stores.insert(it->path());
-    std::string bytes;
-    for (const auto& store : stores)
-        bytes += Slurp(store.string());
-    return bytes;
+    std::string text;
+    for (const auto& path : stores) {
+        TTextEngine store;
+        if (!store.LoadFromFile(path.string()))
+            continue;
+        std::string key;
+        std::string value;
+        for (int i = 0; i < store.GetCount(); ++i)
+            if (store.GetKeyValue(i, key, value))
+                text += key + "=" + value + "\n";
+    }
+    return text;
 }
 
 std::string DebugLog() {
@@ -206,6 +215,7 @@ protected:
         ASSERT_TRUE(code) << "the program still runs " << kExitLimit.count()
                           << " s after File > Exit to System";
         EXPECT_EQ(*code, 0) << "see " << run.artifacts << "program-" << run.starts << ".log";
+        WriteFile(run.artifacts + "library-" + std::to_string(run.starts) + ".txt", LibraryText());
     }
 };
 
@@ -299,7 +309,7 @@ TEST_F(JukeboxTrial, ExitFromTheFileMenuSavesTheLibrary) {
     TrialRun& run = Trial();
     ExitFromTheFileMenu();
     EXPECT_TRUE(std::filesystem::exists(run.work + kOptionsFile)) << "no options file after Exit";
-    const std::string library = LibraryBytes();
+    const std::string library = LibraryText();
     for (const MusicFile& file : MusicFolderFiles()) {
         if (!run.searched)
             break;
@@ -323,7 +333,7 @@ TEST_F(JukeboxTrial, SecondStartComesBackAsItWasLeft) {
     const std::string log = Slurp(run.artifacts + "program-2.log");
     EXPECT_EQ(log.find("Pick song file over:"), std::string::npos) << "the second start read files again";
     ExitFromTheFileMenu();
-    EXPECT_EQ(LibraryBytes(), run.firstLibrary) << "the library changed on a start that did nothing";
+    EXPECT_EQ(LibraryText(), run.firstLibrary) << "the library changed on a start that did nothing";
     EXPECT_EQ(Slurp(run.work + "Playlists/CurrentPlaying.dat"), run.firstNowPlaying);
 }
 
