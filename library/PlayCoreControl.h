@@ -6,7 +6,8 @@
 class TCvnPlayCore;
 
 // What the media center needs of the play core: the file to play, the
-// transport commands, the play-mode switches and the end-of-song event. The
+// transport commands, the play-mode switches (read by the media center, set
+// by the user interface) and the end-of-song event. The
 // program binds the real play core; tests put a fake in its place.
 // User-interface thread only.
 class PlayCoreControl {

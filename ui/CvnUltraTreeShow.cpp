@@ -432,6 +432,7 @@ void TCvnUltraTreeShow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TCvnUltraTreeShow::mouseDoubleClickEvent(QMouseEvent* event) {
+    FLastPointerPoint = event->position().toPoint();
     Fire(OnDblClick);
     event->accept();
 }
@@ -439,6 +440,7 @@ void TCvnUltraTreeShow::mouseDoubleClickEvent(QMouseEvent* event) {
 void TCvnUltraTreeShow::MouseDown(Qt::MouseButton button, const QPoint& p) {
     setFocus(Qt::MouseFocusReason);
     FPressPoint = p;
+    FLastPointerPoint = p;
     const QPoint content = p + QPoint(FVisiblePosX, FVisiblePosY);
     if (FolderMode())
         PressSelectFolder(content, FModifiers);
@@ -606,6 +608,7 @@ void TCvnUltraTreeShow::MouseUp(Qt::MouseButton button, const QPoint& p) {
     TCvnUltraTreeShowControl::MouseUp(button, p);
     if (!FPressed)
         return;
+    FLastPointerPoint = p;
     if (FDragObject) {
         EndDrag();
         return;

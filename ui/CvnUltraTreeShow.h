@@ -139,6 +139,12 @@ public:
     TCvnUltraTreeShowSong* SongAtPoint(const QPoint& p);
     TCvnUltraTreeShowArtist* ArtistAtPoint(const QPoint& p) const;
 
+    // Where the last press, release or double click happened, in client
+    // coordinates: handlers hit-test there rather than where the cursor is now.
+    QPoint LastPointerPoint() const { return FLastPointerPoint; }
+    // The same in content coordinates (scroll offsets added).
+    QPoint LastPointerContentPoint() const { return FLastPointerPoint + QPoint(FVisiblePosX, FVisiblePosY); }
+
     // The rubber band while a left drag from empty space runs, in client coordinates.
     bool BandActive() const { return FBandActive; }
     // The drag of file nodes while one runs, none otherwise.
@@ -291,6 +297,7 @@ private:
     bool FPressed = false;
     Qt::MouseButton FPressButton = Qt::NoButton;
     QPoint FPressPoint;
+    QPoint FLastPointerPoint;
     // Modifier keys of the pointer event being handled.
     Qt::KeyboardModifiers FModifiers;
     bool FBandActive = false;

@@ -74,6 +74,11 @@ public:
     // Indexes into the tree's image list: the normal and the selected picture.
     virtual void SetImages(TTreeNode* node, int image, int selected) = 0;
 
+    // Closes the node and every node below it; opens the node.
+    virtual void Collapse(TTreeNode* node) = 0;
+    virtual void Expand(TTreeNode* node) = 0;
+    virtual bool Expanded(const TTreeNode* node) const = 0;
+
     // Bulk changes between these two repaint once.
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;

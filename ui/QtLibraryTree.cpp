@@ -127,6 +127,24 @@ void QtLibraryTree::SetCaption(TTreeNode* node, const std::string& caption) {
     Item(node)->setText(0, QString::fromStdString(caption));
 }
 
+// The node closes first, so its descendants are out of sight while they
+// close; only open ones are touched (a root may hold thousands of children).
+void QtLibraryTree::Collapse(TTreeNode* node) {
+    QTreeWidgetItem* item = ItemOf(node);
+    item->setExpanded(false);
+    for (int i = 0; i < item->childCount(); ++i)
+        if (item->child(i)->isExpanded() || item->child(i)->childCount() > 0)
+            Collapse(NodeOf(item->child(i)));
+}
+
+void QtLibraryTree::Expand(TTreeNode* node) {
+    ItemOf(node)->setExpanded(true);
+}
+
+bool QtLibraryTree::Expanded(const TTreeNode* node) const {
+    return ItemOf(node)->isExpanded();
+}
+
 void QtLibraryTree::SetImages(TTreeNode* node, int image, int selected) {
     LibraryTreeItem* item = Item(node);
     item->StoreImages(image, selected);

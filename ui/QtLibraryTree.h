@@ -42,6 +42,9 @@ public:
     std::string Caption(const TTreeNode* node) const override;
     void SetCaption(TTreeNode* node, const std::string& caption) override;
     void SetImages(TTreeNode* node, int image, int selected) override;
+    void Collapse(TTreeNode* node) override;
+    void Expand(TTreeNode* node) override;
+    bool Expanded(const TTreeNode* node) const override;
     void BeginUpdate() override;
     void EndUpdate() override;
     int SelectedCount() const override { return static_cast<int>(FSelection.size()); }

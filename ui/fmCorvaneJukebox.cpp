@@ -10,12 +10,16 @@
 #include "platform/DebugLog.h"
 #include "platform/ProcessClock.h"
 #include "ui/CvnBitmapButton.h"
+#include "ui/CvnPlayPanel.h"
+#include "ui/CvnPrompts.h"
 #include "ui/CvnSongsManager.h"
 #include "ui/CvnTrayIcon.h"
 #include "ui/CvnUltraFrameShow.h"
 #include "ui/CvnUltraPlaylist.h"
 #include "ui/CvnUltraTreeShow.h"
+#include "ui/CvnViewSwitch.h"
 #include "ui/QtLibraryTree.h"
+#include "ui/ShortcutOverrideFilter.h"
 #include "ui/SkinImage.h"
 #include "ui/epBMPSlider.h"
 #include "ui/fmAbout.h"
@@ -42,9 +46,11 @@ TfmCorvaneJukebox::TfmCorvaneJukebox(TfmCorvaneJukeboxSetup setup, QWidget* pare
     : QMainWindow(parent), FProgramFolder(std::move(setup.ProgramFolder)),
       FWorkPath(std::move(setup.WorkPath)), FImagePath(FProgramFolder + "Images/"),
       FArguments(std::move(setup.Arguments)), FMediaCenterFactory(std::move(setup.CreateMediaCenter)),
-      FShowSplash(setup.ShowSplash), FTrayIcon(std::move(setup.TrayIcon)) {
+      FShowSplash(setup.ShowSplash), FTrayIcon(std::move(setup.TrayIcon)), FPrompts(std::move(setup.Prompts)) {
     if (!FTrayIcon)
         FTrayIcon = std::make_unique<TCvnQtTrayIcon>();
+    if (!FPrompts)
+        FPrompts = std::make_unique<TCvnQtPrompts>(this);
     // The window hides to the tray: closing the last window shown (the About
     // box opened from the tray, say) must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -54,6 +60,7 @@ TfmCorvaneJukebox::TfmCorvaneJukebox(TfmCorvaneJukeboxSetup setup, QWidget* pare
     BindButtonsToActions();
     ConnectActions();
     FLibTree = std::make_unique<QtLibraryTree>(TreeLib);
+    ConnectHandlers();
     // An entry leaving the Now Playing control is freed: the window must not keep it.
     MyUltraPlaylist->OnRemovingItem = [this](TCvnUltraPlaylist*, TCvnUltraPlaylistItem* item) {
         if (item == FNowPlayingTarget)
@@ -67,6 +74,9 @@ TfmCorvaneJukebox::~TfmCorvaneJukebox() {
         platform::Ui().StopTimer(FStartupTimer);
     if (FWatchingFirstPaint)
         qApp->removeEventFilter(this);
+    // The play panel and the view switch are hooked to what follows.
+    FPlayPanel.reset();
+    FViewSwitch.reset();
     // The songs manager holds the views and the media center's library: it goes first.
     FSongsManager.reset();
     FMediaCenter.reset();
@@ -80,7 +90,6 @@ bool TfmCorvaneJukebox::IsDebugSwitch(const std::vector<std::string>& arguments)
 void TfmCorvaneJukebox::FormCreate() {
     FExitFlag = false;
     FStartupDone = false;
-    FCurrShowType = TCvnCatalogShowType::mstNone;
     if (!FShowSplash) {
         InitialiseAfterSplash();
         return;
@@ -107,11 +116,7 @@ void TfmCorvaneJukebox::InitialiseAfterSplash() {
     pnlPlaylistInfo->setVisible(!textList);
     FLastClickedNode = nullptr;
     FSongsManager->SetGotoShow(false);
-    FSeekUpdating = false;
-    actPlayRepeated->setChecked(FMediaCenter->PlayControl()->Repeated());
-    actPlayShuffled->setChecked(FMediaCenter->PlayControl()->Shuffled());
-    btnPlayRepeated->setChecked(actPlayRepeated->isChecked());
-    btnPlayShuffled->setChecked(actPlayShuffled->isChecked());
+    FPlayPanel->ShowPlayModes();
     actShowArtistsTree->setChecked(true);
     FNowPlayingTarget = nullptr;
     btnPLClear->setText(QString());
@@ -122,6 +127,7 @@ void TfmCorvaneJukebox::InitialiseAfterSplash() {
         tmStartupTimer();
     });
     FStartupDone = true;
+    FViewSwitch->SetStartupDone(true);
 }
 
 void TfmCorvaneJukebox::CreateMediaCenter() {
@@ -178,16 +184,13 @@ void TfmCorvaneJukebox::SetupMediaControls() {
 }
 
 void TfmCorvaneJukebox::HookPlaybackEvents() {
-    if (TCvnPlayCore* core = FMediaCenter->PlayCore()) {
-        tkbarVolume->SetMaxValue(core->MaxVolume());
-        tkbarVolume->SetValue(core->CurrVolume());
-    }
-    tkbarSeekSong->SetValue(0);
-    for (QLabel* label : {labelPlaylistSongName, labelPlaylistSongLength, labelPlaySongInfo,
-                          labelPlaySongLength, labelPlaySongPosition})
+    FPlayPanel = std::make_unique<TCvnPlayPanel>(
+        *FMediaCenter, TCvnPlayPanelControls{tkbarSeekSong, tkbarVolume, labelPlaySongInfo, labelPlaySongLength,
+                                             labelPlaySongPosition, MyUltraPlaylist, actPlayRepeated,
+                                             actPlayShuffled, btnPlayRepeated, btnPlayShuffled});
+    FPlayPanel->HookPlaybackEvents();
+    for (QLabel* label : {labelPlaylistSongName, labelPlaylistSongLength})
         ClearLabel(label);
-    FVolumeUpdating = false;
-    FMuted = false;
 }
 
 void TfmCorvaneJukebox::WireSongsManager() {
@@ -207,6 +210,7 @@ void TfmCorvaneJukebox::WireSongsManager() {
     FLocalMan->SetDynamicRefreshed(true);
     songs.StartupLoad();
     songs.SetActiveControl(TCvnSongsManActiveControl::acNone);
+    HookSongsManagerEvents();
 }
 
 void TfmCorvaneJukebox::ApplyDebugSwitch() {
@@ -221,6 +225,8 @@ void TfmCorvaneJukebox::ApplyDebugSwitch() {
 }
 
 bool TfmCorvaneJukebox::eventFilter(QObject* watched, QEvent* event) {
+    if (HandlerEventFilter(watched, event))
+        return true;
     if (FWatchingFirstPaint && event->type() == QEvent::Paint && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
         FWatchingFirstPaint = false;

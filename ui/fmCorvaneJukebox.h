@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/UiExecutor.h"
+#include "ui/CvnPrompts.h"
 #include "ui/CvnSongsManagerTypes.h"
 #include "ui/CvnTrayIcon.h"
 
@@ -25,6 +26,9 @@ class TCvnMediaCenter;
 class TCvnMyHabitsManager;
 class TCvnLocalManager;
 class TCvnPlaylistManager;
+class TCvnPlayPanel;
+class TCvnViewSwitch;
+class ShortcutOverrideFilter;
 class TCvnSkinPanel;
 class TCvnSongsManager;
 class TfmAbout;
@@ -52,6 +56,8 @@ struct TfmCorvaneJukeboxSetup {
     std::unique_ptr<TCvnTrayIcon> TrayIcon;
     // false: the start-up runs at once instead of behind the splash (tests).
     bool ShowSplash = true;
+    // The window's questions to the user; Qt's dialogs when empty.
+    std::unique_ptr<TCvnPrompts> Prompts;
 };
 
 // The program's only main window: it owns the songs manager, the media
@@ -105,7 +111,7 @@ public:
     bool ExitFlag() const { return FExitFlag; }
     bool StartupDone() const { return FStartupDone; }
     bool ShutdownDone() const { return FShutdownDone; }
-    TCvnCatalogShowType CurrShowType() const { return FCurrShowType; }
+    TCvnCatalogShowType CurrShowType() const;
     TCvnSongsManager* SongsManager() const { return FSongsManager.get(); }
     TCvnMediaCenter* MediaCenter() const { return FMediaCenter.get(); }
     TCvnMainSetting* Settings() const { return FSettings.get(); }
@@ -347,8 +353,55 @@ public:
     TTreeNode* TopHitsArtistsNode = nullptr;
     TTreeNode* PlaylistsNode = nullptr;
 
+
+    // --- View, play panel and tray handlers; the Playlist, View, Files, Tools
+    // and Help actions (fmCorvaneJukeboxHandlers.cpp, fmCorvaneJukeboxTransport.cpp)
+    TCvnCatalogShowType ShowTypeOfNode(const TTreeNode* node) const;
+    void TreeLibChange(TTreeNode* node);
+    void SwitchShowType(TTreeNode* node);
+    // The transport, seek slider, volume bar and play-mode switches; made with the media center.
+    TCvnPlayPanel* PlayPanel() const { return FPlayPanel.get(); }
+    TCvnPrompts& Prompts() const { return *FPrompts; }
+    // Where the Product Support action opens; only http and https addresses open.
+    static constexpr const char* ProductSupportAddress = "https://corvane-jukebox.invalid/support";
+    // Browser handlers: the hit point is where the browser was last pressed or released.
+    void FileRightClick();
+    void SongRightClick();
+    void PlaylistRightClick();
+    void MyHabitsRightClick();
+    void MyHabitsDblClick();
+    void ArtistsDblClick();
+    // The folder type of a browser folder of the My Habits view: 3 to 6, else 9.
+    int MyHabitsFolderType(const TCvnUltraTreeShowDirectory* dir) const;
+    void TreeLibMouseDown(const QPoint& point);
+    void LetterButtonsClick(int buttonIndex);
+    void UltraPlaylistOverItem(TCvnUltraPlaylistItem* item);
+    void PlayHotNowPlayingItem();
+    void MyPlaylistMouseUp(Qt::MouseButton button, const QPoint& point);
+    // Songs manager and worker events.
+    void PlayPanelVisibleChanged();
+    void LibrarysChanged();
+    void DeletePlayedSong(TCvnUltraPlaylistItem* item);
+    void ScannerPathChanged(const std::string& folder);
+    void PickProgress();
+    // Actions.
+    void PlaylistClear();
+    void PlaylistDelete();
+    void PlaylistPlayCurrent();
+    void PlaylistShowMode(bool buttonList);
+    void ShowTreeRoot(TTreeNode* root, bool expandFirstChild);
+    void ShowMyHabitsTree();
+    void ShowPlayPanel();
+    void ImportFiles();
+    void RescanMyComputer();
+    void ShowItemProperties();
+    void ShowLibrarysInformation();
+    void ShowPlaylistSongProperties();
+    void OpenProductSupport();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -374,6 +427,18 @@ private:
     void ShowTipsOfDay();
     void RunTipsOfDay(bool atStartup);
     void ShowHelpContent();
+    // The handlers' wiring (fmCorvaneJukeboxHandlers.cpp).
+    void ConnectHandlers();
+    void ConnectTransportActions();
+    void ConnectViewActions();
+    void HookSongsManagerEvents();
+    void BindBrowserEvents(TCvnCatalogShowType view);
+    bool HandlerEventFilter(QObject* watched, QEvent* event);
+    void PopupAtBrowserPoint(QMenu* menu);
+    void PopupAt(QMenu* menu, const QPoint& globalPoint);
+    // Re-lays out and repaints the browser (before a popup and after a selection).
+    void RefreshBrowser();
+    void RefreshNowPlaying();
     // Shut-down steps, each guarded so one failure does not skip the rest.
     void RunShutdownStep(const char* name, const std::function<void()>& step);
     void SaveSettingsFile();
@@ -391,21 +456,20 @@ private:
     std::unique_ptr<QtLibraryTree> FLibTree;
     std::unique_ptr<TCvnTrayIcon> FTrayIcon;
     std::unique_ptr<TfmAbout> FAbout;
+    std::unique_ptr<TCvnPrompts> FPrompts;
+    std::unique_ptr<ShortcutOverrideFilter> FShortcutFilter;
+    std::unique_ptr<TCvnViewSwitch> FViewSwitch;
+    std::unique_ptr<TCvnPlayPanel> FPlayPanel;
     TCvnLocalManager* FLocalMan = nullptr;
     TCvnMyHabitsManager* FMyHabits = nullptr;
     TCvnPlaylistManager* FNowPlaying = nullptr;
     std::vector<QAction*> FActList;
     QActionGroup* FPlayModeGroup = nullptr;
 
-    TCvnCatalogShowType FCurrShowType = TCvnCatalogShowType::mstNone;
     bool FExitFlag = false;
     bool FStartupDone = false;
     bool FShuttingDown = false;
     bool FShutdownDone = false;
-    bool FVolumeUpdating = false;
-    bool FSeekUpdating = false;
-    bool FMuted = false;
-    int FSavedVolume = 0;
     bool FWatchingFirstPaint = false;
     TCvnUltraPlaylistItem* FNowPlayingTarget = nullptr;
     TTreeNode* FLastClickedNode = nullptr;

@@ -17,6 +17,7 @@ public:
     public:
         using TTreeNode::StoreImages;
         std::string caption;
+        bool expanded = false;
         Node* parent = nullptr;
         std::vector<std::unique_ptr<Node>> children;
     };
@@ -67,6 +68,13 @@ public:
     void SetImages(TTreeNode* node, int image, int selected) override {
         N(node)->StoreImages(image, selected);
     }
+    void Collapse(TTreeNode* node) override {
+        N(node)->expanded = false;
+        for (auto& child : N(node)->children)
+            Collapse(child.get());
+    }
+    void Expand(TTreeNode* node) override { N(node)->expanded = true; }
+    bool Expanded(const TTreeNode* node) const override { return N(node)->expanded; }
     void BeginUpdate() override { ++UpdateDepth; }
     void EndUpdate() override { --UpdateDepth; }
     int SelectedCount() const override { return static_cast<int>(FSelection.size()); }

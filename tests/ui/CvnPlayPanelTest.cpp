@@ -1,0 +1,260 @@
+#include "ui/CvnPlayPanel.h"
+
+#include "WidgetApplication.h"
+#include "audio/CvnFormat.h"
+#include "audio/CvnPlayCore.h"
+#include "library/CvnLocalManager.h"
+#include "library/CvnMediaCenter.h"
+#include "library/PlayCoreControl.h"
+#include "support/TestEnvironment.h"
+#include "ui/CvnUltraPlaylist.h"
+#include "ui/epBMPSlider.h"
+
+#include <QActionGroup>
+#include <QLabel>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace corvane_test;
+
+namespace {
+
+// An engine with the volume range of its kind (MP3 0..100, WMA 7000..10000)
+// that remembers the volume it was given last and reports a set length and
+// position. A file whose name holds "bad" fails as a damaged file does.
+class RangeEngine : public TCvnPlayKernelObject {
+public:
+    RangeEngine(TCvnPlayCore* core, uint8_t kind) : TCvnPlayKernelObject(core) {
+        const bool wma = kind == EngineDirectShow;
+        SetMinVolume(wma ? 7000 : 0);
+        SetMaxVolume(wma ? 10000 : 100);
+    }
+    void SetVolume(int32_t value) override { GivenVolume = value; }
+    void Play() override {
+        TCvnPlayKernelObject::Play();
+        if (FileName().find("bad") != std::string::npos)
+            EndFailedPlay();
+    }
+
+    int32_t GivenVolume = -1;
+    int64_t Length = 0;
+    int64_t Position = 0;
+    int64_t SoughtTo = -1;
+
+protected:
+    int64_t GetAudioLength() const override { return Length; }
+    int64_t GetAudioPosition() const override { return Position; }
+    void DoSetAudioPosition(int64_t value) override { SoughtTo = value; }
+};
+
+// The program's play core over those engines, as the media center drives it.
+class RangeEngineCore : public PlayCoreControl {
+public:
+    RangeEngineCore()
+        : FCore([](uint8_t kind, TCvnPlayCore* core) { return std::make_unique<RangeEngine>(core, kind); }) {}
+
+    TCvnPlayCore* Core() override { return &FCore; }
+    std::string FileName() const override { return FCore.FileName(); }
+    void SetFileName(const std::string& path) override { FCore.SetFileName(path); }
+    void Open() override { FCore.Open(); }
+    void Close() override { FCore.Close(); }
+    void Play() override { FCore.Play(); }
+    void Stop() override { FCore.Stop(); }
+    void Pause() override { FCore.Pause(); }
+    void Resume() override { FCore.Resume(); }
+    bool Shuffled() const override { return FCore.Shuffled(); }
+    bool Repeated() const override { return FCore.Repeated(); }
+    void SetShuffled(bool value) override { FCore.SetShuffled(value); }
+    void SetRepeated(bool value) override { FCore.SetRepeated(value); }
+    bool PlayFailed() const override { return FCore.PlayFailed(); }
+    void SetOnPlayComplete(CompleteEvent handler) override {
+        FCore.SetOnPlayComplete([handler = std::move(handler)](TCvnPlayKernelObject*) { handler(); });
+    }
+
+private:
+    TCvnPlayCore FCore;
+};
+
+class PlayPanelTest : public ui_test::WidgetTest {
+protected:
+    PlayPanelTest() : FWork(MakeTempFolder()), FCenter(std::make_unique<RangeEngineCore>()) {
+        FCenter.SetWorkPath(FWork);
+        FCenter.OpenLib();
+        FModes.setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        for (QAction* action : {&FRepeatedAction, &FShuffledAction}) {
+            action->setCheckable(true);
+            FModes.addAction(action);
+        }
+        FRepeatedButton.setCheckable(true);
+        FShuffledButton.setCheckable(true);
+        FPanel = std::make_unique<TCvnPlayPanel>(
+            FCenter,
+            TCvnPlayPanelControls{&FSeek, &FVolume, &FInfo, &FLength, &FPosition, &FNowPlaying,
+                                  &FRepeatedAction, &FShuffledAction, &FRepeatedButton, &FShuffledButton});
+        FPanel->HookPlaybackEvents();
+        FPanel->OnRecordPlay = [this](int32_t, int32_t fileId) { Recorded.push_back(fileId); };
+    }
+
+    // Appends a file of the library to Now Playing; its FileId.
+    int32_t Queue(const std::string& name, int32_t songLengthMs = 240000) {
+        const std::string path = FWork + "music/" + name;
+        WriteFile(path, "sound");
+        const int32_t fileId = FCenter.Lib()->LocalMan()->AddFileByPath(path);
+        TCvnPlaylistItem* item = FCenter.Lib()->Playlist()->AddItem();
+        item->SetFileId(fileId);
+        item->SetTitle(name);
+        item->SetSongLength(songLengthMs);
+        return fileId;
+    }
+    RangeEngine& Engine() const { return static_cast<RangeEngine&>(*FCenter.PlayCore()->Engine()); }
+
+    std::string FWork;
+    TCvnMediaCenter FCenter;
+    TepBMPSlider FSeek;
+    TepBMPSlider FVolume;
+    QLabel FInfo, FLength, FPosition;
+    TCvnUltraPlaylist FNowPlaying;
+    QActionGroup FModes{nullptr};
+    QAction FRepeatedAction, FShuffledAction;
+    QToolButton FRepeatedButton, FShuffledButton;
+    std::unique_ptr<TCvnPlayPanel> FPanel;
+    std::vector<int32_t> Recorded;
+};
+
+struct PlayModeCase {
+    const char* name;
+    bool repeated, shuffled; // before
+    bool onRepeated;         // the Repeated switch is set, else the Shuffled one
+    bool checked;
+    bool wantRepeated, wantShuffled;
+};
+
+class PlayModeTest : public PlayPanelTest, public testing::WithParamInterface<PlayModeCase> {};
+
+TEST_P(PlayModeTest, ActionsAndButtonsMirrorThePlayCore) {
+    const PlayModeCase& c = GetParam();
+    PlayCoreControl& core = *FCenter.PlayControl();
+    core.SetRepeated(c.repeated);
+    core.SetShuffled(c.shuffled);
+    if (c.onRepeated)
+        FPanel->PlayRepeated(c.checked);
+    else
+        FPanel->PlayShuffled(c.checked);
+    EXPECT_EQ(core.Repeated(), c.wantRepeated);
+    EXPECT_EQ(core.Shuffled(), c.wantShuffled);
+    EXPECT_EQ(FRepeatedAction.isChecked(), c.wantRepeated);
+    EXPECT_EQ(FShuffledAction.isChecked(), c.wantShuffled);
+    EXPECT_EQ(FRepeatedButton.isChecked(), c.wantRepeated);
+    EXPECT_EQ(FShuffledButton.isChecked(), c.wantShuffled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, PlayModeTest,
+    testing::Values(PlayModeCase{"UncheckRepeatedLeavesShuffleOff", true, false, true, false, false, false},
+                    PlayModeCase{"UncheckShuffledLeavesRepeatOff", false, true, false, false, false, false},
+                    PlayModeCase{"CheckShuffledTurnsRepeatOff", true, false, false, true, false, true},
+                    PlayModeCase{"CheckRepeatedTurnsShuffleOff", false, true, true, true, true, false}),
+    [](const testing::TestParamInfo<PlayModeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PlayPanelTest, ReleasingTheRepeatedButtonTurnsRepeatOff) {
+    FCenter.PlayControl()->SetRepeated(true);
+    FRepeatedButton.setChecked(false);
+    FPanel->PlayRepeatedButtonClick();
+    EXPECT_FALSE(FCenter.PlayControl()->Repeated());
+    EXPECT_FALSE(FCenter.PlayControl()->Shuffled());
+    EXPECT_FALSE(FRepeatedAction.isChecked());
+}
+
+TEST_F(PlayPanelTest, MuteStaysSilentWhenTheNextSongNeedsAnotherEngine) {
+    Queue("a.mp3");
+    Queue("b.wma");
+    FVolume.SetValue(60);
+    FPanel->Play();
+    EXPECT_EQ(Engine().GivenVolume, 60);
+    FPanel->Mute();
+    EXPECT_EQ(Engine().GivenVolume, 0);
+
+    FPanel->Next();
+    ASSERT_EQ(FCenter.PlayCore()->MinVolume(), 7000) << "the WMA engine plays now";
+    EXPECT_EQ(Engine().GivenVolume, 0) << "silence, not the bottom of the WMA range";
+    EXPECT_EQ(FVolume.Value(), 0);
+
+    FPanel->Mute();
+    EXPECT_EQ(FVolume.Value(), 60);
+    EXPECT_EQ(Engine().GivenVolume, 8800) << "60 % of the WMA range";
+    EXPECT_FALSE(FPanel->Muted());
+}
+
+TEST_F(PlayPanelTest, MovingTheBarAboveZeroEndsMute) {
+    Queue("a.mp3");
+    FVolume.SetValue(40);
+    FPanel->Play();
+    FPanel->Mute();
+    FVolume.SetValue(25);
+    EXPECT_FALSE(FPanel->Muted());
+    EXPECT_EQ(Engine().GivenVolume, 25);
+    FPanel->Mute();
+    FPanel->Mute();
+    EXPECT_EQ(FVolume.Value(), 25) << "the next mute saves the new position";
+}
+
+TEST_F(PlayPanelTest, PositionTickMovesSliderAndLabel) {
+    Queue("a.mp3", 240000);
+    FPanel->Play();
+    Engine().Length = 1000;
+    Engine().Position = 750;
+    FPanel->PlayCoreStreamMoved();
+    EXPECT_EQ(FSeek.Value(), 75);
+    EXPECT_EQ(FPosition.text().toStdString(), "03:00 | ");
+    EXPECT_EQ(FInfo.text().toStdString(), "a.mp3");
+    EXPECT_EQ(FLength.text().toStdString(), "04:00");
+
+    Engine().Length = 0;
+    FPanel->PlayCoreStreamMoved();
+    EXPECT_EQ(FSeek.Value(), 0);
+    EXPECT_EQ(FPosition.text().toStdString(), "00:00 | ");
+}
+
+TEST_F(PlayPanelTest, SeekSliderMovesTheEngineButTicksDoNot) {
+    Queue("a.mp3");
+    FPanel->Play();
+    Engine().Length = 3000;
+    Engine().Position = 1500;
+    FPanel->PlayCoreStreamMoved();
+    EXPECT_EQ(Engine().SoughtTo, -1) << "the window's own slider update does not seek";
+    FSeek.SetValue(20);
+    EXPECT_EQ(Engine().SoughtTo, 600);
+}
+
+TEST_F(PlayPanelTest, PlayIsRecordedAtTheFirstTickNotAtTheStart) {
+    const int32_t bad = Queue("bad.mp3");
+    const int32_t good = Queue("good.mp3");
+    FPanel->Play();
+    EXPECT_TRUE(Recorded.empty()) << "nothing is recorded when an entry starts";
+    TestUi().AdvanceBy(1000); // the damaged file fails, the next one plays and ticks
+    ASSERT_EQ(FCenter.CurrPlayIndex(), 1);
+    EXPECT_EQ(Recorded, std::vector<int32_t>{good});
+    EXPECT_NE(good, bad);
+    TestUi().AdvanceBy(3000);
+    EXPECT_EQ(Recorded.size(), 1U) << "one play, however long it lasts";
+}
+
+TEST_F(PlayPanelTest, StopClearsThePanel) {
+    Queue("a.mp3");
+    FPanel->Play();
+    FSeek.SetValue(40);
+    FPanel->Stop();
+    EXPECT_EQ(FSeek.Value(), 0);
+    EXPECT_TRUE(FInfo.text().isEmpty());
+    EXPECT_EQ(FNowPlaying.PlayIndex(), -1);
+    TestUi().AdvanceBy(2000);
+    EXPECT_TRUE(Recorded.empty());
+}
+
+} // namespace

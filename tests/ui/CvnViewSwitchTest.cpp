@@ -1,0 +1,137 @@
+#include "ui/CvnViewSwitch.h"
+
+#include "SongsManagerFixture.h"
+#include "library/CvnLocalManager.h"
+#include "ui/CvnUltraTreeShowDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ShowType = TCvnCatalogShowType;
+
+// The songs manager's tree with the My Habits children the window adds, and
+// the view switch reporting what it asks of the window.
+class ViewSwitchTest : public ui_test::SongsManagerFixture {
+protected:
+    ViewSwitchTest() : FSwitch(FManager) {
+        TTreeNode* habits = FManager.MyHabitsNode();
+        FManager.SetMyFavoriteSongsNode(FTree.AddChild(habits, "My Favorite Songs"));
+        FManager.SetRecentlyPlayedNode(FTree.AddChild(habits, "Recently Played Songs"));
+        FManager.SetTopHitsSongsNode(FTree.AddChild(habits, "Top Hits Songs"));
+        FManager.SetTopHitsArtistsNode(FTree.AddChild(habits, "Top Hits Artists"));
+        FSwitch.SetStartupDone(true);
+        FSwitch.OnViewEntered = [this](ShowType view) {
+            Entered.push_back(view);
+            if (ThrowOnEntry)
+                throw std::runtime_error("view failed");
+        };
+        FSwitch.OnBusy = [this](bool busy) { Busy = busy; };
+        FSwitch.OnNodeHint = [this](const std::string& hint) { Hint = hint; };
+    }
+
+    // Selects node as the user does.
+    void Select(TTreeNode* node) {
+        FTree.Select(node);
+        FSwitch.TreeLibChange(node);
+    }
+
+    TCvnViewSwitch FSwitch;
+    std::vector<ShowType> Entered;
+    bool ThrowOnEntry = false;
+    bool Busy = false;
+    std::string Hint;
+};
+
+TEST_F(ViewSwitchTest, ShowTypeOfEveryKindOfNode) {
+    TTreeNode* playlist = FTree.AddChild(FManager.PlaylistsNode(), "Road");
+    TTreeNode* folder = FTree.AddChild(FManager.MyFoldersNode(), "Rock");
+    TTreeNode* artist = FTree.AddChild(FManager.MyArtistsNode(), "Abba");
+    TTreeNode* stray = FTree.AddRoot("Trash");
+    const std::vector<std::pair<TTreeNode*, ShowType>> cases = {
+        {nullptr, ShowType::mstNone},
+        {FManager.MyFoldersNode(), ShowType::mstMyFolders},
+        {folder, ShowType::mstMyFolders},
+        {FManager.MyArtistsNode(), ShowType::mstMyArtists},
+        {artist, ShowType::mstMyArtists},
+        {FManager.MyHabitsNode(), ShowType::mstMyFavoriteSongs},
+        {FManager.MyFavoriteSongsNode(), ShowType::mstMyFavoriteSongs},
+        {FManager.RecentlyPlayedNode(), ShowType::mstRecentlyPlayed},
+        {FManager.TopHitsSongsNode(), ShowType::mstTopHitsSongs},
+        {FManager.TopHitsArtistsNode(), ShowType::mstTopHitsArtists},
+        {FManager.PlaylistsNode(), ShowType::mstPlaylists},
+        {playlist, ShowType::mstPlaylists},
+        {stray, ShowType::mstNone}};
+    for (const auto& [node, type] : cases)
+        EXPECT_EQ(FSwitch.ShowTypeOfNode(node), type)
+            << (node != nullptr ? FTree.Caption(node) : std::string("no node"));
+}
+
+TEST_F(ViewSwitchTest, FolderNodeBuildsTheFoldersViewAndShowsItsFolder) {
+    AddFile("Rock", "1.mp3");
+    AddFile("Jazz", "2.mp3");
+    Show(ShowType::mstMyFolders); // makes the folder nodes
+    FTree.Expand(FManager.MyArtistsNode());
+    TTreeNode* rock = FTree.Child(FManager.MyFoldersNode(), 1);
+    ASSERT_EQ(FTree.Caption(rock), "Rock");
+    FSwitch.SwitchShowType(FManager.MyArtistsNode());
+    Entered.clear();
+
+    Select(rock);
+    EXPECT_EQ(Entered, std::vector<ShowType>{ShowType::mstMyFolders});
+    EXPECT_EQ(FManager.ShowType(), ShowType::mstMyFolders);
+    EXPECT_FALSE(FTree.Expanded(FManager.MyArtistsNode()));
+    ASSERT_NE(FBrowser.SelDir(), nullptr);
+    EXPECT_EQ(FBrowser.SelDir()->Title().Caption(), "Rock");
+    EXPECT_EQ(Hint, Music("Rock"));
+    EXPECT_FALSE(Busy);
+    EXPECT_FALSE(FManager.AllThreadPaused());
+}
+
+TEST_F(ViewSwitchTest, MovingBetweenMyHabitsNodesScrollsWithoutRebuilding) {
+    Select(FManager.RecentlyPlayedNode());
+    ASSERT_EQ(Entered, std::vector<ShowType>{ShowType::mstMyHabits});
+    TCvnUltraTreeShowDirectory* recent = FManager.RecentlyPlayedUSDir();
+    TCvnUltraTreeShowDirectory* topSongs = FManager.TopHitsSongsUSDir();
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(FBrowser.SelDir(), recent);
+    EXPECT_EQ(BrowserFolders(), (std::vector<std::string>{"My Favorite Songs", "Recently Played Songs",
+                                                          "Top Hits Songs", "Top Hits Artists"}));
+
+    Select(FManager.TopHitsSongsNode());
+    Select(FManager.MyHabitsNode());
+    Select(FManager.TopHitsSongsNode());
+    EXPECT_EQ(Entered.size(), 1U) << "no rebuild";
+    EXPECT_EQ(FManager.TopHitsSongsUSDir(), topSongs) << "the same folders";
+    EXPECT_EQ(FBrowser.SelDir(), topSongs);
+    EXPECT_EQ(FManager.ShowType(), ShowType::mstRecentlyPlayed) << "the manager keeps the view it built";
+}
+
+TEST_F(ViewSwitchTest, SelectionsTheProgramMakesChangeNothing) {
+    FManager.SetGotoShow(true);
+    Select(FManager.PlaylistsNode());
+    FManager.SetGotoShow(false);
+    EXPECT_TRUE(Entered.empty());
+    EXPECT_EQ(FSwitch.CurrentShowType(), ShowType::mstNone);
+
+    TCvnViewSwitch early(FManager);
+    early.OnViewEntered = FSwitch.OnViewEntered;
+    early.TreeLibChange(FManager.PlaylistsNode());
+    EXPECT_TRUE(Entered.empty()) << "ignored before the start-up is done";
+}
+
+TEST_F(ViewSwitchTest, FailedSwitchStillResumesTheWorkersAndTheCursor) {
+    ThrowOnEntry = true;
+    EXPECT_THROW(Select(FManager.PlaylistsNode()), std::runtime_error);
+    EXPECT_FALSE(FManager.AllThreadPaused());
+    EXPECT_FALSE(Busy);
+    ThrowOnEntry = false;
+    Select(FManager.MyArtistsNode());
+    EXPECT_EQ(Entered.back(), ShowType::mstMyArtists) << "the next switch works";
+}
+
+} // namespace

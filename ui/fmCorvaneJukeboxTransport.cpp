@@ -1,0 +1,229 @@
+// The main window's Playlist (transport), View, Files, Tools and Help actions.
+
+#include "audio/CvnFormats.h"
+#include "library/CvnLocalManager.h"
+#include "library/CvnMediaCenter.h"
+#include "platform/Opener.h"
+#include "ui/CvnBitmapButton.h"
+#include "ui/CvnPickSongsThread.h"
+#include "ui/CvnPlayPanel.h"
+#include "ui/CvnSongsManager.h"
+#include "ui/CvnUltraPlaylist.h"
+#include "ui/CvnUltraPlaylistItem.h"
+#include "ui/QtLibraryTree.h"
+#include "ui/fmCorvaneJukebox.h"
+#include "ui/fmLibrarysInformation.h"
+#include "ui/fmSongProperties.h"
+
+#include <QAction>
+#include <QApplication>
+
+namespace {
+
+using ShowType = TCvnCatalogShowType;
+
+// The hourglass for a long action, back to normal on every way out.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace
+
+void TfmCorvaneJukebox::ConnectTransportActions() {
+    // The play panel exists once the media center does; before that the transport does nothing.
+    const auto onPanel = [this](QAction* action, void (TCvnPlayPanel::*command)()) {
+        connect(action, &QAction::triggered, this, [this, command] {
+            if (FPlayPanel)
+                (FPlayPanel.get()->*command)();
+        });
+    };
+    onPanel(actPLPlay, &TCvnPlayPanel::Play);
+    onPanel(actPLPause, &TCvnPlayPanel::Pause);
+    onPanel(actPLStop, &TCvnPlayPanel::Stop);
+    onPanel(actPLPrev, &TCvnPlayPanel::Previous);
+    onPanel(actPLNext, &TCvnPlayPanel::Next);
+    onPanel(actPLMute, &TCvnPlayPanel::Mute);
+    connect(actPlayRepeated, &QAction::triggered, this, [this](bool checked) {
+        if (FPlayPanel)
+            FPlayPanel->PlayRepeated(checked);
+    });
+    connect(actPlayShuffled, &QAction::triggered, this, [this](bool checked) {
+        if (FPlayPanel)
+            FPlayPanel->PlayShuffled(checked);
+    });
+    connect(actPLClear, &QAction::triggered, this, &TfmCorvaneJukebox::PlaylistClear);
+    connect(actPLDel, &QAction::triggered, this, &TfmCorvaneJukebox::PlaylistDelete);
+    connect(actPLPlayCurr, &QAction::triggered, this, &TfmCorvaneJukebox::PlaylistPlayCurrent);
+    connect(actPLPageUp, &QAction::triggered, this, [this] { MyUltraPlaylist->PageUp(); });
+    connect(actPLPageDown, &QAction::triggered, this, [this] { MyUltraPlaylist->PageDown(); });
+    connect(actPLShowButtonMode, &QAction::triggered, this, [this] { PlaylistShowMode(true); });
+    connect(actPLShowTextMode, &QAction::triggered, this, [this] { PlaylistShowMode(false); });
+    connect(actShowPlaylistSongProperties, &QAction::triggered, this,
+            &TfmCorvaneJukebox::ShowPlaylistSongProperties);
+}
+
+void TfmCorvaneJukebox::ConnectViewActions() {
+    connect(actShowArtistsTree, &QAction::triggered, this, [this] { ShowTreeRoot(MyArtistsNode, true); });
+    connect(actShowFoldersTree, &QAction::triggered, this, [this] { ShowTreeRoot(MyFoldersNode, true); });
+    connect(actShowPlaylistsTree, &QAction::triggered, this, [this] { ShowTreeRoot(PlaylistsNode, false); });
+    connect(actShowMyHabitsTree, &QAction::triggered, this, &TfmCorvaneJukebox::ShowMyHabitsTree);
+    connect(actShowPlayPanel, &QAction::triggered, this, &TfmCorvaneJukebox::ShowPlayPanel);
+    connect(ActImportFiles, &QAction::triggered, this, &TfmCorvaneJukebox::ImportFiles);
+    connect(actRescanMyComputer, &QAction::triggered, this, &TfmCorvaneJukebox::RescanMyComputer);
+    connect(actShowItemProperties, &QAction::triggered, this, &TfmCorvaneJukebox::ShowItemProperties);
+    connect(actShowLibrarysInformation, &QAction::triggered, this,
+            &TfmCorvaneJukebox::ShowLibrarysInformation);
+    connect(ActProductSupport, &QAction::triggered, this, &TfmCorvaneJukebox::OpenProductSupport);
+}
+
+// --- Now Playing ------------------------------------------------------------------
+
+void TfmCorvaneJukebox::PlaylistClear() {
+    if (!FPlayPanel)
+        return;
+    FPlayPanel->Stop();
+    FNowPlaying->Clear();
+    MyUltraPlaylist->Clear();
+    RefreshNowPlaying();
+}
+
+// The entry of the last right click leaves the control and the list (entry Id - 1 in both).
+void TfmCorvaneJukebox::PlaylistDelete() {
+    if (FNowPlayingTarget == nullptr || FNowPlaying == nullptr)
+        return;
+    const int index = FNowPlayingTarget->Id() - 1;
+    MyUltraPlaylist->DeleteItem(index);
+    FNowPlaying->DeleteItem(index);
+    FNowPlayingTarget = nullptr;
+    RefreshNowPlaying();
+}
+
+void TfmCorvaneJukebox::PlaylistPlayCurrent() {
+    if (FNowPlayingTarget == nullptr || !FMediaCenter) {
+        actPLPlay->trigger();
+        return;
+    }
+    FMediaCenter->Stop();
+    FNowPlaying->SetCurrIndex(FNowPlayingTarget->Id() - 1);
+    FMediaCenter->PlayCurrent();
+}
+
+void TfmCorvaneJukebox::PlaylistShowMode(bool buttonList) {
+    const TCvnUltraPlaylistShowMode mode =
+        buttonList ? TCvnUltraPlaylistShowMode::plsmButtonList : TCvnUltraPlaylistShowMode::plsmTextList;
+    (buttonList ? actPLShowButtonMode : actPLShowTextMode)->setChecked(true);
+    if (MyUltraPlaylist->ShowMode() == mode)
+        return;
+    MyUltraPlaylist->SetShowMode(mode);
+    pnlPlaylistInfo->setVisible(buttonList);
+}
+
+void TfmCorvaneJukebox::ShowPlaylistSongProperties() {
+    const TCvnUltraPlaylistItem* entry = MyUltraPlaylist->SelectedItem();
+    if (entry == nullptr || entry->FileId() < 1 || FLocalMan == nullptr)
+        return;
+    std::vector<int32_t> songIds;
+    FLocalMan->GetSongIdsOfFile(entry->FileId(), songIds);
+    TfmSongProperties properties(FLocalMan, this);
+    properties.Execute(entry->FileId(), songIds.empty() ? 0 : songIds.front());
+}
+
+// --- View ---------------------------------------------------------------------------
+
+// Unless a node of root's view is selected already: root opens and its first
+// child is selected, or root itself when it has none.
+void TfmCorvaneJukebox::ShowTreeRoot(TTreeNode* root, bool expandFirstChild) {
+    if (root == nullptr)
+        return;
+    TTreeNode* selected =
+        FLibTree->SelectedCount() > 0 ? FLibTree->Selected(FLibTree->SelectedCount() - 1) : nullptr;
+    const bool inView = selected != nullptr &&
+                        (FLibTree->Parent(selected) == root || (!expandFirstChild && selected == root));
+    if (inView)
+        return;
+    TTreeNode* first = FLibTree->Child(root, 0);
+    if (first != nullptr) {
+        FLibTree->Expand(root);
+        FLibTree->Select(first);
+    } else {
+        FLibTree->Select(root);
+    }
+}
+
+void TfmCorvaneJukebox::ShowMyHabitsTree() {
+    TTreeNode* selected =
+        FLibTree->SelectedCount() > 0 ? FLibTree->Selected(FLibTree->SelectedCount() - 1) : nullptr;
+    if (selected != nullptr && (selected == MyHabitsNode || FLibTree->Parent(selected) == MyHabitsNode))
+        return;
+    FLibTree->Expand(MyHabitsNode);
+    FLibTree->Select(MyFavoriteSongsNode);
+}
+
+void TfmCorvaneJukebox::ShowPlayPanel() {
+    if (FSongsManager)
+        FSongsManager->SetPlayPanelVisibled(!FSongsManager->PlayPanelVisibled());
+}
+
+// --- Files, tools, help ---------------------------------------------------------------
+
+void TfmCorvaneJukebox::ImportFiles() {
+    if (!FSongsManager)
+        return;
+    const std::vector<std::string> paths =
+        FPrompts->OpenFiles({"Import Audio Files", QtOpenDialogFilter(TCvnFormats::Filter()), true});
+    if (paths.empty())
+        return;
+    const BusyCursor busy;
+    FSongsManager->ImportFiles(paths);
+}
+
+void TfmCorvaneJukebox::RescanMyComputer() {
+    if (!FSongsManager)
+        return;
+    FSongsManager->RestartPickThread();
+    // The new worker reports its progress like the old one.
+    FSongsManager->PickThread()->SetOnProgress([this] { PickProgress(); });
+}
+
+void TfmCorvaneJukebox::ShowItemProperties() {
+    TTreeNode* selected =
+        FLibTree->SelectedCount() > 0 ? FLibTree->Selected(FLibTree->SelectedCount() - 1) : nullptr;
+    switch (ShowTypeOfNode(selected)) {
+    case ShowType::mstMyFolders:
+        actShowFileProperties->trigger();
+        break;
+    case ShowType::mstMyArtists:
+        actShowSongProperties->trigger();
+        break;
+    case ShowType::mstMyFavoriteSongs:
+    case ShowType::mstRecentlyPlayed:
+    case ShowType::mstTopHitsSongs:
+        actShowMyHabitsSongProperties->trigger();
+        break;
+    case ShowType::mstPlaylists:
+        actShowPlaylistsSongProperties->trigger();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfmCorvaneJukebox::ShowLibrarysInformation() {
+    if (FLocalMan == nullptr)
+        return;
+    TfmLibrarysInformation information(this);
+    information.SetArtistCount(FLocalMan->GetArtistCount());
+    information.SetAlbumCount(FLocalMan->GetAlbumCount());
+    information.SetTrackCount(FLocalMan->GetSongCount());
+    information.SetDirectoryCount(FLocalMan->GetDirCount());
+    information.SetFileCount(FLocalMan->GetFileCount());
+    information.Execute();
+}
+
+void TfmCorvaneJukebox::OpenProductSupport() {
+    platform::OpenWebPage(ProductSupportAddress);
+}
