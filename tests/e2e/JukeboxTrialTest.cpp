@@ -2,7 +2,8 @@
 // driven only through X input, checked only through what a user could see
 // (screenshots, window titles) and what the program leaves behind (its debug
 // log, its stores, the WAV files of its sound). The steps are one story and
-// run in order; a failed step skips the rest, naming it. Screenshots of every
+// run in order (the album joins Now Playing before Next, so Next has somewhere
+// to go); a failed step skips the rest, naming it. Screenshots of every
 // step are kept in the build tree (tests/artifacts/JukeboxTrial).
 
 #include "core/TextEngine.h"
@@ -10,6 +11,7 @@
 #include "support/MusicFolder.h"
 #include "support/TestEnvironment.h"
 #include "support/TrialSteps.h"
+#include "support/WavFile.h"
 #include "support/XServer.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +34,12 @@ constexpr bool kHasViewLoading = true;
 #else
 constexpr bool kHasViewLoading = false;
 #endif
+// The library actions behind the views' menus and double clicks (play a song
+// or a file, add an album to Now Playing, rename, playlists) do nothing yet:
+// switch this on when they land.
+constexpr bool kHasLibraryActions = false;
+constexpr const char* kNoLibraryActions =
+    "waits for the library actions (Play, Add to Now Playing, Rename, Save as New Playlist)";
 
 constexpr const char* kJukebox = CORVANE_JUKEBOX_EXE;
 constexpr const char* kMainTitle = "Corvane Jukebox";
@@ -61,9 +69,12 @@ struct TrialRun {
     XWindowId window = 0;
     int step = 0;
     bool searched = false;  // the first search ran and filled the library
+    bool shuffled = false;  // shuffle was switched on from the menu
+    QImage shuffleShown;    // the screen right after
     std::string failedStep; // the first step that failed; later ones need it
     // What the first run left, for the second to compare against.
     std::string firstNowPlaying;
+    std::string firstOptions;
     std::string firstLibrary;
 };
 
@@ -97,6 +108,83 @@ std::string LibraryText() {
     }
     return text;
 }
+
+// The browser's album caption bars are this grey (its default caption colour).
+constexpr QRgb kAlbumBarGrey = qRgb(127, 127, 127);
+// Points in the window at its opening size, 800 x 600 without a window manager:
+// a column that crosses the browser's album caption bars, the first and second
+// song columns, the album's action button, the play panel and its sliders.
+constexpr int kAlbumBarColumn = 600;
+constexpr int kBrowserTop = 95;
+constexpr int kBrowserBottom = 470;
+constexpr int kAlbumBarHeight = 18;
+constexpr int kSongRowCentre = 11; // below the caption bar
+constexpr WindowPoint kFirstSongColumn{500, 0};
+constexpr WindowPoint kAlbumActionButton{728, 0};
+constexpr WindowPoint kPauseButton{71, 518};
+constexpr WindowPoint kNextButton{203, 518};
+constexpr WindowPoint kSeekSliderStart{90, 560};
+constexpr WindowPoint kSeekSliderThreeQuarters{300, 560};
+constexpr WindowPoint kVolumeThumb{451, 519};
+constexpr WindowPoint kVolumeZero{325, 519};
+constexpr WindowPoint kPlaylistMenuTitle{160, 8};
+constexpr WindowPoint kRepeatButton{21, 560};
+constexpr WindowPoint kShuffleButton{54, 560};
+
+// Whether any pixel within 8 pixels of a window point differs between two screenshots.
+bool RegionChanged(const QImage& before, const QImage& after, const WindowGeometry& window,
+                   WindowPoint centre) {
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx) {
+            const WindowPoint at{centre.x + dx, centre.y + dy};
+            if (!ColoursClose(PixelAt(before, window, at), PixelAt(after, window, at), 4))
+                return true;
+        }
+    return false;
+}
+
+// The top of the first album caption bar in the browser, from a screenshot.
+std::optional<int> FirstAlbumBar() {
+    TrialRun& run = Trial();
+    const QImage screen = run.server->Screenshot();
+    const auto geometry = run.server->Geometry(run.window);
+    if (screen.isNull() || !geometry)
+        return std::nullopt;
+    for (int y = kBrowserTop; y < kBrowserBottom; ++y)
+        if (ColoursClose(PixelAt(screen, *geometry, {kAlbumBarColumn, y}), kAlbumBarGrey, 2) &&
+            ColoursClose(PixelAt(screen, *geometry, {kAlbumBarColumn, y + kAlbumBarHeight - 1}),
+                         kAlbumBarGrey, 2))
+            return y;
+    return std::nullopt;
+}
+
+std::vector<std::string> SoundFilePaths() {
+    std::vector<std::string> paths;
+    for (int n = 1;; ++n) {
+        const std::string path = Trial().sound + "-" + std::to_string(n) + ".wav";
+        if (!std::filesystem::exists(path))
+            return paths;
+        paths.push_back(path);
+    }
+}
+
+WavFile LatestSound() {
+    const auto paths = SoundFilePaths();
+    return paths.empty() ? WavFile() : WavFile::Parse(Slurp(paths.back()));
+}
+
+// The largest magnitude among the last second of what a sound file holds.
+int PeakOfLastSecond(const WavFile& wav) {
+    const auto samples = wav.Samples();
+    const size_t window =
+        static_cast<size_t>(wav.sampleRate) * static_cast<size_t>(std::max(wav.channels, 1));
+    int peak = 0;
+    for (size_t i = samples.size() > window ? samples.size() - window : 0; i < samples.size(); ++i)
+        peak = std::max(peak, std::abs(int(samples[i])));
+    return peak;
+}
+
+constexpr int kAudible = 1000;
 
 std::string DebugLog() {
     return Slurp(Trial().work + kDebugLogFile);
@@ -263,42 +351,137 @@ TEST_F(JukeboxTrial, FirstSearchFindsTheMusicFolder) {
                                });
                            }))
         << "expected: " << Describe(good);
+    run.searched = true;
+    // The artists view shows the first artist's first album with its songs.
+    const auto album = FirstAlbumBar();
+    ASSERT_TRUE(album) << "the artists view shows no album";
 }
 
 TEST_F(JukeboxTrial, DoubleClickedSongPlaysIntoTheSoundOutput) {
-    GTEST_SKIP() << "waits for the browser's double click and the play panel (main window handlers)";
-}
-
-TEST_F(JukeboxTrial, NextPauseResumeAndSeekSteerThePlay) {
-    GTEST_SKIP() << "waits for the transport actions and the seek slider's handler";
-}
-
-TEST_F(JukeboxTrial, VolumeAtZeroPlaysSilence) {
-    GTEST_SKIP() << "waits for the volume bar's handler";
+    if (!kHasLibraryActions)
+        GTEST_SKIP() << kNoLibraryActions;
+    TrialRun& run = Trial();
+    if (!run.searched)
+        GTEST_SKIP() << "needs the library that the first search fills";
+    const auto bar = FirstAlbumBar();
+    ASSERT_TRUE(bar) << "the artists view shows no album";
+    ASSERT_TRUE(
+        run.server->Click(run.window, {kFirstSongColumn.x, *bar + kAlbumBarHeight + kSongRowCentre}, 2));
+    ASSERT_TRUE(Eventually("the double-clicked song's sound reaches the output", kReactLimit, [] {
+        const WavFile wav = LatestSound();
+        return wav.sampleRate > 0 && wav.Frames() > size_t(wav.sampleRate) / 2 && wav.Peak() > kAudible;
+    }));
+    EXPECT_EQ(SoundFilePaths().size(), 1u) << "one double click opened the output more than once";
 }
 
 TEST_F(JukeboxTrial, AlbumMenuAddsTheAlbumToNowPlaying) {
-    GTEST_SKIP() << "waits for the album popup menu and Add to Now Playing";
+    if (!kHasLibraryActions)
+        GTEST_SKIP() << kNoLibraryActions;
+    TrialRun& run = Trial();
+    if (!run.searched)
+        GTEST_SKIP() << "needs the library that the first search fills";
+    const auto bar = FirstAlbumBar();
+    ASSERT_TRUE(bar) << "the artists view shows no album";
+    // The album's action button opens its menu; "&Add to Now Playing" takes the album.
+    ASSERT_TRUE(run.server->Click(run.window, {kAlbumActionButton.x, *bar + kAlbumBarHeight / 2}));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(run.server->Keys({"a"}));
+    // What Now Playing holds shows in the next steps: Next moves to the album's songs.
+}
+
+TEST_F(JukeboxTrial, NextPauseResumeAndSeekSteerThePlay) {
+    if (!kHasLibraryActions)
+        GTEST_SKIP() << kNoLibraryActions;
+    TrialRun& run = Trial();
+    if (!run.searched)
+        GTEST_SKIP() << "needs the library that the first search fills";
+    const size_t opened = SoundFilePaths().size();
+    ASSERT_TRUE(run.server->Click(run.window, kNextButton));
+    ASSERT_TRUE(Eventually("Next plays the next song of Now Playing", kReactLimit, [&] {
+        const WavFile wav = LatestSound();
+        return SoundFilePaths().size() > opened && wav.Peak() > kAudible;
+    }));
+    const std::string playing = SoundFilePaths().back();
+    const auto size = [&] { return std::filesystem::file_size(playing); };
+
+    ASSERT_TRUE(run.server->Click(run.window, kPauseButton));
+    std::this_thread::sleep_for(500ms);
+    const auto paused = size();
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT(size() - paused, 16u * 1024) << "the output went on growing while paused";
+
+    ASSERT_TRUE(run.server->Click(run.window, kPauseButton));
+    ASSERT_TRUE(Eventually("a second Pause resumes the song", kReactLimit,
+                           [&] { return size() > paused + 64 * 1024; }));
+
+    // A seek to three quarters ends the song well before its length.
+    ASSERT_TRUE(run.server->Click(run.window, kSeekSliderThreeQuarters));
+    ASSERT_TRUE(Eventually("the sought song ends and the next one starts", kReactLimit,
+                           [&] { return SoundFilePaths().back() != playing; }));
+    const WavFile sought = WavFile::Parse(Slurp(playing));
+    const size_t wholeSong = size_t(6.2 * sought.sampleRate);
+    EXPECT_LT(sought.Frames(), wholeSong * 3 / 4) << "the seek did not skip the middle of the song";
+}
+
+TEST_F(JukeboxTrial, VolumeAtZeroPlaysSilence) {
+    if (!kHasLibraryActions)
+        GTEST_SKIP() << kNoLibraryActions;
+    TrialRun& run = Trial();
+    if (!run.searched)
+        GTEST_SKIP() << "needs the library that the first search fills";
+    ASSERT_TRUE(Eventually("a song is playing", kReactLimit,
+                           [] { return PeakOfLastSecond(LatestSound()) > kAudible; }));
+    ASSERT_TRUE(run.server->Drag(run.window, kVolumeThumb, kVolumeZero));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_LT(PeakOfLastSecond(LatestSound()), 50) << "the last second played at volume zero is not silent";
+    ASSERT_TRUE(run.server->Drag(run.window, kVolumeZero, kVolumeThumb));
 }
 
 TEST_F(JukeboxTrial, ShuffleAndRepeatFromThePlaylistMenu) {
-    GTEST_SKIP() << "waits for the play-mode actions";
+    TrialRun& run = Trial();
+    const auto geometry = run.server->Geometry(run.window);
+    ASSERT_TRUE(geometry);
+    const QImage before = run.server->Screenshot();
+    ASSERT_TRUE(run.server->Focus(run.window));
+    // Alt+P is the Play shortcut, so the Playlist menu opens by a click on its
+    // title. "&Repeated" is its only R; "&Shuffled" shares its S with "&Stop"
+    // and "&Save as New Playlist", so the second S reaches it. The two modes
+    // are one check group: shuffle replaces repeat.
+    ASSERT_TRUE(run.server->Click(run.window, kPlaylistMenuTitle));
+    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(run.server->Keys({"r"}));
+    ASSERT_TRUE(Eventually("the repeat button shows pressed", kReactLimit, [&] {
+        return RegionChanged(before, run.server->Screenshot(), *geometry, kRepeatButton);
+    }));
+    ASSERT_TRUE(run.server->Click(run.window, kPlaylistMenuTitle));
+    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(run.server->Keys({"s", "s"}));
+    std::this_thread::sleep_for(300ms);
+    KeepScreenshot(*run.server, run.artifacts, "shuffle-in-the-playlist-menu");
+    ASSERT_TRUE(run.server->Keys({"Return"}));
+    ASSERT_TRUE(Eventually("the shuffle button shows pressed and the repeat button up", kReactLimit, [&] {
+        const QImage now = run.server->Screenshot();
+        return RegionChanged(before, now, *geometry, kShuffleButton) &&
+               !RegionChanged(before, now, *geometry, kRepeatButton);
+    }));
+    run.shuffled = true;
+    run.shuffleShown = run.server->Screenshot();
 }
 
 TEST_F(JukeboxTrial, RenameAFileFromTheFoldersViewFileMenu) {
-    GTEST_SKIP() << "waits for the folders view's file menu and Rename";
+    GTEST_SKIP() << kNoLibraryActions;
 }
 
 TEST_F(JukeboxTrial, RenameAFolderTitleInTheTree) {
-    GTEST_SKIP() << "waits for folder renames in the tree";
+    GTEST_SKIP() << kNoLibraryActions;
 }
 
 TEST_F(JukeboxTrial, NewPlaylistTakesSongs) {
-    GTEST_SKIP() << "waits for Save as New Playlist";
+    GTEST_SKIP() << kNoLibraryActions;
 }
 
 TEST_F(JukeboxTrial, DamagedFileIsPassedOverWithoutAHang) {
-    GTEST_SKIP() << "waits for playing a file from the folders view";
+    GTEST_SKIP() << kNoLibraryActions;
 }
 
 TEST_F(JukeboxTrial, OptionsOkWritesTheSettings) {
@@ -319,7 +502,13 @@ TEST_F(JukeboxTrial, ExitFromTheFileMenuSavesTheLibrary) {
                     << "the saved library lacks \"" << name << "\"";
             }
     }
+    if (run.shuffled) {
+        const std::string options = Slurp(run.work + kOptionsFile);
+        EXPECT_NE(options.find("Repeated=0"), std::string::npos) << options;
+        EXPECT_NE(options.find("Shuffled=1"), std::string::npos) << options;
+    }
     run.firstLibrary = library;
+    run.firstOptions = Slurp(run.work + kOptionsFile);
     run.firstNowPlaying = Slurp(run.work + "Playlists/CurrentPlaying.dat");
 }
 
@@ -328,6 +517,15 @@ TEST_F(JukeboxTrial, SecondStartComesBackAsItWasLeft) {
     StartProgram();
     TakeMainWindow();
     DismissTips();
+    if (run.shuffled) {
+        const auto geometry = run.server->Geometry(run.window);
+        ASSERT_TRUE(geometry);
+        EXPECT_TRUE(Eventually("the shuffle button comes back pressed", kReactLimit, [&] {
+            const QImage now = run.server->Screenshot();
+            return !RegionChanged(run.shuffleShown, now, *geometry, kRepeatButton) &&
+                   !RegionChanged(run.shuffleShown, now, *geometry, kShuffleButton);
+        }));
+    }
     // Nothing is searched again: no file is read a second time.
     std::this_thread::sleep_for(2s);
     const std::string log = Slurp(run.artifacts + "program-2.log");
@@ -335,6 +533,11 @@ TEST_F(JukeboxTrial, SecondStartComesBackAsItWasLeft) {
     ExitFromTheFileMenu();
     EXPECT_EQ(LibraryText(), run.firstLibrary) << "the library changed on a start that did nothing";
     EXPECT_EQ(Slurp(run.work + "Playlists/CurrentPlaying.dat"), run.firstNowPlaying);
+    if (run.shuffled) {
+        const std::string options = Slurp(run.work + kOptionsFile);
+        EXPECT_NE(options.find("Repeated=0"), std::string::npos) << options;
+        EXPECT_NE(options.find("Shuffled=1"), std::string::npos) << options;
+    }
 }
 
 } // namespace
