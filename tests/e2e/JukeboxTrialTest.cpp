@@ -34,6 +34,11 @@ constexpr bool kHasViewLoading = true;
 #else
 constexpr bool kHasViewLoading = false;
 #endif
+#if __has_include("ui/fmCvnOptions.h")
+constexpr bool kHasOptionsDialog = true;
+#else
+constexpr bool kHasOptionsDialog = false;
+#endif
 // The library actions behind the views' menus and double clicks (play a song
 // or a file, add an album to Now Playing, rename, playlists) do nothing yet:
 // switch this on when they land.
@@ -44,6 +49,7 @@ constexpr const char* kNoLibraryActions =
 constexpr const char* kJukebox = CORVANE_JUKEBOX_EXE;
 constexpr const char* kMainTitle = "Corvane Jukebox";
 constexpr const char* kTipsTitle = "Tip of the Day";
+constexpr const char* kOptionsTitle = "Options";
 constexpr const char* kDebugLogFile = "CorvaneJukebox.log";
 constexpr const char* kOptionsFile = "CorvaneJukebox.ini";
 
@@ -128,6 +134,7 @@ constexpr WindowPoint kSeekSliderThreeQuarters{300, 560};
 constexpr WindowPoint kVolumeThumb{451, 519};
 constexpr WindowPoint kVolumeZero{325, 519};
 constexpr WindowPoint kPlaylistMenuTitle{160, 8};
+constexpr WindowPoint kToolsMenuTitle{211, 8};
 constexpr WindowPoint kRepeatButton{21, 560};
 constexpr WindowPoint kShuffleButton{54, 560};
 
@@ -485,7 +492,30 @@ TEST_F(JukeboxTrial, DamagedFileIsPassedOverWithoutAHang) {
 }
 
 TEST_F(JukeboxTrial, OptionsOkWritesTheSettings) {
-    GTEST_SKIP() << "waits for the Options dialog";
+    if (!kHasOptionsDialog)
+        GTEST_SKIP() << "waits for the Options dialog";
+    TrialRun& run = Trial();
+    const std::string options = run.work + kOptionsFile;
+    std::error_code error;
+    std::filesystem::remove(options, error);
+    ASSERT_TRUE(run.server->Focus(run.window));
+    ASSERT_TRUE(run.server->Click(run.window, kToolsMenuTitle));
+    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(run.server->Keys({"o"}));
+    const auto dialog = run.server->WaitForWindow(kOptionsTitle, kReactLimit);
+    ASSERT_TRUE(dialog) << "Tools > Options opened no dialog titled \"" << kOptionsTitle << "\"";
+    ASSERT_TRUE(run.server->Focus(*dialog));
+    KeepScreenshot(*run.server, run.artifacts, "options-dialog");
+    ASSERT_TRUE(run.server->Keys({"Return"}));
+    ASSERT_TRUE(Eventually("OK closes the Options dialog", kReactLimit,
+                           [&] { return !run.server->FindWindow(kOptionsTitle); }));
+    // OK writes the live settings at once, the play mode among them.
+    ASSERT_TRUE(Eventually("OK writes the options file", kReactLimit,
+                           [&] { return std::filesystem::exists(options); }));
+    if (run.shuffled) {
+        EXPECT_NE(Slurp(options).find("Shuffled=1"), std::string::npos) << Slurp(options);
+    }
+    ASSERT_TRUE(run.server->Focus(run.window));
 }
 
 TEST_F(JukeboxTrial, ExitFromTheFileMenuSavesTheLibrary) {
