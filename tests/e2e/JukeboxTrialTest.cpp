@@ -129,7 +129,6 @@ constexpr WindowPoint kFirstSongColumn{500, 0};
 constexpr WindowPoint kAlbumActionButton{728, 0};
 constexpr WindowPoint kPauseButton{71, 518};
 constexpr WindowPoint kNextButton{203, 518};
-constexpr WindowPoint kSeekSliderStart{90, 560};
 constexpr WindowPoint kSeekSliderThreeQuarters{300, 560};
 constexpr WindowPoint kVolumeThumb{451, 519};
 constexpr WindowPoint kVolumeZero{325, 519};
@@ -256,6 +255,24 @@ protected:
             run.failedStep = info->name();
     }
 
+    // Playing needs the library's actions and a library to play from; a step
+    // that lacks either is skipped, naming what it waits for.
+    static void SkipUnlessSongsCanPlay() {
+        if (!kHasLibraryActions)
+            GTEST_SKIP() << kNoLibraryActions;
+        if (!Trial().searched)
+            GTEST_SKIP() << "needs the library that the first search fills";
+    }
+
+    // Clicks in the first album of the artists view: at.x in the window, at.y
+    // below the top of the album's caption bar.
+    static void ClickInFirstAlbum(WindowPoint at, int count = 1) {
+        TrialRun& run = Trial();
+        const auto bar = FirstAlbumBar();
+        ASSERT_TRUE(bar) << "the artists view shows no album";
+        ASSERT_TRUE(run.server->Click(run.window, {at.x, *bar + at.y}, count));
+    }
+
     static void StartProgram() {
         TrialRun& run = Trial();
         ++run.starts;
@@ -365,15 +382,11 @@ TEST_F(JukeboxTrial, FirstSearchFindsTheMusicFolder) {
 }
 
 TEST_F(JukeboxTrial, DoubleClickedSongPlaysIntoTheSoundOutput) {
-    if (!kHasLibraryActions)
-        GTEST_SKIP() << kNoLibraryActions;
-    TrialRun& run = Trial();
-    if (!run.searched)
-        GTEST_SKIP() << "needs the library that the first search fills";
-    const auto bar = FirstAlbumBar();
-    ASSERT_TRUE(bar) << "the artists view shows no album";
-    ASSERT_TRUE(
-        run.server->Click(run.window, {kFirstSongColumn.x, *bar + kAlbumBarHeight + kSongRowCentre}, 2));
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    ClickInFirstAlbum({kFirstSongColumn.x, kAlbumBarHeight + kSongRowCentre}, 2);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(Eventually("the double-clicked song's sound reaches the output", kReactLimit, [] {
         const WavFile wav = LatestSound();
         return wav.sampleRate > 0 && wav.Frames() > size_t(wav.sampleRate) / 2 && wav.Peak() > kAudible;
@@ -382,26 +395,23 @@ TEST_F(JukeboxTrial, DoubleClickedSongPlaysIntoTheSoundOutput) {
 }
 
 TEST_F(JukeboxTrial, AlbumMenuAddsTheAlbumToNowPlaying) {
-    if (!kHasLibraryActions)
-        GTEST_SKIP() << kNoLibraryActions;
-    TrialRun& run = Trial();
-    if (!run.searched)
-        GTEST_SKIP() << "needs the library that the first search fills";
-    const auto bar = FirstAlbumBar();
-    ASSERT_TRUE(bar) << "the artists view shows no album";
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
     // The album's action button opens its menu; "&Add to Now Playing" takes the album.
-    ASSERT_TRUE(run.server->Click(run.window, {kAlbumActionButton.x, *bar + kAlbumBarHeight / 2}));
+    ClickInFirstAlbum({kAlbumActionButton.x, kAlbumBarHeight / 2});
+    ASSERT_FALSE(HasFatalFailure());
+    TrialRun& run = Trial();
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(run.server->Keys({"a"}));
     // What Now Playing holds shows in the next steps: Next moves to the album's songs.
 }
 
 TEST_F(JukeboxTrial, NextPauseResumeAndSeekSteerThePlay) {
-    if (!kHasLibraryActions)
-        GTEST_SKIP() << kNoLibraryActions;
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
     TrialRun& run = Trial();
-    if (!run.searched)
-        GTEST_SKIP() << "needs the library that the first search fills";
     const size_t opened = SoundFilePaths().size();
     ASSERT_TRUE(run.server->Click(run.window, kNextButton));
     ASSERT_TRUE(Eventually("Next plays the next song of Now Playing", kReactLimit, [&] {
@@ -431,11 +441,10 @@ TEST_F(JukeboxTrial, NextPauseResumeAndSeekSteerThePlay) {
 }
 
 TEST_F(JukeboxTrial, VolumeAtZeroPlaysSilence) {
-    if (!kHasLibraryActions)
-        GTEST_SKIP() << kNoLibraryActions;
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
     TrialRun& run = Trial();
-    if (!run.searched)
-        GTEST_SKIP() << "needs the library that the first search fills";
     ASSERT_TRUE(Eventually("a song is playing", kReactLimit,
                            [] { return PeakOfLastSecond(LatestSound()) > kAudible; }));
     ASSERT_TRUE(run.server->Drag(run.window, kVolumeThumb, kVolumeZero));
