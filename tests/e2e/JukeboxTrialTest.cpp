@@ -310,6 +310,7 @@ protected:
         const auto tips = run.server->WaitForWindow(kTipsTitle, kReactLimit);
         ASSERT_TRUE(tips) << "the Tip of the Day was not offered";
         ASSERT_TRUE(run.server->Focus(*tips));
+        KeepScreenshot(*run.server, run.artifacts, "tip-of-the-day-" + std::to_string(run.starts));
         ASSERT_TRUE(run.server->Keys({"Escape"}));
         ASSERT_TRUE(Eventually("the Tip of the Day closes on Escape", kReactLimit,
                                [&] { return !run.server->FindWindow(kTipsTitle); }));
