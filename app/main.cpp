@@ -8,6 +8,7 @@
 #include "ui/fmCorvaneJukebox.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QSessionManager>
 
 #include <memory>
@@ -32,6 +33,8 @@ std::unique_ptr<TfmCorvaneJukebox> CreateMainWindow(const std::string& workPath)
     setup.Arguments = ProgramArguments();
     auto window = std::make_unique<TfmCorvaneJukebox>(std::move(setup));
     window->FormCreate();
+    // Fills the screen also where no window manager maximises it.
+    window->setGeometry(window->screen()->availableGeometry());
     window->showMaximized();
     QCoreApplication::processEvents();
     return window;

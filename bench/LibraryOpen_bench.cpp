@@ -9,6 +9,7 @@
 // The measuring child runs from main, after every static object of the
 // program is built: the library's store names are such objects.
 
+#include "BenchLibrary.h"
 #include "core/TextEngine.h"
 #include "library/CvnLocalManager.h"
 #include "platform/ProgramPaths.h"
@@ -29,55 +30,11 @@
 
 namespace {
 
-constexpr int FilesPerFolder = 10;
-constexpr int AlbumsPerArtist = 2;
-constexpr int SongsPerAlbum = 10;
-constexpr int SongsPerArtist = AlbumsPerArtist * SongsPerAlbum;
-
-std::string Numbered(const char* prefix, int n) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%s %05d", prefix, n);
-    return text;
-}
-
 std::string BenchWorkPath(int songs) {
     return platform::WorkPath() + "LibraryOpenBench/" + std::to_string(songs) + "/";
 }
 std::string SqlitePath(int songs) {
     return BenchWorkPath(songs) + "library.sqlite";
-}
-
-// Files and songs are added in key order, as a scan of sorted folders does.
-void BuildLibrary(const std::string& workPath, int songs) {
-    TCvnLocalManager library;
-    library.SetWorkPath(workPath);
-    library.OpenLibrary();
-    std::vector<int32_t> fileIds;
-    fileIds.reserve(static_cast<size_t>(songs));
-    for (int folder = 0; folder < songs / FilesPerFolder; ++folder) {
-        const std::string path = "/music/" + Numbered("Folder", folder) + "/";
-        for (int file = 0; file < FilesPerFolder; ++file)
-            fileIds.push_back(library.AddFileByPath(path + Numbered("Track", file) + ".mp3", 180000));
-    }
-    size_t nextFile = 0;
-    for (int artist = 0; artist < songs / SongsPerArtist; ++artist) {
-        TCvnSongData data;
-        data.SetArtistName(Numbered("Artist", artist));
-        data.SetArtistId(library.AddArtist(data));
-        for (int album = 0; album < AlbumsPerArtist; ++album) {
-            data.SetAlbumName(Numbered("Album", album));
-            data.SetReleaseDate("2001");
-            data.SetGenres("Rock");
-            data.SetAlbumId(library.AddAlbum(data));
-            for (int song = 0; song < SongsPerAlbum; ++song) {
-                data.SetSongName(Numbered("Song", song));
-                data.SetSongType(TCvnSongType::mafMP3);
-                data.SetSongLength(180000);
-                library.AddSong(fileIds[nextFile++], data);
-            }
-        }
-    }
-    library.CloseLibrary();
 }
 
 // Every row of every store file, in one key/value table per store.
@@ -117,7 +74,7 @@ void EnsureLibraryBuilt(int songs) {
         return;
     std::filesystem::remove_all(work);
     std::filesystem::create_directories(work);
-    BuildLibrary(work, songs);
+    BuildBenchLibrary(work, songs);
     BuildSqliteCopy(work, songs);
 }
 

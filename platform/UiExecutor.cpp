@@ -25,6 +25,8 @@ void UiExecutor::Post(Closure fn) {
 }
 
 size_t UiExecutor::RunPending() {
+    if (FHeld)
+        return 0;
     std::deque<Closure> batch;
     {
         std::lock_guard lock(FLock);
@@ -33,6 +35,12 @@ size_t UiExecutor::RunPending() {
     for (auto& fn : batch)
         fn();
     return batch.size();
+}
+
+void UiExecutor::SetHeld(bool held) {
+    FHeld = held;
+    if (!held && PendingCount() > 0)
+        Wake();
 }
 
 size_t UiExecutor::PendingCount() const {
@@ -65,8 +73,12 @@ void ManualExecutor::StopTimer(TimerId id) {
 
 size_t ManualExecutor::Drain(size_t limit) {
     size_t ran = 0;
-    while (ran < limit && PendingCount() > 0)
-        ran += RunPending();
+    while (ran < limit && PendingCount() > 0) {
+        const size_t batch = RunPending();
+        if (batch == 0)
+            break; // held
+        ran += batch;
+    }
     return ran;
 }
 

@@ -27,7 +27,7 @@ public:
     void Post(Closure fn);
 
     // User-interface thread only: runs the closures queued before the call
-    // (not the ones they queue in turn) and returns how many ran.
+    // (not the ones they queue in turn) and returns how many ran; none while held.
     size_t RunPending();
     size_t PendingCount() const;
 
@@ -38,6 +38,12 @@ public:
 
     // User-interface thread only. A repeating timer fires every interval until
     // stopped; a single-shot one fires once. Stopping an unknown id is harmless.
+    // User-interface thread only. While held, posted closures wait in the
+    // queue, also through RunUntil; releasing runs them in order soon after.
+    // The main window holds the queue while its start-up wires the views.
+    void SetHeld(bool held);
+    bool Held() const { return FHeld; }
+
     virtual TimerId StartTimer(int intervalMs, bool repeating, Closure fn) = 0;
     virtual void StopTimer(TimerId id) = 0;
     TimerId SingleShot(int delayMs, Closure fn) { return StartTimer(delayMs, false, std::move(fn)); }
@@ -49,6 +55,7 @@ protected:
 private:
     mutable std::mutex FLock;
     std::deque<Closure> FQueue;
+    bool FHeld = false;
 };
 
 // The executor of this process. Set once by main() (or by the test main for

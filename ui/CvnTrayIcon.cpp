@@ -2,7 +2,6 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QSystemTrayIcon>
 
 bool StatusNotifierHostPresent() {
     const QDBusConnection bus = QDBusConnection::sessionBus();
@@ -11,12 +10,15 @@ bool StatusNotifierHostPresent() {
     return bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
 }
 
+bool TrayClickActivates(QSystemTrayIcon::ActivationReason reason, bool statusNotifierTray) {
+    return reason == QSystemTrayIcon::DoubleClick ||
+           (statusNotifierTray && reason == QSystemTrayIcon::Trigger);
+}
+
 TCvnQtTrayIcon::TCvnQtTrayIcon() : FIcon(std::make_unique<QSystemTrayIcon>()) {
     QObject::connect(FIcon.get(), &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                         const bool activates = reason == QSystemTrayIcon::DoubleClick ||
-                                                (FClickActivates && reason == QSystemTrayIcon::Trigger);
-                         if (activates && OnActivate)
+                         if (TrayClickActivates(reason, FClickActivates) && OnActivate)
                              OnActivate();
                      });
 }

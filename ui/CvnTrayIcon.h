@@ -2,12 +2,12 @@
 
 #include <QIcon>
 #include <QString>
+#include <QSystemTrayIcon>
 
 #include <functional>
 #include <memory>
 
 class QMenu;
-class QSystemTrayIcon;
 
 // The main window's icon in the desktop's tray, behind a small interface so
 // that tests can stand in for a desktop that has (or lacks) a tray.
@@ -44,6 +44,10 @@ private:
     std::unique_ptr<QSystemTrayIcon> FIcon;
     bool FClickActivates = false;
 };
+
+// Whether a click on the tray icon asks for the window: a double click, or on
+// a StatusNotifierItem tray (which reports no double click) a left click.
+bool TrayClickActivates(QSystemTrayIcon::ActivationReason reason, bool statusNotifierTray);
 
 // Whether a StatusNotifierItem host is registered on the session bus (then
 // Qt's tray icon speaks that protocol).

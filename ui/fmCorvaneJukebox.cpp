@@ -36,6 +36,16 @@ namespace {
 constexpr int StartupTimerMs = 1000;
 constexpr const char* DebugLogFile = "CorvaneJukebox.log";
 
+// Workers' results wait in the executor's queue until the start-up has wired
+// every view they could reach.
+class QueueHold {
+public:
+    QueueHold() { platform::Ui().SetHeld(true); }
+    ~QueueHold() { platform::Ui().SetHeld(false); }
+    QueueHold(const QueueHold&) = delete;
+    QueueHold& operator=(const QueueHold&) = delete;
+};
+
 void ClearLabel(QLabel* label) {
     label->clear();
     label->setToolTip(QString());
@@ -101,6 +111,7 @@ void TfmCorvaneJukebox::FormCreate() {
 }
 
 void TfmCorvaneJukebox::InitialiseAfterSplash() {
+    const QueueHold hold;
     FSongsManager = std::make_unique<TCvnSongsManager>();
     FSongsManager->SetTreeLib(FLibTree.get());
     FSongsManager->SetWorkPath(FWorkPath);

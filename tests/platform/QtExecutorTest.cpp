@@ -22,11 +22,16 @@ bool RunEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds
     return done();
 }
 
-TEST(QtExecutor, WorkerPostsAndTimersRunInTheEventLoop) {
-    int argc = 1;
-    char name[] = "qt-executor-test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
+// Each test runs its own core application around the executor.
+class QtExecutorLoop : public testing::Test {
+protected:
+    int FArgc = 1;
+    char FName[17] = "qt-executor-test";
+    char* FArgv[2] = {FName, nullptr};
+    QCoreApplication FApp{FArgc, FArgv};
+};
+
+TEST_F(QtExecutorLoop, WorkerPostsAndTimersRunInTheEventLoop) {
     platform::QtExecutor ui;
 
     int posted = 0;
@@ -50,6 +55,19 @@ TEST(QtExecutor, WorkerPostsAndTimersRunInTheEventLoop) {
     RunEventsUntil([] { return false; }, 50ms); // time for a wrong extra firing
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(once, 1);
+}
+
+TEST_F(QtExecutorLoop, ReleasingTheHoldRunsWhatWaitedWithoutAnotherPost) {
+    platform::QtExecutor ui;
+
+    int posted = 0;
+    ui.SetHeld(true);
+    ui.Post([&posted] { ++posted; });
+    RunEventsUntil([] { return false; }, 50ms);
+    EXPECT_EQ(posted, 0) << "held";
+
+    ui.SetHeld(false);
+    EXPECT_TRUE(RunEventsUntil([&] { return posted == 1; }));
 }
 
 } // namespace

@@ -29,6 +29,23 @@ TEST(UiExecutor, DrainStopsAtLimitForSelfRepostingWork) {
     EXPECT_EQ(ui.Drain(50), 50u);
 }
 
+TEST(UiExecutor, AHeldQueueRunsNothingUntilReleasedThenKeepsItsOrder) {
+    ManualExecutor ui;
+    std::vector<int> seen;
+    ui.Post([&] { seen.push_back(1); });
+    ui.SetHeld(true);
+    ui.Post([&] { seen.push_back(2); });
+
+    EXPECT_EQ(ui.RunPending(), 0u);
+    EXPECT_FALSE(ui.RunUntil([] { return false; }, std::chrono::milliseconds(5)));
+    EXPECT_EQ(ui.Drain(), 0u);
+    EXPECT_TRUE(seen.empty());
+
+    ui.SetHeld(false);
+    EXPECT_EQ(ui.Drain(), 2u);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+}
+
 TEST(UiExecutor, VirtualClockFiresTimersInTimeOrder) {
     ManualExecutor ui;
     std::vector<std::string> fired;

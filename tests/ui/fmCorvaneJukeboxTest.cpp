@@ -89,6 +89,8 @@ protected:
         setup.Arguments = options.Arguments;
         setup.ShowSplash = options.ShowSplash;
         setup.CreateMediaCenter = [this] {
+            if (OnStartup)
+                OnStartup();
             auto core = std::make_unique<FakePlayCore>();
             Core = core.get();
             return std::make_unique<TCvnMediaCenter>(std::move(core));
@@ -127,6 +129,8 @@ protected:
     FakeTray* Tray = nullptr;
     FakePlayCore* Core = nullptr;
     int ClosedCount = 0;
+    // Runs inside the start-up, as the media center is made.
+    std::function<void()> OnStartup;
 };
 
 // --- Start-up ------------------------------------------------------------------
@@ -155,13 +159,26 @@ TEST_F(MainWindowTest, EmptyWorkPathAndNoImagesGiveTheEightTreeRootsInOrder) {
             << "a dialog is open: " << top->objectName().toStdString();
 }
 
-TEST_F(MainWindowTest, StartUpRunsInsideTheSplashAndTheTipsWaitASecond) {
+TEST_F(MainWindowTest, StartUpRunsInsideTheSplashAndWorkerPostsWaitForIt) {
+    bool ranEarly = false;
+    bool ranAfter = false;
+    platform::Ui().Post([&] { ranAfter = Window && Window->StartupDone(); });
+    OnStartup = [&] {
+        // A wait inside the start-up that runs the queue leaves the post queued.
+        platform::Ui().RunUntil([] { return false; }, std::chrono::milliseconds(5));
+        ranEarly = ranAfter || corvane_test::TestUi().PendingCount() == 0;
+    };
     TfmCorvaneJukebox& window = Start([](JukeboxOptions& o) { o.ShowSplash = true; });
 
     EXPECT_TRUE(window.StartupDone());
+    EXPECT_FALSE(ranEarly);
+    corvane_test::TestUi().RunPending();
+    EXPECT_TRUE(ranAfter);
     for (QWidget* top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible()) << top->metaObject()->className() << " still shown";
     EXPECT_EQ(corvane_test::TestUi().ActiveTimerCount(), 1u) << "the start-up timer that offers the tips";
+    corvane_test::TestUi().AdvanceBy(999);
+    EXPECT_EQ(corvane_test::TestUi().ActiveTimerCount(), 1u) << "not before a second has passed";
 }
 
 struct DebugCase {
