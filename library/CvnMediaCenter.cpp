@@ -5,6 +5,7 @@
 #include "core/CvnNotifyMan.h"
 #include "core/CvnUtils.h"
 #include "library/CvnLocalManager.h"
+#include "library/CvnPlayCoreControl.h"
 #include "platform/ProgramPaths.h"
 
 #include <QTime>
@@ -25,36 +26,12 @@ bool IsPlayableType(const std::string& path) {
     return format.SongType() != TCvnSongType::mafNone;
 }
 
-// The program's play core behind the media center's interface.
-class ProgramPlayCore : public PlayCoreControl {
-public:
-    ProgramPlayCore() { FCore.SetWorkPath(platform::ProgramFolder()); }
-
-    TCvnPlayCore* Core() override { return &FCore; }
-    std::string FileName() const override { return FCore.FileName(); }
-    void SetFileName(const std::string& path) override { FCore.SetFileName(path); }
-    void Open() override { FCore.Open(); }
-    void Close() override { FCore.Close(); }
-    void Play() override { FCore.Play(); }
-    void Stop() override { FCore.Stop(); }
-    void Pause() override { FCore.Pause(); }
-    void Resume() override { FCore.Resume(); }
-    bool Shuffled() const override { return FCore.Shuffled(); }
-    bool Repeated() const override { return FCore.Repeated(); }
-    void SetShuffled(bool value) override { FCore.SetShuffled(value); }
-    void SetRepeated(bool value) override { FCore.SetRepeated(value); }
-    bool PlayFailed() const override { return FCore.PlayFailed(); }
-    void SetOnPlayComplete(CompleteEvent handler) override {
-        FCore.SetOnPlayComplete([handler = std::move(handler)](TCvnPlayKernelObject*) { handler(); });
-    }
-
-private:
-    TCvnPlayCore FCore;
-};
-
 } // namespace
 
-TCvnMediaCenter::TCvnMediaCenter() : TCvnMediaCenter(std::make_unique<ProgramPlayCore>()) {}
+// The program's engines load their decoder libraries from the program folder.
+TCvnMediaCenter::TCvnMediaCenter() : TCvnMediaCenter(std::make_unique<TCvnPlayCoreControl>()) {
+    PlayCore()->SetWorkPath(platform::ProgramFolder());
+}
 
 TCvnMediaCenter::TCvnMediaCenter(std::unique_ptr<PlayCoreControl> playCore)
     : FLib(std::make_unique<TCvnMediaLibrarys>()), FPlayCore(std::move(playCore)),

@@ -57,7 +57,8 @@ TfmCorvaneJukebox::TfmCorvaneJukebox(TfmCorvaneJukeboxSetup setup, QWidget* pare
     : QMainWindow(parent), FProgramFolder(std::move(setup.ProgramFolder)),
       FWorkPath(std::move(setup.WorkPath)), FImagePath(FProgramFolder + "Images/"),
       FArguments(std::move(setup.Arguments)), FMediaCenterFactory(std::move(setup.CreateMediaCenter)),
-      FShowSplash(setup.ShowSplash), FTrayIcon(std::move(setup.TrayIcon)), FPrompts(std::move(setup.Prompts)) {
+      FShowSplash(setup.ShowSplash), FTrayIcon(std::move(setup.TrayIcon)),
+      FPrompts(std::move(setup.Prompts)) {
     if (!FTrayIcon)
         FTrayIcon = std::make_unique<TCvnQtTrayIcon>();
     if (!FPrompts)
@@ -197,9 +198,10 @@ void TfmCorvaneJukebox::SetupMediaControls() {
 
 void TfmCorvaneJukebox::HookPlaybackEvents() {
     FPlayPanel = std::make_unique<TCvnPlayPanel>(
-        *FMediaCenter, TCvnPlayPanelControls{tkbarSeekSong, tkbarVolume, labelPlaySongInfo, labelPlaySongLength,
-                                             labelPlaySongPosition, MyUltraPlaylist, actPlayRepeated,
-                                             actPlayShuffled, btnPlayRepeated, btnPlayShuffled});
+        *FMediaCenter,
+        TCvnPlayPanelControls{tkbarSeekSong, tkbarVolume, labelPlaySongInfo, labelPlaySongLength,
+                              labelPlaySongPosition, MyUltraPlaylist, actPlayRepeated, actPlayShuffled,
+                              btnPlayRepeated, btnPlayShuffled});
     FPlayPanel->HookPlaybackEvents();
     for (QLabel* label : {labelPlaylistSongName, labelPlaylistSongLength})
         ClearLabel(label);

@@ -354,7 +354,6 @@ public:
     TTreeNode* TopHitsArtistsNode = nullptr;
     TTreeNode* PlaylistsNode = nullptr;
 
-
     // --- View, play panel and tray handlers; the Playlist, View, Files, Tools
     // and Help actions (fmCorvaneJukeboxHandlers.cpp, fmCorvaneJukeboxTransport.cpp)
     TCvnCatalogShowType ShowTypeOfNode(const TTreeNode* node) const;
@@ -384,7 +383,8 @@ public:
     void LibrarysChanged();
     void DeletePlayedSong(TCvnUltraPlaylistItem* item);
     void ScannerPathChanged(const std::string& folder);
-    void PickProgress();
+    // Any thread: waiting is the pick queue's length, taken by the worker.
+    void PickProgress(size_t waiting);
     // Actions.
     void PlaylistClear();
     void PlaylistDelete();
@@ -433,6 +433,7 @@ private:
     void ConnectTransportActions();
     void ConnectViewActions();
     void HookSongsManagerEvents();
+    void HookPickProgress();
     void BindBrowserEvents(TCvnCatalogShowType view);
     bool HandlerEventFilter(QObject* watched, QEvent* event);
     void PopupAtBrowserPoint(QMenu* menu);
@@ -440,6 +441,7 @@ private:
     // Re-lays out and repaints the browser (before a popup and after a selection).
     void RefreshBrowser();
     void RefreshNowPlaying();
+    TTreeNode* SelectedTreeNode() const;
     // Shut-down steps, each guarded so one failure does not skip the rest.
     void RunShutdownStep(const char* name, const std::function<void()>& step);
     void SaveSettingsFile();

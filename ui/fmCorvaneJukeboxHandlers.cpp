@@ -156,7 +156,7 @@ void TfmCorvaneJukebox::HookSongsManagerEvents() {
             PanelScanPrompt->setText(QString::fromStdString(text));
         }));
     };
-    FSongsManager->PickThread()->SetOnProgress([this] { PickProgress(); });
+    HookPickProgress();
 }
 
 TCvnCatalogShowType TfmCorvaneJukebox::ShowTypeOfNode(const TTreeNode* node) const {
@@ -519,13 +519,19 @@ void TfmCorvaneJukebox::DeletePlayedSong(TCvnUltraPlaylistItem* item) {
     actPLPlay->trigger();
 }
 
+// The worker may report while the window lets go of the songs manager, which
+// stops it first: the handler holds the manager itself, not the window's owner.
+void TfmCorvaneJukebox::HookPickProgress() {
+    TCvnSongsManager* manager = FSongsManager.get();
+    manager->PickThread()->SetOnProgress([this, manager] { PickProgress(manager->PickFiles().size()); });
+}
+
 void TfmCorvaneJukebox::ScannerPathChanged(const std::string& folder) {
     PanelScanPrompt->setText(QString::fromStdString(ScanPromptText(folder)));
 }
 
 // Runs on the tag-reading worker: the count is taken there, the pane set here.
-void TfmCorvaneJukebox::PickProgress() {
-    const size_t waiting = FSongsManager->PickFiles().size();
+void TfmCorvaneJukebox::PickProgress(size_t waiting) {
     platform::Ui().Post(FLife.Guard([this, text = PickPromptText(waiting)] {
         pnlAlbumLeftPrompt->setText(QString::fromStdString(text));
     }));

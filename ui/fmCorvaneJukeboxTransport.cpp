@@ -5,7 +5,6 @@
 #include "library/CvnMediaCenter.h"
 #include "platform/Opener.h"
 #include "ui/CvnBitmapButton.h"
-#include "ui/CvnPickSongsThread.h"
 #include "ui/CvnPlayPanel.h"
 #include "ui/CvnSongsManager.h"
 #include "ui/CvnUltraPlaylist.h"
@@ -134,13 +133,18 @@ void TfmCorvaneJukebox::ShowPlaylistSongProperties() {
 
 // --- View ---------------------------------------------------------------------------
 
+// The node selected last (the current one).
+TTreeNode* TfmCorvaneJukebox::SelectedTreeNode() const {
+    const int count = FLibTree->SelectedCount();
+    return count > 0 ? FLibTree->Selected(count - 1) : nullptr;
+}
+
 // Unless a node of root's view is selected already: root opens and its first
 // child is selected, or root itself when it has none.
 void TfmCorvaneJukebox::ShowTreeRoot(TTreeNode* root, bool expandFirstChild) {
     if (root == nullptr)
         return;
-    TTreeNode* selected =
-        FLibTree->SelectedCount() > 0 ? FLibTree->Selected(FLibTree->SelectedCount() - 1) : nullptr;
+    TTreeNode* selected = SelectedTreeNode();
     const bool inView = selected != nullptr &&
                         (FLibTree->Parent(selected) == root || (!expandFirstChild && selected == root));
     if (inView)
@@ -155,8 +159,7 @@ void TfmCorvaneJukebox::ShowTreeRoot(TTreeNode* root, bool expandFirstChild) {
 }
 
 void TfmCorvaneJukebox::ShowMyHabitsTree() {
-    TTreeNode* selected =
-        FLibTree->SelectedCount() > 0 ? FLibTree->Selected(FLibTree->SelectedCount() - 1) : nullptr;
+    TTreeNode* selected = SelectedTreeNode();
     if (selected != nullptr && (selected == MyHabitsNode || FLibTree->Parent(selected) == MyHabitsNode))
         return;
     FLibTree->Expand(MyHabitsNode);
@@ -186,12 +189,11 @@ void TfmCorvaneJukebox::RescanMyComputer() {
         return;
     FSongsManager->RestartPickThread();
     // The new worker reports its progress like the old one.
-    FSongsManager->PickThread()->SetOnProgress([this] { PickProgress(); });
+    HookPickProgress();
 }
 
 void TfmCorvaneJukebox::ShowItemProperties() {
-    TTreeNode* selected =
-        FLibTree->SelectedCount() > 0 ? FLibTree->Selected(FLibTree->SelectedCount() - 1) : nullptr;
+    TTreeNode* selected = SelectedTreeNode();
     switch (ShowTypeOfNode(selected)) {
     case ShowType::mstMyFolders:
         actShowFileProperties->trigger();

@@ -5,7 +5,7 @@
 #include "audio/CvnPlayCore.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
-#include "library/PlayCoreControl.h"
+#include "library/CvnPlayCoreControl.h"
 #include "support/TestEnvironment.h"
 #include "ui/CvnUltraPlaylist.h"
 #include "ui/epBMPSlider.h"
@@ -53,37 +53,12 @@ protected:
     void DoSetAudioPosition(int64_t value) override { SoughtTo = value; }
 };
 
-// The program's play core over those engines, as the media center drives it.
-class RangeEngineCore : public PlayCoreControl {
-public:
-    RangeEngineCore()
-        : FCore([](uint8_t kind, TCvnPlayCore* core) { return std::make_unique<RangeEngine>(core, kind); }) {}
-
-    TCvnPlayCore* Core() override { return &FCore; }
-    std::string FileName() const override { return FCore.FileName(); }
-    void SetFileName(const std::string& path) override { FCore.SetFileName(path); }
-    void Open() override { FCore.Open(); }
-    void Close() override { FCore.Close(); }
-    void Play() override { FCore.Play(); }
-    void Stop() override { FCore.Stop(); }
-    void Pause() override { FCore.Pause(); }
-    void Resume() override { FCore.Resume(); }
-    bool Shuffled() const override { return FCore.Shuffled(); }
-    bool Repeated() const override { return FCore.Repeated(); }
-    void SetShuffled(bool value) override { FCore.SetShuffled(value); }
-    void SetRepeated(bool value) override { FCore.SetRepeated(value); }
-    bool PlayFailed() const override { return FCore.PlayFailed(); }
-    void SetOnPlayComplete(CompleteEvent handler) override {
-        FCore.SetOnPlayComplete([handler = std::move(handler)](TCvnPlayKernelObject*) { handler(); });
-    }
-
-private:
-    TCvnPlayCore FCore;
-};
-
 class PlayPanelTest : public ui_test::WidgetTest {
 protected:
-    PlayPanelTest() : FWork(MakeTempFolder()), FCenter(std::make_unique<RangeEngineCore>()) {
+    PlayPanelTest()
+        : FWork(MakeTempFolder()),
+          FCenter(std::make_unique<TCvnPlayCoreControl>(
+              [](uint8_t kind, TCvnPlayCore* core) { return std::make_unique<RangeEngine>(core, kind); })) {
         FCenter.SetWorkPath(FWork);
         FCenter.OpenLib();
         FModes.setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);

@@ -1,0 +1,208 @@
+#include "ui/fmCorvaneJukebox.h"
+
+#include "ScriptedPrompts.h"
+#include "UiTestSupport.h"
+#include "WidgetApplication.h"
+#include "library/CvnLocalManager.h"
+#include "library/CvnMediaCenter.h"
+#include "library/CvnMediaLibrarys.h"
+#include "library/FakePlayCore.h"
+#include "library/UltraScanFrame.h"
+#include "support/TestEnvironment.h"
+#include "ui/CvnBitmapButton.h"
+#include "ui/CvnSkinPanel.h"
+#include "ui/CvnSongsManager.h"
+#include "ui/CvnUltraPlaylist.h"
+#include "ui/CvnUltraPlaylistItem.h"
+#include "ui/CvnUltraTreeShow.h"
+#include "ui/CvnUltraTreeShowDirectory.h"
+#include "ui/CvnUltraTreeShowFile.h"
+#include "ui/QtLibraryTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace corvane_test;
+
+namespace {
+
+// A desktop with a tray that shows nothing.
+class SilentTray : public TCvnTrayIcon {
+public:
+    bool IsAvailable() const override { return true; }
+    void Show(const QIcon&, const QString&, QMenu*) override {}
+    void Hide() override {}
+};
+
+// The main window over a fake play core and scripted prompts, started without the splash.
+class WindowHandlersTest : public ui_test::WidgetTest {
+protected:
+    WindowHandlersTest() {
+        TfmCorvaneJukeboxSetup setup;
+        setup.ProgramFolder = CORVANE_TEST_PROGRAM_DIR "/";
+        setup.WorkPath = FWork;
+        setup.ShowSplash = false;
+        setup.CreateMediaCenter = [this] {
+            auto core = std::make_unique<FakePlayCore>();
+            Core = core.get();
+            return std::make_unique<TCvnMediaCenter>(std::move(core));
+        };
+        setup.TrayIcon = std::make_unique<SilentTray>();
+        auto prompts = std::make_unique<ui_test::ScriptedPrompts>();
+        Prompts = prompts.get();
+        setup.Prompts = std::move(prompts);
+        Window = std::make_unique<TfmCorvaneJukebox>(std::move(setup));
+        Window->FormCreate();
+    }
+    ~WindowHandlersTest() override {
+        for (QMenu* menu : Window->findChildren<QMenu*>())
+            menu->hide();
+    }
+
+    TCvnLocalManager& Library() { return *Window->MediaCenter()->Lib()->LocalMan(); }
+    // A file on disk in the library and in Now Playing; its FileId.
+    int32_t QueueFile(const std::string& folder, const std::string& name) {
+        const std::string path = FWork + "music/" + folder + "/" + name;
+        WriteFile(path, "not really audio");
+        const int32_t fileId = Library().AddFileByPath(path);
+        Window->NowPlaying()->AddItem()->SetFileId(fileId);
+        return fileId;
+    }
+    void SelectNode(TTreeNode* node) { Window->LibTree()->Select(node); }
+
+    std::string FWork = MakeTempFolder();
+    FakePlayCore* Core = nullptr;
+    ui_test::ScriptedPrompts* Prompts = nullptr;
+    std::unique_ptr<TfmCorvaneJukebox> Window;
+};
+
+TEST_F(WindowHandlersTest, AltPPlaysAndAltAPausesWithTheMenuBarPresent) {
+    QueueFile("pop", "a.mp3");
+    Window->show();
+    Window->activateWindow();
+    Window->TreeLib->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Window->isActiveWindow());
+    const auto altKey = [this](int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier);
+        QApplication::sendEvent(Window->TreeLib, &press);
+    };
+    altKey(Qt::Key_P);
+    EXPECT_EQ(Window->MediaCenter()->PlayState(), TCvnPlayState::mpsPlaying);
+    altKey(Qt::Key_A);
+    EXPECT_EQ(Window->MediaCenter()->PlayState(), TCvnPlayState::mpsPause);
+    altKey(Qt::Key_A);
+    EXPECT_EQ(Window->MediaCenter()->PlayState(), TCvnPlayState::mpsPlaying);
+}
+
+TEST_F(WindowHandlersTest, PlayPanelToggleFollowsTheSettingWhoeverChangesIt) {
+    ASSERT_TRUE(Window->SongsManager()->PlayPanelVisibled());
+    // As the Options dialog does: the setting changes, not the action.
+    Window->SongsManager()->SetPlayPanelVisibled(false);
+    EXPECT_TRUE(Window->pnlPlayPanel->isHidden());
+    EXPECT_EQ(Window->actShowPlayPanel->text().toStdString(), "Show Play Panel");
+    Window->actShowPlayPanel->trigger();
+    EXPECT_FALSE(Window->pnlPlayPanel->isHidden());
+    EXPECT_EQ(Window->actShowPlayPanel->text().toStdString(), "Hide Play Panel");
+}
+
+TEST_F(WindowHandlersTest, NodeSelectorButtonsSwitchViewsAndOnlyTheViewsSubmenuIsEnabled) {
+    Window->btnGotoFolder->click();
+    EXPECT_EQ(Window->CurrShowType(), TCvnCatalogShowType::mstMyFolders);
+    EXPECT_TRUE(Window->mbFolders->isEnabled());
+    EXPECT_FALSE(Window->mbArtists->isEnabled());
+    EXPECT_TRUE(Window->actShowFoldersTree->isChecked());
+
+    Window->btnGotoMyHabits->click();
+    EXPECT_EQ(Window->CurrShowType(), TCvnCatalogShowType::mstMyFavoriteSongs);
+    EXPECT_TRUE(Window->mbMyHabits->isEnabled());
+    EXPECT_FALSE(Window->mbFolders->isEnabled());
+    EXPECT_TRUE(Window->btnGotoMyHabits->isChecked());
+    EXPECT_EQ(Window->MediaBrowser->SelDir(), Window->SongsManager()->MyFavoriteSongsUSDir());
+}
+
+TEST_F(WindowHandlersTest, FileRightClickSelectsTheFileUnderThePressNotTheCursor) {
+    QueueFile("pop", "a.mp3");
+    QueueFile("pop", "b.mp3");
+    Window->resize(1000, 700);
+    Window->show();
+    SelectNode(Window->MyFoldersNode);
+    ASSERT_EQ(Window->CurrShowType(), TCvnCatalogShowType::mstMyFolders);
+    TCvnUltraTreeShowDirectory* dir = Window->MediaBrowser->TopDir();
+    ASSERT_NE(dir, nullptr);
+    ASSERT_EQ(dir->Files().size(), 2U);
+    Window->MediaBrowser->Layout();
+    const TCvnUltraTreeShowFile* second = dir->Files()[1];
+    const QPoint point(second->Left() + 4 - Window->MediaBrowser->VisiblePosX(),
+                       second->Top() + 4 - Window->MediaBrowser->VisiblePosY());
+
+    SendMouse(*Window->MediaBrowser, QEvent::MouseButtonPress, point, Qt::RightButton, Qt::RightButton);
+    SendMouse(*Window->MediaBrowser, QEvent::MouseButtonRelease, point, Qt::RightButton);
+    EXPECT_EQ(Window->MediaBrowser->SelFile(), second);
+    EXPECT_TRUE(Window->pmenuFile->isVisible());
+    Window->pmenuFile->hide();
+
+    const QPoint empty(4, Window->MediaBrowser->height() - 4);
+    SendMouse(*Window->MediaBrowser, QEvent::MouseButtonPress, empty, Qt::RightButton, Qt::RightButton);
+    SendMouse(*Window->MediaBrowser, QEvent::MouseButtonRelease, empty, Qt::RightButton);
+    EXPECT_FALSE(Window->pmenuFile->isVisible()) << "empty space opens no menu";
+}
+
+TEST_F(WindowHandlersTest, DeleteRemovesTheRightClickedEntryFromBothLists) {
+    QueueFile("pop", "a.mp3");
+    const int32_t second = QueueFile("pop", "b.mp3");
+    QueueFile("pop", "c.mp3");
+    Window->SongsManager()->FillNowPlayingControl();
+    ASSERT_EQ(Window->MyUltraPlaylist->Count(), 3);
+    Window->SetNowPlayingTarget(Window->MyUltraPlaylist->GetItem(0));
+    Window->actPLDel->trigger();
+    EXPECT_EQ(Window->MyUltraPlaylist->Count(), 2);
+    ASSERT_EQ(Window->NowPlaying()->Count(), 2);
+    EXPECT_EQ(Window->NowPlaying()->GetItem(0)->FileId(), second);
+    EXPECT_EQ(Window->MyUltraPlaylist->GetItem(0)->FileId(), second);
+    Window->actPLDel->trigger();
+    EXPECT_EQ(Window->NowPlaying()->Count(), 2) << "no target, no delete";
+}
+
+TEST_F(WindowHandlersTest, ImportAddsThePickedFilesAndCancelAddsNothing) {
+    const std::string path = FWork + "music/new/song.mp3";
+    WriteFile(path, "not really audio");
+    Window->ActImportFiles->trigger();
+    EXPECT_EQ(Library().GetFileCount(), 0);
+    Prompts->Files.push_back({path});
+    Window->ActImportFiles->trigger();
+    EXPECT_EQ(Library().GetFileCount(), 1);
+    EXPECT_EQ(Prompts->Asked, (std::vector<std::string>{"Import Audio Files", "Import Audio Files"}));
+}
+
+TEST_F(WindowHandlersTest, StatusPanesFollowTheScannerAndTheLibrary) {
+    std::thread scanner([this] { Library().Scan().OnPath(nullptr, "/home/u/Music/Rock/Pop/"); });
+    scanner.join();
+    TestUi().Drain();
+    EXPECT_EQ(Window->PanelScanPrompt->text().toStdString().rfind("PL: ", 0), 0U);
+    EXPECT_NE(Window->PanelScanPrompt->text().toStdString().find(" ... Pop"), std::string::npos);
+
+    QueueFile("pop", "a.mp3");
+    Window->SongsManager()->OnLibrarysChanged(Window->SongsManager());
+    EXPECT_EQ(Window->statusFileCount->text().toStdString(), "Files: 1");
+    EXPECT_EQ(Window->statusTrackCount->text().toStdString(), "Tracks: 0");
+}
+
+TEST_F(WindowHandlersTest, ProductSupportOpensOnlyAWebAddress) {
+    Window->ActProductSupport->trigger();
+    ASSERT_EQ(TestOpener().Opened.size(), 1U);
+    EXPECT_EQ(TestOpener().Opened[0].rfind("https://", 0), 0U);
+}
+
+} // namespace
