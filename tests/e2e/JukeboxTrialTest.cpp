@@ -73,6 +73,7 @@ struct TrialRun {
     ChildProcess program;
     int starts = 0;
     XWindowId window = 0;
+    WindowGeometry size; // of the main window
     int step = 0;
     bool searched = false;  // the first search ran and filled the library
     bool shuffled = false;  // shuffle was switched on from the menu
@@ -117,25 +118,33 @@ std::string LibraryText() {
 
 // The browser's album caption bars are this grey (its default caption colour).
 constexpr QRgb kAlbumBarGrey = qRgb(127, 127, 127);
-// Points in the window at its opening size, 800 x 600 without a window manager:
-// a column that crosses the browser's album caption bars, the first and second
-// song columns, the album's action button, the play panel and its sliders.
-constexpr int kAlbumBarColumn = 600;
+// Points in the main window. The menu bar, the toolbar and the tree keep their
+// place; the browser grows with the window, its album action buttons keep to
+// its right edge, and the play panel keeps to the window's bottom edge, so
+// those are given from the right or the bottom (as the window opens on an
+// empty screen, without a window manager).
+constexpr int kAlbumBarColumn = 600; // crosses every album caption bar
 constexpr int kBrowserTop = 95;
-constexpr int kBrowserBottom = 470;
+constexpr int kBrowserBottomMargin = 130;
 constexpr int kAlbumBarHeight = 18;
 constexpr int kSongRowCentre = 11; // below the caption bar
-constexpr WindowPoint kFirstSongColumn{500, 0};
-constexpr WindowPoint kAlbumActionButton{728, 0};
-constexpr WindowPoint kPauseButton{71, 518};
-constexpr WindowPoint kNextButton{203, 518};
-constexpr WindowPoint kSeekSliderThreeQuarters{300, 560};
-constexpr WindowPoint kVolumeThumb{451, 519};
-constexpr WindowPoint kVolumeZero{325, 519};
+constexpr int kFirstSongColumn = 500;
+constexpr int kAlbumActionButtonFromRight = 72;
 constexpr WindowPoint kPlaylistMenuTitle{160, 8};
 constexpr WindowPoint kToolsMenuTitle{211, 8};
-constexpr WindowPoint kRepeatButton{21, 560};
-constexpr WindowPoint kShuffleButton{54, 560};
+// From the bottom edge.
+constexpr WindowPoint kPauseButton{71, 82};
+constexpr WindowPoint kNextButton{203, 82};
+constexpr WindowPoint kSeekSliderThreeQuarters{300, 40};
+constexpr WindowPoint kVolumeThumb{451, 81};
+constexpr WindowPoint kVolumeZero{325, 81};
+constexpr WindowPoint kRepeatButton{21, 40};
+constexpr WindowPoint kShuffleButton{54, 40};
+
+// A point given from the bottom edge of the main window, in its own pixels.
+WindowPoint FromBottom(WindowPoint point) {
+    return {point.x, Trial().size.height - point.y};
+}
 
 // Whether any pixel within 8 pixels of a window point differs between two screenshots.
 bool RegionChanged(const QImage& before, const QImage& after, const WindowGeometry& window,
@@ -156,7 +165,7 @@ std::optional<int> FirstAlbumBar() {
     const auto geometry = run.server->Geometry(run.window);
     if (screen.isNull() || !geometry)
         return std::nullopt;
-    for (int y = kBrowserTop; y < kBrowserBottom; ++y)
+    for (int y = kBrowserTop; y < geometry->height - kBrowserBottomMargin; ++y)
         if (ColoursClose(PixelAt(screen, *geometry, {kAlbumBarColumn, y}), kAlbumBarGrey, 2) &&
             ColoursClose(PixelAt(screen, *geometry, {kAlbumBarColumn, y + kAlbumBarHeight - 1}),
                          kAlbumBarGrey, 2))
@@ -302,6 +311,9 @@ protected:
                             << run.starts << ".log)";
         run.window = *window;
         ASSERT_TRUE(run.server->Focus(run.window)) << "the main window does not take the focus";
+        const auto geometry = run.server->Geometry(run.window);
+        ASSERT_TRUE(geometry);
+        run.size = *geometry;
     }
 
     // Closes the Tip of the Day when it is offered (about a second after start).
@@ -386,7 +398,7 @@ TEST_F(JukeboxTrial, DoubleClickedSongPlaysIntoTheSoundOutput) {
     SkipUnlessSongsCanPlay();
     if (IsSkipped())
         return;
-    ClickInFirstAlbum({kFirstSongColumn.x, kAlbumBarHeight + kSongRowCentre}, 2);
+    ClickInFirstAlbum({kFirstSongColumn, kAlbumBarHeight + kSongRowCentre}, 2);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(Eventually("the double-clicked song's sound reaches the output", kReactLimit, [] {
         const WavFile wav = LatestSound();
@@ -400,7 +412,7 @@ TEST_F(JukeboxTrial, AlbumMenuAddsTheAlbumToNowPlaying) {
     if (IsSkipped())
         return;
     // The album's action button opens its menu; "&Add to Now Playing" takes the album.
-    ClickInFirstAlbum({kAlbumActionButton.x, kAlbumBarHeight / 2});
+    ClickInFirstAlbum({Trial().size.width - kAlbumActionButtonFromRight, kAlbumBarHeight / 2});
     ASSERT_FALSE(HasFatalFailure());
     TrialRun& run = Trial();
     std::this_thread::sleep_for(500ms);
@@ -414,7 +426,7 @@ TEST_F(JukeboxTrial, NextPauseResumeAndSeekSteerThePlay) {
         return;
     TrialRun& run = Trial();
     const size_t opened = SoundFilePaths().size();
-    ASSERT_TRUE(run.server->Click(run.window, kNextButton));
+    ASSERT_TRUE(run.server->Click(run.window, FromBottom(kNextButton)));
     ASSERT_TRUE(Eventually("Next plays the next song of Now Playing", kReactLimit, [&] {
         const WavFile wav = LatestSound();
         return SoundFilePaths().size() > opened && wav.Peak() > kAudible;
@@ -422,18 +434,18 @@ TEST_F(JukeboxTrial, NextPauseResumeAndSeekSteerThePlay) {
     const std::string playing = SoundFilePaths().back();
     const auto size = [&] { return std::filesystem::file_size(playing); };
 
-    ASSERT_TRUE(run.server->Click(run.window, kPauseButton));
+    ASSERT_TRUE(run.server->Click(run.window, FromBottom(kPauseButton)));
     std::this_thread::sleep_for(500ms);
     const auto paused = size();
     std::this_thread::sleep_for(1s);
     EXPECT_LT(size() - paused, 16u * 1024) << "the output went on growing while paused";
 
-    ASSERT_TRUE(run.server->Click(run.window, kPauseButton));
+    ASSERT_TRUE(run.server->Click(run.window, FromBottom(kPauseButton)));
     ASSERT_TRUE(Eventually("a second Pause resumes the song", kReactLimit,
                            [&] { return size() > paused + 64 * 1024; }));
 
     // A seek to three quarters ends the song well before its length.
-    ASSERT_TRUE(run.server->Click(run.window, kSeekSliderThreeQuarters));
+    ASSERT_TRUE(run.server->Click(run.window, FromBottom(kSeekSliderThreeQuarters)));
     ASSERT_TRUE(Eventually("the sought song ends and the next one starts", kReactLimit,
                            [&] { return SoundFilePaths().back() != playing; }));
     const WavFile sought = WavFile::Parse(Slurp(playing));
@@ -448,10 +460,10 @@ TEST_F(JukeboxTrial, VolumeAtZeroPlaysSilence) {
     TrialRun& run = Trial();
     ASSERT_TRUE(Eventually("a song is playing", kReactLimit,
                            [] { return PeakOfLastSecond(LatestSound()) > kAudible; }));
-    ASSERT_TRUE(run.server->Drag(run.window, kVolumeThumb, kVolumeZero));
+    ASSERT_TRUE(run.server->Drag(run.window, FromBottom(kVolumeThumb), FromBottom(kVolumeZero)));
     std::this_thread::sleep_for(1500ms);
     EXPECT_LT(PeakOfLastSecond(LatestSound()), 50) << "the last second played at volume zero is not silent";
-    ASSERT_TRUE(run.server->Drag(run.window, kVolumeZero, kVolumeThumb));
+    ASSERT_TRUE(run.server->Drag(run.window, FromBottom(kVolumeZero), FromBottom(kVolumeThumb)));
 }
 
 TEST_F(JukeboxTrial, ShuffleAndRepeatFromThePlaylistMenu) {
@@ -468,7 +480,7 @@ TEST_F(JukeboxTrial, ShuffleAndRepeatFromThePlaylistMenu) {
     std::this_thread::sleep_for(400ms);
     ASSERT_TRUE(run.server->Keys({"r"}));
     ASSERT_TRUE(Eventually("the repeat button shows pressed", kReactLimit, [&] {
-        return RegionChanged(before, run.server->Screenshot(), *geometry, kRepeatButton);
+        return RegionChanged(before, run.server->Screenshot(), *geometry, FromBottom(kRepeatButton));
     }));
     ASSERT_TRUE(run.server->Click(run.window, kPlaylistMenuTitle));
     std::this_thread::sleep_for(400ms);
@@ -478,8 +490,8 @@ TEST_F(JukeboxTrial, ShuffleAndRepeatFromThePlaylistMenu) {
     ASSERT_TRUE(run.server->Keys({"Return"}));
     ASSERT_TRUE(Eventually("the shuffle button shows pressed and the repeat button up", kReactLimit, [&] {
         const QImage now = run.server->Screenshot();
-        return RegionChanged(before, now, *geometry, kShuffleButton) &&
-               !RegionChanged(before, now, *geometry, kRepeatButton);
+        return RegionChanged(before, now, *geometry, FromBottom(kShuffleButton)) &&
+               !RegionChanged(before, now, *geometry, FromBottom(kRepeatButton));
     }));
     run.shuffled = true;
     run.shuffleShown = run.server->Screenshot();
@@ -562,8 +574,8 @@ TEST_F(JukeboxTrial, SecondStartComesBackAsItWasLeft) {
         ASSERT_TRUE(geometry);
         EXPECT_TRUE(Eventually("the shuffle button comes back pressed", kReactLimit, [&] {
             const QImage now = run.server->Screenshot();
-            return !RegionChanged(run.shuffleShown, now, *geometry, kRepeatButton) &&
-                   !RegionChanged(run.shuffleShown, now, *geometry, kShuffleButton);
+            return !RegionChanged(run.shuffleShown, now, *geometry, FromBottom(kRepeatButton)) &&
+                   !RegionChanged(run.shuffleShown, now, *geometry, FromBottom(kShuffleButton));
         }));
     }
     // Nothing is searched again: no file is read a second time.
