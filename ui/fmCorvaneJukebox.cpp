@@ -2,6 +2,7 @@
 
 #include "audio/CvnPlayCore.h"
 #include "core/CvnMainSetting.h"
+#include "core/CvnNotifyMan.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
 #include "library/CvnMyHabitsManager.h"
@@ -227,9 +228,22 @@ void TfmCorvaneJukebox::WireSongsManager() {
     songs.SetUltraPlaylist(MyUltraPlaylist);
     songs.SetMediaCenter(FMediaCenter.get());
     FLocalMan->SetDynamicRefreshed(true);
+    RegisterLibraryFilesListener();
     songs.StartupLoad();
     songs.SetActiveControl(TCvnSongsManActiveControl::acNone);
     HookSongsManagerEvents();
+}
+
+// The scanner announces each batch of new files on its walking thread; the
+// songs manager takes a copy of it on the user-interface thread, which puts the
+// files in the views and queues them for tag reading.
+void TfmCorvaneJukebox::RegisterLibraryFilesListener() {
+    TCvnNotifyMan* notify = FLocalMan->NotifyMan();
+    if (notify == nullptr)
+        return;
+    notify->Register(this, [songs = FSongsManager.get(), scan = &FLocalMan->Scan()](void*) {
+        songs->PostScannedFiles({scan->FirstFile(), scan->CurrPath(), scan->Files()});
+    });
 }
 
 void TfmCorvaneJukebox::ApplyDebugSwitch() {

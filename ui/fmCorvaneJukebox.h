@@ -91,6 +91,7 @@ public:
     void SetupMediaControls();
     void HookPlaybackEvents();
     void WireSongsManager();
+    void RegisterLibraryFilesListener();
     void ApplyDebugSwitch();
     void LoadSkins();
     void LoadTreeImages();

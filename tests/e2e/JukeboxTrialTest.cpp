@@ -2,13 +2,16 @@
 // driven only through X input, checked only through what a user could see
 // (screenshots, window titles) and what the program leaves behind (its debug
 // log, its stores, the WAV files of its sound). The steps are one story and
-// run in order; a failed step skips the rest, naming it. Screenshots of every
+// run in order (the album joins Now Playing before Next, so Next has somewhere
+// to go); a failed step skips the rest, naming it. Screenshots of every
 // step are kept in the build tree (tests/artifacts/JukeboxTrial).
 
+#include "core/TextEngine.h"
 #include "support/ChildProcess.h"
 #include "support/MusicFolder.h"
 #include "support/TestEnvironment.h"
 #include "support/TrialSteps.h"
+#include "support/WavFile.h"
 #include "support/XServer.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +34,22 @@ constexpr bool kHasViewLoading = true;
 #else
 constexpr bool kHasViewLoading = false;
 #endif
+#if __has_include("ui/fmCvnOptions.h")
+constexpr bool kHasOptionsDialog = true;
+#else
+constexpr bool kHasOptionsDialog = false;
+#endif
+// The library actions behind the views' menus and double clicks (play a song
+// or a file, add an album to Now Playing, rename, playlists) do nothing yet:
+// switch this on when they land.
+constexpr bool kHasLibraryActions = false;
+constexpr const char* kNoLibraryActions =
+    "waits for the library actions (Play, Add to Now Playing, Rename, Save as New Playlist)";
 
 constexpr const char* kJukebox = CORVANE_JUKEBOX_EXE;
 constexpr const char* kMainTitle = "Corvane Jukebox";
 constexpr const char* kTipsTitle = "Tip of the Day";
+constexpr const char* kOptionsTitle = "Options";
 constexpr const char* kDebugLogFile = "CorvaneJukebox.log";
 constexpr const char* kOptionsFile = "CorvaneJukebox.ini";
 
@@ -58,11 +73,15 @@ struct TrialRun {
     ChildProcess program;
     int starts = 0;
     XWindowId window = 0;
+    WindowGeometry size; // of the main window
     int step = 0;
     bool searched = false;  // the first search ran and filled the library
+    bool shuffled = false;  // shuffle was switched on from the menu
+    QImage shuffleShown;    // the screen right after
     std::string failedStep; // the first step that failed; later ones need it
     // What the first run left, for the second to compare against.
     std::string firstNowPlaying;
+    std::string firstOptions;
     std::string firstLibrary;
 };
 
@@ -75,19 +94,112 @@ std::string Slurp(const std::string& path) {
     return ReadFile(path);
 }
 
-// Every library store's bytes, in name order: names are stored as they are
-// shown, so a name in them is a name the library holds.
-std::string LibraryBytes() {
+// Every key and value of every library store, in store-name order: names are
+// stored as they are shown, so a name in this text is a name the library holds.
+std::string LibraryText() {
     std::set<std::filesystem::path> stores;
     std::error_code error;
     for (std::filesystem::directory_iterator it(Trial().work + "Librarys", error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error))
         stores.insert(it->path());
-    std::string bytes;
-    for (const auto& store : stores)
-        bytes += Slurp(store.string());
-    return bytes;
+    std::string text;
+    for (const auto& path : stores) {
+        TTextEngine store;
+        if (!store.LoadFromFile(path.string()))
+            continue;
+        std::string key;
+        std::string value;
+        for (int i = 0; i < store.GetCount(); ++i)
+            if (store.GetKeyValue(i, key, value))
+                text += key + "=" + value + "\n";
+    }
+    return text;
 }
+
+// The browser's album caption bars are this grey (its default caption colour).
+constexpr QRgb kAlbumBarGrey = qRgb(127, 127, 127);
+// Points in the main window. The menu bar, the toolbar and the tree keep their
+// place; the browser grows with the window, its album action buttons keep to
+// its right edge, and the play panel keeps to the window's bottom edge, so
+// those are given from the right or the bottom (as the window opens on an
+// empty screen, without a window manager).
+constexpr int kAlbumBarColumn = 600; // crosses every album caption bar
+constexpr int kBrowserTop = 95;
+constexpr int kBrowserBottomMargin = 130;
+constexpr int kAlbumBarHeight = 18;
+constexpr int kSongRowCentre = 11; // below the caption bar
+constexpr int kFirstSongColumn = 500;
+constexpr int kAlbumActionButtonFromRight = 72;
+constexpr WindowPoint kPlaylistMenuTitle{160, 8};
+constexpr WindowPoint kToolsMenuTitle{211, 8};
+// From the bottom edge.
+constexpr WindowPoint kPauseButton{71, 82};
+constexpr WindowPoint kNextButton{203, 82};
+constexpr WindowPoint kSeekSliderThreeQuarters{300, 40};
+constexpr WindowPoint kVolumeThumb{451, 81};
+constexpr WindowPoint kVolumeZero{325, 81};
+constexpr WindowPoint kRepeatButton{21, 40};
+constexpr WindowPoint kShuffleButton{54, 40};
+
+// A point given from the bottom edge of the main window, in its own pixels.
+WindowPoint FromBottom(WindowPoint point) {
+    return {point.x, Trial().size.height - point.y};
+}
+
+// Whether any pixel within 8 pixels of a window point differs between two screenshots.
+bool RegionChanged(const QImage& before, const QImage& after, const WindowGeometry& window,
+                   WindowPoint centre) {
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -8; dx <= 8; ++dx) {
+            const WindowPoint at{centre.x + dx, centre.y + dy};
+            if (!ColoursClose(PixelAt(before, window, at), PixelAt(after, window, at), 4))
+                return true;
+        }
+    return false;
+}
+
+// The top of the first album caption bar in the browser, from a screenshot.
+std::optional<int> FirstAlbumBar() {
+    TrialRun& run = Trial();
+    const QImage screen = run.server->Screenshot();
+    const auto geometry = run.server->Geometry(run.window);
+    if (screen.isNull() || !geometry)
+        return std::nullopt;
+    for (int y = kBrowserTop; y < geometry->height - kBrowserBottomMargin; ++y)
+        if (ColoursClose(PixelAt(screen, *geometry, {kAlbumBarColumn, y}), kAlbumBarGrey, 2) &&
+            ColoursClose(PixelAt(screen, *geometry, {kAlbumBarColumn, y + kAlbumBarHeight - 1}),
+                         kAlbumBarGrey, 2))
+            return y;
+    return std::nullopt;
+}
+
+std::vector<std::string> SoundFilePaths() {
+    std::vector<std::string> paths;
+    for (int n = 1;; ++n) {
+        const std::string path = Trial().sound + "-" + std::to_string(n) + ".wav";
+        if (!std::filesystem::exists(path))
+            return paths;
+        paths.push_back(path);
+    }
+}
+
+WavFile LatestSound() {
+    const auto paths = SoundFilePaths();
+    return paths.empty() ? WavFile() : WavFile::Parse(Slurp(paths.back()));
+}
+
+// The largest magnitude among the last second of what a sound file holds.
+int PeakOfLastSecond(const WavFile& wav) {
+    const auto samples = wav.Samples();
+    const size_t window =
+        static_cast<size_t>(wav.sampleRate) * static_cast<size_t>(std::max(wav.channels, 1));
+    int peak = 0;
+    for (size_t i = samples.size() > window ? samples.size() - window : 0; i < samples.size(); ++i)
+        peak = std::max(peak, std::abs(int(samples[i])));
+    return peak;
+}
+
+constexpr int kAudible = 1000;
 
 std::string DebugLog() {
     return Slurp(Trial().work + kDebugLogFile);
@@ -152,6 +264,24 @@ protected:
             run.failedStep = info->name();
     }
 
+    // Playing needs the library's actions and a library to play from; a step
+    // that lacks either is skipped, naming what it waits for.
+    static void SkipUnlessSongsCanPlay() {
+        if (!kHasLibraryActions)
+            GTEST_SKIP() << kNoLibraryActions;
+        if (!Trial().searched)
+            GTEST_SKIP() << "needs the library that the first search fills";
+    }
+
+    // Clicks in the first album of the artists view: at.x in the window, at.y
+    // below the top of the album's caption bar.
+    static void ClickInFirstAlbum(WindowPoint at, int count = 1) {
+        TrialRun& run = Trial();
+        const auto bar = FirstAlbumBar();
+        ASSERT_TRUE(bar) << "the artists view shows no album";
+        ASSERT_TRUE(run.server->Click(run.window, {at.x, *bar + at.y}, count));
+    }
+
     static void StartProgram() {
         TrialRun& run = Trial();
         ++run.starts;
@@ -181,6 +311,9 @@ protected:
                             << run.starts << ".log)";
         run.window = *window;
         ASSERT_TRUE(run.server->Focus(run.window)) << "the main window does not take the focus";
+        const auto geometry = run.server->Geometry(run.window);
+        ASSERT_TRUE(geometry);
+        run.size = *geometry;
     }
 
     // Closes the Tip of the Day when it is offered (about a second after start).
@@ -189,6 +322,7 @@ protected:
         const auto tips = run.server->WaitForWindow(kTipsTitle, kReactLimit);
         ASSERT_TRUE(tips) << "the Tip of the Day was not offered";
         ASSERT_TRUE(run.server->Focus(*tips));
+        KeepScreenshot(*run.server, run.artifacts, "tip-of-the-day-" + std::to_string(run.starts));
         ASSERT_TRUE(run.server->Keys({"Escape"}));
         ASSERT_TRUE(Eventually("the Tip of the Day closes on Escape", kReactLimit,
                                [&] { return !run.server->FindWindow(kTipsTitle); }));
@@ -206,6 +340,7 @@ protected:
         ASSERT_TRUE(code) << "the program still runs " << kExitLimit.count()
                           << " s after File > Exit to System";
         EXPECT_EQ(*code, 0) << "see " << run.artifacts << "program-" << run.starts << ".log";
+        WriteFile(run.artifacts + "library-" + std::to_string(run.starts) + ".txt", LibraryText());
     }
 };
 
@@ -253,53 +388,163 @@ TEST_F(JukeboxTrial, FirstSearchFindsTheMusicFolder) {
                                });
                            }))
         << "expected: " << Describe(good);
+    run.searched = true;
+    // The artists view shows the first artist's first album with its songs.
+    const auto album = FirstAlbumBar();
+    ASSERT_TRUE(album) << "the artists view shows no album";
 }
 
 TEST_F(JukeboxTrial, DoubleClickedSongPlaysIntoTheSoundOutput) {
-    GTEST_SKIP() << "waits for the browser's double click and the play panel (main window handlers)";
-}
-
-TEST_F(JukeboxTrial, NextPauseResumeAndSeekSteerThePlay) {
-    GTEST_SKIP() << "waits for the transport actions and the seek slider's handler";
-}
-
-TEST_F(JukeboxTrial, VolumeAtZeroPlaysSilence) {
-    GTEST_SKIP() << "waits for the volume bar's handler";
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    ClickInFirstAlbum({kFirstSongColumn, kAlbumBarHeight + kSongRowCentre}, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Eventually("the double-clicked song's sound reaches the output", kReactLimit, [] {
+        const WavFile wav = LatestSound();
+        return wav.sampleRate > 0 && wav.Frames() > size_t(wav.sampleRate) / 2 && wav.Peak() > kAudible;
+    }));
+    EXPECT_EQ(SoundFilePaths().size(), 1u) << "one double click opened the output more than once";
 }
 
 TEST_F(JukeboxTrial, AlbumMenuAddsTheAlbumToNowPlaying) {
-    GTEST_SKIP() << "waits for the album popup menu and Add to Now Playing";
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    // The album's action button opens its menu; "&Add to Now Playing" takes the album.
+    ClickInFirstAlbum({Trial().size.width - kAlbumActionButtonFromRight, kAlbumBarHeight / 2});
+    ASSERT_FALSE(HasFatalFailure());
+    TrialRun& run = Trial();
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(run.server->Keys({"a"}));
+    // What Now Playing holds shows in the next steps: Next moves to the album's songs.
+}
+
+TEST_F(JukeboxTrial, NextPauseResumeAndSeekSteerThePlay) {
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    TrialRun& run = Trial();
+    const size_t opened = SoundFilePaths().size();
+    ASSERT_TRUE(run.server->Click(run.window, FromBottom(kNextButton)));
+    ASSERT_TRUE(Eventually("Next plays the next song of Now Playing", kReactLimit, [&] {
+        const WavFile wav = LatestSound();
+        return SoundFilePaths().size() > opened && wav.Peak() > kAudible;
+    }));
+    const std::string playing = SoundFilePaths().back();
+    const auto size = [&] { return std::filesystem::file_size(playing); };
+
+    ASSERT_TRUE(run.server->Click(run.window, FromBottom(kPauseButton)));
+    std::this_thread::sleep_for(500ms);
+    const auto paused = size();
+    std::this_thread::sleep_for(1s);
+    EXPECT_LT(size() - paused, 16u * 1024) << "the output went on growing while paused";
+
+    ASSERT_TRUE(run.server->Click(run.window, FromBottom(kPauseButton)));
+    ASSERT_TRUE(Eventually("a second Pause resumes the song", kReactLimit,
+                           [&] { return size() > paused + 64 * 1024; }));
+
+    // A seek to three quarters ends the song well before its length.
+    ASSERT_TRUE(run.server->Click(run.window, FromBottom(kSeekSliderThreeQuarters)));
+    ASSERT_TRUE(Eventually("the sought song ends and the next one starts", kReactLimit,
+                           [&] { return SoundFilePaths().back() != playing; }));
+    const WavFile sought = WavFile::Parse(Slurp(playing));
+    const size_t wholeSong = size_t(6.2 * sought.sampleRate);
+    EXPECT_LT(sought.Frames(), wholeSong * 3 / 4) << "the seek did not skip the middle of the song";
+}
+
+TEST_F(JukeboxTrial, VolumeAtZeroPlaysSilence) {
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    TrialRun& run = Trial();
+    ASSERT_TRUE(Eventually("a song is playing", kReactLimit,
+                           [] { return PeakOfLastSecond(LatestSound()) > kAudible; }));
+    ASSERT_TRUE(run.server->Drag(run.window, FromBottom(kVolumeThumb), FromBottom(kVolumeZero)));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_LT(PeakOfLastSecond(LatestSound()), 50) << "the last second played at volume zero is not silent";
+    ASSERT_TRUE(run.server->Drag(run.window, FromBottom(kVolumeZero), FromBottom(kVolumeThumb)));
 }
 
 TEST_F(JukeboxTrial, ShuffleAndRepeatFromThePlaylistMenu) {
-    GTEST_SKIP() << "waits for the play-mode actions";
+    TrialRun& run = Trial();
+    const auto geometry = run.server->Geometry(run.window);
+    ASSERT_TRUE(geometry);
+    const QImage before = run.server->Screenshot();
+    ASSERT_TRUE(run.server->Focus(run.window));
+    // Alt+P is the Play shortcut, so the Playlist menu opens by a click on its
+    // title. "&Repeated" is its only R; "&Shuffled" shares its S with "&Stop"
+    // and "&Save as New Playlist", so the second S reaches it. The two modes
+    // are one check group: shuffle replaces repeat.
+    ASSERT_TRUE(run.server->Click(run.window, kPlaylistMenuTitle));
+    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(run.server->Keys({"r"}));
+    ASSERT_TRUE(Eventually("the repeat button shows pressed", kReactLimit, [&] {
+        return RegionChanged(before, run.server->Screenshot(), *geometry, FromBottom(kRepeatButton));
+    }));
+    ASSERT_TRUE(run.server->Click(run.window, kPlaylistMenuTitle));
+    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(run.server->Keys({"s", "s"}));
+    std::this_thread::sleep_for(300ms);
+    KeepScreenshot(*run.server, run.artifacts, "shuffle-in-the-playlist-menu");
+    ASSERT_TRUE(run.server->Keys({"Return"}));
+    ASSERT_TRUE(Eventually("the shuffle button shows pressed and the repeat button up", kReactLimit, [&] {
+        const QImage now = run.server->Screenshot();
+        return RegionChanged(before, now, *geometry, FromBottom(kShuffleButton)) &&
+               !RegionChanged(before, now, *geometry, FromBottom(kRepeatButton));
+    }));
+    run.shuffled = true;
+    run.shuffleShown = run.server->Screenshot();
 }
 
 TEST_F(JukeboxTrial, RenameAFileFromTheFoldersViewFileMenu) {
-    GTEST_SKIP() << "waits for the folders view's file menu and Rename";
+    GTEST_SKIP() << kNoLibraryActions;
 }
 
 TEST_F(JukeboxTrial, RenameAFolderTitleInTheTree) {
-    GTEST_SKIP() << "waits for folder renames in the tree";
+    GTEST_SKIP() << kNoLibraryActions;
 }
 
 TEST_F(JukeboxTrial, NewPlaylistTakesSongs) {
-    GTEST_SKIP() << "waits for Save as New Playlist";
+    GTEST_SKIP() << kNoLibraryActions;
 }
 
 TEST_F(JukeboxTrial, DamagedFileIsPassedOverWithoutAHang) {
-    GTEST_SKIP() << "waits for playing a file from the folders view";
+    GTEST_SKIP() << kNoLibraryActions;
 }
 
 TEST_F(JukeboxTrial, OptionsOkWritesTheSettings) {
-    GTEST_SKIP() << "waits for the Options dialog";
+    if (!kHasOptionsDialog)
+        GTEST_SKIP() << "waits for the Options dialog";
+    TrialRun& run = Trial();
+    const std::string options = run.work + kOptionsFile;
+    std::error_code error;
+    std::filesystem::remove(options, error);
+    ASSERT_TRUE(run.server->Focus(run.window));
+    ASSERT_TRUE(run.server->Click(run.window, kToolsMenuTitle));
+    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(run.server->Keys({"o"}));
+    const auto dialog = run.server->WaitForWindow(kOptionsTitle, kReactLimit);
+    ASSERT_TRUE(dialog) << "Tools > Options opened no dialog titled \"" << kOptionsTitle << "\"";
+    ASSERT_TRUE(run.server->Focus(*dialog));
+    KeepScreenshot(*run.server, run.artifacts, "options-dialog");
+    ASSERT_TRUE(run.server->Keys({"Return"}));
+    ASSERT_TRUE(Eventually("OK closes the Options dialog", kReactLimit,
+                           [&] { return !run.server->FindWindow(kOptionsTitle); }));
+    // OK writes the live settings at once, the play mode among them.
+    ASSERT_TRUE(Eventually("OK writes the options file", kReactLimit,
+                           [&] { return std::filesystem::exists(options); }));
+    if (run.shuffled) {
+        EXPECT_NE(Slurp(options).find("Shuffled=1"), std::string::npos) << Slurp(options);
+    }
+    ASSERT_TRUE(run.server->Focus(run.window));
 }
 
 TEST_F(JukeboxTrial, ExitFromTheFileMenuSavesTheLibrary) {
     TrialRun& run = Trial();
     ExitFromTheFileMenu();
     EXPECT_TRUE(std::filesystem::exists(run.work + kOptionsFile)) << "no options file after Exit";
-    const std::string library = LibraryBytes();
+    const std::string library = LibraryText();
     for (const MusicFile& file : MusicFolderFiles()) {
         if (!run.searched)
             break;
@@ -309,7 +554,13 @@ TEST_F(JukeboxTrial, ExitFromTheFileMenuSavesTheLibrary) {
                     << "the saved library lacks \"" << name << "\"";
             }
     }
+    if (run.shuffled) {
+        const std::string options = Slurp(run.work + kOptionsFile);
+        EXPECT_NE(options.find("Repeated=0"), std::string::npos) << options;
+        EXPECT_NE(options.find("Shuffled=1"), std::string::npos) << options;
+    }
     run.firstLibrary = library;
+    run.firstOptions = Slurp(run.work + kOptionsFile);
     run.firstNowPlaying = Slurp(run.work + "Playlists/CurrentPlaying.dat");
 }
 
@@ -318,13 +569,27 @@ TEST_F(JukeboxTrial, SecondStartComesBackAsItWasLeft) {
     StartProgram();
     TakeMainWindow();
     DismissTips();
+    if (run.shuffled) {
+        const auto geometry = run.server->Geometry(run.window);
+        ASSERT_TRUE(geometry);
+        EXPECT_TRUE(Eventually("the shuffle button comes back pressed", kReactLimit, [&] {
+            const QImage now = run.server->Screenshot();
+            return !RegionChanged(run.shuffleShown, now, *geometry, FromBottom(kRepeatButton)) &&
+                   !RegionChanged(run.shuffleShown, now, *geometry, FromBottom(kShuffleButton));
+        }));
+    }
     // Nothing is searched again: no file is read a second time.
     std::this_thread::sleep_for(2s);
     const std::string log = Slurp(run.artifacts + "program-2.log");
     EXPECT_EQ(log.find("Pick song file over:"), std::string::npos) << "the second start read files again";
     ExitFromTheFileMenu();
-    EXPECT_EQ(LibraryBytes(), run.firstLibrary) << "the library changed on a start that did nothing";
+    EXPECT_EQ(LibraryText(), run.firstLibrary) << "the library changed on a start that did nothing";
     EXPECT_EQ(Slurp(run.work + "Playlists/CurrentPlaying.dat"), run.firstNowPlaying);
+    if (run.shuffled) {
+        const std::string options = Slurp(run.work + kOptionsFile);
+        EXPECT_NE(options.find("Repeated=0"), std::string::npos) << options;
+        EXPECT_NE(options.find("Shuffled=1"), std::string::npos) << options;
+    }
 }
 
 } // namespace

@@ -182,19 +182,22 @@ bool XServer::Focus(XWindowId window) const {
     return Xdotool({"windowfocus", "--sync", std::to_string(window)});
 }
 
+// No --sync on pointer moves: xdotool then waits for a motion that never
+// comes when the pointer already rests on the point. The server handles the
+// move before the click that follows it on the same connection.
 bool XServer::MoveMouse(XWindowId window, WindowPoint to) const {
-    return Xdotool({"mousemove", "--sync", "--window", std::to_string(window), Number(to.x), Number(to.y)});
+    return Xdotool({"mousemove", "--window", std::to_string(window), Number(to.x), Number(to.y)});
 }
 
 bool XServer::Click(XWindowId window, WindowPoint at, int count, int button) const {
-    return Xdotool({"mousemove", "--sync", "--window", std::to_string(window), Number(at.x), Number(at.y),
-                    "click", "--repeat", Number(count), "--delay", "60", Number(button)});
+    return Xdotool({"mousemove", "--window", std::to_string(window), Number(at.x), Number(at.y), "click",
+                    "--repeat", Number(count), "--delay", "60", Number(button)});
 }
 
 bool XServer::Drag(XWindowId window, WindowPoint from, WindowPoint to) const {
     const std::string id = std::to_string(window);
-    std::vector<std::string> args{"mousemove",    "--sync",       "--window",  id,
-                                  Number(from.x), Number(from.y), "mousedown", "1"};
+    std::vector<std::string> args{"mousemove",    "--window",  id, Number(from.x),
+                                  Number(from.y), "mousedown", "1"};
     for (int step = 1; step <= kDragSteps; ++step) {
         const int x = from.x + (to.x - from.x) * step / kDragSteps;
         const int y = from.y + (to.y - from.y) * step / kDragSteps;
