@@ -39,6 +39,7 @@ class TCvnUltraPlaylist;
 class TCvnUltraPlaylistItem;
 class TCvnUltraTreeShow;
 class TCvnUltraTreeShowDirectory;
+class TCvnUltraTreeShowFile;
 class TTreeNode;
 class TepBMPSlider;
 class TepMorphButton;
@@ -374,6 +375,8 @@ public:
     void PlaylistRightClick();
     void MyHabitsRightClick();
     void MyHabitsDblClick();
+    void PlaylistDblClick();
+    void PlayOnDoubleClick(const TCvnUltraTreeShowFile* file);
     void ArtistsDblClick();
     // The folder type of a browser folder of the My Habits view: 3 to 6, else 9.
     int MyHabitsFolderType(const TCvnUltraTreeShowDirectory* dir) const;

@@ -18,6 +18,7 @@
 #include "ui/CvnUltraPlaylistItem.h"
 #include "ui/CvnUltraTreeShow.h"
 #include "ui/CvnUltraTreeShowDirectory.h"
+#include "ui/CvnUltraTreeShowFile.h"
 #include "ui/CvnViewSwitch.h"
 #include "ui/QtLibraryTree.h"
 #include "ui/ShortcutOverrideFilter.h"
@@ -284,6 +285,7 @@ void TfmCorvaneJukebox::BindBrowserEvents(TCvnCatalogShowType view) {
         actShowPlaylistsTree->setChecked(true);
         btnGotoPlaylists->setChecked(true);
         browser.OnRightClick = [this](TCvnUltraTreeShow*) { PlaylistRightClick(); };
+        browser.OnDblClick = [this](TCvnUltraTreeShow*) { PlaylistDblClick(); };
         browser.OnDirActBtnClick = [this, popupIf](TCvnUltraTreeShow*) {
             popupIf(pmenuActPlaylists, MediaBrowser->SelDir() != nullptr);
         };
@@ -373,10 +375,29 @@ void TfmCorvaneJukebox::MyHabitsRightClick() {
 }
 
 void TfmCorvaneJukebox::MyHabitsDblClick() {
-    if (MediaBrowser->SelDir() == nullptr || MediaBrowser->SelFile() == nullptr)
+    const TCvnUltraTreeShowFile* file = MediaBrowser->SelFile();
+    if (MediaBrowser->SelDir() == nullptr || file == nullptr)
         return;
-    if (MyHabitsFolderType(MediaBrowser->SelDir()) == kTopHitsArtistsFolder)
+    if (MyHabitsFolderType(MediaBrowser->SelDir()) == kTopHitsArtistsFolder) {
         actGotoArtist->trigger();
+        return;
+    }
+    MediaBrowser->ClearSelection();
+    PlayOnDoubleClick(file);
+}
+
+void TfmCorvaneJukebox::PlaylistDblClick() {
+    if (MediaBrowser->SelDir() != nullptr && MediaBrowser->SelFile() != nullptr)
+        PlayOnDoubleClick(MediaBrowser->SelFile());
+}
+
+// The file under the double click joins Now Playing and plays at once.
+void TfmCorvaneJukebox::PlayOnDoubleClick(const TCvnUltraTreeShowFile* file) {
+    MediaBrowser->Resize();
+    MediaBrowser->Invalidate();
+    if (const int32_t index = FSongsManager->AddFileToNowPlaying(file); index >= 0)
+        FSongsManager->PlayNowPlayingIndex(index);
+    RefreshNowPlaying();
 }
 
 void TfmCorvaneJukebox::ArtistsDblClick() {

@@ -3,6 +3,7 @@
 #include "audio/CvnFormats.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
+#include "library/CvnPlayWithManager.h"
 #include "platform/Opener.h"
 #include "ui/BusyCursor.h"
 #include "ui/CvnBitmapButton.h"
@@ -47,6 +48,21 @@ void TfmCorvaneJukebox::ConnectTransportActions() {
             FPlayPanel->PlayShuffled(checked);
     });
     connect(actPLClear, &QAction::triggered, this, &TfmCorvaneJukebox::PlaylistClear);
+    connect(actPLPlayWithWinamp, &QAction::triggered, this, [this] {
+        if (FSongsManager->PlayWithManager() != nullptr)
+            FSongsManager->PlayWithManager()->SetPlayWithType(TCvnPlayWithType::pwtWinamp);
+        FSongsManager->PlayNowPlayingWithWinamp();
+    });
+    connect(actAddPlaylistSelectedSongsToMyFavoriteSongs, &QAction::triggered, this, [this] {
+        if (MyUltraPlaylist->SelectedItem() == nullptr)
+            return;
+        FSongsManager->AddNowPlayingItemToFavorites(MyUltraPlaylist->SelectedItem());
+        FSongsManager->RefreshFavoritesIfHabits();
+    });
+    connect(actAddPlaylistAllSongsToMyFavoriteSongs, &QAction::triggered, this, [this] {
+        FSongsManager->AddNowPlayingToFavorites();
+        FSongsManager->RefreshFavoritesIfHabits();
+    });
     connect(actPLDel, &QAction::triggered, this, &TfmCorvaneJukebox::PlaylistDelete);
     connect(actPLPlayCurr, &QAction::triggered, this, &TfmCorvaneJukebox::PlaylistPlayCurrent);
     connect(actPLPageUp, &QAction::triggered, this, [this] { MyUltraPlaylist->PageUp(); });

@@ -6,6 +6,7 @@
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
 #include "library/CvnMediaLibrarys.h"
+#include "library/CvnMyHabitsManager.h"
 #include "library/FakePlayCore.h"
 #include "library/UltraScanFrame.h"
 #include "support/TestEnvironment.h"
@@ -206,3 +207,33 @@ TEST_F(WindowHandlersTest, ProductSupportOpensOnlyAWebAddress) {
 }
 
 } // namespace
+
+TEST_F(WindowHandlersTest, NowPlayingGoesToFavouritesAndADoubleClickThereSendsItBackToPlay) {
+    QueueFile("pop", "a.mp3");
+    const int32_t last = QueueFile("pop", "b.mp3");
+    Window->SongsManager()->FillNowPlayingControl();
+    Window->actAddPlaylistAllSongsToMyFavoriteSongs->trigger();
+    ASSERT_EQ(Window->SongsManager()->MyHabits()->GetFavoriteSongCount(), 2);
+    Window->actPLClear->trigger();
+    ASSERT_EQ(Window->NowPlaying()->Count(), 0);
+
+    Window->resize(1000, 700);
+    Window->show();
+    Window->btnGotoMyHabits->click();
+    TCvnUltraTreeShowDirectory* favourites = Window->SongsManager()->MyFavoriteSongsUSDir();
+    ASSERT_EQ(Window->MediaBrowser->SelDir(), favourites);
+    ASSERT_EQ(favourites->Files().size(), 2U);
+    Window->MediaBrowser->Layout();
+    // Each new favourite goes to the front.
+    const TCvnUltraTreeShowFile* file = favourites->Files()[0];
+    ASSERT_EQ(file->FileId(), last);
+    const QPoint point(file->Left() + 4 - Window->MediaBrowser->VisiblePosX(),
+                       file->Top() + 4 - Window->MediaBrowser->VisiblePosY());
+    SendMouse(*Window->MediaBrowser, QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(*Window->MediaBrowser, QEvent::MouseButtonRelease, point, Qt::LeftButton);
+    SendMouse(*Window->MediaBrowser, QEvent::MouseButtonDblClick, point, Qt::LeftButton, Qt::LeftButton);
+
+    ASSERT_EQ(Window->NowPlaying()->Count(), 1);
+    EXPECT_EQ(Window->NowPlaying()->GetItem(0)->FileId(), last);
+    EXPECT_EQ(Window->MediaCenter()->PlayState(), TCvnPlayState::mpsPlaying);
+}
