@@ -1,5 +1,7 @@
 #include "ui/QtLibraryTree.h"
 
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -8,10 +10,51 @@
 
 namespace {
 
+// The node rides in its item's data so that a model index leads back to it.
+constexpr int NodeRole = Qt::UserRole + 1;
+
 class LibraryTreeItem : public QTreeWidgetItem, public TTreeNode {
 public:
-    explicit LibraryTreeItem(const std::string& caption) { setText(0, QString::fromStdString(caption)); }
+    explicit LibraryTreeItem(const std::string& caption) {
+        setText(0, QString::fromStdString(caption));
+        setFlags(flags() | Qt::ItemIsEditable);
+        setData(0, NodeRole, QVariant::fromValue(static_cast<void*>(static_cast<TTreeNode*>(this))));
+    }
     using TTreeNode::StoreImages;
+};
+
+TTreeNode* NodeAt(const QModelIndex& index) {
+    return static_cast<TTreeNode*>(index.data(NodeRole).value<void*>());
+}
+
+// Opens editors only where allowed and hands the accepted text on instead of
+// writing it into the item.
+class CaptionEditor : public QStyledItemDelegate {
+public:
+    CaptionEditor(QtLibraryTree::TCanEdit canEdit, QtLibraryTree::TEdited edited)
+        : FCanEdit(std::move(canEdit)), FEdited(std::move(edited)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        TTreeNode* node = NodeAt(index);
+        if (node == nullptr || !FCanEdit || !FCanEdit(node))
+            return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* /*model*/,
+                      const QModelIndex& index) const override {
+        const auto* line = qobject_cast<QLineEdit*>(editor);
+        TTreeNode* node = NodeAt(index);
+        if (line == nullptr || node == nullptr || !FEdited)
+            return;
+        const QString text = line->text();
+        if (text != index.data(Qt::DisplayRole).toString())
+            FEdited(node, text.toStdString());
+    }
+
+private:
+    QtLibraryTree::TCanEdit FCanEdit;
+    QtLibraryTree::TEdited FEdited;
 };
 
 LibraryTreeItem* Item(const TTreeNode* node) {
@@ -34,6 +77,15 @@ QtLibraryTree::QtLibraryTree(QTreeWidget* widget) : FWidget(widget) {
 
 QtLibraryTree::~QtLibraryTree() {
     QObject::disconnect(FSelectionWatch);
+    if (FCaptionEditor && FWidget->itemDelegate() == FCaptionEditor.get())
+        FWidget->setItemDelegate(nullptr);
+}
+
+void QtLibraryTree::SetCaptionEditing(TCanEdit canEdit, TEdited edited) {
+    auto editor = std::make_unique<CaptionEditor>(std::move(canEdit), std::move(edited));
+    FWidget->setItemDelegate(editor.get());
+    FWidget->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    FCaptionEditor = std::move(editor);
 }
 
 QTreeWidgetItem* QtLibraryTree::ItemOf(const TTreeNode* node) {

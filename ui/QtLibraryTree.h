@@ -5,10 +5,14 @@
 #include <QIcon>
 #include <QMetaObject>
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class QAbstractItemDelegate;
 
 // The library tree over a QTreeWidget (not owned) with extended selection.
 // QTreeWidget reports its selected items in tree order, so the order of
@@ -27,6 +31,12 @@ public:
     // The item of a node and back; nullptr for none.
     static QTreeWidgetItem* ItemOf(const TTreeNode* node);
     static TTreeNode* NodeOf(QTreeWidgetItem* item);
+    // In-place editing of captions (F2, or a click on the selected node): an
+    // editor opens only where canEdit says so, and an accepted text goes to
+    // edited; the caption itself changes only through SetCaption.
+    using TCanEdit = std::function<bool(TTreeNode* node)>;
+    using TEdited = std::function<void(TTreeNode* node, const std::string& text)>;
+    void SetCaptionEditing(TCanEdit canEdit, TEdited edited);
 
     TTreeNode* AddRoot(const std::string& caption) override;
     TTreeNode* AddChild(TTreeNode* parent, const std::string& caption) override;
@@ -61,4 +71,5 @@ private:
     std::vector<TTreeNode*> FSelection;
     int FUpdateDepth = 0;
     QMetaObject::Connection FSelectionWatch;
+    std::unique_ptr<QAbstractItemDelegate> FCaptionEditor;
 };

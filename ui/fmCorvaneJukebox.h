@@ -376,6 +376,8 @@ public:
     void MyHabitsRightClick();
     void MyHabitsDblClick();
     void PlaylistDblClick();
+    bool TreeLibEditing(const TTreeNode* node) const;
+    void TreeLibEdited(TTreeNode* node, const std::string& text);
     void PlayOnDoubleClick(const TCvnUltraTreeShowFile* file);
     void ArtistsDblClick();
     // The folder type of a browser folder of the My Habits view: 3 to 6, else 9.

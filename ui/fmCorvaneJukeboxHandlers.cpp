@@ -161,6 +161,25 @@ void TfmCorvaneJukebox::HookSongsManagerEvents() {
         }));
     };
     HookPickProgress();
+    FLibTree->SetCaptionEditing(
+        [this](TTreeNode* node) { return TreeLibEditing(node); },
+        [this](TTreeNode* node, const std::string& text) { TreeLibEdited(node, text); });
+}
+
+// Only the folders under My Folders and the artists under My Artists are renamed in place.
+bool TfmCorvaneJukebox::TreeLibEditing(const TTreeNode* node) const {
+    const TTreeNode* parent = FLibTree->Parent(node);
+    return parent != nullptr && (parent == MyFoldersNode || parent == MyArtistsNode);
+}
+
+// The edited node is the selected one, so the browser's selection is what it shows.
+void TfmCorvaneJukebox::TreeLibEdited(TTreeNode* node, const std::string& text) {
+    const TTreeNode* parent = FLibTree->Parent(node);
+    if (parent == MyFoldersNode && MediaBrowser->SelDir() != nullptr)
+        FSongsManager->RenameDirectory(MediaBrowser->SelDir(), text);
+    else if (parent == MyArtistsNode && MediaBrowser->SelArtist() != nullptr)
+        FSongsManager->RenameArtist(MediaBrowser->SelArtist(), text);
+    TreeLib->update();
 }
 
 TCvnCatalogShowType TfmCorvaneJukebox::ShowTypeOfNode(const TTreeNode* node) const {

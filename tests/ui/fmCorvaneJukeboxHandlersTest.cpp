@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
 
@@ -236,4 +237,31 @@ TEST_F(WindowHandlersTest, NowPlayingGoesToFavouritesAndADoubleClickThereSendsIt
     ASSERT_EQ(Window->NowPlaying()->Count(), 1);
     EXPECT_EQ(Window->NowPlaying()->GetItem(0)->FileId(), last);
     EXPECT_EQ(Window->MediaCenter()->PlayState(), TCvnPlayState::mpsPlaying);
+}
+
+TEST_F(WindowHandlersTest, FolderCaptionEditedInTheTreeRenamesTheFolderButRootsAreNotEditable) {
+    QueueFile("pop", "a.mp3");
+    Window->resize(1000, 700);
+    Window->show();
+    SelectNode(Window->MyFoldersNode);
+    ASSERT_EQ(Window->LibTree()->ChildCount(Window->MyFoldersNode), 1);
+    TTreeNode* folder = Window->LibTree()->Child(Window->MyFoldersNode, 0);
+    SelectNode(folder);
+    ASSERT_NE(Window->MediaBrowser->SelDir(), nullptr);
+
+    Window->TreeLib->editItem(QtLibraryTree::ItemOf(Window->MyFoldersNode));
+    EXPECT_EQ(Window->TreeLib->findChild<QLineEdit*>(), nullptr) << "a root opens no editor";
+
+    Window->TreeLib->editItem(QtLibraryTree::ItemOf(folder));
+    auto* editor = Window->TreeLib->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("AC/DC live");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(editor, &enter);
+    QApplication::processEvents();
+
+    TCvnDirectoryDetail dir;
+    ASSERT_TRUE(Library().GetDirDetail(Library().FindDirId(FWork + "music/pop/"), dir));
+    EXPECT_EQ(dir.DirTitle(), "AC/DC live");
+    EXPECT_EQ(Window->LibTree()->Caption(Window->LibTree()->Child(Window->MyFoldersNode, 0)), "AC/DC live");
 }
