@@ -4,7 +4,9 @@
 // artists view is shown.
 
 #include "SongsManagerJukebox.h"
+#include "library/CvnPlaylistManager.h"
 #include "library/CvnSongGetter.h"
+#include "ui/CvnUltraTreeShowArtist.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +47,20 @@ void BM_BuildArtistsView(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildArtistsView)->Unit(benchmark::kMillisecond);
+
+// Play All Artists: every song of the artists view into a fresh Now Playing.
+void BM_PlayAllArtists(benchmark::State& state) {
+    TCvnSongsManager& manager = Shared().Manager();
+    Show(manager, TCvnCatalogShowType::mstMyArtists);
+    for (auto _ : state) {
+        manager.ClearNowPlaying();
+        for (const TCvnUltraTreeShowArtist* artist = manager.MediaBrowser()->TopArtist(); artist != nullptr;
+             artist = artist->Next())
+            manager.AddArtistToNowPlaying(artist);
+    }
+    state.counters["entries"] = static_cast<double>(manager.MCPlaylist()->Count());
+}
+BENCHMARK(BM_PlayAllArtists)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Each round takes 1,000 songs by new artists, identified into the library
 // beforehand, into the shown artists view: tree nodes, browser artists,

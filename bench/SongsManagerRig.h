@@ -7,6 +7,7 @@
 #include "library/FakePlayCore.h"
 #include "library/FakeWinampTransport.h"
 #include "ui/CvnSongsManager.h"
+#include "ui/CvnUltraPlaylist.h"
 #include "ui/CvnUltraTreeShow.h"
 #include "ui/QtLibraryTree.h"
 
@@ -54,6 +55,8 @@ public:
         FManager.SetPlaylistsNode(FTree.AddRoot("My Playlists"));
         FBrowser.resize(1280, 800);
         FManager.SetMediaBrowser(&FBrowser);
+        FNowPlaying.resize(600, 400);
+        FManager.SetUltraPlaylist(&FNowPlaying);
         FManager.SetMediaCenter(&FCenter);
         FManager.StartupLoad();
     }
@@ -70,4 +73,5 @@ private:
     QTreeWidget FWidget;
     QtLibraryTree FTree;
     TCvnUltraTreeShow FBrowser;
+    TCvnUltraPlaylist FNowPlaying;
 };
