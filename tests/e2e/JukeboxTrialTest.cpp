@@ -42,7 +42,7 @@ constexpr bool kHasOptionsDialog = false;
 // The library actions behind the views' menus and double clicks (play a song
 // or a file, add an album to Now Playing, rename, playlists) do nothing yet:
 // switch this on when they land.
-constexpr bool kHasLibraryActions = false;
+constexpr bool kHasLibraryActions = true;
 constexpr const char* kNoLibraryActions =
     "waits for the library actions (Play, Add to Now Playing, Rename, Save as New Playlist)";
 
@@ -132,6 +132,12 @@ constexpr int kFirstSongColumn = 500;
 constexpr int kAlbumActionButtonFromRight = 72;
 constexpr WindowPoint kPlaylistMenuTitle{160, 8};
 constexpr WindowPoint kToolsMenuTitle{211, 8};
+// The tree's rows under My Folders, in title order, once the folders view shows.
+constexpr WindowPoint kFirstFolderInTree{130, 142};    // Borealis Choir
+constexpr WindowPoint kDamagedFolderInTree{130, 160};  // Broken Tapes
+constexpr WindowPoint kFolderToRetitleInTree{120, 196}; // Night Ferry
+// The first file of the folder the folders view shows first.
+constexpr WindowPoint kFirstFileInFolders{kFirstSongColumn, 185};
 // From the bottom edge.
 constexpr WindowPoint kPauseButton{71, 82};
 constexpr WindowPoint kNextButton{203, 82};
@@ -200,6 +206,22 @@ int PeakOfLastSecond(const WavFile& wav) {
 }
 
 constexpr int kAudible = 1000;
+
+constexpr const char* kRenamedFile = "Renamed In The Trial";
+constexpr const char* kFolderTitle = "Retitled In The Trial";
+constexpr const char* kPlaylistName = "Made In The Trial";
+
+// Every file below a folder, sorted.
+std::vector<std::string> FilesUnder(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file())
+            files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 std::string DebugLog() {
     return Slurp(Trial().work + kDebugLogFile);
@@ -275,11 +297,11 @@ protected:
 
     // Clicks in the first album of the artists view: at.x in the window, at.y
     // below the top of the album's caption bar.
-    static void ClickInFirstAlbum(WindowPoint at, int count = 1) {
+    static void ClickInFirstAlbum(WindowPoint at, int count = 1, int button = 1) {
         TrialRun& run = Trial();
         const auto bar = FirstAlbumBar();
         ASSERT_TRUE(bar) << "the artists view shows no album";
-        ASSERT_TRUE(run.server->Click(run.window, {at.x, *bar + at.y}, count));
+        ASSERT_TRUE(run.server->Click(run.window, {at.x, *bar + at.y}, count, button));
     }
 
     static void StartProgram() {
@@ -326,6 +348,41 @@ protected:
         ASSERT_TRUE(run.server->Keys({"Escape"}));
         ASSERT_TRUE(Eventually("the Tip of the Day closes on Escape", kReactLimit,
                                [&] { return !run.server->FindWindow(kTipsTitle); }));
+        ASSERT_TRUE(run.server->Focus(run.window));
+    }
+
+    // Switches the browser by its View menu item's mnemonic.
+    static void ShowView(const std::string& key) {
+        TrialRun& run = Trial();
+        ASSERT_TRUE(run.server->Focus(run.window));
+        ASSERT_TRUE(run.server->Keys({"alt+v"}));
+        std::this_thread::sleep_for(400ms);
+        ASSERT_TRUE(run.server->Keys({key}));
+        std::this_thread::sleep_for(800ms);
+    }
+
+    // The program's questions share the main window's title; the one that is
+    // not the main window is the question.
+    static std::optional<XWindowId> OpenQuestion() {
+        TrialRun& run = Trial();
+        for (const XWindowId id : run.server->WindowsOfProcess(run.program.Pid()))
+            if (id != run.window && run.server->WindowTitle(id) == std::string(kMainTitle))
+                return id;
+        return std::nullopt;
+    }
+
+    // Answers the question the program asks with text, as typed over its default.
+    static void AnswerQuestion(const std::string& what, const std::string& text) {
+        TrialRun& run = Trial();
+        std::optional<XWindowId> question;
+        ASSERT_TRUE(Eventually(what + " is asked", kReactLimit, [&] { return (question = OpenQuestion()).has_value(); }));
+        ASSERT_TRUE(run.server->Focus(*question));
+        KeepScreenshot(*run.server, run.artifacts, what);
+        ASSERT_TRUE(run.server->Keys({"ctrl+a"}));
+        ASSERT_TRUE(run.server->Type(text));
+        ASSERT_TRUE(run.server->Keys({"Return"}));
+        ASSERT_TRUE(Eventually("the question " + what + " closes on Return", kReactLimit,
+                               [&] { return !OpenQuestion(); }));
         ASSERT_TRUE(run.server->Focus(run.window));
     }
 
@@ -437,15 +494,17 @@ TEST_F(JukeboxTrial, NextPauseResumeAndSeekSteerThePlay) {
     ASSERT_TRUE(run.server->Click(run.window, FromBottom(kPauseButton)));
     std::this_thread::sleep_for(500ms);
     const auto paused = size();
-    std::this_thread::sleep_for(1s);
+    // The seek bar steps a tenth at a time while its track is held, until the
+    // thumb reaches the pointer; the song is paused meanwhile so that the
+    // thumb's own advance cannot pass the pointer first.
+    ASSERT_TRUE(run.server->Hold(run.window, FromBottom(kSeekSliderThreeQuarters), 2500ms));
     EXPECT_LT(size() - paused, 16u * 1024) << "the output went on growing while paused";
 
     ASSERT_TRUE(run.server->Click(run.window, FromBottom(kPauseButton)));
     ASSERT_TRUE(Eventually("a second Pause resumes the song", kReactLimit,
                            [&] { return size() > paused + 64 * 1024; }));
 
-    // A seek to three quarters ends the song well before its length.
-    ASSERT_TRUE(run.server->Click(run.window, FromBottom(kSeekSliderThreeQuarters)));
+    // Sought to three quarters, the song ends well before its length.
     ASSERT_TRUE(Eventually("the sought song ends and the next one starts", kReactLimit,
                            [&] { return SoundFilePaths().back() != playing; }));
     const WavFile sought = WavFile::Parse(Slurp(playing));
@@ -498,19 +557,82 @@ TEST_F(JukeboxTrial, ShuffleAndRepeatFromThePlaylistMenu) {
 }
 
 TEST_F(JukeboxTrial, RenameAFileFromTheFoldersViewFileMenu) {
-    GTEST_SKIP() << kNoLibraryActions;
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    TrialRun& run = Trial();
+    const auto before = FilesUnder(run.music);
+    ShowView("f");
+    ASSERT_FALSE(HasFatalFailure());
+    KeepScreenshot(*run.server, run.artifacts, "folders-view");
+    // A click selects the folder's first file; a right click opens its file menu.
+    ASSERT_TRUE(run.server->Click(run.window, kFirstFolderInTree));
+    ASSERT_TRUE(run.server->Click(run.window, kFirstFileInFolders));
+    ASSERT_TRUE(run.server->Click(run.window, kFirstFileInFolders, 1, 3));
+    std::this_thread::sleep_for(400ms);
+    KeepScreenshot(*run.server, run.artifacts, "file-menu");
+    ASSERT_TRUE(run.server->Keys({"r"}));
+    AnswerQuestion("the new file name", kRenamedFile);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<std::string> gone;
+    ASSERT_TRUE(Eventually("one file of the music folder takes the new name", kReactLimit, [&] {
+        const auto now = FilesUnder(run.music);
+        gone.clear();
+        std::set_difference(before.begin(), before.end(), now.begin(), now.end(), std::back_inserter(gone));
+        return gone.size() == 1 && now.size() == before.size() &&
+               std::any_of(now.begin(), now.end(), [](const std::string& path) {
+                   return std::filesystem::path(path).stem() == kRenamedFile;
+               });
+    })) << "files now: " << Describe(FilesUnder(run.music));
 }
 
 TEST_F(JukeboxTrial, RenameAFolderTitleInTheTree) {
-    GTEST_SKIP() << kNoLibraryActions;
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    TrialRun& run = Trial();
+    ASSERT_TRUE(run.server->Click(run.window, kFolderToRetitleInTree, 1, 3));
+    std::this_thread::sleep_for(400ms);
+    KeepScreenshot(*run.server, run.artifacts, "folder-menu");
+    ASSERT_TRUE(run.server->Keys({"e"}));
+    AnswerQuestion("the new folder title", kFolderTitle);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Eventually("the library stores the folder's new title", kReactLimit,
+                           [] { return LibraryText().find(kFolderTitle) != std::string::npos; }));
 }
 
 TEST_F(JukeboxTrial, NewPlaylistTakesSongs) {
-    GTEST_SKIP() << kNoLibraryActions;
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    TrialRun& run = Trial();
+    ShowView("a");
+    ASSERT_FALSE(HasFatalFailure());
+    // "&Save Album as New Playlist" is the album menu's only S.
+    ClickInFirstAlbum({Trial().size.width - kAlbumActionButtonFromRight, kAlbumBarHeight / 2});
+    ASSERT_FALSE(HasFatalFailure());
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(run.server->Keys({"s"}));
+    AnswerQuestion("the new playlist name", kPlaylistName);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto playlists = FilesUnder(run.work + "Playlists");
+    ASSERT_TRUE(Eventually("the new playlist is stored", kReactLimit, [&] {
+        return FilesUnder(run.work + "Playlists").size() > playlists.size();
+    })) << Describe(FilesUnder(run.work + "Playlists"));
 }
 
 TEST_F(JukeboxTrial, DamagedFileIsPassedOverWithoutAHang) {
-    GTEST_SKIP() << kNoLibraryActions;
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    TrialRun& run = Trial();
+    ShowView("f");
+    ASSERT_FALSE(HasFatalFailure());
+    // The damaged file's folder holds nothing else: Play All meets only it.
+    ASSERT_TRUE(run.server->Click(run.window, kDamagedFolderInTree, 1, 3));
+    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(run.server->Keys({"p"}));
+    std::this_thread::sleep_for(3s);
 }
 
 TEST_F(JukeboxTrial, OptionsOkWritesTheSettings) {
