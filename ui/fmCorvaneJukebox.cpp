@@ -147,6 +147,8 @@ void TfmCorvaneJukebox::InitialiseAfterSplash() {
     });
     FStartupDone = true;
     FViewSwitch->SetStartupDone(true);
+    // Last: the view loader's first stage selects My Artists through the tree handlers hooked above.
+    FSongsManager->ResumeGUILoadThread();
 }
 
 void TfmCorvaneJukebox::CreateMediaCenter() {

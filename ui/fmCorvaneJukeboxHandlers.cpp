@@ -145,6 +145,9 @@ void TfmCorvaneJukebox::HookSongsManagerEvents() {
     };
     FViewSwitch->OnNodeHint = [this](const std::string& hint) { SetLabelWithHint(lblNodeHint, hint); };
 
+    FPlayPanel->OnRecordPlay = [this](int32_t songId, int32_t fileId) {
+        FSongsManager->RecordPlayedSong(songId, fileId);
+    };
     FSongsManager->OnPlayPanelVisibleChanged = [this](TCvnSongsManager*) { PlayPanelVisibleChanged(); };
     FSongsManager->OnLibrarysChanged = [this](TCvnSongsManager*) { LibrarysChanged(); };
     FSongsManager->OnDeletePlayedSong = [this](TCvnSongsManager*, TCvnUltraPlaylistItem* item) {
@@ -457,12 +460,13 @@ void TfmCorvaneJukebox::TreeLibMouseDown(const QPoint& point) {
 }
 
 // The quick seek pops its menu at the pointer's X, below the letter bar.
-void TfmCorvaneJukebox::LetterButtonsClick(int /*buttonIndex*/) {
+void TfmCorvaneJukebox::LetterButtonsClick(int buttonIndex) {
     if (!FSongsManager)
         return;
     const QPoint pointer = fbQuickSeekBar->PointerPos().value_or(QPoint());
     FSongsManager->SetQuickSeekPopupLeft(fbQuickSeekBar->mapToGlobal(pointer).x());
     FSongsManager->SetQuickSeekPopupTop(fbQuickSeekBar->mapToGlobal(QPoint(0, fbQuickSeekBar->height())).y());
+    FSongsManager->QuickSeek(static_cast<char>('A' + buttonIndex));
 }
 
 void TfmCorvaneJukebox::UltraPlaylistOverItem(TCvnUltraPlaylistItem* item) {

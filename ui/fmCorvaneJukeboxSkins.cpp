@@ -8,6 +8,7 @@
 #include "ui/epBMPSlider.h"
 #include "ui/epMorphButton.h"
 #include "ui/fmCorvaneJukebox.h"
+#include "ui/CvnSongsManager.h"
 
 #include <QPixmap>
 
@@ -17,16 +18,6 @@ namespace {
 
 using MorphField = TepMorphButton* TfmCorvaneJukebox::*;
 using BitmapField = TCvnBitmapButton* TfmCorvaneJukebox::*;
-
-constexpr int TreeImageSize = 16;
-
-// In image-list order: the tree's image indexes refer to these places.
-constexpr const char* TreeImageFiles[] = {
-    "tree_Artist.bmp",       "tree_Folder.bmp",       "tree_Fav.bmp",        "tree_Played.bmp",
-    "tree_TopPlayed.bmp",    "tree_TopArtist.bmp",    "tree_Playlist.bmp",   "tree_Folder_on.bmp",
-    "tree_Artist_on.bmp",    "tree_Playlist_on.bmp",  "tree_Fav_on.bmp",     "tree_Played_on.bmp",
-    "tree_TopPlayed_on.bmp", "tree_TopArtist_on.bmp", "tree_MyFavorite.bmp", "tree_MyFavoriteOn.bmp",
-};
 
 // Up, down and hot pictures of a morph button of base name N: N.bmp, NDown.bmp, NActive.bmp.
 void LoadMorphGlyphs(TepMorphButton* button, const std::string& folder, const std::string& name) {
@@ -61,14 +52,8 @@ void LoadSliderPictures(TepBMPSlider* slider, const std::string& folder, const s
 
 void TfmCorvaneJukebox::LoadTreeImages() {
     std::vector<QIcon> images;
-    for (const char* file : TreeImageFiles) {
-        QImage picture = ui::LoadSkinImage(FImagePath, file);
-        if (picture.isNull()) {
-            picture = QImage(TreeImageSize, TreeImageSize, QImage::Format_ARGB32);
-            picture.fill(Qt::transparent);
-        }
+    for (const QImage& picture : FSongsManager->LoadTreeImages())
         images.emplace_back(QPixmap::fromImage(picture));
-    }
     FLibTree->SetImageList(std::move(images));
     for (TTreeNode* node : {MyArtistsNode, MyFoldersNode, MyHabitsNode, MyFavoriteSongsNode,
                             RecentlyPlayedNode, TopHitsSongsNode, TopHitsArtistsNode, PlaylistsNode})

@@ -77,8 +77,7 @@ void TfmCorvaneJukebox::PlaylistClear() {
     if (!FPlayPanel)
         return;
     FPlayPanel->Stop();
-    FNowPlaying->Clear();
-    MyUltraPlaylist->Clear();
+    FSongsManager->ClearNowPlaying();
     RefreshNowPlaying();
 }
 
@@ -177,6 +176,7 @@ void TfmCorvaneJukebox::RescanMyComputer() {
     if (!FSongsManager)
         return;
     FSongsManager->RestartPickThread();
+    FSongsManager->RestartScan();
     // The new worker reports its progress like the old one.
     HookPickProgress();
 }
