@@ -83,6 +83,7 @@ struct TrialRun {
     std::string firstNowPlaying;
     std::string firstOptions;
     std::string firstLibrary;
+    std::string firstPlaylists; // the playlist index once the new playlist is saved
 };
 
 TrialRun& Trial() {
@@ -133,8 +134,8 @@ constexpr int kAlbumActionButtonFromRight = 72;
 constexpr WindowPoint kPlaylistMenuTitle{160, 8};
 constexpr WindowPoint kToolsMenuTitle{211, 8};
 // The tree's rows under My Folders, in title order, once the folders view shows.
-constexpr WindowPoint kFirstFolderInTree{130, 142};    // Borealis Choir
-constexpr WindowPoint kDamagedFolderInTree{130, 160};  // Broken Tapes
+constexpr WindowPoint kFirstFolderInTree{130, 142};     // Borealis Choir
+constexpr WindowPoint kDamagedFolderInTree{130, 160};   // Broken Tapes
 constexpr WindowPoint kFolderToRetitleInTree{120, 196}; // Night Ferry
 // The first file of the folder the folders view shows first.
 constexpr WindowPoint kFirstFileInFolders{kFirstSongColumn, 185};
@@ -143,7 +144,7 @@ constexpr WindowPoint kPauseButton{71, 82};
 constexpr WindowPoint kNextButton{203, 82};
 constexpr WindowPoint kSeekSliderThreeQuarters{300, 40};
 constexpr WindowPoint kVolumeThumb{451, 81};
-constexpr WindowPoint kVolumeZero{325, 81};
+constexpr WindowPoint kVolumeZero{335, 81}; // the thumb's centre at the track's left end
 constexpr WindowPoint kRepeatButton{21, 40};
 constexpr WindowPoint kShuffleButton{54, 40};
 
@@ -210,6 +211,7 @@ constexpr int kAudible = 1000;
 constexpr const char* kRenamedFile = "Renamed In The Trial";
 constexpr const char* kFolderTitle = "Retitled In The Trial";
 constexpr const char* kPlaylistName = "Made In The Trial";
+constexpr const char* kPlaylistIndex = "Playlist.ini";
 
 // Every file below a folder, sorted.
 std::vector<std::string> FilesUnder(const std::string& folder) {
@@ -375,7 +377,8 @@ protected:
     static void AnswerQuestion(const std::string& what, const std::string& text) {
         TrialRun& run = Trial();
         std::optional<XWindowId> question;
-        ASSERT_TRUE(Eventually(what + " is asked", kReactLimit, [&] { return (question = OpenQuestion()).has_value(); }));
+        ASSERT_TRUE(Eventually(what + " is asked", kReactLimit,
+                               [&] { return (question = OpenQuestion()).has_value(); }));
         ASSERT_TRUE(run.server->Focus(*question));
         KeepScreenshot(*run.server, run.artifacts, what);
         ASSERT_TRUE(run.server->Keys({"ctrl+a"}));
@@ -522,7 +525,10 @@ TEST_F(JukeboxTrial, VolumeAtZeroPlaysSilence) {
     ASSERT_TRUE(run.server->Drag(run.window, FromBottom(kVolumeThumb), FromBottom(kVolumeZero)));
     std::this_thread::sleep_for(1500ms);
     EXPECT_LT(PeakOfLastSecond(LatestSound()), 50) << "the last second played at volume zero is not silent";
+    // The thumb dragged back brings the sound back.
     ASSERT_TRUE(run.server->Drag(run.window, FromBottom(kVolumeZero), FromBottom(kVolumeThumb)));
+    EXPECT_TRUE(Eventually("the sound comes back with the volume", kReactLimit,
+                           [] { return PeakOfLastSecond(LatestSound()) > kAudible; }));
 }
 
 TEST_F(JukeboxTrial, ShuffleAndRepeatFromThePlaylistMenu) {
@@ -575,15 +581,18 @@ TEST_F(JukeboxTrial, RenameAFileFromTheFoldersViewFileMenu) {
     AnswerQuestion("the new file name", kRenamedFile);
     ASSERT_FALSE(HasFatalFailure());
     std::vector<std::string> gone;
-    ASSERT_TRUE(Eventually("one file of the music folder takes the new name", kReactLimit, [&] {
-        const auto now = FilesUnder(run.music);
-        gone.clear();
-        std::set_difference(before.begin(), before.end(), now.begin(), now.end(), std::back_inserter(gone));
-        return gone.size() == 1 && now.size() == before.size() &&
-               std::any_of(now.begin(), now.end(), [](const std::string& path) {
-                   return std::filesystem::path(path).stem() == kRenamedFile;
-               });
-    })) << "files now: " << Describe(FilesUnder(run.music));
+    ASSERT_TRUE(Eventually("one file of the music folder takes the new name", kReactLimit,
+                           [&] {
+                               const auto now = FilesUnder(run.music);
+                               gone.clear();
+                               std::set_difference(before.begin(), before.end(), now.begin(), now.end(),
+                                                   std::back_inserter(gone));
+                               return gone.size() == 1 && now.size() == before.size() &&
+                                      std::any_of(now.begin(), now.end(), [](const std::string& path) {
+                                          return std::filesystem::path(path).stem() == kRenamedFile;
+                                      });
+                           }))
+        << "files now: " << Describe(FilesUnder(run.music));
 }
 
 TEST_F(JukeboxTrial, RenameAFolderTitleInTheTree) {
@@ -606,6 +615,8 @@ TEST_F(JukeboxTrial, NewPlaylistTakesSongs) {
     if (IsSkipped())
         return;
     TrialRun& run = Trial();
+    const std::string folder = run.work + "Playlists/";
+    const auto before = FilesUnder(folder);
     ShowView("a");
     ASSERT_FALSE(HasFatalFailure());
     // "&Save Album as New Playlist" is the album menu's only S.
@@ -615,10 +626,28 @@ TEST_F(JukeboxTrial, NewPlaylistTakesSongs) {
     ASSERT_TRUE(run.server->Keys({"s"}));
     AnswerQuestion("the new playlist name", kPlaylistName);
     ASSERT_FALSE(HasFatalFailure());
-    const auto playlists = FilesUnder(run.work + "Playlists");
-    ASSERT_TRUE(Eventually("the new playlist is stored", kReactLimit, [&] {
-        return FilesUnder(run.work + "Playlists").size() > playlists.size();
-    })) << Describe(FilesUnder(run.work + "Playlists"));
+    // The index names the playlist; its own file holds the album's songs.
+    std::vector<std::string> added;
+    ASSERT_TRUE(Eventually("the new playlist is stored", kReactLimit,
+                           [&] {
+                               const auto now = FilesUnder(folder);
+                               added.clear();
+                               std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                                                   std::back_inserter(added));
+                               return Slurp(folder + kPlaylistIndex).find(kPlaylistName) !=
+                                          std::string::npos &&
+                                      std::any_of(added.begin(), added.end(), [](const std::string& path) {
+                                          return path.ends_with(".dat");
+                                      });
+                           }))
+        << "files now: " << Describe(FilesUnder(folder));
+    run.firstPlaylists = Slurp(folder + kPlaylistIndex);
+    for (const std::string& path : added)
+        if (path.ends_with(".dat")) {
+            const std::string songs = Slurp(path);
+            EXPECT_NE(songs.find("Tide"), std::string::npos)
+                << "the playlist lacks the album's songs: " << songs;
+        }
 }
 
 TEST_F(JukeboxTrial, DamagedFileIsPassedOverWithoutAHang) {
@@ -628,11 +657,22 @@ TEST_F(JukeboxTrial, DamagedFileIsPassedOverWithoutAHang) {
     TrialRun& run = Trial();
     ShowView("f");
     ASSERT_FALSE(HasFatalFailure());
+    const size_t opened = SoundFilePaths().size();
     // The damaged file's folder holds nothing else: Play All meets only it.
     ASSERT_TRUE(run.server->Click(run.window, kDamagedFolderInTree, 1, 3));
     std::this_thread::sleep_for(400ms);
     ASSERT_TRUE(run.server->Keys({"p"}));
-    std::this_thread::sleep_for(3s);
+    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(run.program.Running()) << "the damaged file ended the program";
+    // Passed over, it plays no sound, and the window still answers at once.
+    const auto paths = SoundFilePaths();
+    for (size_t n = opened; n < paths.size(); ++n)
+        EXPECT_LT(WavFile::Parse(Slurp(paths[n])).Peak(), kAudible)
+            << "the damaged file played: " << paths[n];
+    ShowView("a");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(
+        Eventually("the artists view shows again", kReactLimit, [] { return FirstAlbumBar().has_value(); }));
 }
 
 TEST_F(JukeboxTrial, OptionsOkWritesTheSettings) {
@@ -707,6 +747,9 @@ TEST_F(JukeboxTrial, SecondStartComesBackAsItWasLeft) {
     ExitFromTheFileMenu();
     EXPECT_EQ(LibraryText(), run.firstLibrary) << "the library changed on a start that did nothing";
     EXPECT_EQ(Slurp(run.work + "Playlists/CurrentPlaying.dat"), run.firstNowPlaying);
+    if (!run.firstPlaylists.empty()) {
+        EXPECT_EQ(Slurp(run.work + "Playlists/" + kPlaylistIndex), run.firstPlaylists);
+    }
     if (run.shuffled) {
         const std::string options = Slurp(run.work + kOptionsFile);
         EXPECT_NE(options.find("Repeated=0"), std::string::npos) << options;
