@@ -363,6 +363,15 @@ protected:
         std::this_thread::sleep_for(800ms);
     }
 
+    // Right-clicks a window point and picks an item of the menu it opens by its mnemonic.
+    static void ChooseFromContextMenu(WindowPoint at, const std::string& key, const std::string& screenshot) {
+        TrialRun& run = Trial();
+        ASSERT_TRUE(run.server->Click(run.window, at, 1, 3));
+        std::this_thread::sleep_for(400ms);
+        KeepScreenshot(*run.server, run.artifacts, screenshot);
+        ASSERT_TRUE(run.server->Keys({key}));
+    }
+
     // The program's questions share the main window's title; the one that is
     // not the main window is the question.
     static std::optional<XWindowId> OpenQuestion() {
@@ -574,10 +583,7 @@ TEST_F(JukeboxTrial, RenameAFileFromTheFoldersViewFileMenu) {
     // A click selects the folder's first file; a right click opens its file menu.
     ASSERT_TRUE(run.server->Click(run.window, kFirstFolderInTree));
     ASSERT_TRUE(run.server->Click(run.window, kFirstFileInFolders));
-    ASSERT_TRUE(run.server->Click(run.window, kFirstFileInFolders, 1, 3));
-    std::this_thread::sleep_for(400ms);
-    KeepScreenshot(*run.server, run.artifacts, "file-menu");
-    ASSERT_TRUE(run.server->Keys({"r"}));
+    ChooseFromContextMenu(kFirstFileInFolders, "r", "file-menu");
     AnswerQuestion("the new file name", kRenamedFile);
     ASSERT_FALSE(HasFatalFailure());
     std::vector<std::string> gone;
@@ -599,11 +605,7 @@ TEST_F(JukeboxTrial, RenameAFolderTitleInTheTree) {
     SkipUnlessSongsCanPlay();
     if (IsSkipped())
         return;
-    TrialRun& run = Trial();
-    ASSERT_TRUE(run.server->Click(run.window, kFolderToRetitleInTree, 1, 3));
-    std::this_thread::sleep_for(400ms);
-    KeepScreenshot(*run.server, run.artifacts, "folder-menu");
-    ASSERT_TRUE(run.server->Keys({"e"}));
+    ChooseFromContextMenu(kFolderToRetitleInTree, "e", "folder-menu");
     AnswerQuestion("the new folder title", kFolderTitle);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(Eventually("the library stores the folder's new title", kReactLimit,
@@ -659,9 +661,8 @@ TEST_F(JukeboxTrial, DamagedFileIsPassedOverWithoutAHang) {
     ASSERT_FALSE(HasFatalFailure());
     const size_t opened = SoundFilePaths().size();
     // The damaged file's folder holds nothing else: Play All meets only it.
-    ASSERT_TRUE(run.server->Click(run.window, kDamagedFolderInTree, 1, 3));
-    std::this_thread::sleep_for(400ms);
-    ASSERT_TRUE(run.server->Keys({"p"}));
+    ChooseFromContextMenu(kDamagedFolderInTree, "p", "damaged-folder-menu");
+    ASSERT_FALSE(HasFatalFailure());
     std::this_thread::sleep_for(2s);
     ASSERT_TRUE(run.program.Running()) << "the damaged file ended the program";
     // Passed over, it plays no sound, and the window still answers at once.
