@@ -315,13 +315,16 @@ TTreeNode* TCvnSongsManager::InsertTreeChild(TTreeNode* root, const TreePlace& p
 void TCvnSongsManager::UpdateArtistsRootCaption() {
     FTreeLib->SetCaption(FMyArtistsNode,
                          "My Artists ( " + std::to_string(FLocalMan->GetArtistCount()) + " Artists )");
-    if (OnLibrarysChanged)
-        OnLibrarysChanged(this);
+    NotifyLibrarysChanged();
 }
 
 void TCvnSongsManager::UpdateFoldersRootCaption() {
     FTreeLib->SetCaption(FMyFoldersNode,
                          "My Folders ( " + std::to_string(FLocalMan->GetDirCount()) + " Folders )");
+    NotifyLibrarysChanged();
+}
+
+void TCvnSongsManager::NotifyLibrarysChanged() {
     if (OnLibrarysChanged)
         OnLibrarysChanged(this);
 }
@@ -621,6 +624,9 @@ bool TCvnSongsManager::ApplyIdentifiedSong(const std::string& entry, int32_t fil
     RemovePickEntry(entry);
     --FPickCountdown;
     AddPickedSongToArtistsView(fileId, getter);
+    // A song joining an artist already shown changes no root caption, yet the
+    // library's song count moved.
+    NotifyLibrarysChanged();
     bool saveDue = false;
     if (IsShowing(TCvnCatalogShowType::mstMyArtists)) {
         const bool queueEmpty = !PickQueueHead().has_value();

@@ -334,6 +334,7 @@ public:
     static QDateTime DirCreateTime(const std::string& folder);
     void UpdateArtistsRootCaption();
     void UpdateFoldersRootCaption();
+    void NotifyLibrarysChanged();
     // Replaces the browser nodes held by the current view's tree children by nothing.
     void DetachTreeNodes();
 

@@ -42,7 +42,7 @@ constexpr bool kHasOptionsDialog = false;
 // The library actions behind the views' menus and double clicks (play a song
 // or a file, add an album to Now Playing, rename, playlists) do nothing yet:
 // switch this on when they land.
-constexpr bool kHasLibraryActions = false;
+constexpr bool kHasLibraryActions = true;
 constexpr const char* kNoLibraryActions =
     "waits for the library actions (Play, Add to Now Playing, Rename, Save as New Playlist)";
 
@@ -83,6 +83,7 @@ struct TrialRun {
     std::string firstNowPlaying;
     std::string firstOptions;
     std::string firstLibrary;
+    std::string firstPlaylists; // the playlist index once the new playlist is saved
 };
 
 TrialRun& Trial() {
@@ -132,12 +133,18 @@ constexpr int kFirstSongColumn = 500;
 constexpr int kAlbumActionButtonFromRight = 72;
 constexpr WindowPoint kPlaylistMenuTitle{160, 8};
 constexpr WindowPoint kToolsMenuTitle{211, 8};
+// The tree's rows under My Folders, in title order, once the folders view shows.
+constexpr WindowPoint kFirstFolderInTree{130, 142};     // Borealis Choir
+constexpr WindowPoint kDamagedFolderInTree{130, 160};   // Broken Tapes
+constexpr WindowPoint kFolderToRetitleInTree{120, 196}; // Night Ferry
+// The first file of the folder the folders view shows first.
+constexpr WindowPoint kFirstFileInFolders{kFirstSongColumn, 185};
 // From the bottom edge.
 constexpr WindowPoint kPauseButton{71, 82};
 constexpr WindowPoint kNextButton{203, 82};
 constexpr WindowPoint kSeekSliderThreeQuarters{300, 40};
 constexpr WindowPoint kVolumeThumb{451, 81};
-constexpr WindowPoint kVolumeZero{325, 81};
+constexpr WindowPoint kVolumeZero{335, 81}; // the thumb's centre at the track's left end
 constexpr WindowPoint kRepeatButton{21, 40};
 constexpr WindowPoint kShuffleButton{54, 40};
 
@@ -200,6 +207,23 @@ int PeakOfLastSecond(const WavFile& wav) {
 }
 
 constexpr int kAudible = 1000;
+
+constexpr const char* kRenamedFile = "Renamed In The Trial";
+constexpr const char* kFolderTitle = "Retitled In The Trial";
+constexpr const char* kPlaylistName = "Made In The Trial";
+constexpr const char* kPlaylistIndex = "Playlist.ini";
+
+// Every file below a folder, sorted.
+std::vector<std::string> FilesUnder(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file())
+            files.push_back(it->path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 std::string DebugLog() {
     return Slurp(Trial().work + kDebugLogFile);
@@ -275,11 +299,11 @@ protected:
 
     // Clicks in the first album of the artists view: at.x in the window, at.y
     // below the top of the album's caption bar.
-    static void ClickInFirstAlbum(WindowPoint at, int count = 1) {
+    static void ClickInFirstAlbum(WindowPoint at, int count = 1, int button = 1) {
         TrialRun& run = Trial();
         const auto bar = FirstAlbumBar();
         ASSERT_TRUE(bar) << "the artists view shows no album";
-        ASSERT_TRUE(run.server->Click(run.window, {at.x, *bar + at.y}, count));
+        ASSERT_TRUE(run.server->Click(run.window, {at.x, *bar + at.y}, count, button));
     }
 
     static void StartProgram() {
@@ -326,6 +350,51 @@ protected:
         ASSERT_TRUE(run.server->Keys({"Escape"}));
         ASSERT_TRUE(Eventually("the Tip of the Day closes on Escape", kReactLimit,
                                [&] { return !run.server->FindWindow(kTipsTitle); }));
+        ASSERT_TRUE(run.server->Focus(run.window));
+    }
+
+    // Switches the browser by its View menu item's mnemonic.
+    static void ShowView(const std::string& key) {
+        TrialRun& run = Trial();
+        ASSERT_TRUE(run.server->Focus(run.window));
+        ASSERT_TRUE(run.server->Keys({"alt+v"}));
+        std::this_thread::sleep_for(400ms);
+        ASSERT_TRUE(run.server->Keys({key}));
+        std::this_thread::sleep_for(800ms);
+    }
+
+    // Right-clicks a window point and picks an item of the menu it opens by its mnemonic.
+    static void ChooseFromContextMenu(WindowPoint at, const std::string& key, const std::string& screenshot) {
+        TrialRun& run = Trial();
+        ASSERT_TRUE(run.server->Click(run.window, at, 1, 3));
+        std::this_thread::sleep_for(400ms);
+        KeepScreenshot(*run.server, run.artifacts, screenshot);
+        ASSERT_TRUE(run.server->Keys({key}));
+    }
+
+    // The program's questions share the main window's title; the one that is
+    // not the main window is the question.
+    static std::optional<XWindowId> OpenQuestion() {
+        TrialRun& run = Trial();
+        for (const XWindowId id : run.server->WindowsOfProcess(run.program.Pid()))
+            if (id != run.window && run.server->WindowTitle(id) == std::string(kMainTitle))
+                return id;
+        return std::nullopt;
+    }
+
+    // Answers the question the program asks with text, as typed over its default.
+    static void AnswerQuestion(const std::string& what, const std::string& text) {
+        TrialRun& run = Trial();
+        std::optional<XWindowId> question;
+        ASSERT_TRUE(Eventually(what + " is asked", kReactLimit,
+                               [&] { return (question = OpenQuestion()).has_value(); }));
+        ASSERT_TRUE(run.server->Focus(*question));
+        KeepScreenshot(*run.server, run.artifacts, what);
+        ASSERT_TRUE(run.server->Keys({"ctrl+a"}));
+        ASSERT_TRUE(run.server->Type(text));
+        ASSERT_TRUE(run.server->Keys({"Return"}));
+        ASSERT_TRUE(Eventually("the question " + what + " closes on Return", kReactLimit,
+                               [&] { return !OpenQuestion(); }));
         ASSERT_TRUE(run.server->Focus(run.window));
     }
 
@@ -437,15 +506,17 @@ TEST_F(JukeboxTrial, NextPauseResumeAndSeekSteerThePlay) {
     ASSERT_TRUE(run.server->Click(run.window, FromBottom(kPauseButton)));
     std::this_thread::sleep_for(500ms);
     const auto paused = size();
-    std::this_thread::sleep_for(1s);
+    // The seek bar steps a tenth at a time while its track is held, until the
+    // thumb reaches the pointer; the song is paused meanwhile so that the
+    // thumb's own advance cannot pass the pointer first.
+    ASSERT_TRUE(run.server->Hold(run.window, FromBottom(kSeekSliderThreeQuarters), 2500ms));
     EXPECT_LT(size() - paused, 16u * 1024) << "the output went on growing while paused";
 
     ASSERT_TRUE(run.server->Click(run.window, FromBottom(kPauseButton)));
     ASSERT_TRUE(Eventually("a second Pause resumes the song", kReactLimit,
                            [&] { return size() > paused + 64 * 1024; }));
 
-    // A seek to three quarters ends the song well before its length.
-    ASSERT_TRUE(run.server->Click(run.window, FromBottom(kSeekSliderThreeQuarters)));
+    // Sought to three quarters, the song ends well before its length.
     ASSERT_TRUE(Eventually("the sought song ends and the next one starts", kReactLimit,
                            [&] { return SoundFilePaths().back() != playing; }));
     const WavFile sought = WavFile::Parse(Slurp(playing));
@@ -463,7 +534,10 @@ TEST_F(JukeboxTrial, VolumeAtZeroPlaysSilence) {
     ASSERT_TRUE(run.server->Drag(run.window, FromBottom(kVolumeThumb), FromBottom(kVolumeZero)));
     std::this_thread::sleep_for(1500ms);
     EXPECT_LT(PeakOfLastSecond(LatestSound()), 50) << "the last second played at volume zero is not silent";
+    // The thumb dragged back brings the sound back.
     ASSERT_TRUE(run.server->Drag(run.window, FromBottom(kVolumeZero), FromBottom(kVolumeThumb)));
+    EXPECT_TRUE(Eventually("the sound comes back with the volume", kReactLimit,
+                           [] { return PeakOfLastSecond(LatestSound()) > kAudible; }));
 }
 
 TEST_F(JukeboxTrial, ShuffleAndRepeatFromThePlaylistMenu) {
@@ -498,19 +572,108 @@ TEST_F(JukeboxTrial, ShuffleAndRepeatFromThePlaylistMenu) {
 }
 
 TEST_F(JukeboxTrial, RenameAFileFromTheFoldersViewFileMenu) {
-    GTEST_SKIP() << kNoLibraryActions;
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    TrialRun& run = Trial();
+    const auto before = FilesUnder(run.music);
+    ShowView("f");
+    ASSERT_FALSE(HasFatalFailure());
+    KeepScreenshot(*run.server, run.artifacts, "folders-view");
+    // A click selects the folder's first file; a right click opens its file menu.
+    ASSERT_TRUE(run.server->Click(run.window, kFirstFolderInTree));
+    ASSERT_TRUE(run.server->Click(run.window, kFirstFileInFolders));
+    ChooseFromContextMenu(kFirstFileInFolders, "r", "file-menu");
+    AnswerQuestion("the new file name", kRenamedFile);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<std::string> gone;
+    ASSERT_TRUE(Eventually("one file of the music folder takes the new name", kReactLimit,
+                           [&] {
+                               const auto now = FilesUnder(run.music);
+                               gone.clear();
+                               std::set_difference(before.begin(), before.end(), now.begin(), now.end(),
+                                                   std::back_inserter(gone));
+                               return gone.size() == 1 && now.size() == before.size() &&
+                                      std::any_of(now.begin(), now.end(), [](const std::string& path) {
+                                          return std::filesystem::path(path).stem() == kRenamedFile;
+                                      });
+                           }))
+        << "files now: " << Describe(FilesUnder(run.music));
 }
 
 TEST_F(JukeboxTrial, RenameAFolderTitleInTheTree) {
-    GTEST_SKIP() << kNoLibraryActions;
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    ChooseFromContextMenu(kFolderToRetitleInTree, "e", "folder-menu");
+    AnswerQuestion("the new folder title", kFolderTitle);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Eventually("the library stores the folder's new title", kReactLimit,
+                           [] { return LibraryText().find(kFolderTitle) != std::string::npos; }));
 }
 
 TEST_F(JukeboxTrial, NewPlaylistTakesSongs) {
-    GTEST_SKIP() << kNoLibraryActions;
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    TrialRun& run = Trial();
+    const std::string folder = run.work + "Playlists/";
+    const auto before = FilesUnder(folder);
+    ShowView("a");
+    ASSERT_FALSE(HasFatalFailure());
+    // "&Save Album as New Playlist" is the album menu's only S.
+    ClickInFirstAlbum({Trial().size.width - kAlbumActionButtonFromRight, kAlbumBarHeight / 2});
+    ASSERT_FALSE(HasFatalFailure());
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(run.server->Keys({"s"}));
+    AnswerQuestion("the new playlist name", kPlaylistName);
+    ASSERT_FALSE(HasFatalFailure());
+    // The index names the playlist; its own file holds the album's songs.
+    std::vector<std::string> added;
+    ASSERT_TRUE(Eventually("the new playlist is stored", kReactLimit,
+                           [&] {
+                               const auto now = FilesUnder(folder);
+                               added.clear();
+                               std::set_difference(now.begin(), now.end(), before.begin(), before.end(),
+                                                   std::back_inserter(added));
+                               return Slurp(folder + kPlaylistIndex).find(kPlaylistName) !=
+                                          std::string::npos &&
+                                      std::any_of(added.begin(), added.end(), [](const std::string& path) {
+                                          return path.ends_with(".dat");
+                                      });
+                           }))
+        << "files now: " << Describe(FilesUnder(folder));
+    run.firstPlaylists = Slurp(folder + kPlaylistIndex);
+    for (const std::string& path : added)
+        if (path.ends_with(".dat")) {
+            const std::string songs = Slurp(path);
+            EXPECT_NE(songs.find("Tide"), std::string::npos)
+                << "the playlist lacks the album's songs: " << songs;
+        }
 }
 
 TEST_F(JukeboxTrial, DamagedFileIsPassedOverWithoutAHang) {
-    GTEST_SKIP() << kNoLibraryActions;
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    TrialRun& run = Trial();
+    ShowView("f");
+    ASSERT_FALSE(HasFatalFailure());
+    const size_t opened = SoundFilePaths().size();
+    // The damaged file's folder holds nothing else: Play All meets only it.
+    ChooseFromContextMenu(kDamagedFolderInTree, "p", "damaged-folder-menu");
+    ASSERT_FALSE(HasFatalFailure());
+    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(run.program.Running()) << "the damaged file ended the program";
+    // Passed over, it plays no sound, and the window still answers at once.
+    const auto paths = SoundFilePaths();
+    for (size_t n = opened; n < paths.size(); ++n)
+        EXPECT_LT(WavFile::Parse(Slurp(paths[n])).Peak(), kAudible)
+            << "the damaged file played: " << paths[n];
+    ShowView("a");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(
+        Eventually("the artists view shows again", kReactLimit, [] { return FirstAlbumBar().has_value(); }));
 }
 
 TEST_F(JukeboxTrial, OptionsOkWritesTheSettings) {
@@ -585,6 +748,9 @@ TEST_F(JukeboxTrial, SecondStartComesBackAsItWasLeft) {
     ExitFromTheFileMenu();
     EXPECT_EQ(LibraryText(), run.firstLibrary) << "the library changed on a start that did nothing";
     EXPECT_EQ(Slurp(run.work + "Playlists/CurrentPlaying.dat"), run.firstNowPlaying);
+    if (!run.firstPlaylists.empty()) {
+        EXPECT_EQ(Slurp(run.work + "Playlists/" + kPlaylistIndex), run.firstPlaylists);
+    }
     if (run.shuffled) {
         const std::string options = Slurp(run.work + kOptionsFile);
         EXPECT_NE(options.find("Repeated=0"), std::string::npos) << options;

@@ -194,6 +194,11 @@ bool XServer::Click(XWindowId window, WindowPoint at, int count, int button) con
                     "--repeat", Number(count), "--delay", "60", Number(button)});
 }
 
+bool XServer::Hold(XWindowId window, WindowPoint at, std::chrono::milliseconds duration) const {
+    return Xdotool({"mousemove", "--window", std::to_string(window), Number(at.x), Number(at.y), "mousedown",
+                    "1", "sleep", std::to_string(double(duration.count()) / 1000.0), "mouseup", "1"});
+}
+
 bool XServer::Drag(XWindowId window, WindowPoint from, WindowPoint to) const {
     const std::string id = std::to_string(window);
     std::vector<std::string> args{"mousemove",    "--window",  id, Number(from.x),

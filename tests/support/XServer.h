@@ -63,6 +63,9 @@ public:
     bool Focus(XWindowId window) const;
     bool Click(XWindowId window, WindowPoint at, int count = 1, int button = 1) const;
     bool MoveMouse(XWindowId window, WindowPoint to) const;
+    // Presses the left button at a point and keeps it down for a while, as a
+    // user holds a slider's track until its thumb reaches the pointer.
+    bool Hold(XWindowId window, WindowPoint at, std::chrono::milliseconds duration) const;
     // Presses at from, moves there in steps a toolkit sees as a drag, releases at to.
     bool Drag(XWindowId window, WindowPoint from, WindowPoint to) const;
     // Key names as xdotool spells them, one chord a word ("ctrl+o", "Return").

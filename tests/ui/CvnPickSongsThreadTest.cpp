@@ -94,6 +94,16 @@ TEST_F(PickSongsThread, TheLastQueuedFileIsIdentifiedFirst) {
     EXPECT_EQ(SongsOf(a.id), 1);
 }
 
+TEST_F(PickSongsThread, EveryIdentifiedSongReportsTheLibraryChanged) {
+    // Both files name the same (untitled) artist: only the first adds an artist node.
+    int32_t reportedSongs = -1;
+    FManager.OnLibrarysChanged = [&](TCvnSongsManager*) { reportedSongs = Library().GetSongCount(); };
+    Queue("a.mp3");
+    Queue("b.mp3");
+    ASSERT_TRUE(QueueRunsEmpty());
+    EXPECT_EQ(reportedSongs, 2) << "the last identified song was never reported";
+}
+
 TEST_F(PickSongsThread, AFileQueuedDuringAnIdentificationStaysQueuedAndIsIdentifiedToo) {
     const Queued a = Queue("a.mp3");
     ASSERT_TRUE(HandOffPending());
