@@ -5,15 +5,29 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include <algorithm>
+
+namespace {
+
+constexpr int MinimumInputMargin = 80;
+constexpr int MaximumInputWidth = 640;
+
+} // namespace
+
 std::optional<std::string> TCvnQtPrompts::InputQuery(const std::string& prompt,
                                                      const std::string& defaultText) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(FParent, QString::fromUtf8(Caption), QString::fromStdString(prompt),
-                              QLineEdit::Normal, QString::fromStdString(defaultText), &ok);
-    if (!ok)
+    QInputDialog dialog(FParent);
+    dialog.setWindowTitle(QString::fromUtf8(Caption));
+    dialog.setLabelText(QString::fromStdString(prompt));
+    dialog.setTextValue(QString::fromStdString(defaultText));
+    // Wide enough for the proposed name (default playlist names carry a long
+    // date), within reason for the screen.
+    const int textWidth = dialog.fontMetrics().horizontalAdvance(dialog.textValue());
+    dialog.resize(std::clamp(textWidth + MinimumInputMargin, dialog.sizeHint().width(), MaximumInputWidth),
+                  dialog.sizeHint().height());
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text.toStdString();
+    return dialog.textValue().toStdString();
 }
 
 bool TCvnQtPrompts::Confirm(const std::string& question) {
