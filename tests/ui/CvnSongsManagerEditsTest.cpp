@@ -621,6 +621,35 @@ TEST_F(SongsManagerEdits, RefreshedFolderDropsVanishedFilesAndTakesNewAudioFiles
     EXPECT_EQ(FManager.PickFiles().size(), 2U) << "the new files wait for tag reading";
 }
 
+// Clear Invalid Data works on the view shown: there it drops every file or song
+// whose audio file is gone and keeps the rest; other views are left alone.
+TEST_F(SongsManagerEdits, ClearInvalidDataDropsWhatLostItsFileInTheShownViewOnly) {
+    const int32_t goneFile = AddFile("pop", "gone.mp3");
+    const int32_t keptFile = AddFile("pop", "kept.mp3");
+    const int32_t goneSong = AddSong("Band", "First", "Gone", goneFile);
+    const int32_t keptSong = AddSong("Band", "First", "Kept", keptFile);
+    std::filesystem::remove(Music("pop") + "gone.mp3");
+    TCvnSongDetail song;
+
+    Show(mstPlaylists);
+    FManager.ClearInvalidData();
+    EXPECT_EQ(RecordName(goneFile), "gone.mp3") << "a view without files or songs changes nothing";
+
+    Show(mstMyArtists);
+    FManager.ClearInvalidData();
+    EXPECT_FALSE(Library().GetSongDetail(goneSong, song));
+    EXPECT_TRUE(Library().GetSongDetail(keptSong, song));
+    EXPECT_EQ(SongNode(goneSong), nullptr);
+    EXPECT_NE(SongNode(keptSong), nullptr);
+
+    Show(mstMyFolders);
+    FManager.ClearInvalidData();
+    EXPECT_EQ(RecordName(goneFile), "<none>");
+    EXPECT_EQ(RecordName(keptFile), "kept.mp3");
+    EXPECT_EQ(FileNode(goneFile), nullptr);
+    EXPECT_NE(FileNode(keptFile), nullptr);
+}
+
 struct VanishedFolderCase {
     const char* name;
     TCvnCatalogShowType view;
