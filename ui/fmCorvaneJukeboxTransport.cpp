@@ -186,6 +186,9 @@ void TfmCorvaneJukebox::ImportFiles() {
         return;
     const BusyCursor busy;
     FSongsManager->ImportFiles(paths);
+    // A worker that had ended is replaced by a new one, which reports like the old.
+    if (!FSongsManager->PickThread()->OnProgress())
+        HookPickProgress();
 }
 
 void TfmCorvaneJukebox::RescanMyComputer() {
