@@ -59,8 +59,8 @@ TfmCorvaneJukebox::TfmCorvaneJukebox(TfmCorvaneJukeboxSetup setup, QWidget* pare
     : QMainWindow(parent), FProgramFolder(std::move(setup.ProgramFolder)),
       FWorkPath(std::move(setup.WorkPath)), FImagePath(FProgramFolder + "Images/"),
       FArguments(std::move(setup.Arguments)), FMediaCenterFactory(std::move(setup.CreateMediaCenter)),
-      FShowSplash(setup.ShowSplash), FTrayIcon(std::move(setup.TrayIcon)),
-      FPrompts(std::move(setup.Prompts)) {
+      FShowSplash(setup.ShowSplash), FStartViewLoader(setup.StartViewLoader),
+      FTrayIcon(std::move(setup.TrayIcon)), FPrompts(std::move(setup.Prompts)) {
     if (!FTrayIcon)
         FTrayIcon = std::make_unique<TCvnQtTrayIcon>();
     if (!FPrompts)
@@ -148,7 +148,8 @@ void TfmCorvaneJukebox::InitialiseAfterSplash() {
     FStartupDone = true;
     FViewSwitch->SetStartupDone(true);
     // Last: the view loader's first stage selects My Artists through the tree handlers hooked above.
-    FSongsManager->ResumeGUILoadThread();
+    if (FStartViewLoader)
+        FSongsManager->ResumeGUILoadThread();
 }
 
 void TfmCorvaneJukebox::CreateMediaCenter() {

@@ -59,6 +59,9 @@ struct TfmCorvaneJukeboxSetup {
     std::unique_ptr<TCvnTrayIcon> TrayIcon;
     // false: the start-up runs at once instead of behind the splash (tests).
     bool ShowSplash = true;
+    // false: start-up leaves the view loader (and with it the scan of the
+    // drives) unstarted, so a test drives the views alone.
+    bool StartViewLoader = true;
     // The window's questions to the user; Qt's dialogs when empty.
     std::unique_ptr<TCvnPrompts> Prompts;
 };
@@ -465,6 +468,7 @@ private:
     std::vector<std::string> FArguments;
     std::function<std::unique_ptr<TCvnMediaCenter>()> FMediaCenterFactory;
     bool FShowSplash = true;
+    bool FStartViewLoader = true;
 
     std::unique_ptr<TCvnSongsManager> FSongsManager;
     std::unique_ptr<TCvnMediaCenter> FMediaCenter;

@@ -55,6 +55,7 @@ protected:
         setup.ProgramFolder = CORVANE_TEST_PROGRAM_DIR "/";
         setup.WorkPath = FWork;
         setup.ShowSplash = false;
+        setup.StartViewLoader = false;
         setup.CreateMediaCenter = [this] {
             auto core = std::make_unique<FakePlayCore>();
             Core = core.get();

@@ -39,6 +39,7 @@ protected:
         };
         setup.TrayIcon = std::make_unique<NoTray>();
         setup.ShowSplash = false;
+        setup.StartViewLoader = false;
         setup.Prompts = std::make_unique<ui_test::FakePrompts>();
         FWorkPath = setup.WorkPath;
         FWindow = std::make_unique<TfmCorvaneJukebox>(std::move(setup));

@@ -88,6 +88,7 @@ protected:
         setup.WorkPath = FWork;
         setup.Arguments = options.Arguments;
         setup.ShowSplash = options.ShowSplash;
+        setup.StartViewLoader = false;
         setup.CreateMediaCenter = [this] {
             if (OnStartup)
                 OnStartup();
