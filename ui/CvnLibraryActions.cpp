@@ -47,9 +47,9 @@ TCvnLibraryActions::~TCvnLibraryActions() {
 
 // ---- Binding ---------------------------------------------------------------------
 
-const std::vector<TCvnLibraryActions::THandlerSpec>& TCvnLibraryActions::Handlers() {
+const std::vector<TCvnLibraryActions::THandlerRow>& TCvnLibraryActions::Handlers() {
     using A = TCvnLibraryActions;
-    static const std::vector<THandlerSpec> handlers = {
+    static const std::vector<THandlerRow> handlers = {
         {"actPlayNow", &A::PlayNow},
         {"actAddNowToPlaylists", &A::AddNowToPlaylists},
         {"actSaveNowToPlaylists", &A::SaveNowToPlaylists},
@@ -113,9 +113,9 @@ const std::vector<TCvnLibraryActions::THandlerSpec>& TCvnLibraryActions::Handler
     return handlers;
 }
 
-const std::vector<TCvnLibraryActions::TForwardSpec>& TCvnLibraryActions::Forwards() {
+const std::vector<TCvnLibraryActions::TForwardRow>& TCvnLibraryActions::Forwards() {
     using M = TCvnSongsManager;
-    static const std::vector<TForwardSpec> forwards = {
+    static const std::vector<TForwardRow> forwards = {
         {"actShareKazaa", &M::ToggleShareWithKazaa, ShowType::mstNone},
         {"actPlayDirWithWinamp", &M::PlayDirWithWinamp, ShowType::mstMyFolders},
         {"actPlayFileWithWinamp", &M::PlayFileWithWinamp, ShowType::mstNone},
@@ -129,24 +129,24 @@ const std::vector<TCvnLibraryActions::TForwardSpec>& TCvnLibraryActions::Forward
 
 std::vector<std::string> TCvnLibraryActions::HandledActionNames() {
     std::vector<std::string> names;
-    for (const THandlerSpec& spec : Handlers())
-        names.emplace_back(spec.Name);
-    for (const TForwardSpec& spec : Forwards())
-        names.emplace_back(spec.Name);
+    for (const THandlerRow& row : Handlers())
+        names.emplace_back(row.Name);
+    for (const TForwardRow& row : Forwards())
+        names.emplace_back(row.Name);
     return names;
 }
 
 void TCvnLibraryActions::Bind(const std::vector<QAction*>& actions) {
     for (QAction* action : actions)
         FActions[action->objectName().toStdString()] = action;
-    for (const THandlerSpec& spec : Handlers())
-        if (const auto found = FActions.find(spec.Name); found != FActions.end())
-            Connect(found->second, [this, handler = spec.Handler] { (this->*handler)(); });
-    for (const TForwardSpec& spec : Forwards())
-        if (const auto found = FActions.find(spec.Name); found != FActions.end())
-            Connect(found->second, [this, spec] {
-                if (spec.View == ShowType::mstNone || Showing(spec.View))
-                    (FManager.*spec.Method)();
+    for (const THandlerRow& row : Handlers())
+        if (const auto found = FActions.find(row.Name); found != FActions.end())
+            Connect(found->second, [this, handler = row.Handler] { (this->*handler)(); });
+    for (const TForwardRow& row : Forwards())
+        if (const auto found = FActions.find(row.Name); found != FActions.end())
+            Connect(found->second, [this, row] {
+                if (row.View == ShowType::mstNone || Showing(row.View))
+                    (FManager.*row.Method)();
             });
 }
 

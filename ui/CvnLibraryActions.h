@@ -59,18 +59,18 @@ public:
 
 private:
     using THandler = void (TCvnLibraryActions::*)();
-    struct THandlerSpec {
+    struct THandlerRow {
         const char* Name;
         THandler Handler;
     };
-    static const std::vector<THandlerSpec>& Handlers();
+    static const std::vector<THandlerRow>& Handlers();
     // Commands that are one call of the songs manager, in one view or in any (mstNone).
-    struct TForwardSpec {
+    struct TForwardRow {
         const char* Name;
         void (TCvnSongsManager::*Method)();
         TCvnCatalogShowType View;
     };
-    static const std::vector<TForwardSpec>& Forwards();
+    static const std::vector<TForwardRow>& Forwards();
     void Connect(QAction* action, std::function<void()> handler);
 
     void Run(const char* actionName) const;

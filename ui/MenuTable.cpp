@@ -32,15 +32,15 @@ QAction* MenuItemFor(QMenu* menu, QAction* action, const QString& caption) {
     return item;
 }
 
-void AddMenuItems(QMenu* menu, const std::vector<TMenuItemSpec>& items) {
-    for (const TMenuItemSpec& spec : items) {
-        if (spec.Action != nullptr) {
-            menu->addAction(MenuItemFor(menu, spec.Action, spec.Caption));
-        } else if (!spec.Items.empty()) {
-            QMenu* sub = menu->addMenu(spec.Caption);
-            if (spec.Keep != nullptr)
-                *spec.Keep = sub;
-            AddMenuItems(sub, spec.Items);
+void AddMenuItems(QMenu* menu, const std::vector<TMenuItemRow>& items) {
+    for (const TMenuItemRow& row : items) {
+        if (row.Action != nullptr) {
+            menu->addAction(MenuItemFor(menu, row.Action, row.Caption));
+        } else if (!row.Items.empty()) {
+            QMenu* sub = menu->addMenu(row.Caption);
+            if (row.Keep != nullptr)
+                *row.Keep = sub;
+            AddMenuItems(sub, row.Items);
         } else {
             menu->addSeparator();
         }

@@ -11,20 +11,20 @@ class QMenu;
 // shows its caption; where the caption differs from the action's, the item is
 // a stand-in that forwards to the action and follows its enabled, visible and
 // checked state.
-struct TMenuItemSpec {
+struct TMenuItemRow {
     // Separator: no caption, no action, no items.
-    static TMenuItemSpec Separator() { return {}; }
+    static TMenuItemRow Separator() { return {}; }
 
     QString Caption;
     QAction* Action = nullptr;
     // A submenu when there is no action.
-    std::vector<TMenuItemSpec> Items;
+    std::vector<TMenuItemRow> Items;
     // Where to keep the submenu (the view submenus), or nullptr.
     QMenu** Keep = nullptr;
 };
 
 // Appends the items to menu, in order.
-void AddMenuItems(QMenu* menu, const std::vector<TMenuItemSpec>& items);
+void AddMenuItems(QMenu* menu, const std::vector<TMenuItemRow>& items);
 
 // The item that shows caption and invokes action: the action itself when the
 // captions agree, else a forwarding stand-in owned by menu.

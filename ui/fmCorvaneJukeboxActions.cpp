@@ -21,7 +21,7 @@ constexpr int PlayModeGroup = 101;
 constexpr int ViewGroup = 103;
 constexpr int NowPlayingModeGroup = 110;
 
-struct TActionSpec {
+struct TActionRow {
     TActionField Field;
     const char* Name;
     const char* Category;
@@ -38,7 +38,7 @@ constexpr bool Hidden = false;
 
 // In the order of the action list; the export actions, Online Update and the
 // two Create New actions appear on no menu or button.
-const TActionSpec ActionTable[] = {
+const TActionRow ActionTable[] = {
     {CVN_ACTION(ActImportFiles), "Files", "&Import", "Ctrl+Alt+I"},
     {CVN_ACTION(ActClose), "Files", "E&xit to System", "Alt+F4"},
     {CVN_ACTION(actRescanMyComputer), "Files", "Re&scan My Computer", "Ctrl+Alt+R"},
@@ -161,38 +161,38 @@ const TActionSpec ActionTable[] = {
 
 #undef CVN_ACTION
 
-QString HintOf(const TActionSpec& spec) {
-    if (spec.Hint != nullptr)
-        return QString::fromUtf8(spec.Hint);
-    return QString::fromUtf8(spec.Caption).remove(QLatin1Char('&'));
+QString HintOf(const TActionRow& row) {
+    if (row.Hint != nullptr)
+        return QString::fromUtf8(row.Hint);
+    return QString::fromUtf8(row.Caption).remove(QLatin1Char('&'));
 }
 
 } // namespace
 
 void TfmCorvaneJukebox::CreateActions() {
     std::map<int, QActionGroup*> groups;
-    for (const TActionSpec& spec : ActionTable) {
-        auto* action = new QAction(QString::fromUtf8(spec.Caption), this);
-        action->setObjectName(QString::fromUtf8(spec.Name));
-        action->setProperty("category", QString::fromUtf8(spec.Category));
-        action->setToolTip(HintOf(spec));
-        action->setStatusTip(HintOf(spec));
-        action->setVisible(spec.Visible);
-        if (spec.Shortcut != nullptr)
-            action->setShortcut(QKeySequence(QString::fromUtf8(spec.Shortcut)));
-        if (spec.GroupIndex != 0) {
+    for (const TActionRow& row : ActionTable) {
+        auto* action = new QAction(QString::fromUtf8(row.Caption), this);
+        action->setObjectName(QString::fromUtf8(row.Name));
+        action->setProperty("category", QString::fromUtf8(row.Category));
+        action->setToolTip(HintOf(row));
+        action->setStatusTip(HintOf(row));
+        action->setVisible(row.Visible);
+        if (row.Shortcut != nullptr)
+            action->setShortcut(QKeySequence(QString::fromUtf8(row.Shortcut)));
+        if (row.GroupIndex != 0) {
             action->setCheckable(true);
-            QActionGroup*& group = groups[spec.GroupIndex];
+            QActionGroup*& group = groups[row.GroupIndex];
             if (group == nullptr) {
                 group = new QActionGroup(this);
                 // Repeat and shuffle may both be off.
-                group->setExclusionPolicy(spec.GroupIndex == PlayModeGroup
+                group->setExclusionPolicy(row.GroupIndex == PlayModeGroup
                                               ? QActionGroup::ExclusionPolicy::ExclusiveOptional
                                               : QActionGroup::ExclusionPolicy::Exclusive);
             }
             group->addAction(action);
         }
-        this->*spec.Field = action;
+        this->*row.Field = action;
         FActList.push_back(action);
     }
     // Shortcuts work wherever the focus is inside the window.

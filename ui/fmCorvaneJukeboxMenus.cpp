@@ -9,17 +9,17 @@
 
 namespace {
 
-using Items = std::vector<TMenuItemSpec>;
+using Items = std::vector<TMenuItemRow>;
 
-TMenuItemSpec Item(const char* caption, QAction* action) {
+TMenuItemRow Item(const char* caption, QAction* action) {
     return {QString::fromUtf8(caption), action, {}, nullptr};
 }
 
-TMenuItemSpec Sub(const char* caption, Items items, QMenu** keep = nullptr) {
+TMenuItemRow Sub(const char* caption, Items items, QMenu** keep = nullptr) {
     return {QString::fromUtf8(caption), nullptr, std::move(items), keep};
 }
 
-const TMenuItemSpec Sep = TMenuItemSpec::Separator();
+const TMenuItemRow Sep = TMenuItemRow::Separator();
 
 } // namespace
 
@@ -126,7 +126,7 @@ void TfmCorvaneJukebox::CreateMenus() {
         Sub("&Help", {Item("&Help Content", ActHelpContent), Item("Tips of the Day", actShowTipsOfDay),
                       Item("&Product Support", ActProductSupport), Item("&About", ActAbout)}),
     };
-    for (const TMenuItemSpec& top : mainMenu)
+    for (const TMenuItemRow& top : mainMenu)
         AddMenuItems(menuBar()->addMenu(top.Caption), top.Items);
 
     const Items habitsFolder = {Item("&Play All", actPlayMyHabitsDir),

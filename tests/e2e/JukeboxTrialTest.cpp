@@ -27,25 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Parts of the program that land on their own; a step that needs one that is
-// not in this tree skips, naming it.
-#if __has_include("ui/CvnGUILoadThread.h")
-constexpr bool kHasViewLoading = true;
-#else
-constexpr bool kHasViewLoading = false;
-#endif
-#if __has_include("ui/fmCvnOptions.h")
-constexpr bool kHasOptionsDialog = true;
-#else
-constexpr bool kHasOptionsDialog = false;
-#endif
-// The library actions behind the views' menus and double clicks (play a song
-// or a file, add an album to Now Playing, rename, playlists) do nothing yet:
-// switch this on when they land.
-constexpr bool kHasLibraryActions = true;
-constexpr const char* kNoLibraryActions =
-    "waits for the library actions (Play, Add to Now Playing, Rename, Save as New Playlist)";
-
 constexpr const char* kJukebox = CORVANE_JUKEBOX_EXE;
 constexpr const char* kMainTitle = "Corvane Jukebox";
 constexpr const char* kTipsTitle = "Tip of the Day";
@@ -288,11 +269,9 @@ protected:
             run.failedStep = info->name();
     }
 
-    // Playing needs the library's actions and a library to play from; a step
-    // that lacks either is skipped, naming what it waits for.
+    // Playing needs a library to play from; a step without one is skipped,
+    // naming what it waits for.
     static void SkipUnlessSongsCanPlay() {
-        if (!kHasLibraryActions)
-            GTEST_SKIP() << kNoLibraryActions;
         if (!Trial().searched)
             GTEST_SKIP() << "needs the library that the first search fills";
     }
@@ -441,8 +420,6 @@ TEST_F(JukeboxTrial, TipOfTheDayIsOfferedAndCloses) {
 }
 
 TEST_F(JukeboxTrial, FirstSearchFindsTheMusicFolder) {
-    if (!kHasViewLoading)
-        GTEST_SKIP() << "waits for the view-loading worker, which starts the first search";
     TrialRun& run = Trial();
     std::vector<std::string> good;
     for (const MusicFile& file : MusicFolderFiles())
@@ -677,8 +654,6 @@ TEST_F(JukeboxTrial, DamagedFileIsPassedOverWithoutAHang) {
 }
 
 TEST_F(JukeboxTrial, OptionsOkWritesTheSettings) {
-    if (!kHasOptionsDialog)
-        GTEST_SKIP() << "waits for the Options dialog";
     TrialRun& run = Trial();
     const std::string options = run.work + kOptionsFile;
     std::error_code error;

@@ -59,7 +59,7 @@ TEST_F(MenuTableTest, ItemsSeparatorsAndKeptSubmenusAreAddedInOrder) {
     QMenu* kept = nullptr;
     AddMenuItems(&Menu,
                  {{QStringLiteral("&Play"), &Play, {}, nullptr},
-                  TMenuItemSpec::Separator(),
+                  TMenuItemRow::Separator(),
                   {QStringLiteral("More"), nullptr, {{QStringLiteral("&Stop"), &stop, {}, nullptr}}, &kept}});
 
     const QList<QAction*> items = Menu.actions();
