@@ -4,8 +4,8 @@
 #include "platform/ProgramPaths.h"
 #include "platform/QtExecutor.h"
 #include "platform/TerminationSignals.h"
-#include "ui/ProgramEntry.h"
-#include "ui/fmCorvaneJukebox.h"
+#include "ui/mainwindow/ProgramEntry.h"
+#include "ui/mainwindow/fmCorvaneJukebox.h"
 
 #include <QApplication>
 #include <QScreen>

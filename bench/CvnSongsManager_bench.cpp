@@ -6,7 +6,7 @@
 #include "SongsManagerJukebox.h"
 #include "library/CvnPlaylistManager.h"
 #include "library/CvnSongGetter.h"
-#include "ui/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
 
 #include <benchmark/benchmark.h>
 

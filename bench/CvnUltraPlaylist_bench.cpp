@@ -2,7 +2,7 @@
 // at the top, middle and end of the list in both modes, and dragging the last
 // entry to the top (the move, renumbering, layout and a paint).
 
-#include "ui/CvnUltraPlaylist.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // the end of the list. Painting must cost the same wherever the view is and
 // however long the list is; a band over a full view must not slow down with
 // a large selection.
-#include "ui/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShow.h"
 
 #include <QApplication>
 #include <QMouseEvent>

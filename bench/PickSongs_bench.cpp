@@ -7,8 +7,8 @@
 #include "SongsManagerRig.h"
 #include "platform/UiExecutor.h"
 #include "support/AudioFixtures.h"
-#include "ui/CvnUltraTreeShowAlbum.h"
-#include "ui/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,10 +6,10 @@
 #include "library/CvnPlayWithManager.h"
 #include "library/FakePlayCore.h"
 #include "library/FakeWinampTransport.h"
-#include "ui/CvnSongsManager.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/QtLibraryTree.h"
+#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/browser/QtLibraryTree.h"
 
 #include <QApplication>
 #include <QTreeWidget>

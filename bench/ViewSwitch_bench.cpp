@@ -3,7 +3,7 @@
 // does: workers paused, view rebuilt, its item brought into view.
 
 #include "SongsManagerJukebox.h"
-#include "ui/CvnViewSwitch.h"
+#include "ui/songsmanager/CvnViewSwitch.h"
 
 #include <benchmark/benchmark.h>
 

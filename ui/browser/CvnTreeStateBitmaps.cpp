@@ -1,6 +1,6 @@
-#include "ui/CvnTreeStateBitmaps.h"
+#include "ui/browser/CvnTreeStateBitmaps.h"
 
-#include "ui/SkinImage.h"
+#include "ui/widgets/SkinImage.h"
 
 void TCvnTreeStateBitmaps::SetBitmapName(const std::string& name) {
     FBitmapName = name;

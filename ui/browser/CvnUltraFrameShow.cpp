@@ -1,4 +1,4 @@
-#include "ui/CvnUltraFrameShow.h"
+#include "ui/browser/CvnUltraFrameShow.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/CvnTreeStateBitmaps.h"
-#include "ui/CvnUltraTreeShowControl.h"
+#include "ui/browser/CvnTreeStateBitmaps.h"
+#include "ui/widgets/CvnUltraTreeShowControl.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "ui/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShow.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

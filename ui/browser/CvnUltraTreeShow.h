@@ -1,12 +1,12 @@
 #pragma once
 
-#include "ui/CvnUltraTreeShowArtist.h"
-#include "ui/CvnUltraTreeShowControl.h"
-#include "ui/CvnUltraTreeShowDragSource.h"
-#include "ui/CvnUltraTreeShowDirectory.h"
-#include "ui/CvnUltraTreeShowResource.h"
-#include "ui/CvnUltraTreeShowSelItems.h"
-#include "ui/NodeList.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
+#include "ui/widgets/CvnUltraTreeShowControl.h"
+#include "ui/browser/CvnUltraTreeShowDragSource.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowResource.h"
+#include "ui/browser/CvnUltraTreeShowSelItems.h"
+#include "ui/browser/NodeList.h"
 
 #include <functional>
 #include <memory>

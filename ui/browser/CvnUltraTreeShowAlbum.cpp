@@ -1,7 +1,7 @@
-#include "ui/CvnUltraTreeShowAlbum.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
 
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/CvnBaseFontData.h"
-#include "ui/CvnUltraTreeShowObject.h"
-#include "ui/CvnUltraTreeShowSong.h"
-#include "ui/NodeList.h"
+#include "ui/widgets/CvnBaseFontData.h"
+#include "ui/browser/CvnUltraTreeShowObject.h"
+#include "ui/browser/CvnUltraTreeShowSong.h"
+#include "ui/browser/NodeList.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "ui/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
 
-#include "ui/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShow.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/CvnUltraTreeShowAlbum.h"
-#include "ui/CvnUltraTreeShowObject.h"
-#include "ui/NodeList.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
+#include "ui/browser/CvnUltraTreeShowObject.h"
+#include "ui/browser/NodeList.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "ui/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
 
-#include "ui/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShow.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/CvnUltraTreeShowFile.h"
-#include "ui/CvnUltraTreeShowObject.h"
-#include "ui/NodeList.h"
+#include "ui/browser/CvnUltraTreeShowFile.h"
+#include "ui/browser/CvnUltraTreeShowObject.h"
+#include "ui/browser/NodeList.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
-#include "ui/CvnUltraTreeShowDragSource.h"
+#include "ui/browser/CvnUltraTreeShowDragSource.h"
 
-#include "ui/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShow.h"
 
 Qt::CursorShape TCvnUltraTreeShowDragSource::CursorAt(const QPoint& p) const {
     return FSource->rect().contains(p) ? Qt::BlankCursor : Qt::ForbiddenCursor;

@@ -1,7 +1,7 @@
-#include "ui/CvnUltraTreeShowFile.h"
+#include "ui/browser/CvnUltraTreeShowFile.h"
 
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/CvnUltraTreeShowObject.h"
-#include "ui/CvnUltraTreeShowResource.h"
-#include "ui/NodeList.h"
+#include "ui/browser/CvnUltraTreeShowObject.h"
+#include "ui/browser/CvnUltraTreeShowResource.h"
+#include "ui/browser/NodeList.h"
 
 #include <cstdint>
 #include <memory>

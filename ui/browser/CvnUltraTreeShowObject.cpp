@@ -1,6 +1,6 @@
-#include "ui/CvnUltraTreeShowObject.h"
+#include "ui/browser/CvnUltraTreeShowObject.h"
 
-#include "ui/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShow.h"
 
 #include "library/LibraryRecords.h"
 #include "platform/LegacyText.h"

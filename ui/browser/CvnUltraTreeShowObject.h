@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/UltraGraphicUtils.h"
-#include "ui/BufferFont.h"
-#include "ui/NodeList.h"
+#include "ui/widgets/BufferFont.h"
+#include "ui/browser/NodeList.h"
 
 #include <QRect>
 

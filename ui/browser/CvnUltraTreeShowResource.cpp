@@ -1,6 +1,6 @@
-#include "ui/CvnUltraTreeShowResource.h"
+#include "ui/browser/CvnUltraTreeShowResource.h"
 
-#include "ui/SkinImage.h"
+#include "ui/widgets/SkinImage.h"
 
 namespace {
 

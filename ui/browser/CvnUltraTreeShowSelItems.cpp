@@ -1,6 +1,6 @@
-#include "ui/CvnUltraTreeShowSelItems.h"
+#include "ui/browser/CvnUltraTreeShowSelItems.h"
 
-#include "ui/CvnUltraTreeShowObject.h"
+#include "ui/browser/CvnUltraTreeShowObject.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "ui/CvnUltraTreeShowSong.h"
+#include "ui/browser/CvnUltraTreeShowSong.h"
 
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/CvnUltraTreeShowAlbum.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
 
 #include <algorithm>
 

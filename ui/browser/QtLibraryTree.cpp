@@ -1,4 +1,4 @@
-#include "ui/QtLibraryTree.h"
+#include "ui/browser/QtLibraryTree.h"
 
 #include <QLineEdit>
 #include <QStyledItemDelegate>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/LibraryTree.h"
+#include "ui/browser/LibraryTree.h"
 
 #include <QIcon>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "ui/CvnPrompts.h"
+#include "ui/dialogs/CvnPrompts.h"
 
 #include <QFile>
 #include <QFileDialog>

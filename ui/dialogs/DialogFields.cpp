@@ -1,4 +1,4 @@
-#include "ui/DialogFields.h"
+#include "ui/dialogs/DialogFields.h"
 
 #include <QPalette>
 

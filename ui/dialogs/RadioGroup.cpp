@@ -1,4 +1,4 @@
-#include "ui/RadioGroup.h"
+#include "ui/dialogs/RadioGroup.h"
 
 #include <QRadioButton>
 #include <QVBoxLayout>

@@ -1,10 +1,10 @@
-#include "ui/fmAbout.h"
+#include "ui/dialogs/fmAbout.h"
 
 #include "platform/Opener.h"
 #include "platform/ProgramPaths.h"
 #include "platform/SystemInfo.h"
-#include "ui/DialogFields.h"
-#include "ui/SkinImage.h"
+#include "ui/dialogs/DialogFields.h"
+#include "ui/widgets/SkinImage.h"
 
 #include <QDialogButtonBox>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "ui/fmCvnOptions.h"
+#include "ui/dialogs/fmCvnOptions.h"
 
 #include "audio/CvnFormats.h"
 #include "core/CvnMainSetting.h"
@@ -7,11 +7,11 @@
 #include "library/CvnMyHabitsManager.h"
 #include "platform/LegacyText.h"
 #include "platform/TextParsing.h"
-#include "ui/CvnSongsManager.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/DialogFields.h"
-#include "ui/OptionsLibraryCommands.h"
-#include "ui/RadioGroup.h"
+#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/dialogs/DialogFields.h"
+#include "ui/dialogs/OptionsLibraryCommands.h"
+#include "ui/dialogs/RadioGroup.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "ui/fmLibrarysInformation.h"
+#include "ui/dialogs/fmLibrarysInformation.h"
 
-#include "ui/DialogFields.h"
+#include "ui/dialogs/DialogFields.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,9 +1,9 @@
-#include "ui/fmSongProperties.h"
+#include "ui/dialogs/fmSongProperties.h"
 
 #include "core/CvnUtils.h"
 #include "library/CvnLocalManager.h"
 #include "platform/LegacyText.h"
-#include "ui/DialogFields.h"
+#include "ui/dialogs/DialogFields.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "ui/fmSplash.h"
+#include "ui/dialogs/fmSplash.h"
 
 #include "platform/ImageFile.h"
 

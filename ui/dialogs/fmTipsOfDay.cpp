@@ -1,12 +1,12 @@
-#include "ui/fmTipsOfDay.h"
+#include "ui/dialogs/fmTipsOfDay.h"
 
 #include "core/CvnUtils.h"
 #include "platform/ByteStream.h"
 #include "platform/LegacyText.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TextParsing.h"
-#include "ui/DialogFields.h"
-#include "ui/SkinImage.h"
+#include "ui/dialogs/DialogFields.h"
+#include "ui/widgets/SkinImage.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -2,22 +2,22 @@
 // and add families. The save, rename and
 // delete families and the rest are in CvnLibraryActionsEdits.cpp.
 
-#include "ui/CvnLibraryActions.h"
+#include "ui/mainwindow/CvnLibraryActions.h"
 
 #include "library/CvnLocalManager.h"
 #include "library/CvnPlaylistManager.h"
-#include "ui/BusyCursor.h"
-#include "ui/CvnPrompts.h"
-#include "ui/CvnSongsManSelectedSource.h"
-#include "ui/CvnSongsManager.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/CvnUltraTreeShowAlbum.h"
-#include "ui/CvnUltraTreeShowArtist.h"
-#include "ui/CvnUltraTreeShowDirectory.h"
-#include "ui/CvnUltraTreeShowFile.h"
-#include "ui/CvnUltraTreeShowSong.h"
-#include "ui/CvnViewSwitch.h"
+#include "ui/widgets/BusyCursor.h"
+#include "ui/dialogs/CvnPrompts.h"
+#include "ui/songsmanager/CvnSongsManSelectedSource.h"
+#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowFile.h"
+#include "ui/browser/CvnUltraTreeShowSong.h"
+#include "ui/songsmanager/CvnViewSwitch.h"
 
 #include <QAction>
 

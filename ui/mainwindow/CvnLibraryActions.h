@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/CvnSongsManagerTypes.h"
+#include "ui/songsmanager/CvnSongsManagerTypes.h"
 
 #include <QMetaObject>
 

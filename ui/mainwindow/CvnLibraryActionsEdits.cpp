@@ -2,21 +2,21 @@
 // delete; and the remaining library commands (locate, play-with, album art,
 // favourites, properties, go to artist, new artist and album).
 
-#include "ui/CvnLibraryActions.h"
+#include "ui/mainwindow/CvnLibraryActions.h"
 
 #include "library/CvnLocalManager.h"
 #include "library/CvnPlaylistManager.h"
 #include "library/LibraryRecords.h"
 #include "platform/SafeRename.h"
-#include "ui/CvnPrompts.h"
-#include "ui/CvnSongsManager.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/CvnUltraTreeShowAlbum.h"
-#include "ui/CvnUltraTreeShowArtist.h"
-#include "ui/CvnUltraTreeShowDirectory.h"
-#include "ui/CvnUltraTreeShowFile.h"
-#include "ui/CvnUltraTreeShowSong.h"
+#include "ui/dialogs/CvnPrompts.h"
+#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowFile.h"
+#include "ui/browser/CvnUltraTreeShowSong.h"
 
 #include <QDate>
 #include <QLocale>

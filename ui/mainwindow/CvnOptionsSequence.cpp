@@ -1,4 +1,4 @@
-#include "ui/CvnOptionsSequence.h"
+#include "ui/mainwindow/CvnOptionsSequence.h"
 
 namespace {
 

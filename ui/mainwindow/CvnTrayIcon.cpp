@@ -1,4 +1,4 @@
-#include "ui/CvnTrayIcon.h"
+#include "ui/mainwindow/CvnTrayIcon.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "ui/MenuTable.h"
+#include "ui/mainwindow/MenuTable.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "ui/ShortcutOverrideFilter.h"
+#include "ui/mainwindow/ShortcutOverrideFilter.h"
 
 #include <QAction>
 #include <QApplication>

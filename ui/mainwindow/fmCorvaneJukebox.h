@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/UiExecutor.h"
-#include "ui/CvnPrompts.h"
-#include "ui/CvnSongsManagerTypes.h"
-#include "ui/CvnTrayIcon.h"
+#include "ui/dialogs/CvnPrompts.h"
+#include "ui/songsmanager/CvnSongsManagerTypes.h"
+#include "ui/mainwindow/CvnTrayIcon.h"
 
 #include <QMainWindow>
 

@@ -1,10 +1,10 @@
 // The main window's action list: every command with its caption, hint,
 // shortcut and check group, made from one table.
 
-#include "ui/fmCorvaneJukebox.h"
+#include "ui/mainwindow/fmCorvaneJukebox.h"
 
-#include "ui/CvnBitmapButton.h"
-#include "ui/epMorphButton.h"
+#include "ui/widgets/CvnBitmapButton.h"
+#include "ui/widgets/epMorphButton.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,9 +1,9 @@
 // The dialogs the main window opens itself: About, tips and help.
 
-#include "ui/CvnHelp.h"
-#include "ui/fmAbout.h"
-#include "ui/fmCorvaneJukebox.h"
-#include "ui/fmTipsOfDay.h"
+#include "ui/mainwindow/CvnHelp.h"
+#include "ui/dialogs/fmAbout.h"
+#include "ui/mainwindow/fmCorvaneJukebox.h"
+#include "ui/dialogs/fmTipsOfDay.h"
 
 void TfmCorvaneJukebox::ShowAbout() {
     // Made on first use and kept; it belongs to no window, so it can open

@@ -1,14 +1,14 @@
 // The main window's layout: toolbar, node selector, library tree, letter bar
 // and browser, play panel, mini play panel and status bar, at their design sizes.
 
-#include "ui/CvnBitmapButton.h"
-#include "ui/CvnSkinPanel.h"
-#include "ui/CvnUltraFrameShow.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/epBMPSlider.h"
-#include "ui/epMorphButton.h"
-#include "ui/fmCorvaneJukebox.h"
+#include "ui/widgets/CvnBitmapButton.h"
+#include "ui/widgets/CvnSkinPanel.h"
+#include "ui/browser/CvnUltraFrameShow.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/widgets/epBMPSlider.h"
+#include "ui/widgets/epMorphButton.h"
+#include "ui/mainwindow/fmCorvaneJukebox.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -3,15 +3,15 @@
 
 #include "core/CvnMainSetting.h"
 #include "platform/DebugLog.h"
-#include "ui/CvnPlayPanel.h"
-#include "ui/CvnLibraryActions.h"
-#include "ui/CvnOptionsSequence.h"
-#include "ui/CvnSongsManager.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/OptionsLibraryCommands.h"
-#include "ui/fmCorvaneJukebox.h"
-#include "ui/fmCvnOptions.h"
-#include "ui/fmSongProperties.h"
+#include "ui/nowplaying/CvnPlayPanel.h"
+#include "ui/mainwindow/CvnLibraryActions.h"
+#include "ui/mainwindow/CvnOptionsSequence.h"
+#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/dialogs/OptionsLibraryCommands.h"
+#include "ui/mainwindow/fmCorvaneJukebox.h"
+#include "ui/dialogs/fmCvnOptions.h"
+#include "ui/dialogs/fmSongProperties.h"
 
 #include <QAction>
 

@@ -1,13 +1,13 @@
 // Hiding to the tray, "Exit to System" and the ordered shut-down.
 
-#include "ui/fmCorvaneJukebox.h"
+#include "ui/mainwindow/fmCorvaneJukebox.h"
 
 #include "core/CvnMainSetting.h"
 #include "library/CvnMediaCenter.h"
 #include "platform/DebugLog.h"
-#include "ui/CvnSongsManager.h"
-#include "ui/CvnTrayIcon.h"
-#include "ui/epBMPSlider.h"
+#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/mainwindow/CvnTrayIcon.h"
+#include "ui/widgets/epBMPSlider.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The main menu and the popup menus of the main window, as data: every item
 // invokes one action.
 
-#include "ui/fmCorvaneJukebox.h"
-#include "ui/MenuTable.h"
+#include "ui/mainwindow/fmCorvaneJukebox.h"
+#include "ui/mainwindow/MenuTable.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -1,14 +1,14 @@
 // The main window's skins: every picture is read from the image folder and is
 // optional; a missing one leaves the design look.
 
-#include "ui/CvnBitmapButton.h"
-#include "ui/CvnSkinPanel.h"
-#include "ui/QtLibraryTree.h"
-#include "ui/SkinImage.h"
-#include "ui/epBMPSlider.h"
-#include "ui/epMorphButton.h"
-#include "ui/fmCorvaneJukebox.h"
-#include "ui/CvnSongsManager.h"
+#include "ui/widgets/CvnBitmapButton.h"
+#include "ui/widgets/CvnSkinPanel.h"
+#include "ui/browser/QtLibraryTree.h"
+#include "ui/widgets/SkinImage.h"
+#include "ui/widgets/epBMPSlider.h"
+#include "ui/widgets/epMorphButton.h"
+#include "ui/mainwindow/fmCorvaneJukebox.h"
+#include "ui/songsmanager/CvnSongsManager.h"
 
 #include <QPixmap>
 

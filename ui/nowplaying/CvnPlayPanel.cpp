@@ -1,12 +1,12 @@
-#include "ui/CvnPlayPanel.h"
+#include "ui/nowplaying/CvnPlayPanel.h"
 
 #include "audio/CvnPlayCore.h"
 #include "core/CvnUtils.h"
 #include "library/CvnMediaCenter.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/FlagScope.h"
-#include "ui/StatusTexts.h"
-#include "ui/epBMPSlider.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/widgets/FlagScope.h"
+#include "ui/nowplaying/StatusTexts.h"
+#include "ui/widgets/epBMPSlider.h"
 
 #include <QAbstractButton>
 #include <QAction>

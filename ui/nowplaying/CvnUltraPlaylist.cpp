@@ -1,6 +1,6 @@
-#include "ui/CvnUltraPlaylist.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
 
-#include "ui/SkinImage.h"
+#include "ui/widgets/SkinImage.h"
 
 #include <QWheelEvent>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/CvnMainSetting.h"
-#include "ui/CvnUltraPlaylistItem.h"
-#include "ui/CvnUltraPlaylistItemProperty.h"
-#include "ui/CvnUltraTreeShowControl.h"
+#include "ui/nowplaying/CvnUltraPlaylistItem.h"
+#include "ui/nowplaying/CvnUltraPlaylistItemProperty.h"
+#include "ui/widgets/CvnUltraTreeShowControl.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "ui/CvnUltraPlaylistItem.h"
+#include "ui/nowplaying/CvnUltraPlaylistItem.h"
 
 #include "core/CvnUtils.h"
-#include "ui/CvnUltraPlaylist.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "ui/CvnUltraPlaylistItemProperty.h"
+#include "ui/nowplaying/CvnUltraPlaylistItemProperty.h"
 
-#include "ui/CvnUltraPlaylist.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CvnMainSetting.h"
-#include "ui/CvnBaseFontData.h"
+#include "ui/widgets/CvnBaseFontData.h"
 
 #include <QImage>
 

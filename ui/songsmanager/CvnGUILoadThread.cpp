@@ -1,9 +1,9 @@
-#include "ui/CvnGUILoadThread.h"
+#include "ui/songsmanager/CvnGUILoadThread.h"
 
 #include "library/CvnLocalManager.h"
 #include "platform/DebugLog.h"
-#include "ui/CvnSongsManager.h"
-#include "ui/WorkerHandOff.h"
+#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/songsmanager/WorkerHandOff.h"
 
 #include <QImage>
 

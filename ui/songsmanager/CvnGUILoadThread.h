@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/WorkerThread.h"
+#include "ui/songsmanager/WorkerThread.h"
 
 #include <functional>
 

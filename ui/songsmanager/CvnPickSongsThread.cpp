@@ -1,9 +1,9 @@
-#include "ui/CvnPickSongsThread.h"
+#include "ui/songsmanager/CvnPickSongsThread.h"
 
 #include "library/CvnSongGetter.h"
 #include "platform/DebugLog.h"
-#include "ui/CvnSongsManager.h"
-#include "ui/WorkerHandOff.h"
+#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/songsmanager/WorkerHandOff.h"
 
 #include <chrono>
 #include <filesystem>

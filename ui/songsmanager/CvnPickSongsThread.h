@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/UiExecutor.h"
-#include "ui/WorkerThread.h"
+#include "ui/songsmanager/WorkerThread.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "ui/CvnSongsManSelectedSource.h"
+#include "ui/songsmanager/CvnSongsManSelectedSource.h"
 
-#include "ui/CvnSongsManager.h"
-#include "ui/CvnUltraTreeShow.h"
+#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/browser/CvnUltraTreeShow.h"
 
 bool TCvnSongsManSelectedSource::TreeActive() const {
     return FSongsMan->ActiveControl() == TCvnSongsManActiveControl::acTree && FSongsMan->TreeLib() != nullptr;

@@ -1,4 +1,4 @@
-#include "ui/CvnSongsManager.h"
+#include "ui/songsmanager/CvnSongsManager.h"
 
 #include "core/CvnUtils.h"
 #include "library/CvnLocalManager.h"
@@ -14,11 +14,11 @@
 #include "platform/DebugLog.h"
 #include "platform/LegacyText.h"
 #include "platform/TextParsing.h"
-#include "ui/CvnGUILoadThread.h"
-#include "ui/CvnPickSongsThread.h"
-#include "ui/CvnSongsManSelectedSource.h"
-#include "ui/CvnUltraTreeShowAlbum.h"
-#include "ui/FlagScope.h"
+#include "ui/songsmanager/CvnGUILoadThread.h"
+#include "ui/songsmanager/CvnPickSongsThread.h"
+#include "ui/songsmanager/CvnSongsManSelectedSource.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
+#include "ui/widgets/FlagScope.h"
 
 #include <QImage>
 #include <QMenu>

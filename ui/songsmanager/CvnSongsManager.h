@@ -2,9 +2,9 @@
 
 #include "core/CvnComponent.h"
 #include "audio/SongType.h"
-#include "ui/CvnSongsManagerTypes.h"
-#include "ui/LibraryTree.h"
-#include "ui/TreePositionCache.h"
+#include "ui/songsmanager/CvnSongsManagerTypes.h"
+#include "ui/browser/LibraryTree.h"
+#include "ui/songsmanager/TreePositionCache.h"
 #include "platform/UiExecutor.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // The library edits of the songs manager: renames, deletes, album art,
 // sharing and saved playlists. User-interface thread only.
 
-#include "ui/CvnSongsManager.h"
+#include "ui/songsmanager/CvnSongsManager.h"
 
 #include "audio/CvnFormat.h"
 #include "core/CvnUtils.h"
@@ -13,17 +13,17 @@
 #include "platform/ImageFile.h"
 #include "platform/LegacyText.h"
 #include "platform/SafeRename.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/CvnUltraPlaylistItem.h"
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/CvnUltraTreeShowAlbum.h"
-#include "ui/CvnUltraTreeShowArtist.h"
-#include "ui/CvnUltraTreeShowDirectory.h"
-#include "ui/CvnUltraTreeShowFile.h"
-#include "ui/CvnUltraTreeShowResource.h"
-#include "ui/CvnUltraTreeShowSong.h"
-#include "ui/FlagScope.h"
-#include "ui/ThreadPauseScope.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/nowplaying/CvnUltraPlaylistItem.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowFile.h"
+#include "ui/browser/CvnUltraTreeShowResource.h"
+#include "ui/browser/CvnUltraTreeShowSong.h"
+#include "ui/widgets/FlagScope.h"
+#include "ui/songsmanager/ThreadPauseScope.h"
 
 #include <QImage>
 

@@ -1,12 +1,12 @@
-#include "ui/CvnSongsManager.h"
+#include "ui/songsmanager/CvnSongsManager.h"
 
 #include "library/CvnLocalManager.h"
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/CvnUltraTreeShowAlbum.h"
-#include "ui/CvnUltraTreeShowArtist.h"
-#include "ui/CvnUltraTreeShowDirectory.h"
-#include "ui/CvnUltraTreeShowFile.h"
-#include "ui/CvnUltraTreeShowSong.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowFile.h"
+#include "ui/browser/CvnUltraTreeShowSong.h"
 
 #include <filesystem>
 

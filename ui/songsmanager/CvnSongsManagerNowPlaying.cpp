@@ -1,18 +1,18 @@
-#include "ui/CvnSongsManager.h"
+#include "ui/songsmanager/CvnSongsManager.h"
 
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
 #include "library/CvnMyHabitsManager.h"
 #include "library/CvnPlaylistManager.h"
 #include "platform/Opener.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/CvnUltraPlaylistItem.h"
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/CvnUltraTreeShowAlbum.h"
-#include "ui/CvnUltraTreeShowArtist.h"
-#include "ui/CvnUltraTreeShowDirectory.h"
-#include "ui/CvnUltraTreeShowFile.h"
-#include "ui/CvnUltraTreeShowSong.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/nowplaying/CvnUltraPlaylistItem.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowFile.h"
+#include "ui/browser/CvnUltraTreeShowSong.h"
 
 #include <filesystem>
 

@@ -1,12 +1,12 @@
-#include "ui/CvnSongsManager.h"
+#include "ui/songsmanager/CvnSongsManager.h"
 
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
 #include "library/CvnMyHabitsManager.h"
 #include "library/CvnPlaylistManager.h"
-#include "ui/CvnPickSongsThread.h"
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/FlagScope.h"
+#include "ui/songsmanager/CvnPickSongsThread.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/widgets/FlagScope.h"
 
 #include <filesystem>
 

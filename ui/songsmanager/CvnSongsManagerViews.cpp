@@ -1,4 +1,4 @@
-#include "ui/CvnSongsManager.h"
+#include "ui/songsmanager/CvnSongsManager.h"
 
 #include "library/CvnLocalManager.h"
 #include "library/CvnMyHabitsManager.h"
@@ -6,14 +6,14 @@
 #include "library/CvnSongGetter.h"
 #include "core/UltraText.h"
 #include "platform/LegacyText.h"
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/CvnUltraTreeShowAlbum.h"
-#include "ui/CvnUltraTreeShowArtist.h"
-#include "ui/CvnUltraTreeShowDirectory.h"
-#include "ui/CvnUltraTreeShowFile.h"
-#include "ui/CvnUltraTreeShowResource.h"
-#include "ui/CvnUltraTreeShowSong.h"
-#include "ui/FlagScope.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowFile.h"
+#include "ui/browser/CvnUltraTreeShowResource.h"
+#include "ui/browser/CvnUltraTreeShowSong.h"
+#include "ui/widgets/FlagScope.h"
 
 #include <QApplication>
 #include <QDateTime>

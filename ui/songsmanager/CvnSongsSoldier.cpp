@@ -1,12 +1,12 @@
-#include "ui/CvnSongsSoldier.h"
+#include "ui/songsmanager/CvnSongsSoldier.h"
 
 #include "audio/CvnFormat.h"
 #include "core/CvnUtils.h"
 #include "library/CvnLocalManager.h"
-#include "ui/CvnSongsManager.h"
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/CvnUltraTreeShowDirectory.h"
-#include "ui/CvnUltraTreeShowFile.h"
+#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowFile.h"
 
 #include <filesystem>
 

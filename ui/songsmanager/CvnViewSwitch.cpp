@@ -1,13 +1,13 @@
-#include "ui/CvnViewSwitch.h"
+#include "ui/songsmanager/CvnViewSwitch.h"
 
 #include "library/CvnLocalManager.h"
 #include "library/LibraryRecords.h"
 #include "platform/LegacyText.h"
-#include "ui/CvnSongsManager.h"
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/CvnUltraTreeShowArtist.h"
-#include "ui/CvnUltraTreeShowDirectory.h"
-#include "ui/LibraryTree.h"
+#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/LibraryTree.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/CvnSongsManager.h"
+#include "ui/songsmanager/CvnSongsManager.h"
 
 // Holds the songs manager's workers paused for a scope, released on every way out.
 class ThreadPauseScope {

@@ -1,4 +1,4 @@
-#include "ui/TreePositionCache.h"
+#include "ui/songsmanager/TreePositionCache.h"
 
 #include "platform/LegacyText.h"
 

@@ -1,4 +1,4 @@
-#include "ui/WorkerHandOff.h"
+#include "ui/songsmanager/WorkerHandOff.h"
 
 #include <chrono>
 #include <condition_variable>

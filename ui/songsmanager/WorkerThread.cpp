@@ -1,4 +1,4 @@
-#include "ui/WorkerThread.h"
+#include "ui/songsmanager/WorkerThread.h"
 
 #include "platform/UiExecutor.h"
 

@@ -1,4 +1,4 @@
-#include "ui/BMPUtils.h"
+#include "ui/widgets/BMPUtils.h"
 
 #include <QPainter>
 

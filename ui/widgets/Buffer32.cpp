@@ -1,4 +1,4 @@
-#include "ui/Buffer32.h"
+#include "ui/widgets/Buffer32.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/BufferFont.h"
-#include "ui/TextMeasurer.h"
+#include "ui/widgets/BufferFont.h"
+#include "ui/widgets/TextMeasurer.h"
 
 #include <QImage>
 #include <QRect>

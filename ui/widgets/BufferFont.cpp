@@ -1,4 +1,4 @@
-#include "ui/BufferFont.h"
+#include "ui/widgets/BufferFont.h"
 
 #include "platform/TextParsing.h"
 

@@ -1,6 +1,6 @@
-#include "ui/BufferLayer.h"
+#include "ui/widgets/BufferLayer.h"
 
-#include "ui/CvnUltraTreeShowControl.h"
+#include "ui/widgets/CvnUltraTreeShowControl.h"
 
 namespace ui {
 

@@ -1,4 +1,4 @@
-#include "ui/CvnBaseFontData.h"
+#include "ui/widgets/CvnBaseFontData.h"
 
 void TCvnBaseFontData::SetDefaults() {
     FFontName = "MS Sans Serif";

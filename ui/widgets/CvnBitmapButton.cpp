@@ -1,4 +1,4 @@
-#include "ui/CvnBitmapButton.h"
+#include "ui/widgets/CvnBitmapButton.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "ui/CvnButton.h"
+#include "ui/widgets/CvnButton.h"
 
-#include "ui/SkinImage.h"
+#include "ui/widgets/SkinImage.h"
 
 TCvnButton::~TCvnButton() {
     StopRepeat();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/UiExecutor.h"
-#include "ui/BufferLayer.h"
+#include "ui/widgets/BufferLayer.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "ui/CvnScrollBar.h"
+#include "ui/widgets/CvnScrollBar.h"
 
-#include "ui/SkinImage.h"
+#include "ui/widgets/SkinImage.h"
 
 #include <algorithm>
 #include <cmath>

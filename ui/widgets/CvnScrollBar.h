@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/UiExecutor.h"
-#include "ui/BufferLayer.h"
-#include "ui/CvnButton.h"
+#include "ui/widgets/BufferLayer.h"
+#include "ui/widgets/CvnButton.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "ui/CvnSkinPanel.h"
+#include "ui/widgets/CvnSkinPanel.h"
 
 #include <QPainter>
 #include <QPixmap>

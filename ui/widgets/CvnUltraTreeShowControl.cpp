@@ -1,6 +1,6 @@
-#include "ui/CvnUltraTreeShowControl.h"
+#include "ui/widgets/CvnUltraTreeShowControl.h"
 
-#include "ui/BufferLayer.h"
+#include "ui/widgets/BufferLayer.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Buffer32.h"
+#include "ui/widgets/Buffer32.h"
 
 #include <QWidget>
 

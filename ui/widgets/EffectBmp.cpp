@@ -1,4 +1,4 @@
-#include "ui/EffectBmp.h"
+#include "ui/widgets/EffectBmp.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "ui/EffectControls.h"
+#include "ui/widgets/EffectControls.h"
 
-#include "ui/GrUtils.h"
+#include "ui/widgets/GrUtils.h"
 
 #include <QImage>
 #include <QPainter>

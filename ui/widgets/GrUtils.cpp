@@ -1,6 +1,6 @@
-#include "ui/GrUtils.h"
+#include "ui/widgets/GrUtils.h"
 
-#include "ui/EffectControls.h"
+#include "ui/widgets/EffectControls.h"
 
 #include <QPainter>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/SkinImage.h"
+#include "ui/widgets/SkinImage.h"
 
 #include "platform/DebugLog.h"
 #include "platform/ImageFile.h"

@@ -1,4 +1,4 @@
-#include "ui/TextMeasurer.h"
+#include "ui/widgets/TextMeasurer.h"
 
 #include <QFontMetrics>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/BufferFont.h"
+#include "ui/widgets/BufferFont.h"
 
 #include <QSize>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "ui/epBMPSlider.h"
+#include "ui/widgets/epBMPSlider.h"
 
-#include "ui/BMPUtils.h"
-#include "ui/GrUtils.h"
+#include "ui/widgets/BMPUtils.h"
+#include "ui/widgets/GrUtils.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

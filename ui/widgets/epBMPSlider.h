@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/UiExecutor.h"
-#include "ui/EffectControls.h"
+#include "ui/widgets/EffectControls.h"
 
 #include <QImage>
 #include <QPoint>

@@ -1,7 +1,7 @@
-#include "ui/epMorphButton.h"
+#include "ui/widgets/epMorphButton.h"
 
-#include "ui/BMPUtils.h"
-#include "ui/EffectBmp.h"
+#include "ui/widgets/BMPUtils.h"
+#include "ui/widgets/EffectBmp.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/UiExecutor.h"
-#include "ui/EffectControls.h"
-#include "ui/epWave.h"
+#include "ui/widgets/EffectControls.h"
+#include "ui/widgets/epWave.h"
 
 #include <QAction>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ui/epWave.h"
+#include "ui/widgets/epWave.h"
 
 #include "platform/UiExecutor.h"
 #include "platform/waveout/WaveOut.h"

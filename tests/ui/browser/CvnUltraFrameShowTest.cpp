@@ -1,8 +1,8 @@
-#include "ui/CvnUltraFrameShow.h"
+#include "ui/browser/CvnUltraFrameShow.h"
 
-#include "MouseEvents.h"
-#include "SkinFixtures.h"
-#include "WidgetApplication.h"
+#include "ui/support/MouseEvents.h"
+#include "ui/support/SkinFixtures.h"
+#include "ui/support/WidgetApplication.h"
 #include "support/TestEnvironment.h"
 
 #include <vector>

@@ -1,10 +1,10 @@
-#include "ui/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
 
-#include "ui/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShow.h"
 
-#include "BrowserFixtures.h"
-#include "SkinFixtures.h"
-#include "UiTestSupport.h"
+#include "ui/support/BrowserFixtures.h"
+#include "ui/support/SkinFixtures.h"
+#include "ui/support/UiTestSupport.h"
 
 #include <algorithm>
 #include <functional>

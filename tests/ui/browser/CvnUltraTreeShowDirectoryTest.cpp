@@ -1,10 +1,10 @@
-#include "ui/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
 
 #include "library/LibraryRecords.h"
-#include "ui/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShow.h"
 
-#include "BrowserFixtures.h"
-#include "SkinFixtures.h"
+#include "ui/support/BrowserFixtures.h"
+#include "ui/support/SkinFixtures.h"
 
 #include <QLocale>
 

@@ -1,9 +1,9 @@
-#include "ui/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShow.h"
 
-#include "BrowserFixtures.h"
-#include "MouseEvents.h"
-#include "SkinFixtures.h"
-#include "UiTestSupport.h"
+#include "ui/support/BrowserFixtures.h"
+#include "ui/support/MouseEvents.h"
+#include "ui/support/SkinFixtures.h"
+#include "ui/support/UiTestSupport.h"
 
 #include <QScrollBar>
 

@@ -1,7 +1,7 @@
-#include "ui/CvnUltraTreeShowResource.h"
+#include "ui/browser/CvnUltraTreeShowResource.h"
 
-#include "SkinFixtures.h"
-#include "WidgetApplication.h"
+#include "ui/support/SkinFixtures.h"
+#include "ui/support/WidgetApplication.h"
 #include "platform/DebugLog.h"
 #include "platform/ImageFile.h"
 #include "support/TestEnvironment.h"

@@ -1,7 +1,7 @@
-#include "ui/CvnUltraTreeShow.h"
+#include "ui/browser/CvnUltraTreeShow.h"
 
-#include "BrowserFixtures.h"
-#include "SkinFixtures.h"
+#include "ui/support/BrowserFixtures.h"
+#include "ui/support/SkinFixtures.h"
 
 #include <QCoreApplication>
 #include <QScrollBar>

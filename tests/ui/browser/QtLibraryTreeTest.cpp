@@ -1,6 +1,6 @@
-#include "ui/QtLibraryTree.h"
+#include "ui/browser/QtLibraryTree.h"
 
-#include "WidgetApplication.h"
+#include "ui/support/WidgetApplication.h"
 
 #include <QItemSelectionModel>
 #include <QTreeWidget>

@@ -1,6 +1,6 @@
-#include "ui/CvnPrompts.h"
+#include "ui/dialogs/CvnPrompts.h"
 
-#include "WidgetApplication.h"
+#include "ui/support/WidgetApplication.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>

@@ -7,13 +7,13 @@
 #include "platform/ProgramPaths.h"
 #include "platform/TextParsing.h"
 #include "support/TestEnvironment.h"
-#include "ui/fmAbout.h"
-#include "ui/fmLibrarysInformation.h"
-#include "ui/fmSongProperties.h"
-#include "ui/fmTipsOfDay.h"
+#include "ui/dialogs/fmAbout.h"
+#include "ui/dialogs/fmLibrarysInformation.h"
+#include "ui/dialogs/fmSongProperties.h"
+#include "ui/dialogs/fmTipsOfDay.h"
 
-#include "DialogTestSupport.h"
-#include "WidgetApplication.h"
+#include "ui/support/DialogTestSupport.h"
+#include "ui/support/WidgetApplication.h"
 
 #include <QLabel>
 

@@ -1,9 +1,9 @@
-#include "ui/fmAbout.h"
+#include "ui/dialogs/fmAbout.h"
 
 #include "platform/ProgramPaths.h"
 #include "support/TestEnvironment.h"
 
-#include "WidgetApplication.h"
+#include "ui/support/WidgetApplication.h"
 
 #include <QLabel>
 

@@ -1,12 +1,12 @@
-#include "ui/fmCvnOptions.h"
+#include "ui/dialogs/fmCvnOptions.h"
 
 #include "audio/CvnFormats.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/OptionsLibraryCommands.h"
-#include "ui/RadioGroup.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/dialogs/OptionsLibraryCommands.h"
+#include "ui/dialogs/RadioGroup.h"
 
-#include "DialogTestSupport.h"
-#include "SongsManagerFixture.h"
+#include "ui/support/DialogTestSupport.h"
+#include "ui/support/SongsManagerFixture.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "ui/fmSongProperties.h"
+#include "ui/dialogs/fmSongProperties.h"
 
 #include "library/CvnLocalManager.h"
 #include "library/LibraryTestFixture.h"
 #include "support/TestEnvironment.h"
 
-#include "DialogTestSupport.h"
-#include "WidgetApplication.h"
+#include "ui/support/DialogTestSupport.h"
+#include "ui/support/WidgetApplication.h"
 
 #include <QLineEdit>
 

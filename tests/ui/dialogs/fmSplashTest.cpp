@@ -1,9 +1,9 @@
-#include "ui/fmSplash.h"
+#include "ui/dialogs/fmSplash.h"
 
 #include "support/TestEnvironment.h"
 
-#include "SkinFixtures.h"
-#include "WidgetApplication.h"
+#include "ui/support/SkinFixtures.h"
+#include "ui/support/WidgetApplication.h"
 
 #include <QLabel>
 

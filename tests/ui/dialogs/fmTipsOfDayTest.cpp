@@ -1,4 +1,4 @@
-#include "ui/fmTipsOfDay.h"
+#include "ui/dialogs/fmTipsOfDay.h"
 
 #include "core/CvnMainSetting.h"
 #include "platform/IniFile.h"
@@ -6,9 +6,9 @@
 #include "platform/TextParsing.h"
 #include "support/TestEnvironment.h"
 
-#include "DialogTestSupport.h"
-#include "UiTestSupport.h"
-#include "WidgetApplication.h"
+#include "ui/support/DialogTestSupport.h"
+#include "ui/support/UiTestSupport.h"
+#include "ui/support/WidgetApplication.h"
 
 #include <QCheckBox>
 #include <QLabel>

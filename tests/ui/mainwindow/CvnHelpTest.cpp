@@ -1,4 +1,4 @@
-#include "ui/CvnHelp.h"
+#include "ui/mainwindow/CvnHelp.h"
 
 #include "platform/ProgramPaths.h"
 #include "platform/TextParsing.h"

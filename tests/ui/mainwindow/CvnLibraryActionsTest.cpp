@@ -1,15 +1,15 @@
-#include "ui/CvnLibraryActions.h"
+#include "ui/mainwindow/CvnLibraryActions.h"
 
-#include "FakePrompts.h"
-#include "SongsManagerFixture.h"
+#include "ui/support/FakePrompts.h"
+#include "ui/support/SongsManagerFixture.h"
 #include "library/CvnPlaylistManager.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/CvnUltraPlaylistItem.h"
-#include "ui/CvnUltraTreeShowAlbum.h"
-#include "ui/CvnUltraTreeShowArtist.h"
-#include "ui/CvnUltraTreeShowDirectory.h"
-#include "ui/CvnUltraTreeShowFile.h"
-#include "ui/CvnUltraTreeShowSong.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/nowplaying/CvnUltraPlaylistItem.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowFile.h"
+#include "ui/browser/CvnUltraTreeShowSong.h"
 
 #include <QAction>
 

@@ -1,6 +1,6 @@
-#include "ui/MenuTable.h"
+#include "ui/mainwindow/MenuTable.h"
 
-#include "WidgetApplication.h"
+#include "ui/support/WidgetApplication.h"
 
 #include <QAction>
 #include <QActionGroup>

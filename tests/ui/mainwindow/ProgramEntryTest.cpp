@@ -1,4 +1,4 @@
-#include "ui/ProgramEntry.h"
+#include "ui/mainwindow/ProgramEntry.h"
 
 #include "support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
-#include "ui/ShortcutOverrideFilter.h"
+#include "ui/mainwindow/ShortcutOverrideFilter.h"
 
-#include "WidgetApplication.h"
+#include "ui/support/WidgetApplication.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,14 @@
-#include "ui/fmCorvaneJukebox.h"
+#include "ui/mainwindow/fmCorvaneJukebox.h"
 
-#include "FakePrompts.h"
-#include "WidgetApplication.h"
+#include "ui/support/FakePrompts.h"
+#include "ui/support/WidgetApplication.h"
 #include "library/CvnMediaCenter.h"
 #include "library/CvnPlaylistManager.h"
 #include "library/FakePlayCore.h"
 #include "support/TestEnvironment.h"
-#include "ui/CvnSongsManager.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/CvnUltraPlaylistItem.h"
+#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/nowplaying/CvnUltraPlaylistItem.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "ui/fmCorvaneJukebox.h"
+#include "ui/mainwindow/fmCorvaneJukebox.h"
 
-#include "SkinFixtures.h"
-#include "UiTestSupport.h"
-#include "WidgetApplication.h"
+#include "ui/support/SkinFixtures.h"
+#include "ui/support/UiTestSupport.h"
+#include "ui/support/WidgetApplication.h"
 #include "core/CvnMainSetting.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
@@ -12,11 +12,11 @@
 #include "library/UltraScanFrame.h"
 #include "platform/TerminationSignals.h"
 #include "support/TestEnvironment.h"
-#include "ui/CvnSkinPanel.h"
-#include "ui/CvnSongsManager.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/epMorphButton.h"
-#include "ui/fmAbout.h"
+#include "ui/widgets/CvnSkinPanel.h"
+#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/widgets/epMorphButton.h"
+#include "ui/dialogs/fmAbout.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,14 +1,14 @@
-#include "ui/CvnPlayPanel.h"
+#include "ui/nowplaying/CvnPlayPanel.h"
 
-#include "WidgetApplication.h"
+#include "ui/support/WidgetApplication.h"
 #include "audio/CvnFormat.h"
 #include "audio/CvnPlayCore.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
 #include "library/CvnPlayCoreControl.h"
 #include "support/TestEnvironment.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/epBMPSlider.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/widgets/epBMPSlider.h"
 
 #include <QActionGroup>
 #include <QLabel>

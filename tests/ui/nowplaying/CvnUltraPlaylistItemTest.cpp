@@ -1,8 +1,8 @@
-#include "ui/CvnUltraPlaylistItem.h"
+#include "ui/nowplaying/CvnUltraPlaylistItem.h"
 
-#include "MouseEvents.h"
-#include "PlaylistFixture.h"
-#include "SkinFixtures.h"
+#include "ui/support/MouseEvents.h"
+#include "ui/support/PlaylistFixture.h"
+#include "ui/support/SkinFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <ostream>

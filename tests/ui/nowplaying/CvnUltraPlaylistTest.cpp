@@ -1,9 +1,9 @@
-#include "ui/CvnUltraPlaylist.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
 
 #include "library/CvnPlaylistManager.h"
 
-#include "MouseEvents.h"
-#include "PlaylistFixture.h"
+#include "ui/support/MouseEvents.h"
+#include "ui/support/PlaylistFixture.h"
 
 #include <QCoreApplication>
 #include <QWheelEvent>

@@ -1,4 +1,4 @@
-#include "ui/StatusTexts.h"
+#include "ui/nowplaying/StatusTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "ui/CvnGUILoadThread.h"
+#include "ui/songsmanager/CvnGUILoadThread.h"
 
-#include "SongsManagerFixture.h"
+#include "ui/support/SongsManagerFixture.h"
 #include "library/CvnPlaylistManager.h"
 #include "library/UltraScanFrame.h"
 #include "platform/MountTable.h"
-#include "ui/CvnPickSongsThread.h"
-#include "ui/CvnUltraTreeShowAlbum.h"
-#include "ui/CvnUltraTreeShowArtist.h"
+#include "ui/songsmanager/CvnPickSongsThread.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
 
 #include <QImage>
 

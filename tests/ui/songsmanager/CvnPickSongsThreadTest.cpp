@@ -1,6 +1,6 @@
-#include "ui/CvnPickSongsThread.h"
+#include "ui/songsmanager/CvnPickSongsThread.h"
 
-#include "SongsManagerFixture.h"
+#include "ui/support/SongsManagerFixture.h"
 #include "core/CvnUtils.h"
 #include "library/CvnSongGetter.h"
 #include "library/UltraScanFrame.h"

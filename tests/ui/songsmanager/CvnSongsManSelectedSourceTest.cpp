@@ -1,7 +1,7 @@
-#include "ui/CvnSongsManSelectedSource.h"
+#include "ui/songsmanager/CvnSongsManSelectedSource.h"
 
-#include "SongsManagerFixture.h"
-#include "ui/CvnUltraTreeShowArtist.h"
+#include "ui/support/SongsManagerFixture.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
 
 #include <ostream>
 

@@ -1,14 +1,14 @@
-#include "ui/CvnSongsManager.h"
+#include "ui/songsmanager/CvnSongsManager.h"
 
-#include "SongsManagerFixture.h"
+#include "ui/support/SongsManagerFixture.h"
 #include "library/CvnPlaylistManager.h"
-#include "ui/CvnPickSongsThread.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/CvnUltraPlaylistItem.h"
-#include "ui/CvnUltraTreeShowAlbum.h"
-#include "ui/CvnUltraTreeShowArtist.h"
-#include "ui/CvnUltraTreeShowDirectory.h"
-#include "ui/CvnUltraTreeShowFile.h"
+#include "ui/songsmanager/CvnPickSongsThread.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/nowplaying/CvnUltraPlaylistItem.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowFile.h"
 
 #include <filesystem>
 

@@ -1,14 +1,14 @@
-#include "ui/CvnSongsManager.h"
+#include "ui/songsmanager/CvnSongsManager.h"
 
-#include "SongsManagerFixture.h"
+#include "ui/support/SongsManagerFixture.h"
 #include "core/CvnUtils.h"
 #include "library/CvnSongGetter.h"
-#include "ui/CvnUltraPlaylist.h"
-#include "ui/CvnUltraPlaylistItem.h"
-#include "ui/CvnUltraTreeShowAlbum.h"
-#include "ui/CvnUltraTreeShowArtist.h"
-#include "ui/CvnUltraTreeShowFile.h"
-#include "ui/CvnUltraTreeShowSong.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
+#include "ui/nowplaying/CvnUltraPlaylistItem.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
+#include "ui/browser/CvnUltraTreeShowFile.h"
+#include "ui/browser/CvnUltraTreeShowSong.h"
 
 #include <ostream>
 

@@ -1,8 +1,8 @@
-#include "ui/CvnViewSwitch.h"
+#include "ui/songsmanager/CvnViewSwitch.h"
 
-#include "SongsManagerFixture.h"
+#include "ui/support/SongsManagerFixture.h"
 #include "library/CvnLocalManager.h"
-#include "ui/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "BrowserFixtures.h"
+#include "ui/support/BrowserFixtures.h"
 
 #include <filesystem>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/TextMeasurer.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/widgets/TextMeasurer.h"
 
-#include "WidgetApplication.h"
+#include "ui/support/WidgetApplication.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "MouseEvents.h"
+#include "ui/support/MouseEvents.h"
 
-#include "UiTestSupport.h"
+#include "ui/support/UiTestSupport.h"
 
 namespace ui_test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/CvnUltraTreeShowControl.h"
+#include "ui/widgets/CvnUltraTreeShowControl.h"
 
 namespace ui_test {
 

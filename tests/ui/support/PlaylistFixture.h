@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/CvnUltraPlaylist.h"
+#include "ui/nowplaying/CvnUltraPlaylist.h"
 
-#include "WidgetApplication.h"
+#include "ui/support/WidgetApplication.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/CvnPrompts.h"
+#include "ui/dialogs/CvnPrompts.h"
 
 #include <deque>
 #include <optional>

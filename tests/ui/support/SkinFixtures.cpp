@@ -1,4 +1,4 @@
-#include "SkinFixtures.h"
+#include "ui/support/SkinFixtures.h"
 
 #include <gtest/gtest.h>
 

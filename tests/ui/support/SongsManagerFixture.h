@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/CvnSongsManager.h"
+#include "ui/songsmanager/CvnSongsManager.h"
 
-#include "FakeLibraryTree.h"
-#include "WidgetApplication.h"
+#include "ui/support/FakeLibraryTree.h"
+#include "ui/support/WidgetApplication.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
 #include "library/CvnMediaLibrarys.h"
@@ -12,8 +12,8 @@
 #include "library/FakePlayCore.h"
 #include "library/FakeWinampTransport.h"
 #include "support/TestEnvironment.h"
-#include "ui/CvnUltraTreeShow.h"
-#include "ui/ThreadPauseScope.h"
+#include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/songsmanager/ThreadPauseScope.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
-#include "UiTestSupport.h"
+#include "ui/support/UiTestSupport.h"
 
-#include "WidgetApplication.h"
+#include "ui/support/WidgetApplication.h"
 
 #include <gtest/gtest.h>
 

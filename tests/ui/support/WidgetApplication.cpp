@@ -1,4 +1,4 @@
-#include "WidgetApplication.h"
+#include "ui/support/WidgetApplication.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
-#include "ui/BMPUtils.h"
-#include "ui/EffectBmp.h"
-#include "ui/GrUtils.h"
+#include "ui/widgets/BMPUtils.h"
+#include "ui/widgets/EffectBmp.h"
+#include "ui/widgets/GrUtils.h"
 
-#include "UiTestSupport.h"
+#include "ui/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ui/CvnScrollBar.h"
+#include "ui/widgets/CvnScrollBar.h"
 
-#include "MouseEvents.h"
-#include "PlainControl.h"
-#include "SkinFixtures.h"
-#include "WidgetApplication.h"
+#include "ui/support/MouseEvents.h"
+#include "ui/support/PlainControl.h"
+#include "ui/support/SkinFixtures.h"
+#include "ui/support/WidgetApplication.h"
 #include "support/TestEnvironment.h"
 
 using namespace corvane_test;

@@ -1,10 +1,10 @@
-#include "ui/CvnUltraTreeShowControl.h"
+#include "ui/widgets/CvnUltraTreeShowControl.h"
 
-#include "ui/BufferLayer.h"
+#include "ui/widgets/BufferLayer.h"
 
-#include "MouseEvents.h"
-#include "SkinFixtures.h"
-#include "WidgetApplication.h"
+#include "ui/support/MouseEvents.h"
+#include "ui/support/SkinFixtures.h"
+#include "ui/support/WidgetApplication.h"
 
 #include <QFontInfo>
 #include <QRawFont>

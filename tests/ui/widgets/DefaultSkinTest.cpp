@@ -1,11 +1,11 @@
 // The default skin that the build draws into the program folder's Images/.
 
 #include "platform/ImageFile.h"
-#include "ui/BMPUtils.h"
-#include "ui/epBMPSlider.h"
-#include "ui/epMorphButton.h"
+#include "ui/widgets/BMPUtils.h"
+#include "ui/widgets/epBMPSlider.h"
+#include "ui/widgets/epMorphButton.h"
 
-#include "UiTestSupport.h"
+#include "ui/support/UiTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

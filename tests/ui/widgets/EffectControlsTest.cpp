@@ -1,6 +1,6 @@
-#include "ui/EffectControls.h"
+#include "ui/widgets/EffectControls.h"
 
-#include "UiTestSupport.h"
+#include "ui/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
 

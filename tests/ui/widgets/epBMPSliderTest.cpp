@@ -1,6 +1,6 @@
-#include "ui/epBMPSlider.h"
+#include "ui/widgets/epBMPSlider.h"
 
-#include "UiTestSupport.h"
+#include "ui/support/UiTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "ui/epMorphButton.h"
+#include "ui/widgets/epMorphButton.h"
 
-#include "UiTestSupport.h"
+#include "ui/support/UiTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

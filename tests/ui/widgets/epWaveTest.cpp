@@ -1,6 +1,6 @@
-#include "ui/epWave.h"
+#include "ui/widgets/epWave.h"
 
-#include "UiTestSupport.h"
+#include "ui/support/UiTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
