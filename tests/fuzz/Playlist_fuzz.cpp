@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     playlist.ReadM3U(m3u, "/lists/");
     static const std::string path = [] {
         const char* base = std::getenv("TMPDIR");
-        return std::string(base && *base ? base : "/tmp") + "/playlist_fuzz-" + std::to_string(::getpid()) +
+        return std::string(base && *base ? base : "/tmp") + "/Playlist_fuzz-" + std::to_string(::getpid()) +
                ".pls";
     }();
     if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
