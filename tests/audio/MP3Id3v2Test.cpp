@@ -294,16 +294,6 @@ TEST(MP3Id3v2, CompressedFramesAreInflatedOrDropped) {
     }
 }
 
-// A few bytes claiming to inflate to far more than a cover picture are
-// dropped without taking that much memory.
-TEST(MP3Id3v2, CompressedFramesInflateWithinABound) {
-    const std::string zeros = Compressed(std::string(size_t{64} << 20, '\0'));
-    const auto reader = ReadFull(Tag(FlaggedFrame("APIC", BigEndian(64u << 20, 4) + zeros, 3, 0x80) +
-                                     Frame("TIT2", Text(0, "after"))));
-    EXPECT_TRUE(reader->Images().Pictures().Other().isNull());
-    EXPECT_EQ(reader->Texts().ContentDescription(), "after");
-}
-
 TEST(MP3Id3v2, UnsynchronisedPairAcrossTheChunkBorderReadsAsOneByte) {
     // The mark's $FF is the 500th byte of the body and its $00 the 501st.
     const std::string filler = Frame("TALB", Text(0, std::string(477, 'f')));

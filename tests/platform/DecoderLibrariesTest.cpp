@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <numbers>
 #include <vector>
 
 using namespace corvane_test;
@@ -41,7 +47,117 @@ uint64_t ReadToEnd(std::vector<uint8_t>& record, int channels) {
     return bytes / (2 * channels);
 }
 
+// An Ogg Vorbis file of the given layout; sample(channel, frame) is -1..1.
+std::string EncodeOgg(int channels, long rate, int frames, const std::function<float(int, int)>& sample) {
+    vorbis_info info;
+    vorbis_info_init(&info);
+    EXPECT_EQ(vorbis_encode_init_vbr(&info, channels, rate, 0.5F), 0);
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 1);
+    std::string bytes;
+    ogg_page page;
+    const auto takePages = [&](auto next) {
+        while (next(&stream, &page) != 0) {
+            bytes.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
+            bytes.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
+        }
+    };
+    ogg_packet headers[3];
+    vorbis_analysis_headerout(&dsp, &comment, &headers[0], &headers[1], &headers[2]);
+    for (ogg_packet& header : headers)
+        ogg_stream_packetin(&stream, &header);
+    takePages(ogg_stream_flush);
+    float** buffer = vorbis_analysis_buffer(&dsp, frames);
+    for (int channel = 0; channel < channels; ++channel)
+        for (int frame = 0; frame < frames; ++frame)
+            buffer[channel][frame] = sample(channel, frame);
+    vorbis_analysis_wrote(&dsp, frames);
+    vorbis_analysis_wrote(&dsp, 0);
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+        vorbis_analysis(&block, nullptr);
+        vorbis_bitrate_addblock(&block);
+        ogg_packet packet;
+        while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
+            ogg_stream_packetin(&stream, &packet);
+            takePages(ogg_stream_pageout);
+        }
+    }
+    takePages(ogg_stream_flush);
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return bytes;
+}
+
 } // namespace
+
+// A surround stream plays as stereo: each channel goes to its side, the
+// centre to both, at -3 dB for the centre and the surrounds, without the LFE,
+// and scaled so that nothing clips.
+TEST(VorbisLib, SurroundStreamsAreMixedDownToStereo) {
+    constexpr double k = std::numbers::sqrt2 / 2;
+    constexpr long kRate = 22050;
+    constexpr int kFrames = 11025;
+    constexpr double kAmplitude = 0.5;
+    const struct {
+        const char* name;
+        int channels;
+        int toneChannel;
+        double left; // the output's peak, as a share of the tone's
+        double right;
+    } cases[] = {
+        {"5.1 front left", 6, 0, 1 / (1 + 2 * k), 0},
+        {"5.1 centre", 6, 1, k / (1 + 2 * k), k / (1 + 2 * k)},
+        {"5.1 front right", 6, 2, 0, 1 / (1 + 2 * k)},
+        {"5.1 left surround", 6, 3, k / (1 + 2 * k), 0},
+        {"5.1 right surround", 6, 4, 0, k / (1 + 2 * k)},
+        {"5.1 LFE", 6, 5, 0, 0},
+        {"3.0 centre", 3, 1, k / (1 + k), k / (1 + k)},
+        {"quad rear left", 4, 2, k / (1 + k), 0},
+        {"7.1 rear right", 8, 6, 0, k / (1 + 3 * k)},
+    };
+    const auto& api = platform::VorbisStaticApi();
+    const std::string folder = MakeTempFolder();
+    for (const auto& c : cases) {
+        const std::string path = folder + "surround.ogg";
+        WriteFile(path, EncodeOgg(c.channels, kRate, kFrames, [&](int channel, int frame) {
+                      return channel == c.toneChannel
+                                 ? float(kAmplitude * std::sin(2 * std::numbers::pi * 441 * frame / kRate))
+                                 : 0.0F;
+                  }));
+        auto record = NewRecord();
+        void* info = nullptr;
+        ASSERT_EQ(api.DecOpen(record.data(), &info, path.c_str()), 0) << c.name;
+        uint16_t channels = 0;
+        std::memcpy(&channels, record.data() + rec::kChannels, 2);
+        EXPECT_EQ(channels, 2) << c.name;
+        EXPECT_EQ(Field(record, rec::kChunkSize), 1152u * 2 * 2) << c.name;
+        std::vector<uint8_t> buffer(Field(record, rec::kChunkSize));
+        uint64_t frames = 0;
+        int peaks[2] = {0, 0};
+        for (uint32_t got = 0; api.DecRead(record.data(), buffer.data(), &got) == 0;) {
+            for (uint32_t i = 0; i + 1 < got; i += 2) {
+                int16_t value = 0;
+                std::memcpy(&value, buffer.data() + i, 2);
+                int& peak = peaks[(i / 2) % 2];
+                peak = std::max(peak, std::abs(int(value)));
+            }
+            frames += got / 4;
+        }
+        api.DecClose(record.data());
+        EXPECT_EQ(frames, uint64_t(kFrames)) << c.name;
+        EXPECT_NEAR(peaks[0] / (kAmplitude * 32768), c.left, 0.03) << c.name;
+        EXPECT_NEAR(peaks[1] / (kAmplitude * 32768), c.right, 0.03) << c.name;
+    }
+}
 
 TEST(VorbisLib, OpenFillsTheRecordAndReadsDecodeTheWholeStream) {
     struct Case {
