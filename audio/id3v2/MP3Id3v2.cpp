@@ -300,8 +300,14 @@ void TMP3Id3v2::ScanFrames(std::string_view body) {
     const bool version22 = FMajorVersion <= 2;
     const size_t headerSize = version22 ? Version22FrameHeaderSize : FrameHeaderSize;
     size_t position = 0;
-    // Zero padding after the last frame reads as empty frames and is walked through.
+    // Zero padding after the last frame reads as empty frames and is walked
+    // through, a run of them at once.
     while (body.size() - position > headerSize) {
+        const size_t zeros = std::min(body.find_first_not_of('\0', position), body.size()) - position;
+        if (zeros >= headerSize) {
+            position += zeros / headerSize * headerSize;
+            continue;
+        }
         const std::string_view header = body.substr(position, headerSize);
         const size_t idLength = version22 ? 3 : 4;
         std::string_view id = header.substr(0, idLength);
