@@ -250,3 +250,30 @@ TEST(GstAudioPipeline, RequestsWhileLoadingFollowInOrder) {
     EXPECT_FALSE(p.pipeline.Broken());
     EXPECT_NEAR(double(sink.File(1).Frames()), 22050 * (double(p.pipeline.DurationNs()) / 1e9 - 0.5), 4096);
 }
+
+// A seek hands the flush (or, for a clip without an index, the restart) to
+// the loading thread: the call returns before it is done, the position reads
+// the target at once, and playing goes on from there.
+TEST(GstAudioPipeline, SeeksReturnAtOnceAndPlayOnFromTheTarget) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"rmdemux"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    WavSinkScope sink;
+    Pipeline p;
+    ASSERT_TRUE(p.Load(DataPath("audio/tone-ac3.rm")));
+    const int64_t duration = p.pipeline.DurationNs();
+    p.pipeline.Play();
+    ASSERT_TRUE(p.RunUntil([&] { return p.pipeline.PositionNs() > 100 * kMs; }));
+    const int64_t heard = p.pipeline.PositionNs();
+    p.pipeline.Seek(duration / 2);
+    EXPECT_TRUE(p.pipeline.Settling());
+    EXPECT_EQ(p.pipeline.PositionNs(), duration / 2);
+    ASSERT_TRUE(p.RunUntil([&] { return p.ended > 0; }));
+    p.Settle();
+    EXPECT_EQ(p.ended, 1);
+    // What was heard before the seek, what the device held then (a few
+    // buffers), and the second half.
+    const WavFile wav = sink.File(1);
+    const double expected = wav.sampleRate * double(heard + duration / 2) / 1e9;
+    EXPECT_GT(double(wav.Frames()), expected - wav.sampleRate * 0.05);
+    EXPECT_LT(double(wav.Frames()), expected + wav.sampleRate * 0.3);
+}
