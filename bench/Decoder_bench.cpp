@@ -1,6 +1,7 @@
 // The own decoder driver against the raw decoding libraries: a 5-minute Ogg
 // Vorbis file and a 5-minute MP3, decoded as fast as they go (an unpaced
-// output), reported as times real time.
+// output), each beside its raw library: CPU time (all threads) per file, the
+// median of several runs, also reported as times real time.
 
 #include "audio/OggPlayer.h"
 #include "platform/UiExecutor.h"
@@ -230,7 +231,23 @@ void BM_RawMpg123(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_DriverDecode, Ogg, OggFile())->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawVorbisfile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_DriverDecode, Mp3, Mp3File())->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawMpg123)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DriverDecode, Ogg, OggFile())
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawVorbisfile)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_DriverDecode, Mp3, Mp3File())
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawMpg123)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
