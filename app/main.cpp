@@ -4,6 +4,7 @@
 #include "audio/FilterGraph.h"
 #include "audio/RealAudio.h"
 #include "platform/ProgramPaths.h"
+#include "platform/gst/GstAudioPipeline.h"
 #include "platform/QtExecutor.h"
 #include "platform/TerminationSignals.h"
 #include "ui/ProgramEntry.h"

@@ -98,6 +98,7 @@ TEST(CvnRealPlayerPlayKernel, CompletionComesFromThePositionReportsWhileHooked) 
     ASSERT_GST_ELEMENTS(TRealAudio::RequiredElements());
     Real real;
     real.kernel.Open();
+    ASSERT_TRUE(real.events.RunUntil([&] { return real.kernel.AudioLength() > 0; })); // loaded
     TRealAudio& control = *real.kernel.Control();
     struct Case {
         int32_t position;
