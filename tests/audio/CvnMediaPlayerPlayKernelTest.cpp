@@ -114,19 +114,24 @@ TEST(CvnMediaPlayerPlayKernel, SeekingMovesWithoutStartingAndKeepsTheEnd) {
     EXPECT_EQ(wma.kernel.AudioPosition(), 100000);
 }
 
-TEST(CvnMediaPlayerPlayKernel, StopSilencesWithoutCompletion) {
+// Closing lets go of the file as well: an open file keeps its drive from
+// being unmounted.
+TEST(CvnMediaPlayerPlayKernel, StopSilencesWithoutCompletionAndCloseLetsGoOfTheFile) {
     ASSERT_GST_ELEMENTS(TFilterGraph::RequiredElements());
     WavSinkScope sink;
     Wma wma;
     wma.kernel.Open();
     wma.kernel.Play();
     ASSERT_TRUE(wma.events.RunUntil([&] { return wma.kernel.AudioPosition() > 0; }));
+    ASSERT_TRUE(FileIsOpen(wma.kernel.FileName()));
     wma.kernel.Stop();
     wma.events.Settle();
     EXPECT_FALSE(wma.kernel.Playing());
     EXPECT_FALSE(wma.kernel.TimerRunning());
     EXPECT_EQ(wma.events.completions, 0);
     EXPECT_LT(sink.File(1).Frames(), size_t(kRate));
+    wma.kernel.Close();
+    EXPECT_TRUE(wma.events.RunUntil([&] { return !FileIsOpen(wma.kernel.FileName()); }));
 }
 
 // Volume is hundredths of a decibel (10000 = full), balance takes up to 10 dB
@@ -202,20 +207,6 @@ TEST(CvnMediaPlayerPlayKernel, TheEndOfABrokenFileDoesNotOutliveItsSong) {
         wma.events.Settle();
         EXPECT_EQ(wma.events.completions, 0) << name;
     }
-}
-
-// An open file keeps the drive it is on from being unmounted.
-TEST(CvnMediaPlayerPlayKernel, ClosingLetsGoOfTheFile) {
-    ASSERT_GST_ELEMENTS(TFilterGraph::RequiredElements());
-    WavSinkScope sink;
-    Wma wma;
-    wma.kernel.Open();
-    wma.kernel.Play();
-    ASSERT_TRUE(wma.events.RunUntil([&] { return wma.kernel.AudioPosition() > 0; }));
-    ASSERT_TRUE(FileIsOpen(wma.kernel.FileName()));
-    wma.kernel.Stop();
-    wma.kernel.Close();
-    EXPECT_TRUE(wma.events.RunUntil([&] { return !FileIsOpen(wma.kernel.FileName()); }));
 }
 
 // Without its elements the engine plays nothing: each Play ends at once as a

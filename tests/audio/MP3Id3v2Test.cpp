@@ -4,13 +4,12 @@
 #include "platform/ByteStream.h"
 #include "support/Id3v2TagBuilder.h"
 #include "support/TestEnvironment.h"
+#include "support/ZlibFixtures.h"
 
 #include <QBuffer>
 #include <QDir>
 
 #include <gtest/gtest.h>
-
-#include <zlib.h>
 
 #include <memory>
 #include <random>
@@ -42,16 +41,6 @@ std::string PictureBytes(const char* format) {
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(image.save(&buffer, format)) << format;
     return buffer.data().toStdString();
-}
-
-std::string Compressed(const std::string& bytes) {
-    uLongf size = compressBound(bytes.size());
-    std::string out(size, '\0');
-    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(out.data()), &size,
-                       reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()),
-              Z_OK);
-    out.resize(size);
-    return out;
 }
 
 // A frame whose format flags (the header's last byte) are set as given.
@@ -255,7 +244,7 @@ TEST(MP3Id3v2, Version24UnsynchronisesFrameByFrame) {
 // the frames after it are read all the same.
 TEST(MP3Id3v2, CompressedFramesAreInflatedOrDropped) {
     const std::string title = Text(1, Utf16LeMark + Utf16("Compressed title"));
-    const std::string zipped = Compressed(title);
+    const std::string zipped = fixtures::Compressed(title);
     const auto size = static_cast<uint32_t>(title.size());
     std::string damaged = zipped;
     damaged[damaged.size() / 2] ^= 0x55;
@@ -580,7 +569,7 @@ TEST(MP3Id3v2Full, PicturesAreDecodedInMemory) {
                                                   18) +
                                           png);
     const auto compressed = ReadFull(Tag(FlaggedFrame(
-        "APIC", BigEndian(static_cast<uint32_t>(cover.size()), 4) + Compressed(cover), 3, 0x80)));
+        "APIC", BigEndian(static_cast<uint32_t>(cover.size()), 4) + fixtures::Compressed(cover), 3, 0x80)));
     EXPECT_EQ(compressed->Images().Pictures().CoverFront().size(), QSize(4, 3));
     EXPECT_EQ(compressed->Images().Infos().CoverFront(), "zipped");
 }

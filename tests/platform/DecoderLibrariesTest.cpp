@@ -1,16 +1,14 @@
 #include "platform/mpglib/MpgLib.h"
 #include "platform/vorbislib/VorbisLib.h"
 
+#include "support/OggEncoder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <vorbis/vorbisenc.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -47,56 +45,6 @@ uint64_t ReadToEnd(std::vector<uint8_t>& record, int channels) {
     return bytes / (2 * channels);
 }
 
-// An Ogg Vorbis file of the given layout; sample(channel, frame) is -1..1.
-std::string EncodeOgg(int channels, long rate, int frames, const std::function<float(int, int)>& sample) {
-    vorbis_info info;
-    vorbis_info_init(&info);
-    EXPECT_EQ(vorbis_encode_init_vbr(&info, channels, rate, 0.5F), 0);
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block block;
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
-    std::string bytes;
-    ogg_page page;
-    const auto takePages = [&](auto next) {
-        while (next(&stream, &page) != 0) {
-            bytes.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
-            bytes.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
-        }
-    };
-    ogg_packet headers[3];
-    vorbis_analysis_headerout(&dsp, &comment, &headers[0], &headers[1], &headers[2]);
-    for (ogg_packet& header : headers)
-        ogg_stream_packetin(&stream, &header);
-    takePages(ogg_stream_flush);
-    float** buffer = vorbis_analysis_buffer(&dsp, frames);
-    for (int channel = 0; channel < channels; ++channel)
-        for (int frame = 0; frame < frames; ++frame)
-            buffer[channel][frame] = sample(channel, frame);
-    vorbis_analysis_wrote(&dsp, frames);
-    vorbis_analysis_wrote(&dsp, 0);
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-        vorbis_analysis(&block, nullptr);
-        vorbis_bitrate_addblock(&block);
-        ogg_packet packet;
-        while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
-            ogg_stream_packetin(&stream, &packet);
-            takePages(ogg_stream_pageout);
-        }
-    }
-    takePages(ogg_stream_flush);
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return bytes;
-}
-
 } // namespace
 
 // A surround stream plays as stereo: each channel goes to its side, the
@@ -128,7 +76,7 @@ TEST(VorbisLib, SurroundStreamsAreMixedDownToStereo) {
     const std::string folder = MakeTempFolder();
     for (const auto& c : cases) {
         const std::string path = folder + "surround.ogg";
-        WriteFile(path, EncodeOgg(c.channels, kRate, kFrames, [&](int channel, int frame) {
+        WriteFile(path, fixtures::EncodeOgg(c.channels, kRate, kFrames, [&](int channel, size_t frame) {
                       return channel == c.toneChannel
                                  ? float(kAmplitude * std::sin(2 * std::numbers::pi * 441 * frame / kRate))
                                  : 0.0F;

@@ -1,30 +1,16 @@
 #include "platform/Inflate.h"
 
+#include "support/ZlibFixtures.h"
+
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <string>
-
-namespace {
-
-std::string Compressed(const std::string& bytes) {
-    uLongf size = compressBound(bytes.size());
-    std::string out(size, '\0');
-    EXPECT_EQ(compress(reinterpret_cast<Bytef*>(out.data()), &size,
-                       reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()),
-              Z_OK);
-    out.resize(size);
-    return out;
-}
-
-} // namespace
 
 // Whole streams come back whole; anything else comes back as nothing, and a
 // stream that would grow past the bound is stopped there.
 TEST(Inflate, GivesTheWholeDataOrNothing) {
     const std::string text(100000, 'x');
-    const std::string zipped = Compressed(text);
+    const std::string zipped = fixtures::Compressed(text);
     std::string damaged = zipped;
     damaged.back() ^= 0x55; // its checksum no longer matches
     const struct {
