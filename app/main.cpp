@@ -1,7 +1,10 @@
 // The program's entry: one running instance, the main window (whose creation
 // runs the whole start-up behind the splash), the message loop, and the end.
 
+#include "audio/FilterGraph.h"
+#include "audio/RealAudio.h"
 #include "platform/ProgramPaths.h"
+#include "platform/gst/GstAudioPipeline.h"
 #include "platform/QtExecutor.h"
 #include "platform/TerminationSignals.h"
 #include "ui/mainwindow/ProgramEntry.h"
@@ -24,6 +27,16 @@ std::vector<std::string> ProgramArguments() {
     for (qsizetype i = 1; i < all.size(); ++i)
         arguments.push_back(all[i].toStdString());
     return arguments;
+}
+
+// GStreamer's start and its plugin registry take seconds on a cold cache:
+// they happen behind the start-up, not when the first WMA or RealMedia song
+// is chosen.
+void WarmUpGStreamer() {
+    std::vector<std::string> elements = TFilterGraph::RequiredElements();
+    const std::vector<std::string> real = TRealAudio::RequiredElements();
+    elements.insert(elements.end(), real.begin(), real.end());
+    platform::GstAudioPipeline::WarmUp(std::move(elements));
 }
 
 std::unique_ptr<TfmCorvaneJukebox> CreateMainWindow(const std::string& workPath) {
@@ -49,6 +62,7 @@ int RunProgram(int argc, char** argv) {
         QApplication::setApplicationName(QStringLiteral("CorvaneJukebox"));
         platform::QtExecutor executor;
         platform::SetUi(&executor);
+        WarmUpGStreamer();
         {
             std::unique_ptr<TfmCorvaneJukebox> window = CreateMainWindow(workPath);
             window->OnClosed = [] { QCoreApplication::quit(); };

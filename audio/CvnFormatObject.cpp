@@ -1,5 +1,7 @@
 #include "audio/CvnFormatObject.h"
 
+#include "platform/WindowedByteStream.h"
+
 TCvnFormatObject::TCvnFormatObject() = default;
 
 TCvnFormatObject::TCvnFormatObject(std::initializer_list<TCvnSongType> types) {
@@ -10,7 +12,11 @@ TCvnFormatObject::TCvnFormatObject(std::initializer_list<TCvnSongType> types) {
 TCvnFormatObject::~TCvnFormatObject() = default;
 
 void TCvnFormatObject::SetFileName(const std::string& fileName) {
-    FStream = platform::FileByteStream::Open(fileName);
+    // The tag readers make many small reads near the start and at the end.
+    if (auto file = platform::FileByteStream::Open(fileName))
+        FStream = std::make_unique<platform::WindowedByteStream>(std::move(file));
+    else
+        FStream = nullptr;
     FFileName = FStream ? fileName : std::string();
 }
 

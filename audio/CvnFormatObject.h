@@ -56,7 +56,7 @@ private:
     std::string FFileName;
     std::vector<TCvnFormat> FAudioItems;
     TCvnSongData FDetail;
-    std::unique_ptr<platform::FileByteStream> FStream;
+    std::unique_ptr<platform::ByteStream> FStream;
 };
 
 class TCvnMediaPlayerFormat : public TCvnFormatObject {

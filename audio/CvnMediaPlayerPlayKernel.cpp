@@ -38,6 +38,12 @@ void TCvnMediaPlayerPlayKernel::Open() {
     DoAfterOpen();
 }
 
+void TCvnMediaPlayerPlayKernel::Close() {
+    TCvnPlayKernelObject::Close();
+    if (FGraph)
+        FGraph->SetActive(false);
+}
+
 // Without a graph the song cannot play: it ends at once as a failure.
 void TCvnMediaPlayerPlayKernel::Play() {
     const bool wasPlaying = Playing();

@@ -12,6 +12,9 @@
 // times in 100-nanosecond units; volume is 7000..10000 (hundredths of a
 // decibel, 10000 = full), balance -1000..1000 (0 = centre).
 //
+// Closing lets go of the file (an open file keeps its drive from being
+// unmounted).
+//
 // Without the graph's GStreamer elements the engine has no graph: every
 // operation does what the engine base does and nothing more.
 //
@@ -30,6 +33,7 @@ public:
     void SetBalance(int32_t value) override;
 
     void Open() override;
+    void Close() override;
     void StepForward() override;
     void StepBackward() override;
     void Pause() override;

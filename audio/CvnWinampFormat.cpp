@@ -65,12 +65,11 @@ void TCvnWinampFormat::ReadLength() {
     platform::ByteStream* stream = Mp3Stream();
     if (stream == nullptr)
         return;
-    // The audio starts after an ID3v2 tag, which may be far longer than the
+    // The audio starts after the ID3v2 tags, which may be far longer than the
     // search limit (cover pictures).
     TMPEGFrameHeader first;
     std::string frameStart;
-    if (!stream->Seek(static_cast<uint64_t>(AudioSearchStart(*stream))) ||
-        !FindFirstFrame(*stream, LengthScanLimit, first, &frameStart))
+    if (!FindFirstAudioFrame(*stream, first, &frameStart))
         return;
     const uint64_t size = stream->Size();
     if (size <= MinimumLengthFileSize)

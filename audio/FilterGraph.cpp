@@ -42,7 +42,10 @@ void TFilterGraph::SetActive(bool value) {
 }
 
 bool TFilterGraph::RenderFile(const std::string& fileName) {
-    return FActive && FPipeline.Load(fileName);
+    if (!FActive)
+        return false;
+    FPipeline.Load(fileName);
+    return true;
 }
 
 void TFilterGraph::Run() {

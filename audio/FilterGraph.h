@@ -41,9 +41,11 @@ public:
     bool Active() const { return FActive; }
     void SetActive(bool value);
 
-    // False when the graph is inactive or the file cannot be played.
+    // Starts building the graph for the file and returns at once; false when
+    // the graph is inactive. Length and position read 0 until it is built, and
+    // a run asked for meanwhile starts then.
     bool RenderFile(const std::string& fileName);
-    // The rendered file could not be decoded: a run ends at once.
+    // The rendered file turned out undecodable: a run ends at once.
     bool Broken() const { return FPipeline.Broken(); }
     void Run();
     void Pause();

@@ -1,5 +1,5 @@
-// The decoder kit against libmpg123 alone: CPU time (all threads) to play a
-// 5-minute MP3 through a kit player into the unpaced wav sink, beside decoding
+// The decoder kit against libmpg123 alone: CPU time (all threads) to open and
+// play a 5-minute MP3 through a kit player into the unpaced wav sink, beside opening and decoding
 // the same file straight with libmpg123. The goal: within 1.1 times. A third
 // run decodes straight into the same sink, to tell the sink's share apart.
 
@@ -33,13 +33,30 @@ const fs::path& WorkFolder() {
     return folder;
 }
 
-// No MP3 encoder is at hand: five minutes of the committed one-second tone, frame after frame.
+std::string BigEndian32(uint32_t value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[size_t(i)] = static_cast<char>(value >> (24 - 8 * i));
+    return bytes;
+}
+
+// No MP3 encoder is at hand: five minutes of the committed one-second tone,
+// frame after frame, behind the "Info" frame that counts them, as an encoder
+// writes it (the tone is 32 kbit/s at 32000 Hz: 144-byte joint-stereo frames).
 const std::string& FiveMinuteMp3() {
     static const std::string path = [] {
+        constexpr size_t kFrameBytes = 144;
+        constexpr size_t kSideInfoEnd = 36;
         std::ifstream tone(std::string(CORVANE_BENCH_DATA_DIR) + "/audio/tone.mp3", std::ios::binary);
         const std::string frames{std::istreambuf_iterator<char>(tone), std::istreambuf_iterator<char>()};
+        const auto frameCount = static_cast<uint32_t>(frames.size() / kFrameBytes * kRepeats);
+        std::string info = frames.substr(0, 4);
+        info.resize(kSideInfoEnd, '\0');
+        info += "Info" + BigEndian32(3) + BigEndian32(frameCount) + BigEndian32(frameCount * kFrameBytes);
+        info.resize(kFrameBytes, '\0');
         const fs::path file = WorkFolder() / "five-minutes.mp3";
         std::ofstream out(file, std::ios::binary);
+        out << info;
         for (int i = 0; i < kRepeats; ++i)
             out.write(frames.data(), std::streamsize(frames.size()));
         return file.string();
@@ -156,6 +173,19 @@ void BM_Mpg123DecodesTheSameFile(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_KitPlaysIntoUnpacedSink)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_Mpg123DecodesTheSameFile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_Mpg123DecodesIntoTheSameSink)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+// CPU time per file, the median of several runs each.
+BENCHMARK(BM_KitPlaysIntoUnpacedSink)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Mpg123DecodesTheSameFile)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Mpg123DecodesIntoTheSameSink)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

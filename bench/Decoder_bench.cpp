@@ -1,13 +1,14 @@
 // The own decoder driver against the raw decoding libraries: a 5-minute Ogg
 // Vorbis file and a 5-minute MP3, decoded as fast as they go (an unpaced
-// output), reported as times real time.
+// output), each beside its raw library: CPU time (all threads) per file, the
+// median of several runs, also reported as times real time.
 
 #include "audio/OggPlayer.h"
 #include "platform/UiExecutor.h"
+#include "support/OggEncoder.h"
 
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
-#include <vorbis/vorbisenc.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
@@ -86,65 +87,14 @@ std::vector<float> Sound(int channel) {
     return samples;
 }
 
-void WritePage(std::ofstream& out, const ogg_page& page) {
-    out.write(reinterpret_cast<const char*>(page.header), page.header_len);
-    out.write(reinterpret_cast<const char*>(page.body), page.body_len);
-}
-
 // Encodes the test sound at about 128 kbit/s with libvorbisenc.
 std::string OggFile() {
     static const std::string path = [] {
         const std::string file = Folder() + "five-minutes.ogg";
         const std::vector<float> channels[2] = {Sound(0), Sound(1)};
-        vorbis_info info;
-        vorbis_info_init(&info);
-        vorbis_encode_init_vbr(&info, 2, kRate, 0.4f);
-        vorbis_comment comment;
-        vorbis_comment_init(&comment);
-        vorbis_dsp_state dsp;
-        vorbis_analysis_init(&dsp, &info);
-        vorbis_block block;
-        vorbis_block_init(&dsp, &block);
-        ogg_stream_state stream;
-        ogg_stream_init(&stream, 1);
-        ogg_packet header, headerComment, headerCode;
-        vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-        ogg_stream_packetin(&stream, &header);
-        ogg_stream_packetin(&stream, &headerComment);
-        ogg_stream_packetin(&stream, &headerCode);
-        std::ofstream out(file, std::ios::binary);
-        ogg_page page;
-        while (ogg_stream_flush(&stream, &page) != 0)
-            WritePage(out, page);
-        constexpr size_t kBlock = 4096;
-        for (size_t at = 0; at <= channels[0].size(); at += kBlock) {
-            const size_t count = std::min(kBlock, channels[0].size() - at);
-            if (count > 0) {
-                float** buffer = vorbis_analysis_buffer(&dsp, int(count));
-                for (int c = 0; c < 2; ++c)
-                    std::copy_n(channels[c].data() + at, count, buffer[c]);
-            }
-            vorbis_analysis_wrote(&dsp, int(count));
-            while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-                vorbis_analysis(&block, nullptr);
-                vorbis_bitrate_addblock(&block);
-                ogg_packet packet;
-                while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                    ogg_stream_packetin(&stream, &packet);
-                    while (ogg_stream_pageout(&stream, &page) != 0)
-                        WritePage(out, page);
-                }
-            }
-            if (count == 0)
-                break;
-        }
-        while (ogg_stream_flush(&stream, &page) != 0)
-            WritePage(out, page);
-        ogg_stream_clear(&stream);
-        vorbis_block_clear(&block);
-        vorbis_dsp_clear(&dsp);
-        vorbis_comment_clear(&comment);
-        vorbis_info_clear(&info);
+        std::ofstream(file, std::ios::binary) << fixtures::EncodeOgg(
+            2, kRate, channels[0].size(), [&](int channel, size_t frame) { return channels[channel][frame]; },
+            0.4F);
         return file;
     }();
     return path;
@@ -230,7 +180,23 @@ void BM_RawMpg123(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_DriverDecode, Ogg, OggFile())->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawVorbisfile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_DriverDecode, Mp3, Mp3File())->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_RawMpg123)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DriverDecode, Ogg, OggFile())
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawVorbisfile)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_DriverDecode, Mp3, Mp3File())
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawMpg123)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

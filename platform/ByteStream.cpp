@@ -103,7 +103,8 @@ std::unique_ptr<FileByteStream> FileByteStream::Open(const std::string& path, Fi
     FileReadState ignored{};
     FileReadState& result = state != nullptr ? *state : ignored;
     // O_NONBLOCK keeps open() from waiting for a writer on a FIFO; the type
-    // check below then refuses it.
+    // check below then refuses it. Reads of the regular files that pass it
+    // never block on that flag, so it stays set.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         result = errno == ENOENT || errno == ENOTDIR ? FileReadState::Missing : FileReadState::Unreadable;
@@ -115,9 +116,6 @@ std::unique_ptr<FileByteStream> FileByteStream::Open(const std::string& path, Fi
         result = FileReadState::Unreadable;
         return nullptr;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     result = FileReadState::Read;
     return std::unique_ptr<FileByteStream>(new FileByteStream(fd, static_cast<uint64_t>(info.st_size), path));
 }

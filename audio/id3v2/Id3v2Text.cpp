@@ -60,8 +60,8 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
             AppendUtf8(out, unit);
         }
     }
-    if (i < bytes.size())
-        AppendUtf8(out, ReplacementCharacter);
+    // A lone last byte is half a unit: like every reader that takes whole
+    // units, this one drops it rather than mark the text as damaged.
     return out;
 }
 

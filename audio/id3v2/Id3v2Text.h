@@ -25,8 +25,8 @@ inline constexpr size_t MaxListEntries = 1000;
 // UTF-8 and otherwise read in the legacy code page; UTF-8 has each broken
 // sequence replaced by U+FFFD; UTF-16 is decoded in
 // full, by its byte-order mark when it has one (encoding 2 defaults to
-// big-endian, the others to little-endian); unpaired surrogates and a lone
-// last byte become U+FFFD.
+// big-endian, the others to little-endian); unpaired surrogates become U+FFFD
+// and a lone last byte is dropped.
 std::string DecodeText(std::string_view bytes, uint8_t encoding);
 
 // The bytes of a terminated string at the start of rest: up to its terminator

@@ -4,6 +4,7 @@
 #include "audio/id3v2/Id3v2Text.h"
 #include "audio/id3v2/LanguageNames.h"
 #include "platform/ByteStream.h"
+#include "platform/Inflate.h"
 
 #include <algorithm>
 #include <array>
@@ -20,11 +21,21 @@ constexpr size_t Version22FrameHeaderSize = 6;
 constexpr uint8_t UnsynchronisationFlag = 0x80;
 constexpr uint8_t ExtendedHeaderFlag = 0x40;
 constexpr uint8_t ExperimentalFlag = 0x20;
-// Version 2.4 frame format flags (the frame header's last byte).
+// Frame format flags (the frame header's last byte), version 2.4 ...
+constexpr uint8_t GroupingFlag = 0x40;
+constexpr uint8_t CompressionFlag = 0x08;
+constexpr uint8_t EncryptionFlag = 0x04;
 constexpr uint8_t FrameUnsynchronisationFlag = 0x02;
 constexpr uint8_t DataLengthIndicatorFlag = 0x01;
+// ... and version 2.3.
+constexpr uint8_t Version23CompressionFlag = 0x80;
+constexpr uint8_t Version23EncryptionFlag = 0x40;
+constexpr uint8_t Version23GroupingFlag = 0x20;
 constexpr size_t DataLengthIndicatorSize = 4;
 constexpr size_t FrameFormatFlagsOffset = 9;
+// The most a compressed frame may inflate to: a large cover picture fits, and
+// a few bytes claiming far more cost no more than this.
+constexpr size_t MaxInflatedFrameSize = size_t{16} << 20;
 
 // The three-letter title, artist and album frames of version 2.2 tags.
 constexpr std::string_view Version22Title = "TT2";
@@ -81,18 +92,58 @@ std::string Resynchronise(std::string_view raw) {
     return body;
 }
 
-// Version 2.4 unsynchronises frame by frame (the tag's flag marks every
-// frame) and its frame sizes count the bytes as stored, so the frame's data
-// is resynchronised here rather than the whole body. A data length
-// indicator in front of the data is stepped over.
-std::string_view Version24FrameData(std::string_view data, uint8_t formatFlags, bool tagUnsynchronised,
-                                    std::string& resynchronised) {
-    if ((formatFlags & DataLengthIndicatorFlag) != 0)
-        data.remove_prefix(std::min(data.size(), DataLengthIndicatorSize));
-    if (!tagUnsynchronised && (formatFlags & FrameUnsynchronisationFlag) == 0)
+// A compressed frame's data inflated, within its stated size when it states
+// one; nothing when it does not inflate whole: a frame is read right or not
+// at all. data may view storage.
+std::optional<std::string_view> Inflated(std::string_view data, std::optional<uint32_t> statedSize,
+                                         std::string& storage) {
+    std::optional<std::string> inflated = platform::Inflate(
+        data, std::min<size_t>(statedSize.value_or(MaxInflatedFrameSize), MaxInflatedFrameSize));
+    if (!inflated)
+        return std::nullopt;
+    storage = std::move(*inflated);
+    return storage;
+}
+
+// Version 2.4 puts a group byte, an encryption byte and a data length
+// indicator in front of a frame's data, as its flags say. It unsynchronises
+// frame by frame (the tag's flag marks every frame) and its frame sizes count
+// the bytes as stored, so the frame's data is resynchronised here rather than
+// the whole body, before it is inflated. Encrypted frames cannot be read.
+std::optional<std::string_view> Version24FrameData(std::string_view data, uint8_t formatFlags,
+                                                   bool tagUnsynchronised, std::string& storage) {
+    if ((formatFlags & EncryptionFlag) != 0)
+        return std::nullopt;
+    if ((formatFlags & GroupingFlag) != 0)
+        id3v2::TakeByte(data);
+    std::optional<uint32_t> dataLength;
+    if ((formatFlags & DataLengthIndicatorFlag) != 0 && data.size() >= DataLengthIndicatorSize) {
+        dataLength = id3v2::SynchsafeSize(reinterpret_cast<const uint8_t*>(data.data()));
+        data.remove_prefix(DataLengthIndicatorSize);
+    }
+    if (tagUnsynchronised || (formatFlags & FrameUnsynchronisationFlag) != 0) {
+        storage = Resynchronise(data);
+        data = storage;
+    }
+    if ((formatFlags & CompressionFlag) == 0)
         return data;
-    resynchronised = Resynchronise(data);
-    return resynchronised;
+    return Inflated(data, dataLength, storage);
+}
+
+// Version 2.3 puts the inflated size of a compressed frame, then an
+// encryption byte and a group byte, in front of its data, as its flags say.
+std::optional<std::string_view> Version23FrameData(std::string_view data, uint8_t formatFlags,
+                                                   std::string& storage) {
+    const bool compressed = (formatFlags & Version23CompressionFlag) != 0;
+    if ((formatFlags & Version23EncryptionFlag) != 0 || (compressed && data.size() < DataLengthIndicatorSize))
+        return std::nullopt;
+    const std::optional<uint32_t> inflatedSize =
+        compressed ? std::optional(id3v2::TakeBigEndian32(data)) : std::nullopt;
+    if ((formatFlags & Version23GroupingFlag) != 0)
+        id3v2::TakeByte(data);
+    if (!compressed)
+        return data;
+    return Inflated(data, inflatedSize, storage);
 }
 
 // Where the frames begin: after the extended header when the tag has one
@@ -249,8 +300,14 @@ void TMP3Id3v2::ScanFrames(std::string_view body) {
     const bool version22 = FMajorVersion <= 2;
     const size_t headerSize = version22 ? Version22FrameHeaderSize : FrameHeaderSize;
     size_t position = 0;
-    // Zero padding after the last frame reads as empty frames and is walked through.
+    // Zero padding after the last frame reads as empty frames and is walked
+    // through, a run of them at once.
     while (body.size() - position > headerSize) {
+        const size_t zeros = std::min(body.find_first_not_of('\0', position), body.size()) - position;
+        if (zeros >= headerSize) {
+            position += zeros / headerSize * headerSize;
+            continue;
+        }
         const std::string_view header = body.substr(position, headerSize);
         const size_t idLength = version22 ? 3 : 4;
         std::string_view id = header.substr(0, idLength);
@@ -263,15 +320,17 @@ void TMP3Id3v2::ScanFrames(std::string_view body) {
         const uint64_t frameEnd = dataStart + *size;
         std::string_view data =
             body.substr(dataStart, static_cast<size_t>(std::min<uint64_t>(*size, body.size() - dataStart)));
-        std::string resynchronised;
-        if (FMajorVersion == 4)
-            data = Version24FrameData(data, static_cast<uint8_t>(header[FrameFormatFlagsOffset]),
-                                      FUnsynchronisation, resynchronised);
-        const TFrame frame{id, data};
-        if (version22)
-            ReadVersion22Frame(frame);
-        else
-            DispatchFrame(frame);
+        if (version22) {
+            ReadVersion22Frame({id, data});
+        } else {
+            const auto formatFlags = static_cast<uint8_t>(header[FrameFormatFlagsOffset]);
+            std::string storage;
+            const std::optional<std::string_view> content =
+                FMajorVersion == 4 ? Version24FrameData(data, formatFlags, FUnsynchronisation, storage)
+                                   : Version23FrameData(data, formatFlags, storage);
+            if (content)
+                DispatchFrame({id, *content});
+        }
         if (frameEnd > body.size())
             return;
         position = static_cast<size_t>(frameEnd);

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <ctime>
 
 namespace {
@@ -16,14 +18,56 @@ constexpr int64_t MinimumInfoSize = 192;
 constexpr int DosFirstYear = 80;
 constexpr int DosLastYearOffset = 127;
 
+// Tags in front of the audio: taggers stack one or two; more is damage.
+constexpr int MaxStackedTags = 8;
+// Zeros that pad a tag and are skipped to reach the audio.
+constexpr uint64_t MaxTagPadding = 64 * 1024;
+constexpr size_t PaddingChunkSize = 4096;
+
 std::string NameWithoutFolder(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
 
+// Where the audio may start: after the tags at the start of the stream.
+uint64_t AfterStackedTags(platform::ByteStream& stream) {
+    uint64_t start = 0;
+    for (int tags = 0; tags < MaxStackedTags; ++tags) {
+        const int64_t size = TID3v2::TagSize(stream, start);
+        if (size <= 0)
+            break;
+        start += static_cast<uint64_t>(size);
+    }
+    return start;
+}
+
+// How many zero bytes follow start, up to MaxTagPadding.
+uint64_t ZerosAt(platform::ByteStream& stream, uint64_t start) {
+    std::array<char, PaddingChunkSize> chunk{};
+    uint64_t zeros = 0;
+    while (zeros < MaxTagPadding && stream.Seek(start + zeros)) {
+        const size_t read = stream.Read(chunk.data(), chunk.size());
+        const auto end = chunk.begin() + static_cast<ptrdiff_t>(read);
+        const auto nonZero = std::find_if(chunk.begin(), end, [](char byte) { return byte != '\0'; });
+        zeros += static_cast<uint64_t>(nonZero - chunk.begin());
+        if (nonZero != end || read < chunk.size())
+            break;
+    }
+    return std::min(zeros, MaxTagPadding);
+}
+
 } // namespace
 
-int64_t AudioSearchStart(platform::ByteStream& stream) {
-    return TID3v2::TagSize(stream);
+// The padding is looked at only when the search right after the tags finds
+// nothing, so a file without it reads no more than before.
+bool FindFirstAudioFrame(platform::ByteStream& stream, TMPEGFrameHeader& header, std::string* frameStart) {
+    const uint64_t afterTags = AfterStackedTags(stream);
+    if (stream.Seek(afterTags) && FindFirstFrame(stream, LengthScanLimit, header, frameStart))
+        return true;
+    if (afterTags == 0)
+        return false;
+    const uint64_t zeros = ZerosAt(stream, afterTags);
+    return zeros > 0 && stream.Seek(afterTags + zeros) &&
+           FindFirstFrame(stream, LengthScanLimit, header, frameStart);
 }
 
 int32_t DosDateTime(int64_t unixSeconds) {
@@ -40,9 +84,8 @@ int32_t DosDateTime(int64_t unixSeconds) {
 }
 
 bool ReadMP3StreamInfo(platform::ByteStream& stream, TMP3FileInfo& info) {
-    stream.Seek(static_cast<uint64_t>(AudioSearchStart(stream)));
     std::string frameStart;
-    if (!FindFirstFrame(stream, LengthScanLimit, info.Header, &frameStart))
+    if (!FindFirstAudioFrame(stream, info.Header, &frameStart))
         return false;
     info.FileSize = static_cast<int64_t>(stream.Size());
     if (info.FileSize < MinimumInfoSize)

@@ -41,5 +41,8 @@ bool ReadMP3StreamInfo(platform::ByteStream& stream, TMP3FileInfo& info);
 // A time in the DOS packed form: date in the high 16 bits, time in the low.
 int32_t DosDateTime(int64_t unixSeconds);
 
-// Where the audio of an MP3 stream may start: after an ID3v2 tag, else 0.
-int64_t AudioSearchStart(platform::ByteStream& stream);
+// Finds the first frame of an MP3 stream within the search limit after the
+// ID3v2 tags at its start (a tagger may put a second tag in front of the
+// first rather than rewrite it), or after the zeros that pad them, up to
+// 64 KiB of zeros. True when found; frameStart as FindFirstFrame gives it.
+bool FindFirstAudioFrame(platform::ByteStream& stream, TMPEGFrameHeader& header, std::string* frameStart);

@@ -66,18 +66,19 @@ int32_t TrackNumberOf(std::string_view text) {
     return NumberOrZero(text.substr(0, text.find('/')));
 }
 
-int64_t TID3v2::TagSize(platform::ByteStream& stream) {
+int64_t TID3v2::TagSize(platform::ByteStream& stream, uint64_t at) {
     const uint64_t fileSize = stream.Size();
-    stream.Seek(0);
+    if (!stream.Seek(at))
+        return 0;
     const auto header = stream.ReadBytes(HeaderSize);
-    stream.Seek(0);
+    stream.Seek(at);
     if (!header || !header->starts_with(TagIdentifier))
         return 0;
     const bool footer = (static_cast<uint8_t>((*header)[5]) & FooterFlag) != 0;
     const uint64_t size =
         uint64_t{id3v2::SynchsafeSize(reinterpret_cast<const uint8_t*>(header->data() + 6))} + HeaderSize +
         (footer ? FooterSize : 0);
-    return size > fileSize ? 0 : static_cast<int64_t>(size);
+    return at + size > fileSize ? 0 : static_cast<int64_t>(size);
 }
 
 void TID3v2::Reset() {

@@ -13,9 +13,9 @@
 class TID3v2 {
 public:
     // The whole tag's size in bytes (header, frames and footer) when the stream
-    // starts with an ID3v2 header; 0 when it does not or when the size it
-    // states runs past the end of the stream. Leaves the stream at offset 0.
-    static int64_t TagSize(platform::ByteStream& stream);
+    // has an ID3v2 header at offset at; 0 when it does not or when the size it
+    // states runs past the end of the stream. Leaves the stream at offset at.
+    static int64_t TagSize(platform::ByteStream& stream, uint64_t at = 0);
 
     // Resets, then reads; true when the 10 header bytes could be read.
     bool ReadFromFile(const std::string& fileName);

@@ -3,6 +3,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,49 @@ mpg123_ssize_t ReadStream(void* stream, void* buffer, size_t bytes) {
 off_t SeekStream(void* stream, off_t offset, int whence) {
     auto* file = static_cast<std::FILE*>(stream);
     return ::fseeko(file, offset, whence) == 0 ? ::ftello(file) : -1;
+}
+
+// Where the first frame may start: after an ID3v2 tag (and its footer), else 0.
+off_t AfterId3v2Tag(std::FILE* file) {
+    constexpr size_t kHeaderBytes = 10;
+    constexpr unsigned char kFooterFlag = 0x10;
+    std::array<unsigned char, kHeaderBytes> header{};
+    if (std::fread(header.data(), 1, header.size(), file) != header.size() ||
+        std::memcmp(header.data(), "ID3", 3) != 0)
+        return 0;
+    const off_t size = off_t{header[6] & 0x7F} << 21 | off_t{header[7] & 0x7F} << 14 |
+                       off_t{header[8] & 0x7F} << 7 | off_t{header[9] & 0x7F};
+    return off_t{kHeaderBytes} + size + ((header[5] & kFooterFlag) != 0 ? off_t{kHeaderBytes} : 0);
+}
+
+// Whether the first frame is an encoder's header that counts the stream's
+// frames: "Xing" or "Info" with its frame-count flag, after the frame's side
+// information, whose size depends on the MPEG version and the channels.
+// (libmpg123 reads no other such header; a VBRI file is scanned.) Leaves the
+// file at its start.
+bool HasFrameCountHeader(std::FILE* file) {
+    constexpr std::array<size_t, 3> kXingOffsets{13, 21, 36};
+    constexpr size_t kFieldBytes = 4;
+    constexpr unsigned char kFramesFlag = 0x01;
+    std::array<unsigned char, kXingOffsets.back() + 2 * kFieldBytes> frame{};
+    const off_t start = AfterId3v2Tag(file);
+    const bool read = ::fseeko(file, start, SEEK_SET) == 0 &&
+                      std::fread(frame.data(), 1, frame.size(), file) == frame.size();
+    std::rewind(file);
+    if (!read || frame[0] != 0xFF || (frame[1] & 0xE0) != 0xE0)
+        return false;
+    return std::any_of(kXingOffsets.begin(), kXingOffsets.end(), [&frame](size_t offset) {
+        const unsigned char* tag = frame.data() + offset;
+        return (std::memcmp(tag, "Xing", kFieldBytes) == 0 || std::memcmp(tag, "Info", kFieldBytes) == 0) &&
+               (tag[2 * kFieldBytes - 1] & kFramesFlag) != 0;
+    });
+}
+
+// The decoder takes the exact length from an encoder's header that counts the
+// frames (frames times samples per frame, less the encoder's delay and
+// padding); without one it has to read the whole file to know it.
+bool MeasureLength(mpg123_handle* input, bool hasFrameCount) {
+    return hasFrameCount || mpg123_scan(input) == MPG123_OK;
 }
 
 int EnvironmentInteger(void* context, const char* name, intptr_t* value) {
@@ -180,9 +224,10 @@ void KitPlayer::OpenInput(const std::string& path) {
     bool ok = input != nullptr && FInputFile != nullptr &&
               std::setvbuf(FInputFile, nullptr, _IOFBF, kReadBlockBytes) == 0;
     if (ok) {
+        const bool hasFrameCount = HasFrameCountHeader(FInputFile);
         mpg123_param(input, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
         ok = mpg123_replace_reader_handle(input, &ReadStream, &SeekStream, nullptr) == MPG123_OK &&
-             mpg123_open_handle(input, FInputFile) == MPG123_OK && mpg123_scan(input) == MPG123_OK &&
+             mpg123_open_handle(input, FInputFile) == MPG123_OK && MeasureLength(input, hasFrameCount) &&
              mpg123_getformat(input, &rate, &channels, &encoding) == MPG123_OK && rate > 0 &&
              (channels == 1 || channels == 2);
     }

@@ -7,7 +7,10 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace platform {
@@ -29,71 +32,81 @@ void InitialiseOnce() {
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
 }
 
-} // namespace
-
-// The entry points GStreamer calls on its own threads: they only count, flag
-// and post.
-struct GstCallbacks {
-    static void PadAdded(GstElement*, GstPad* pad, gpointer data) {
-        auto* self = static_cast<GstAudioPipeline*>(data);
-        GstCaps* caps = gst_pad_get_current_caps(pad);
-        if (caps == nullptr)
-            caps = gst_pad_query_caps(pad, nullptr);
-        const bool audio =
-            caps != nullptr && gst_caps_get_size(caps) > 0 &&
-            g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "audio/");
-        if (caps != nullptr)
-            gst_caps_unref(caps);
-        if (!audio)
-            return;
-        GstPad* sinkPad = gst_element_get_static_pad(self->FConvert, "sink");
-        if (!gst_pad_is_linked(sinkPad))
-            gst_pad_link(pad, sinkPad);
-        gst_object_unref(sinkPad);
+// The one thread that makes GStreamer calls which can wait: initialising,
+// building and prerolling, seeking, dropping. Jobs run one at a time in the
+// order handed over, so a pipeline is dropped before the next one is built.
+class Loader {
+public:
+    static Loader& Instance() {
+        static Loader loader;
+        return loader;
     }
+    Loader(const Loader&) = delete;
+    Loader& operator=(const Loader&) = delete;
 
-    static GstBusSyncReply BusMessage(GstBus*, GstMessage* message, gpointer data) {
-        auto* self = static_cast<GstAudioPipeline*>(data);
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
-            GError* error = nullptr;
-            gst_message_parse_error(message, &error, nullptr);
-            DebugLog(std::string("GStreamer: ") + (error != nullptr ? error->message : "error"));
-            g_clear_error(&error);
-            self->FFailed.store(true, std::memory_order_release);
-            self->SchedulePump();
-        } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
-            self->SchedulePump();
+    void Run(std::function<void()> job) {
+        {
+            const std::lock_guard lock(FLock);
+            FJobs.push_back(std::move(job));
         }
-        // A dropped message is ours to free; it holds its source, and with it
-        // the whole pipeline, until then.
-        gst_message_unref(message);
-        return GST_BUS_DROP;
+        FChanged.notify_all();
     }
 
-    static GstFlowReturn NewSample(GstAppSink*, gpointer data) {
-        static_cast<GstAudioPipeline*>(data)->SchedulePump();
-        return GST_FLOW_OK;
+    bool Idle() {
+        const std::lock_guard lock(FLock);
+        return FJobs.empty() && !FBusy;
     }
 
-    static void EndOfStream(GstAppSink*, gpointer data) {
-        static_cast<GstAudioPipeline*>(data)->SchedulePump();
+    void WaitUntilIdle() {
+        std::unique_lock lock(FLock);
+        FChanged.wait(lock, [this] { return FJobs.empty() && !FBusy; });
     }
+
+private:
+    Loader() : FThread([this] { Work(); }) {}
+    ~Loader() {
+        {
+            const std::lock_guard lock(FLock);
+            FStopping = true;
+        }
+        FChanged.notify_all();
+        FThread.join();
+    }
+
+    void Work() {
+        std::unique_lock lock(FLock);
+        while (true) {
+            FChanged.wait(lock, [this] { return FStopping || !FJobs.empty(); });
+            if (FJobs.empty())
+                return;
+            std::function<void()> job = std::move(FJobs.front());
+            FJobs.pop_front();
+            FBusy = true;
+            lock.unlock();
+            job();
+            job = nullptr; // what it holds goes here, off the user-interface thread
+            lock.lock();
+            FBusy = false;
+            FChanged.notify_all();
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FChanged;
+    std::deque<std::function<void()>> FJobs;
+    bool FBusy = false;
+    bool FStopping = false;
+    std::thread FThread;
 };
 
-GstAudioPipeline::GstAudioPipeline(const PlaybackClock* clock) : FOutput(clock) {}
-
-GstAudioPipeline::~GstAudioPipeline() {
-    Unload();
-}
-
-bool GstAudioPipeline::CanMake(const std::vector<std::string>& factories) {
+bool CanMakeNow(const std::vector<std::string>& factories) {
     InitialiseOnce();
     return std::all_of(factories.begin(), factories.end(), [](const std::string& name) {
         GstElementFactory* factory = gst_element_factory_find(name.c_str());
         if (factory == nullptr)
             return false;
         // Loading the plugin here, once, keeps that out of the bounded wait of
-        // the first Load: on a busy machine it can take seconds.
+        // the first load: on a busy machine it can take seconds.
         GstPluginFeature* loaded = gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory));
         gst_object_unref(factory);
         if (loaded == nullptr)
@@ -103,45 +116,100 @@ bool GstAudioPipeline::CanMake(const std::vector<std::string>& factories) {
     });
 }
 
-bool GstAudioPipeline::Load(const std::string& path) {
-    Unload();
-    FPath = path;
-    FBroken = !Start();
-    FStandsAtNs = FBroken ? -1 : 0;
-    return !FBroken;
+} // namespace
+
+struct GstAudioPipeline::Session {
+    GstElement* pipeline = nullptr;
+    GstElement* convert = nullptr;
+    GstElement* sink = nullptr;
+    std::atomic<bool> failed{false};
+    std::atomic<bool> pumpPosted{false};
+    // Set before the first job and never changed: runs the owner's pump on the
+    // user-interface thread while the owner lives.
+    Closure pump;
+};
+
+namespace {
+
+using Session = GstAudioPipeline::Session;
+using Outcome = GstAudioPipeline::Outcome;
+
+void PostPump(Session& session) {
+    if (!session.pumpPosted.exchange(true, std::memory_order_acq_rel))
+        Ui().Post(session.pump);
 }
 
-// Builds the pipeline for FPath and waits (bounded) until it plays. It stays
-// playing until it is dropped: the appsink is unsynced, so the streaming
-// thread only decodes ahead until the sink is full and then waits for a pull
-// or a flush. Changing its state later could wait on that thread while it
-// waits for us.
-bool GstAudioPipeline::Start() {
-    if (!FPath.empty() && Build(FPath)) {
-        gst_element_set_state(FPipeline, GST_STATE_PLAYING);
-        if (WaitForState() && !FFailed.load(std::memory_order_acquire))
-            return true;
+// The entry points GStreamer calls on its own threads: they only flag and post.
+void PadAdded(GstElement*, GstPad* pad, gpointer data) {
+    auto* session = static_cast<Session*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (caps == nullptr)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const bool audio = caps != nullptr && gst_caps_get_size(caps) > 0 &&
+                       g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "audio/");
+    if (caps != nullptr)
+        gst_caps_unref(caps);
+    if (!audio)
+        return;
+    GstPad* sinkPad = gst_element_get_static_pad(session->convert, "sink");
+    if (!gst_pad_is_linked(sinkPad))
+        gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+}
+
+GstBusSyncReply BusMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* session = static_cast<Session*>(data);
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        GError* error = nullptr;
+        gst_message_parse_error(message, &error, nullptr);
+        DebugLog(std::string("GStreamer: ") + (error != nullptr ? error->message : "error"));
+        g_clear_error(&error);
+        session->failed.store(true, std::memory_order_release);
+        PostPump(*session);
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+        PostPump(*session);
     }
-    DropPipeline();
-    return false;
+    // A dropped message is ours to free; it holds its source, and with it
+    // the whole pipeline, until then.
+    gst_message_unref(message);
+    return GST_BUS_DROP;
 }
 
-bool GstAudioPipeline::Build(const std::string& path) {
+GstFlowReturn NewSample(GstAppSink*, gpointer data) {
+    PostPump(*static_cast<Session*>(data));
+    return GST_FLOW_OK;
+}
+
+void EndOfStream(GstAppSink*, gpointer data) {
+    PostPump(*static_cast<Session*>(data));
+}
+
+// Stops and joins the streaming threads: nothing calls back after this.
+void Drop(Session& session) {
+    if (session.pipeline != nullptr) {
+        gst_element_set_state(session.pipeline, GST_STATE_NULL);
+        gst_object_unref(session.pipeline);
+    }
+    session.pipeline = session.convert = session.sink = nullptr;
+    session.failed.store(false, std::memory_order_release);
+}
+
+bool Build(Session& session, const std::string& path) {
     InitialiseOnce();
-    FPipeline = gst_pipeline_new(nullptr);
+    session.pipeline = gst_pipeline_new(nullptr);
     GstElement* source = gst_element_factory_make("filesrc", nullptr);
     GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
-    FConvert = gst_element_factory_make("audioconvert", nullptr);
+    session.convert = gst_element_factory_make("audioconvert", nullptr);
     GstElement* resample = gst_element_factory_make("audioresample", nullptr);
     GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
-    FSink = gst_element_factory_make("appsink", nullptr);
-    GstElement* elements[] = {source, decoder, FConvert, resample, filter, FSink};
-    bool made = FPipeline != nullptr;
+    session.sink = gst_element_factory_make("appsink", nullptr);
+    GstElement* elements[] = {source, decoder, session.convert, resample, filter, session.sink};
+    bool made = session.pipeline != nullptr;
     for (GstElement* element : elements) {
         if (element == nullptr)
             made = false;
-        else if (FPipeline != nullptr)
-            gst_bin_add(GST_BIN(FPipeline), element);
+        else if (session.pipeline != nullptr)
+            gst_bin_add(GST_BIN(session.pipeline), element);
         else
             gst_object_unref(element);
     }
@@ -151,54 +219,154 @@ bool GstAudioPipeline::Build(const std::string& path) {
     GstCaps* caps = gst_caps_from_string(kPcmCaps);
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
-    g_object_set(FSink, "sync", FALSE, "max-buffers", kMaxSinkBuffers, "enable-last-sample", FALSE, nullptr);
+    g_object_set(session.sink, "sync", FALSE, "max-buffers", kMaxSinkBuffers, "enable-last-sample", FALSE,
+                 nullptr);
     GstAppSinkCallbacks callbacks{};
-    callbacks.eos = &GstCallbacks::EndOfStream;
-    callbacks.new_sample = &GstCallbacks::NewSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(FSink), &callbacks, this, nullptr);
-    g_signal_connect(decoder, "pad-added", G_CALLBACK(&GstCallbacks::PadAdded), this);
-    GstBus* bus = gst_element_get_bus(FPipeline);
-    gst_bus_set_sync_handler(bus, &GstCallbacks::BusMessage, this, nullptr);
+    callbacks.eos = &EndOfStream;
+    callbacks.new_sample = &NewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(session.sink), &callbacks, &session, nullptr);
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(&PadAdded), &session);
+    GstBus* bus = gst_element_get_bus(session.pipeline);
+    gst_bus_set_sync_handler(bus, &BusMessage, &session, nullptr);
     gst_object_unref(bus);
     return gst_element_link(source, decoder) &&
-           gst_element_link_many(FConvert, resample, filter, FSink, nullptr);
+           gst_element_link_many(session.convert, resample, filter, session.sink, nullptr);
 }
 
-bool GstAudioPipeline::WaitForState() {
-    const GstStateChangeReturn result = gst_element_get_state(FPipeline, nullptr, nullptr, kStateTimeout);
+bool WaitForState(Session& session) {
+    const GstStateChangeReturn result =
+        gst_element_get_state(session.pipeline, nullptr, nullptr, kStateTimeout);
     return result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL;
 }
 
+// Builds the pipeline for a file and waits (bounded) until it plays. It stays
+// playing until it is dropped: the appsink is unsynced, so the streaming
+// thread only decodes ahead until the sink is full and then waits for a pull
+// or a flush.
+Outcome Start(Session& session, const std::string& path) {
+    if (!path.empty() && Build(session, path)) {
+        gst_element_set_state(session.pipeline, GST_STATE_PLAYING);
+        if (WaitForState(session) && !session.failed.load(std::memory_order_acquire))
+            return {};
+    }
+    Drop(session);
+    return {Outcome::Kind::Broken};
+}
+
+// Some files cannot seek (a RealMedia file without an index leaves its
+// demuxer stalled): they start again from the beginning, and what decodes
+// before the position is dropped unheard. A file that cannot be read again
+// is broken from here on.
+Outcome MoveTo(Session& session, const std::string& path, int64_t positionNs) {
+    if (session.pipeline == nullptr)
+        return {Outcome::Kind::Broken};
+    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    if (gst_element_seek_simple(session.pipeline, GST_FORMAT_TIME, flags, positionNs) &&
+        WaitForState(session))
+        return {};
+    Drop(session);
+    Outcome restarted = Start(session, path);
+    if (restarted.kind == Outcome::Kind::Ready)
+        restarted = {Outcome::Kind::Restarted, positionNs};
+    return restarted;
+}
+
+} // namespace
+
+GstAudioPipeline::GstAudioPipeline(const PlaybackClock* clock) : FOutput(clock) {}
+
+GstAudioPipeline::~GstAudioPipeline() {
+    Unload();
+    Loader::Instance().WaitUntilIdle();
+}
+
+void GstAudioPipeline::WarmUp(std::vector<std::string> factories) {
+    Loader::Instance().Run([factories = std::move(factories)] { CanMakeNow(factories); });
+}
+
+bool GstAudioPipeline::CanMake(const std::vector<std::string>& factories) {
+    return CanMakeNow(factories);
+}
+
+bool GstAudioPipeline::LoaderIdle() {
+    return Loader::Instance().Idle();
+}
+
+void GstAudioPipeline::Load(const std::string& path) {
+    Unload();
+    FPath = path;
+    FSession = std::make_shared<Session>();
+    FSession->pump = FLife.Guard([this] { Pump(); });
+    FStandsAtNs = 0;
+    Hand([path](Session& session) { return Start(session, path); });
+}
+
+// The job's outcome comes back through a closure made here, on the
+// user-interface thread, so the loading thread never touches this object.
+void GstAudioPipeline::Hand(std::function<Outcome(Session&)> job) {
+    ++FPendingJobs;
+    auto outcome = std::make_shared<Outcome>();
+    Closure back = FLife.Guard([this, session = std::weak_ptr(FSession), outcome] {
+        const std::shared_ptr<Session> current = session.lock();
+        if (current != nullptr && current == FSession) // else unloaded meanwhile
+            Settled(*outcome);
+    });
+    Loader::Instance().Run([session = FSession, job = std::move(job), outcome, back = std::move(back)] {
+        *outcome = job(*session);
+        Ui().Post(back);
+    });
+}
+
+void GstAudioPipeline::Settled(Outcome outcome) {
+    --FPendingJobs;
+    if (outcome.kind == Outcome::Kind::Restarted)
+        FSkipUntilNs = outcome.skipUntilNs;
+    if (outcome.kind == Outcome::Kind::Broken && !FBroken) {
+        FBroken = true;
+        if (std::exchange(FRunning, false))
+            Raise(OnEnded);
+    }
+    if (FRunning && FPendingJobs == 0)
+        SchedulePump();
+}
+
+GstElement* GstAudioPipeline::Element() const {
+    return FSession != nullptr && FPendingJobs == 0 ? FSession->pipeline : nullptr;
+}
+
+GstElement* GstAudioPipeline::Sink() const {
+    return FSession != nullptr && FPendingJobs == 0 ? FSession->sink : nullptr;
+}
+
+bool GstAudioPipeline::Failed() const {
+    return FSession != nullptr && FSession->failed.load(std::memory_order_acquire);
+}
+
+// Returns at once: the loading thread drops the elements after whatever it
+// was doing with them.
 void GstAudioPipeline::Unload() {
     FGeneration.Next();
     FRunning = false;
     FEnded = false;
     SilenceOutput();
-    DropPipeline();
+    if (FSession != nullptr)
+        Loader::Instance().Run([session = std::move(FSession)] { Drop(*session); });
+    FSession = nullptr;
+    FPendingJobs = 0;
     FBroken = false;
     FPath.clear();
     FHeardNs = FWrittenNs = FDurationNs = FSkipUntilNs = 0;
     FStandsAtNs = -1;
 }
 
-void GstAudioPipeline::DropPipeline() {
-    if (FPipeline != nullptr) {
-        // Stops and joins the streaming threads: nothing calls back after this.
-        gst_element_set_state(FPipeline, GST_STATE_NULL);
-        gst_object_unref(FPipeline);
-    }
-    FPipeline = FConvert = FSink = nullptr;
-    FFailed.store(false, std::memory_order_release);
-}
-
 void GstAudioPipeline::Play() {
-    if (FPipeline != nullptr && !FRunning && FEnded)
+    if (FSession != nullptr && !FRunning && FEnded)
         Seek(0); // may find that the file cannot be read again
     if (FBroken) {
         Raise(OnEnded);
         return;
     }
-    if (FPipeline == nullptr || FRunning)
+    if (FSession == nullptr || FRunning)
         return;
     FRunning = true;
     FOutput.Restart();
@@ -207,16 +375,18 @@ void GstAudioPipeline::Play() {
 
 // Pulling stops and the device holds its sound where it is.
 void GstAudioPipeline::Pause() {
-    if (FPipeline == nullptr)
+    if (FSession == nullptr)
         return;
     FRunning = false;
     FOutput.Pause();
 }
 
 void GstAudioPipeline::Stop() {
-    if (FPipeline == nullptr)
+    // A stopped play-through has no end to report, also when the file broke
+    // and its end is already on its way.
+    FGeneration.Next();
+    if (FSession == nullptr)
         return;
-    FGeneration.Next(); // a stopped play-through has no end to report
     FRunning = false;
     SilenceOutput();
     if (!FEnded)
@@ -224,7 +394,7 @@ void GstAudioPipeline::Stop() {
 }
 
 void GstAudioPipeline::Seek(int64_t positionNs) {
-    if (FPipeline == nullptr)
+    if (FSession == nullptr || FBroken)
         return;
     const int64_t duration = DurationNs();
     positionNs = std::max<int64_t>(positionNs, 0);
@@ -232,46 +402,22 @@ void GstAudioPipeline::Seek(int64_t positionNs) {
         positionNs = std::min(positionNs, duration);
     FGeneration.Next(); // an end reported before the seek is stale
     DropQueued();
-    if (positionNs == FStandsAtNs) {
-        // Nothing was taken from the pipeline since it came there: a flush
-        // would only restart its decoders, and some of them (WMA) carry sound
-        // over a flush into the first frame after it.
-        FHeardNs = FWrittenNs = positionNs;
-        FEnded = false;
-        return;
-    }
-    FSkipUntilNs = 0;
-    const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    if ((!gst_element_seek_simple(FPipeline, GST_FORMAT_TIME, flags, positionNs) || !WaitForState()) &&
-        !RestartAt(positionNs))
-        return;
-    FStandsAtNs = positionNs;
     FHeardNs = FWrittenNs = positionNs;
     FEnded = false;
-    if (FRunning)
-        SchedulePump();
-}
-
-// Some files cannot seek (a RealMedia file without an index leaves its
-// demuxer stalled): they start again from the beginning, and what decodes
-// before the position is dropped unheard.
-// A file that cannot be read again is broken from here on.
-bool GstAudioPipeline::RestartAt(int64_t positionNs) {
-    DropPipeline();
-    if (!Start()) {
-        FBroken = true;
-        if (std::exchange(FRunning, false))
-            Raise(OnEnded);
-        return false;
-    }
-    FSkipUntilNs = positionNs;
-    return true;
+    // Nothing was taken from the pipeline since it came there: a flush would
+    // only restart its decoders, and some of them (WMA) carry sound over a
+    // flush into the first frame after it.
+    if (positionNs == FStandsAtNs)
+        return;
+    FSkipUntilNs = 0;
+    FStandsAtNs = positionNs;
+    Hand([path = FPath, positionNs](Session& session) { return MoveTo(session, path, positionNs); });
 }
 
 int64_t GstAudioPipeline::DurationNs() const {
     gint64 duration = 0;
-    if (FDurationNs <= 0 && FPipeline != nullptr &&
-        gst_element_query_duration(FPipeline, GST_FORMAT_TIME, &duration))
+    if (FDurationNs <= 0 && Element() != nullptr &&
+        gst_element_query_duration(Element(), GST_FORMAT_TIME, &duration))
         FDurationNs = std::max<gint64>(duration, 0);
     return FDurationNs;
 }
@@ -284,17 +430,19 @@ void GstAudioPipeline::SchedulePump() {
 
 void GstAudioPipeline::Pump() {
     FPumpPosted.store(false, std::memory_order_release);
-    if (FPipeline == nullptr)
+    if (FSession != nullptr)
+        FSession->pumpPosted.store(false, std::memory_order_release);
+    if (Sink() == nullptr)
         return;
     const int64_t heardBefore = FHeardNs;
     CollectHeard();
-    if (FRunning && FFailed.load(std::memory_order_acquire)) {
+    if (FRunning && Failed()) {
         Finish();
         return;
     }
     while (FRunning && FQueued.size() < kMaxQueued && WriteNextSample()) {
     }
-    if (FRunning && FQueued.empty() && gst_app_sink_is_eos(GST_APP_SINK(FSink))) {
+    if (FRunning && FQueued.empty() && gst_app_sink_is_eos(GST_APP_SINK(Sink()))) {
         Finish();
         return;
     }
@@ -312,7 +460,7 @@ void GstAudioPipeline::CollectHeard() {
 }
 
 bool GstAudioPipeline::WriteNextSample() {
-    GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(FSink), 0);
+    GstSample* sample = gst_app_sink_try_pull_sample(GST_APP_SINK(Sink()), 0);
     if (sample == nullptr)
         return false;
     FStandsAtNs = -1;
@@ -327,8 +475,6 @@ bool GstAudioPipeline::WriteNextSample() {
     return true;
 }
 
-// Hands whole frames to the device, less those before a position that a
-// restarted file has to reach.
 void GstAudioPipeline::Queue(const uint8_t* data, size_t size, int64_t startNs) {
     const size_t frame = static_cast<size_t>(FFormat.BlockAlign());
     const guint64 rate = guint64(FFormat.sampleRate);
@@ -387,7 +533,7 @@ void GstAudioPipeline::Finish() {
     FRunning = false;
     FEnded = true;
     SilenceOutput();
-    if (!FFailed.load(std::memory_order_acquire) && DurationNs() > 0)
+    if (!Failed() && DurationNs() > 0)
         FHeardNs = DurationNs(); // the decoder's last frame may run past the stated length
     Raise(OnEnded);
 }

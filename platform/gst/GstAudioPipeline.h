@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,34 +25,46 @@ namespace platform {
 // played), length what the pipeline reports; both in nanoseconds.
 //
 // Threads: every call on the user-interface thread, and none of them waits on
-// a streaming thread that may be waiting for a pull (only loading and seeking
-// wait, bounded, for a pipeline that a flush has set going). GStreamer's
-// streaming threads and the WaveOut's writer thread only count and post to that thread;
-// events are raised from posts, guarded so that a late one for a file unloaded
-// meanwhile, or for a destroyed pipeline, does nothing.
+// GStreamer: building a pipeline, its preroll, seeking and dropping it happen
+// on one loading thread shared by every pipeline, in the order asked, and each
+// result comes back as a post. Until a load or seek is back, the pipeline takes
+// no samples; a Play meanwhile starts when it is back. GStreamer's streaming
+// threads and the WaveOut's writer thread only count and post to the
+// user-interface thread; events are raised from posts, guarded so that a late
+// one for a file unloaded meanwhile, or for a destroyed pipeline, does nothing.
 class GstAudioPipeline {
 public:
     using Event = std::function<void()>;
 
     explicit GstAudioPipeline(const PlaybackClock* clock = nullptr);
+    // Waits for the loading thread to drop this pipeline's elements, so that
+    // nothing of it calls back once it is gone.
     ~GstAudioPipeline();
     GstAudioPipeline(const GstAudioPipeline&) = delete;
     GstAudioPipeline& operator=(const GstAudioPipeline&) = delete;
 
+    // Starts GStreamer, its plugin registry and the named elements' plugins on
+    // the loading thread and returns at once: the program calls it at start-up,
+    // so the first song that needs them finds them ready.
+    static void WarmUp(std::vector<std::string> factories);
     // Whether every named element factory exists and its plugin loads
     // (initialises GStreamer once per process; its registry lives under
     // XDG_CACHE_HOME). The plugins stay loaded, so a Load that follows
     // spends its bounded wait on the file alone.
     static bool CanMake(const std::vector<std::string>& factories);
+    // Whether the loading thread has done everything handed to it so far (tests).
+    static bool LoaderIdle();
 
-    // Builds the pipeline for a local file and waits (bounded) until it is
-    // ready to play. False when it cannot be decoded: nothing is loaded, and
-    // each Play ends at once, as a broken file ends.
-    bool Load(const std::string& path);
+    // Starts building the pipeline for a local file and returns at once. A
+    // file that cannot be decoded turns out Broken when the build is back:
+    // each Play then ends at once, as a broken file ends.
+    void Load(const std::string& path);
     void Unload();
-    bool Loaded() const { return FPipeline != nullptr; }
-    // The GStreamer pipeline while loaded, for diagnostics (null otherwise).
-    GstElement* Element() const { return FPipeline; }
+    bool Loaded() const { return FSession != nullptr; }
+    // A load or seek has not come back yet.
+    bool Settling() const { return FPendingJobs > 0; }
+    // The GStreamer pipeline once built and settled, for diagnostics (null otherwise).
+    GstElement* Element() const;
 
     // Starts or goes on playing; after the end it starts over.
     void Play();
@@ -62,6 +75,7 @@ public:
     // Moves to a position (clamped to the length when known).
     void Seek(int64_t positionNs);
     int64_t PositionNs() const { return FHeardNs; }
+    // 0 until the build is back.
     int64_t DurationNs() const;
     bool Ended() const { return FEnded; }
     // The file could not be decoded (or read again): it plays nothing.
@@ -77,20 +91,25 @@ public:
     // After buffers have been heard (the position moved).
     Event OnPositionChanged;
 
+    // The elements of one load and what their threads report; shared with the
+    // loading thread, which alone builds, moves and drops them.
+    struct Session;
+    // What a job on the loading thread came back with.
+    struct Outcome {
+        enum class Kind : uint8_t { Ready, Restarted, Broken } kind = Kind::Ready;
+        int64_t skipUntilNs = 0; // a restarted file drops what decodes before this
+    };
+
 private:
     struct Heard {
         std::vector<uint8_t> bytes;
         int64_t endNs;
     };
 
-    friend struct GstCallbacks;
-
-    bool Start();
-    bool Build(const std::string& path);
-    void DropPipeline();
-    bool RestartAt(int64_t positionNs);
+    GstElement* Sink() const;
+    void Hand(std::function<Outcome(Session&)> job);
+    void Settled(Outcome outcome);
     void Queue(const uint8_t* data, size_t size, int64_t startNs);
-    bool WaitForState();
     void SchedulePump();
     void Pump();
     void CollectHeard();
@@ -100,20 +119,19 @@ private:
     void Finish();
     void Raise(const Event& event);
     void SilenceOutput();
+    bool Failed() const;
 
     std::atomic<bool> FPumpPosted{false};
     std::atomic<int> FDoneBuffers{0};
-    std::atomic<bool> FFailed{false};
 
-    GstElement* FPipeline = nullptr;
-    GstElement* FConvert = nullptr;
-    GstElement* FSink = nullptr;
+    std::shared_ptr<Session> FSession;
+    int FPendingJobs = 0; // loads and seeks handed to the loading thread, not back yet
     WaveOut FOutput;
     PcmFormat FFormat;
     std::deque<Heard> FQueued;
     bool FRunning = false;
     bool FEnded = false;
-    bool FBroken = false; // the last Load failed
+    bool FBroken = false; // the last load failed, or the file could not be read again
     std::string FPath;
     int64_t FSkipUntilNs = 0; // a restarted file drops what decodes before this
     int64_t FStandsAtNs = -1; // where the pipeline was loaded or moved to, until a pull (-1: moved on)

@@ -3,9 +3,13 @@
 #include <vorbis/codec.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -20,11 +24,80 @@ constexpr uint32_t kFramesPerChunk = 1152;
 constexpr int kMaxHolesPerRead = 64;
 constexpr platform::VorbisVersion kVersion{1, 0, 0, 0, 17, 12, 2026};
 
+// Surround streams are mixed down to stereo: each channel's share of the left
+// and right output, in the Vorbis channel order for that count (front left,
+// centre, front right, side or rear pairs, low-frequency effects last). The
+// centre and the surrounds come in at -3 dB, the LFE not at all, as the ITU
+// downmix has it; each side is then scaled so that it cannot clip.
+struct ChannelShare {
+    float left;
+    float right;
+};
+constexpr float kMinus3dB = 0.70710678F;
+constexpr ChannelShare kFrontLeft{1, 0}, kFrontRight{0, 1}, kCentre{kMinus3dB, kMinus3dB},
+    kLeftSurround{kMinus3dB, 0}, kRightSurround{0, kMinus3dB}, kBackCentre{kMinus3dB / 2, kMinus3dB / 2},
+    kLowFrequency{0, 0};
+constexpr int kMaxMixedChannels = 8;
+// Indexed by channel count - 3.
+constexpr std::array<std::array<ChannelShare, kMaxMixedChannels>, kMaxMixedChannels - 2> kDownmix{{
+    {kFrontLeft, kCentre, kFrontRight},
+    {kFrontLeft, kFrontRight, kLeftSurround, kRightSurround},
+    {kFrontLeft, kCentre, kFrontRight, kLeftSurround, kRightSurround},
+    {kFrontLeft, kCentre, kFrontRight, kLeftSurround, kRightSurround, kLowFrequency},
+    {kFrontLeft, kCentre, kFrontRight, kLeftSurround, kRightSurround, kBackCentre, kLowFrequency},
+    {kFrontLeft, kCentre, kFrontRight, kLeftSurround, kRightSurround, kLeftSurround, kRightSurround,
+     kLowFrequency},
+}};
+constexpr int kOutputChannels = 2;
+
 struct Decoder {
     OggVorbis_File file;
     int channels;
     long sampleRate;
+    // The downmix of a surround stream, each share already scaled; empty for
+    // mono and stereo, which are decoded as they are.
+    std::vector<ChannelShare> mix;
 };
+
+std::vector<ChannelShare> DownmixFor(int channels) {
+    if (channels <= kOutputChannels)
+        return {};
+    const auto& shares = kDownmix[static_cast<size_t>(channels - 3)];
+    std::vector<ChannelShare> mix(shares.begin(), shares.begin() + channels);
+    float leftSum = 0;
+    float rightSum = 0;
+    for (const ChannelShare& share : mix) {
+        leftSum += share.left;
+        rightSum += share.right;
+    }
+    for (ChannelShare& share : mix)
+        share = {share.left / leftSum, share.right / rightSum};
+    return mix;
+}
+
+int16_t Sample16(float value) {
+    return static_cast<int16_t>(std::lrint(std::clamp(value * 32768.0F, -32768.0F, 32767.0F)));
+}
+
+// Decodes up to maxBytes of a surround stream as 16-bit stereo, as ov_read
+// does: the bytes written, 0 at the end, or the library's error.
+long ReadMixedDown(Decoder& decoder, uint8_t* buffer, uint32_t maxBytes, int& section) {
+    constexpr uint32_t kFrameBytes = kOutputChannels * sizeof(int16_t);
+    float** pcm = nullptr;
+    const long frames =
+        ov_read_float(&decoder.file, &pcm, static_cast<int>(maxBytes / kFrameBytes), &section);
+    for (long frame = 0; frame < frames; ++frame) {
+        float left = 0;
+        float right = 0;
+        for (size_t channel = 0; channel < decoder.mix.size(); ++channel) {
+            left += pcm[channel][frame] * decoder.mix[channel].left;
+            right += pcm[channel][frame] * decoder.mix[channel].right;
+        }
+        const std::array<int16_t, kOutputChannels> samples{Sample16(left), Sample16(right)};
+        std::memcpy(buffer + frame * kFrameBytes, samples.data(), sizeof samples);
+    }
+    return frames > 0 ? frames * kFrameBytes : frames;
+}
 
 uint32_t GetField(const uint8_t* record, size_t offset) {
     uint32_t value;
@@ -64,7 +137,7 @@ void UpdatePosition(uint8_t* record, Decoder& decoder) {
     SetField(record, rec::kPosition, Milliseconds(ov_pcm_tell(&decoder.file), decoder.sampleRate));
 }
 
-// Only mono and stereo play; a chained stream that changes its layout ends there.
+// A chained stream that changes its layout ends there.
 bool SameLayout(Decoder& decoder, int section) {
     const vorbis_info* info = ov_info(&decoder.file, section);
     return info != nullptr && info->channels == decoder.channels && info->rate == decoder.sampleRate;
@@ -81,23 +154,25 @@ int32_t vbDecOpen(uint8_t* record, void** info, const char* path) {
     if (ov_fopen(path, &decoder->file) != 0)
         return kFailed;
     const vorbis_info* stream = ov_info(&decoder->file, -1);
-    if (stream == nullptr || stream->channels < 1 || stream->channels > 2 || stream->rate <= 0) {
+    if (stream == nullptr || stream->channels < 1 || stream->channels > kMaxMixedChannels ||
+        stream->rate <= 0) {
         ov_clear(&decoder->file);
         return kFailed;
     }
     decoder->channels = stream->channels;
     decoder->sampleRate = stream->rate;
+    decoder->mix = DownmixFor(stream->channels);
+    const auto outputChannels = static_cast<uint16_t>(std::min(stream->channels, kOutputChannels));
     // The measured average, else what the encoder was asked for.
     long bitRate = ov_bitrate(&decoder->file, -1);
     if (bitRate <= 0)
         bitRate = stream->bitrate_nominal;
     SetField(record, rec::kLength, Milliseconds(ov_pcm_total(&decoder->file, -1), stream->rate));
     SetField(record, rec::kPosition, 0);
-    SetField(record, rec::kChunkSize, kFramesPerChunk * 2 * static_cast<uint32_t>(stream->channels));
+    SetField(record, rec::kChunkSize, kFramesPerChunk * 2 * outputChannels);
     SetField(record, rec::kBitRate, bitRate > 0 ? static_cast<uint32_t>(bitRate) : 0);
     SetField(record, rec::kSampleRate, static_cast<uint32_t>(stream->rate));
-    const auto channels = static_cast<uint16_t>(stream->channels);
-    std::memcpy(record + rec::kChannels, &channels, sizeof channels);
+    std::memcpy(record + rec::kChannels, &outputChannels, sizeof outputChannels);
     *info = const_cast<vorbis_info*>(stream);
     SetDecoder(record, decoder.release());
     return kOk;
@@ -114,8 +189,10 @@ int32_t vbDecRead(uint8_t* record, uint8_t* buffer, uint32_t* bytes) {
     int holes = 0;
     while (got < chunk) {
         int section = 0;
-        const long read = ov_read(&decoder->file, reinterpret_cast<char*>(buffer + got),
-                                  static_cast<int>(chunk - got), 0, 2, 1, &section);
+        const long read = decoder->mix.empty()
+                              ? ov_read(&decoder->file, reinterpret_cast<char*>(buffer + got),
+                                        static_cast<int>(chunk - got), 0, 2, 1, &section)
+                              : ReadMixedDown(*decoder, buffer + got, chunk - got, section);
         if (read == OV_HOLE && ++holes < kMaxHolesPerRead)
             continue;
         if (read <= 0 || !SameLayout(*decoder, section))

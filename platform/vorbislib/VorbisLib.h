@@ -6,7 +6,8 @@
 // "Vorbis.DLL": an Ogg Vorbis file decoder over libvorbisfile. The caller owns
 // a 256-byte decoder record and passes it to every call; the decoder keeps its
 // state in it. Lengths, positions and seeks are in milliseconds; output is
-// 16-bit signed little-endian interleaved PCM, mono or stereo.
+// 16-bit signed little-endian interleaved PCM, mono or stereo: streams of three
+// to eight channels are mixed down to stereo, and the record says 2 channels.
 extern "C" {
 
 // Opens the file at path (zero-terminated) into record, whose size field must
@@ -39,7 +40,7 @@ inline constexpr size_t kPosition = 16;      // uint32: milliseconds
 inline constexpr size_t kChunkSize = 20;     // uint32: the most bytes one read delivers
 inline constexpr size_t kBitRate = 24;       // uint32: bits per second
 inline constexpr size_t kSampleRate = 28;    // uint32: Hz
-inline constexpr size_t kChannels = 32;      // uint16: 1 or 2
+inline constexpr size_t kChannels = 32;      // uint16: 1 or 2, as delivered
 inline constexpr size_t kDecoderHandle = 40; // the library's own: its decoder state
 } // namespace vorbis_record
 

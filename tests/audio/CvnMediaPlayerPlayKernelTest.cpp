@@ -47,6 +47,8 @@ TEST(CvnMediaPlayerPlayKernel, PlaysAWmaFileIntoTheOutputAndCompletesOnce) {
     EXPECT_EQ(wma.kernel.PlayType(), TCvnPlayKernelType::mpkMediaPlayer);
     wma.kernel.Open();
     EXPECT_EQ(wma.events.afterOpens, 1);
+    EXPECT_EQ(wma.kernel.AudioLength(), 0); // known once the file is loaded, off this thread
+    ASSERT_TRUE(wma.events.RunUntil([&] { return wma.kernel.AudioLength() > 0; }));
     EXPECT_NEAR(double(wma.kernel.AudioLength()), double(kOneSecond), kOneSecond * 0.05);
     EXPECT_EQ(wma.kernel.AudioPosition(), 0);
     ASSERT_TRUE(wma.PlayToEnd());
@@ -89,6 +91,7 @@ TEST(CvnMediaPlayerPlayKernel, SeekingMovesWithoutStartingAndKeepsTheEnd) {
     WavSinkScope sink;
     Wma wma;
     wma.kernel.Open();
+    ASSERT_TRUE(wma.events.RunUntil([&] { return wma.kernel.AudioLength() > 0; }));
     const int64_t length = wma.kernel.AudioLength();
     wma.kernel.SetAudioPosition(kOneSecond / 2);
     EXPECT_EQ(wma.kernel.AudioPosition(), kOneSecond / 2);
@@ -111,19 +114,24 @@ TEST(CvnMediaPlayerPlayKernel, SeekingMovesWithoutStartingAndKeepsTheEnd) {
     EXPECT_EQ(wma.kernel.AudioPosition(), 100000);
 }
 
-TEST(CvnMediaPlayerPlayKernel, StopSilencesWithoutCompletion) {
+// Closing lets go of the file as well: an open file keeps its drive from
+// being unmounted.
+TEST(CvnMediaPlayerPlayKernel, StopSilencesWithoutCompletionAndCloseLetsGoOfTheFile) {
     ASSERT_GST_ELEMENTS(TFilterGraph::RequiredElements());
     WavSinkScope sink;
     Wma wma;
     wma.kernel.Open();
     wma.kernel.Play();
     ASSERT_TRUE(wma.events.RunUntil([&] { return wma.kernel.AudioPosition() > 0; }));
+    ASSERT_TRUE(FileIsOpen(wma.kernel.FileName()));
     wma.kernel.Stop();
     wma.events.Settle();
     EXPECT_FALSE(wma.kernel.Playing());
     EXPECT_FALSE(wma.kernel.TimerRunning());
     EXPECT_EQ(wma.events.completions, 0);
     EXPECT_LT(sink.File(1).Frames(), size_t(kRate));
+    wma.kernel.Close();
+    EXPECT_TRUE(wma.events.RunUntil([&] { return !FileIsOpen(wma.kernel.FileName()); }));
 }
 
 // Volume is hundredths of a decibel (10000 = full), balance takes up to 10 dB
@@ -177,6 +185,27 @@ TEST(CvnMediaPlayerPlayKernel, UnplayableFilesEndLikeFinishedOnesWithOneCompleti
         EXPECT_EQ(wma.events.completions, 1) << path;
         // Damage after the start is no failure: the file plays up to it.
         EXPECT_EQ(wma.kernel.PlayFailed(), path != paths[1]) << path;
+    }
+}
+
+// The core stops and closes a song as soon as the next one is chosen: the end
+// that a broken file has already posted must not arrive as the next song's end.
+TEST(CvnMediaPlayerPlayKernel, TheEndOfABrokenFileDoesNotOutliveItsSong) {
+    ASSERT_GST_ELEMENTS(TFilterGraph::RequiredElements());
+    const std::string folder = MakeTempFolder();
+    WriteFile(folder + "random.wma", std::string(3000, '\x5A'));
+    WriteFile(folder + "empty.wma", "");
+    for (const char* name : {"random.wma", "empty.wma"}) {
+        WavSinkScope sink;
+        Wma wma;
+        wma.kernel.SetFileName(folder + name);
+        wma.kernel.Open();
+        ASSERT_TRUE(wma.events.RunUntil([&] { return wma.kernel.Graph()->Broken(); })) << name;
+        wma.kernel.Play();
+        wma.kernel.Stop();
+        wma.kernel.Close();
+        wma.events.Settle();
+        EXPECT_EQ(wma.events.completions, 0) << name;
     }
 }
 

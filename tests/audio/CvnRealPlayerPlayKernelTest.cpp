@@ -48,6 +48,8 @@ TEST(CvnRealPlayerPlayKernel, PlaysARealMediaFileIntoTheOutputAndCompletesOnce) 
     EXPECT_EQ(real.kernel.PlayType(), TCvnPlayKernelType::mpkRealPlayer);
     real.kernel.Open();
     EXPECT_EQ(real.events.afterOpens, 1);
+    EXPECT_EQ(real.kernel.AudioLength(), 0); // known once the clip is loaded, off this thread
+    ASSERT_TRUE(real.events.RunUntil([&] { return real.kernel.AudioLength() > 0; }));
     EXPECT_NEAR(double(real.kernel.AudioLength()), 1010, 50);
     ASSERT_TRUE(real.PlayToEnd());
     real.events.Settle();
@@ -96,6 +98,7 @@ TEST(CvnRealPlayerPlayKernel, CompletionComesFromThePositionReportsWhileHooked) 
     ASSERT_GST_ELEMENTS(TRealAudio::RequiredElements());
     Real real;
     real.kernel.Open();
+    ASSERT_TRUE(real.events.RunUntil([&] { return real.kernel.AudioLength() > 0; })); // loaded
     TRealAudio& control = *real.kernel.Control();
     struct Case {
         int32_t position;

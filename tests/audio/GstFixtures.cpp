@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 using namespace corvane_test;
 
@@ -41,6 +42,15 @@ void EngineEvents::Settle(std::chrono::milliseconds time) {
 
 int Peak(const WavFile& wav, int channel) {
     return wav.Peak(channel);
+}
+
+bool FileIsOpen(const std::string& path) {
+    const std::filesystem::path wanted = std::filesystem::canonical(path);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
+        if (std::filesystem::read_symlink(entry.path(), error) == wanted)
+            return true;
+    return false;
 }
 
 std::string DamagedCopy(const std::string& fixture, size_t from, const std::string& extension) {

@@ -45,6 +45,9 @@ struct EngineEvents {
 // The largest sample of one channel.
 int Peak(const corvane_test::WavFile& wav, int channel);
 
+// Whether this process holds the file open (a descriptor in /proc/self/fd).
+bool FileIsOpen(const std::string& path);
+
 // A copy of a fixture with its bytes from `from` on replaced by junk.
 std::string DamagedCopy(const std::string& fixture, size_t from, const std::string& extension);
 

@@ -4,6 +4,7 @@
 #include "platform/ByteStream.h"
 #include "support/Id3v2TagBuilder.h"
 #include "support/TestEnvironment.h"
+#include "support/ZlibFixtures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -40,6 +41,13 @@ std::string PictureBytes(const char* format) {
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(image.save(&buffer, format)) << format;
     return buffer.data().toStdString();
+}
+
+// A frame whose format flags (the header's last byte) are set as given.
+std::string FlaggedFrame(std::string_view id, const std::string& data, int major, uint8_t formatFlags) {
+    std::string frame = Frame(id, data, major);
+    frame[9] = static_cast<char>(formatFlags);
+    return frame;
 }
 
 std::string PngBytes() {
@@ -89,7 +97,8 @@ TEST(MP3Id3v2, TextEncodingsDecodeToUtf8) {
         {"utf-16 non-latin", Text(1, Utf16LeMark + "\x2D\x4E\x87\x65"), "中文"},
         {"utf-16 surrogate pair", Text(1, Utf16LeMark + "\x3C\xD8\xB5\xDF"), "\U0001F3B5"},
         {"utf-16 lone surrogate", Text(1, Utf16LeMark + std::string("\x3C\xD8", 2) + Utf16("A")), "\uFFFDA"},
-        {"utf-16 odd last byte", Text(1, Utf16LeMark + Utf16("A") + "B"), "A\uFFFD"},
+        {"utf-16 odd last byte", Text(1, Utf16LeMark + Utf16("A") + "B"), "A"},
+        {"utf-16be odd last byte", Text(2, Utf16("AB", true) + "C"), "AB"},
         {"utf-16be without mark", Text(2, Utf16("AB", true)), "AB"},
         {"utf-8", Text(3, "Título" + zero), "Título"},
         // Declared UTF-8 is never read in the legacy code page, which would
@@ -226,6 +235,51 @@ TEST(MP3Id3v2, Version24UnsynchronisesFrameByFrame) {
         const auto reader = Read(c.tag);
         EXPECT_EQ(reader->Texts().Album(), "A") << c.name;
         EXPECT_EQ(reader->Texts().ContentDescription(), "T") << c.name;
+    }
+}
+
+// Compressed frames are inflated (after the group byte, the inflated size or
+// data length indicator, and version 2.4's unsynchronisation); one that does
+// not inflate whole within its stated size, or is encrypted, is dropped, and
+// the frames after it are read all the same.
+TEST(MP3Id3v2, CompressedFramesAreInflatedOrDropped) {
+    const std::string title = Text(1, Utf16LeMark + Utf16("Compressed title"));
+    const std::string zipped = fixtures::Compressed(title);
+    const auto size = static_cast<uint32_t>(title.size());
+    std::string damaged = zipped;
+    damaged[damaged.size() / 2] ^= 0x55;
+    std::string unsynchronised; // the stored form of the zlib bytes in a 2.4 frame
+    for (const char byte : zipped) {
+        unsynchronised += byte;
+        if (byte == '\xFF')
+            unsynchronised += '\0';
+    }
+    const struct {
+        const char* name;
+        int major;
+        uint8_t flags;
+        std::string data;
+        const char* title;
+    } cases[] = {
+        {"2.3 compressed", 3, 0x80, BigEndian(size, 4) + zipped, "Compressed title"},
+        {"2.3 compressed and grouped", 3, 0xA0, BigEndian(size, 4) + "\x07" + zipped, "Compressed title"},
+        {"2.4 compressed with data length", 4, 0x09, Synchsafe(size) + zipped, "Compressed title"},
+        {"2.4 grouped, compressed, unsynchronised", 4, 0x4B, "\x07" + Synchsafe(size) + unsynchronised,
+         "Compressed title"},
+        {"2.4 compressed without data length", 4, 0x08, zipped, "Compressed title"},
+        {"damaged", 3, 0x80, BigEndian(size, 4) + damaged, ""},
+        {"cut short", 4, 0x09, Synchsafe(size) + zipped.substr(0, zipped.size() - 3), ""},
+        {"inflates past its stated size", 3, 0x80, BigEndian(size - 1, 4) + zipped, ""},
+        {"2.3 encrypted", 3, 0x40, "\x01" + title, ""},
+        {"2.4 encrypted", 4, 0x04, "\x01" + title, ""},
+        {"2.3 grouped only", 3, 0x20, "\x07" + title, "Compressed title"},
+    };
+    for (const auto& c : cases) {
+        const auto reader = Read(
+            Tag(FlaggedFrame("TIT2", c.data, c.major, c.flags) + Frame("TPE1", Text(0, "Artist"), c.major),
+                c.major));
+        EXPECT_EQ(reader->Texts().ContentDescription(), c.title) << c.name;
+        EXPECT_EQ(reader->Texts().Performers(), TStringList{"Artist"}) << c.name;
     }
 }
 
@@ -510,6 +564,14 @@ TEST(MP3Id3v2Full, PicturesAreDecodedInMemory) {
     EXPECT_EQ(images.Infos().Leaflet(), "");
     EXPECT_EQ(reader->Texts().ContentDescription(), "after");
     EXPECT_TRUE(QDir(QDir::tempPath()).entryList(QDir::Files).empty()) << "no picture file is written";
+    const std::string cover = Text(0, std::string("image/png\0\x03"
+                                                  "zipped\0",
+                                                  18) +
+                                          png);
+    const auto compressed = ReadFull(Tag(FlaggedFrame(
+        "APIC", BigEndian(static_cast<uint32_t>(cover.size()), 4) + fixtures::Compressed(cover), 3, 0x80)));
+    EXPECT_EQ(compressed->Images().Pictures().CoverFront().size(), QSize(4, 3));
+    EXPECT_EQ(compressed->Images().Infos().CoverFront(), "zipped");
 }
 
 TEST(MP3Id3v2Full, CountersRatingAndOwnership) {

@@ -223,6 +223,56 @@ TEST(DecoderKit, OpensWithTheExactRangeAndEndsWithALastPosition) {
     EXPECT_EQ(sink.File(1).Frames() * 1000 / 32000, first.range);
 }
 
+// The one-second tone behind an ID3v2 tag and an encoder's "Info" header
+// that counts its 29 frames: the decoder takes the length from the header
+// (less its delay) instead of reading the file through.
+std::string WithFrameCountHeader(const std::string& mp3) {
+    const auto bigEndian = [](uint32_t value) {
+        std::string bytes(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            bytes[size_t(i)] = static_cast<char>(value >> (24 - 8 * i));
+        return bytes;
+    };
+    constexpr size_t kFrameBytes = 144; // 32 kbit/s at 32000 Hz
+    std::string info = mp3.substr(0, 4);
+    info.resize(36, '\0'); // after the side information of a joint-stereo MPEG-1 frame
+    info += "Info" + bigEndian(3) + bigEndian(uint32_t(mp3.size() / kFrameBytes)) +
+            bigEndian(uint32_t(mp3.size() + kFrameBytes));
+    info.resize(kFrameBytes, '\0');
+    const std::string tag = std::string("ID3\3\0\0\0\0\0\x14", 10) + std::string(20, '\0');
+    return tag + info + mp3;
+}
+
+TEST(DecoderKit, AFrameCountHeaderGivesTheLengthAndSeeksStayExact) {
+    constexpr uint64_t kRate = 32000;
+    constexpr uint64_t kSamples = 29 * 1152 - 529; // the frames less the decoder's delay
+    const std::string path = MakeTempFolder() + "counted.mp3";
+    WriteFile(path, WithFrameCountHeader(ReadFile(DataPath("audio/tone.mp3"))));
+    {
+        WavSinkScope sink;
+        Inbox inbox;
+        inbox.Open(path);
+        ASSERT_TRUE(inbox.WaitFor(XA_MSG_NOTIFY_INPUT_POSITION));
+        EXPECT_EQ(inbox.All(XA_MSG_NOTIFY_INPUT_POSITION).front().data.input_position.range,
+                  kSamples * 1000 / kRate);
+        inbox.PlayToEnd();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // nothing more comes
+        const auto states = inbox.All(XA_MSG_NOTIFY_PLAYER_STATE);
+        EXPECT_EQ(std::count_if(states.begin(), states.end(),
+                                [](const XA_Message& m) { return m.data.state == XA_PLAYER_STATE_EOS; }),
+                  1);
+        EXPECT_EQ(sink.File(1).Frames(), kSamples);
+    }
+    WavSinkScope sink;
+    Inbox inbox;
+    inbox.Open(path);
+    ASSERT_TRUE(inbox.WaitFor(XA_MSG_NOTIFY_INPUT_POSITION));
+    control_message_send_II(inbox.Player(), XA_MSG_COMMAND_SEEK, 1, 2);
+    inbox.PlayToEnd();
+    const uint64_t from = kSamples * 1000 / kRate / 2 * kRate / 1000;
+    EXPECT_EQ(sink.File(1).Frames(), kSamples - from);
+}
+
 TEST(DecoderKit, FiltersRunInTheOutputChainOnceEach) {
     WavSinkScope sink;
     Inbox plain;

@@ -1,11 +1,15 @@
 #include "platform/mpglib/MpgLib.h"
 #include "platform/vorbislib/VorbisLib.h"
 
+#include "support/OggEncoder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 using namespace corvane_test;
@@ -42,6 +46,66 @@ uint64_t ReadToEnd(std::vector<uint8_t>& record, int channels) {
 }
 
 } // namespace
+
+// A surround stream plays as stereo: each channel goes to its side, the
+// centre to both, at -3 dB for the centre and the surrounds, without the LFE,
+// and scaled so that nothing clips.
+TEST(VorbisLib, SurroundStreamsAreMixedDownToStereo) {
+    constexpr double k = std::numbers::sqrt2 / 2;
+    constexpr long kRate = 22050;
+    constexpr int kFrames = 11025;
+    constexpr double kAmplitude = 0.5;
+    const struct {
+        const char* name;
+        int channels;
+        int toneChannel;
+        double left; // the output's peak, as a share of the tone's
+        double right;
+    } cases[] = {
+        {"5.1 front left", 6, 0, 1 / (1 + 2 * k), 0},
+        {"5.1 centre", 6, 1, k / (1 + 2 * k), k / (1 + 2 * k)},
+        {"5.1 front right", 6, 2, 0, 1 / (1 + 2 * k)},
+        {"5.1 left surround", 6, 3, k / (1 + 2 * k), 0},
+        {"5.1 right surround", 6, 4, 0, k / (1 + 2 * k)},
+        {"5.1 LFE", 6, 5, 0, 0},
+        {"3.0 centre", 3, 1, k / (1 + k), k / (1 + k)},
+        {"quad rear left", 4, 2, k / (1 + k), 0},
+        {"7.1 rear right", 8, 6, 0, k / (1 + 3 * k)},
+    };
+    const auto& api = platform::VorbisStaticApi();
+    const std::string folder = MakeTempFolder();
+    for (const auto& c : cases) {
+        const std::string path = folder + "surround.ogg";
+        WriteFile(path, fixtures::EncodeOgg(c.channels, kRate, kFrames, [&](int channel, size_t frame) {
+                      return channel == c.toneChannel
+                                 ? float(kAmplitude * std::sin(2 * std::numbers::pi * 441 * frame / kRate))
+                                 : 0.0F;
+                  }));
+        auto record = NewRecord();
+        void* info = nullptr;
+        ASSERT_EQ(api.DecOpen(record.data(), &info, path.c_str()), 0) << c.name;
+        uint16_t channels = 0;
+        std::memcpy(&channels, record.data() + rec::kChannels, 2);
+        EXPECT_EQ(channels, 2) << c.name;
+        EXPECT_EQ(Field(record, rec::kChunkSize), 1152u * 2 * 2) << c.name;
+        std::vector<uint8_t> buffer(Field(record, rec::kChunkSize));
+        uint64_t frames = 0;
+        int peaks[2] = {0, 0};
+        for (uint32_t got = 0; api.DecRead(record.data(), buffer.data(), &got) == 0;) {
+            for (uint32_t i = 0; i + 1 < got; i += 2) {
+                int16_t value = 0;
+                std::memcpy(&value, buffer.data() + i, 2);
+                int& peak = peaks[(i / 2) % 2];
+                peak = std::max(peak, std::abs(int(value)));
+            }
+            frames += got / 4;
+        }
+        api.DecClose(record.data());
+        EXPECT_EQ(frames, uint64_t(kFrames)) << c.name;
+        EXPECT_NEAR(peaks[0] / (kAmplitude * 32768), c.left, 0.03) << c.name;
+        EXPECT_NEAR(peaks[1] / (kAmplitude * 32768), c.right, 0.03) << c.name;
+    }
+}
 
 TEST(VorbisLib, OpenFillsTheRecordAndReadsDecodeTheWholeStream) {
     struct Case {

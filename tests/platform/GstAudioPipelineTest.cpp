@@ -25,6 +25,11 @@ struct Pipeline {
         pipeline.OnEnded = [this] { ++ended; };
     }
     bool RunUntil(const std::function<bool()>& done) { return TestUi().RunUntil(done, kHangGuard); }
+    // Loads and waits (without blocking) until the build is back.
+    bool Load(const std::string& path) {
+        pipeline.Load(path);
+        return RunUntil([this] { return !pipeline.Settling(); }) && !pipeline.Broken();
+    }
     void Settle() {
         TestUi().RunUntil([] { return false; }, 50ms);
     }
@@ -63,7 +68,7 @@ TEST(GstAudioPipeline, AnErrorWhilePlayingEndsThePlayOnceAndFallsSilent) {
         << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
     WavSinkScope sink;
     Pipeline p;
-    ASSERT_TRUE(p.pipeline.Load(DataPath("audio/tone.wma")));
+    ASSERT_TRUE(p.Load(DataPath("audio/tone.wma")));
     p.pipeline.Play();
     ASSERT_TRUE(p.RunUntil([&] { return p.pipeline.PositionNs() > 200 * kMs; }));
     PostError(p.pipeline.Element());
@@ -80,7 +85,7 @@ TEST(GstAudioPipeline, AnErrorWhilePausedEndsTheNextPlay) {
         << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
     WavSinkScope sink;
     Pipeline p;
-    ASSERT_TRUE(p.pipeline.Load(DataPath("audio/tone.wma")));
+    ASSERT_TRUE(p.Load(DataPath("audio/tone.wma")));
     PostError(p.pipeline.Element());
     p.Settle();
     EXPECT_EQ(p.ended, 0);
@@ -99,7 +104,7 @@ TEST(GstAudioPipeline, ManyLoadsAndUnloadsWhilePlayingLeaveNoPipelinesOrThreadsB
     WavSinkScope sink;
     Pipeline p;
     const auto cycle = [&](bool waitForSound) {
-        ASSERT_TRUE(p.pipeline.Load(DataPath("audio/tone.wma")));
+        ASSERT_TRUE(p.Load(DataPath("audio/tone.wma")));
         gpointer element = p.pipeline.Element();
         g_object_add_weak_pointer(G_OBJECT(element), &element);
         p.pipeline.Play();
@@ -111,6 +116,7 @@ TEST(GstAudioPipeline, ManyLoadsAndUnloadsWhilePlayingLeaveNoPipelinesOrThreadsB
         }
         p.pipeline.Unload();
         EXPECT_FALSE(p.pipeline.Loaded());
+        ASSERT_TRUE(p.RunUntil([] { return platform::GstAudioPipeline::LoaderIdle(); }));
         EXPECT_EQ(element, nullptr) << "the unloaded pipeline was not freed";
     };
     for (int i = 0; i < 2; ++i)
@@ -134,7 +140,7 @@ TEST(GstAudioPipeline, PostsQueuedForADestroyedPipelineDoNothing) {
     for (int i = 0; i < 5; ++i) {
         auto pipeline = std::make_unique<platform::GstAudioPipeline>();
         pipeline->OnEnded = pipeline->OnPositionChanged = [&events] { ++events; };
-        ASSERT_TRUE(pipeline->Load(DataPath("audio/tone.wma")));
+        pipeline->Load(DataPath("audio/tone.wma"));
         pipeline->Play();
         std::this_thread::sleep_for(20ms); // samples and buffer ends are posted meanwhile
         pipeline.reset();
@@ -152,7 +158,7 @@ TEST(GstAudioPipeline, PlayingAgainAFileGoneSinceEndsAtOnce) {
     Pipeline p;
     const std::string path = MakeTempFolder() + "clip.rm";
     WriteFile(path, ReadFile(DataPath("audio/tone-ac3.rm")));
-    ASSERT_TRUE(p.pipeline.Load(path));
+    ASSERT_TRUE(p.Load(path));
     p.pipeline.Play();
     ASSERT_TRUE(p.RunUntil([&] { return p.ended == 1; }));
     std::filesystem::remove(path);
@@ -186,11 +192,88 @@ TEST(GstAudioPipeline, DamagedFilesEndEachPlayOnce) {
         WriteFile(path, bytes);
         Pipeline p;
         p.pipeline.Load(path);
-        p.pipeline.Play();
+        p.pipeline.Play(); // also before the build is back
         ASSERT_TRUE(p.RunUntil([&] { return p.ended > 0; })) << path;
         p.pipeline.Play(); // starts over from the damaged start
         ASSERT_TRUE(p.RunUntil([&] { return p.ended > 1; })) << path;
         p.Settle();
         EXPECT_EQ(p.ended, 2) << path;
     }
+}
+
+// Loading returns before the pipeline is built; a play asked for meanwhile
+// starts when it is, and loses nothing of the file.
+TEST(GstAudioPipeline, LoadReturnsAtOnceAndAnEarlyPlayStartsWhenTheBuildIsBack) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    size_t fullFrames = 0;
+    {
+        WavSinkScope sink;
+        Pipeline p;
+        ASSERT_TRUE(p.Load(DataPath("audio/tone.wma")));
+        p.pipeline.Play();
+        ASSERT_TRUE(p.RunUntil([&] { return p.ended > 0; }));
+        fullFrames = sink.File(1).Frames();
+    }
+    WavSinkScope sink;
+    Pipeline p;
+    p.pipeline.Load(DataPath("audio/tone.wma"));
+    EXPECT_TRUE(p.pipeline.Settling());
+    EXPECT_EQ(p.pipeline.Element(), nullptr);
+    EXPECT_EQ(p.pipeline.DurationNs(), 0);
+    p.pipeline.Play();
+    ASSERT_TRUE(p.RunUntil([&] { return p.ended > 0; }));
+    p.Settle();
+    EXPECT_EQ(p.ended, 1);
+    EXPECT_GT(p.pipeline.DurationNs(), 0);
+    EXPECT_EQ(sink.File(1).Frames(), fullFrames);
+}
+
+// Whatever is asked while a load or seek is out, only the latest file and
+// position count: one end, for the last file, from the last position.
+TEST(GstAudioPipeline, RequestsWhileLoadingFollowInOrder) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    WavSinkScope sink;
+    Pipeline p;
+    const std::string broken = MakeTempFolder() + "broken.wma";
+    WriteFile(broken, std::string(3000, '\x5A'));
+    p.pipeline.Load(broken);
+    p.pipeline.Play();
+    p.pipeline.Load(DataPath("audio/tone.wma"));
+    p.pipeline.Seek(500 * kMs);
+    EXPECT_EQ(p.pipeline.PositionNs(), 500 * kMs);
+    p.pipeline.Play();
+    ASSERT_TRUE(p.RunUntil([&] { return p.ended > 0; }));
+    p.Settle();
+    EXPECT_EQ(p.ended, 1);
+    EXPECT_FALSE(p.pipeline.Broken());
+    EXPECT_NEAR(double(sink.File(1).Frames()), 22050 * (double(p.pipeline.DurationNs()) / 1e9 - 0.5), 4096);
+}
+
+// A seek hands the flush (or, for a clip without an index, the restart) to
+// the loading thread: the call returns before it is done, the position reads
+// the target at once, and playing goes on from there.
+TEST(GstAudioPipeline, SeeksReturnAtOnceAndPlayOnFromTheTarget) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"rmdemux"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    WavSinkScope sink;
+    Pipeline p;
+    ASSERT_TRUE(p.Load(DataPath("audio/tone-ac3.rm")));
+    const int64_t duration = p.pipeline.DurationNs();
+    p.pipeline.Play();
+    ASSERT_TRUE(p.RunUntil([&] { return p.pipeline.PositionNs() > 100 * kMs; }));
+    const int64_t heard = p.pipeline.PositionNs();
+    p.pipeline.Seek(duration / 2);
+    EXPECT_TRUE(p.pipeline.Settling());
+    EXPECT_EQ(p.pipeline.PositionNs(), duration / 2);
+    ASSERT_TRUE(p.RunUntil([&] { return p.ended > 0; }));
+    p.Settle();
+    EXPECT_EQ(p.ended, 1);
+    // What was heard before the seek, what the device held then (a few
+    // buffers), and the second half.
+    const WavFile wav = sink.File(1);
+    const double expected = wav.sampleRate * double(heard + duration / 2) / 1e9;
+    EXPECT_GT(double(wav.Frames()), expected - wav.sampleRate * 0.05);
+    EXPECT_LT(double(wav.Frames()), expected + wav.sampleRate * 0.3);
 }

@@ -1,0 +1,89 @@
+#include "platform/WindowedByteStream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+using platform::MemoryByteStream;
+using platform::WindowedByteStream;
+
+namespace {
+
+// Memory bytes that count the reads made of them.
+class CountedReads : public MemoryByteStream {
+public:
+    explicit CountedReads(std::string_view bytes, int& reads) : MemoryByteStream(bytes), FReads(reads) {}
+    size_t Read(void* buffer, size_t count) override {
+        ++FReads;
+        return MemoryByteStream::Read(buffer, count);
+    }
+
+private:
+    int& FReads;
+};
+
+std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 131 + i / 7);
+    return bytes;
+}
+
+} // namespace
+
+TEST(WindowedByteStream, ReadsTheSameBytesAsItsSource) {
+    const std::string bytes = Pattern(5 * WindowedByteStream::kWindowSize + 77);
+    int reads = 0;
+    WindowedByteStream stream(std::make_unique<CountedReads>(bytes, reads));
+    EXPECT_EQ(stream.Size(), bytes.size());
+    std::mt19937 random(1);
+    std::string buffer(WindowedByteStream::kWindowSize * 2, '\0');
+    for (int step = 0; step < 1000; ++step) {
+        if (step % 3 == 0) {
+            ASSERT_TRUE(
+                stream.Seek(step % 7 == 0 ? bytes.size() - random() % 300 : random() % (bytes.size() + 1)));
+        }
+        const size_t at = stream.Position();
+        const size_t count = step % 50 == 0 ? buffer.size() : random() % 5000;
+        const size_t read = stream.Read(buffer.data(), count);
+        ASSERT_EQ(read, std::min(count, bytes.size() - at)) << step;
+        ASSERT_EQ(buffer.substr(0, read), bytes.substr(at, read)) << step;
+        EXPECT_EQ(stream.Position(), at + read);
+    }
+    EXPECT_FALSE(stream.Seek(bytes.size() + 1));
+}
+
+// What the tag pass reads of an MP3 file: the ID3v2 header and tag, a probe
+// for a second tag after it, the window where the first frame is looked for,
+// and the ID3v1 tag at the end (its marker, then the whole block).
+TEST(WindowedByteStream, ATagPassCostsAReadForTheTagAndFramesAndOneForTheEnd) {
+    const struct {
+        const char* name;
+        size_t tagSize;
+        int sourceReads;
+    } cases[] = {
+        {"a tag with padding", 2000, 2},
+        {"a tag that fills the window", WindowedByteStream::kWindowSize - 10, 3},
+        {"a tag with a cover", 150000, 4},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = Pattern(c.tagSize + 3'000'000);
+        int reads = 0;
+        WindowedByteStream stream(std::make_unique<CountedReads>(bytes, reads));
+        std::string buffer(std::max<size_t>(c.tagSize, 4096), '\0');
+        ASSERT_EQ(stream.Read(buffer.data(), 10), 10u);
+        ASSERT_EQ(stream.Read(buffer.data(), c.tagSize - 10), c.tagSize - 10);
+        ASSERT_TRUE(stream.Seek(c.tagSize));
+        ASSERT_EQ(stream.Read(buffer.data(), 10), 10u);
+        ASSERT_TRUE(stream.Seek(c.tagSize));
+        ASSERT_EQ(stream.Read(buffer.data(), 4096), 4096u);
+        ASSERT_TRUE(stream.Seek(bytes.size() - 128));
+        ASSERT_EQ(stream.Read(buffer.data(), 3), 3u);
+        ASSERT_TRUE(stream.Seek(bytes.size() - 128));
+        ASSERT_EQ(stream.Read(buffer.data(), 128), 128u);
+        EXPECT_EQ(buffer.substr(0, 128), bytes.substr(bytes.size() - 128)) << c.name;
+        EXPECT_EQ(reads, c.sourceReads) << c.name;
+    }
+}
