@@ -157,6 +157,27 @@ void BM_GetSongIdsOfAlbum(benchmark::State& state) {
 }
 BENCHMARK(BM_GetSongIdsOfAlbum)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
+// The first question after an open, as the first click after start asks it:
+// whatever the open left for it to build is paid here.
+void BM_FirstQueryAfterOpen(benchmark::State& state) {
+    Library& library = BuiltLibrary(static_cast<int>(state.range(0)));
+    library.Manager->SaveLibrary();
+    std::mt19937 random(11);
+    std::unique_ptr<TCvnLocalManager> reopened;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reopened = std::make_unique<TCvnLocalManager>();
+        reopened->SetWorkPath(TempWorkPath(library.Songs));
+        reopened->OpenLibrary();
+        std::vector<int32_t> ids;
+        const int n = static_cast<int>(random() % static_cast<unsigned>(library.Songs));
+        state.ResumeTiming();
+        reopened->GetAlbumIdsOfArtist(n / SongsPerArtist + 1, ids);
+        benchmark::DoNotOptimize(ids.data());
+    }
+}
+BENCHMARK(BM_FirstQueryAfterOpen)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(3);
+
 void BM_WalkEveryList(benchmark::State& state) {
     Library& library = BuiltLibrary(static_cast<int>(state.range(0)));
     TCvnLocalManager& manager = *library.Manager;

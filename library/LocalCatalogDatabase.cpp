@@ -5,6 +5,7 @@
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaDatabase.h"
 #include "library/CvnMediaLibrarys.h"
+#include "platform/DebugLog.h"
 
 bool TCvnLocalManager::UseDatabase() const {
     return FDatabase != nullptr && FMediaLibs != nullptr && FMediaLibs->LocalUseDatabase();
@@ -23,8 +24,10 @@ bool TCvnLocalManager::OpenPairFromDatabase(StorePtr& ids, const std::string& id
     if (ids && names)
         return true;
     ids = std::make_unique<TTextEngine>(TTextEngine::KeyCase::FoldAsciiLetters);
+    ids->SharePool(FStoreTexts);
     ids->New(idsName);
     names = std::make_unique<TTextEngine>(namesKeyCase);
+    names->SharePool(FStoreTexts);
     names->New(namesName);
     (this->*load)();
     return true;
@@ -79,4 +82,34 @@ void TCvnLocalManager::LoadSongCachesFromDatabase() {
         FSongNamesCache->Put(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()),
                              FormatIdKey(song.SongId()));
     });
+}
+
+// A save point of the database that failed took back every operation since
+// the last one: the caches follow the database again and the lists go back
+// to their files of the last save, so that nothing shows what is not kept.
+bool TCvnLocalManager::CommitDatabase() {
+    if (!UseDatabase() || FDatabase->Commit())
+        return true;
+    platform::DebugLog("the library database could not keep the changes since the last save; they are undone");
+    const auto reload = [this](StorePtr& ids, StorePtr& names, void (TCvnLocalManager::*load)()) {
+        if (!ids || !names)
+            return;
+        ids->Reset();
+        names->Reset();
+        (this->*load)();
+    };
+    reload(FDirIdsCache, FDirNamesCache, &TCvnLocalManager::LoadDirCachesFromDatabase);
+    reload(FFileIdsCache, FFileNamesCache, &TCvnLocalManager::LoadFileCachesFromDatabase);
+    reload(FArtistIdsCache, FArtistNamesCache, &TCvnLocalManager::LoadArtistCachesFromDatabase);
+    reload(FAlbumIdsCache, FAlbumNamesCache, &TCvnLocalManager::LoadAlbumCachesFromDatabase);
+    reload(FSongIdsCache, FSongNamesCache, &TCvnLocalManager::LoadSongCachesFromDatabase);
+    if (FCacheLoaded) {
+        FFolderFilesListCache.reset();
+        FArtistSongsListCache.reset();
+        OpenFolderFilesListCache();
+        OpenArtistSongsListCache();
+        DropDanglingListEntries();
+        AttachListIndexes();
+    }
+    return false;
 }
