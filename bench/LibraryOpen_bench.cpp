@@ -225,6 +225,10 @@ double ReadSqliteRowsOnce(int songs) {
     sqlite3_open_v2(SqlitePath(songs).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     std::vector<SongRow> rows;
     sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM Songs", -1, &statement, nullptr);
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        rows.reserve(static_cast<size_t>(sqlite3_column_int(statement, 0)));
+    sqlite3_finalize(statement);
     sqlite3_prepare_v2(db, ("SELECT " + std::string(SongColumns) + " FROM Songs").c_str(), -1, &statement,
                        nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW) {

@@ -25,11 +25,13 @@ private:
     static constexpr uint32_t EmptySlot = 0;
 
     void Grow();
-    size_t SlotOf(std::string_view text) const;
+    size_t SlotOf(std::string_view text, uint32_t hash) const;
 
-    // Text i is FBytes[FStarts[i], FStarts[i + 1]).
+    // Text i is FBytes[FStarts[i], FStarts[i + 1]); its hash is FHashes[i],
+    // compared before its bytes and kept for growing the table.
     std::string FBytes;
     std::vector<uint32_t> FStarts;
+    std::vector<uint32_t> FHashes;
     // Open addressing: each slot holds a text's number plus one, or EmptySlot.
     std::vector<uint32_t> FSlots;
 };

@@ -117,15 +117,23 @@ bool TTextEngine::LoadFromStream(platform::ByteStream& stream, const std::string
     return LoadBinary(stream);
 }
 
-// The lines are gathered, then sorted once (stably, so that of a repeated key
-// the last line wins, as a Put per line would have it): a Put per line would
-// move the entries once per line, quadratic in a large file.
+// The lines are gathered, then sorted once (the last line of a repeated key
+// wins, as a Put per line would have it): a Put per line would move the
+// entries once per line, quadratic in a large file.
 void TTextEngine::LoadText(platform::ByteStream& stream) {
     New(FFileName);
     format::ReadTextLines(stream, [this](std::string_view key, std::string_view value) {
         if (CanStore(key, value))
             FEntries.push_back(AppendRecord(key, value));
     });
+    SortKeepingLast();
+    DropStaleBytes();
+    FModified = false;
+}
+
+// Sorts the entries stably, so that of a repeated key the one added last
+// stays, and rebuilds the bucket index.
+void TTextEngine::SortKeepingLast() {
     std::stable_sort(FEntries.begin(), FEntries.end(),
                      [this](uint32_t a, uint32_t b) { return CompareEntryKeys(a, b) < 0; });
     size_t kept = 0;
@@ -136,9 +144,35 @@ void TTextEngine::LoadText(platform::ByteStream& stream) {
             FEntries[kept++] = entry;
     }
     FEntries.resize(kept);
-    DropStaleBytes();
     RebuildFastIndex();
-    FModified = false;
+}
+
+// The entries are put in key order before they are packed, where comparing
+// keys costs least; an empty store then takes them as they come.
+bool TTextEngine::PutMany(const std::vector<std::pair<std::string, std::string>>& entries) {
+    if (!FOpened)
+        return false;
+    if (FOrderBroken)
+        Sort();
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto before = [&](size_t a, size_t b) { return CompareKeys(entries[a].first, entries[b].first) < 0; };
+    if (!std::is_sorted(order.begin(), order.end(), before))
+        std::stable_sort(order.begin(), order.end(), before);
+    const bool wasEmpty = FEntries.empty();
+    for (size_t at = 0; at < order.size(); ++at) {
+        const auto& [key, value] = entries[order[at]];
+        const bool repeated = at + 1 < order.size() && CompareKeys(key, entries[order[at + 1]].first) == 0;
+        if (!repeated && CanStore(key, value))
+            FEntries.push_back(AppendRecord(key, value));
+    }
+    if (wasEmpty)
+        RebuildFastIndex();
+    else
+        SortKeepingLast();
+    FModified = FModified || !entries.empty();
+    return true;
 }
 
 // The file's areas are read plain, checked, and packed entry by entry; the
@@ -168,6 +202,8 @@ bool TTextEngine::LoadBinary(platform::ByteStream& stream) {
     StartEmpty(FFileName);
     FMagic = decoded->Magic;
     FEntries.reserve(decoded->Entries.size());
+    // Packed entries take no more room than plain ones, give or take a byte.
+    FData.reserve(plain.size() + decoded->Entries.size());
     for (const TTextEngineEntry& entry : decoded->Entries)
         FEntries.push_back(AppendRecord(keyOf(entry), valueOf(entry)));
     // Rebuilt from the entries, so a file with two-byte buckets loads too.
@@ -200,11 +236,11 @@ std::optional<std::string> TTextEngine::FileBytes() const {
     entries.reserve(FEntries.size());
     std::string plain;
     plain.reserve(FDataSize);
-    for (size_t i = 0; i < FEntries.size(); ++i) {
+    for (const uint32_t record : FEntries) {
         const auto offset = static_cast<int32_t>(plain.size());
-        Unpack(FEntries[i], false, plain);
+        Unpack(record, false, plain);
         const auto keyLength = static_cast<uint16_t>(plain.size() - static_cast<size_t>(offset));
-        Unpack(FEntries[i], true, plain);
+        Unpack(record, true, plain);
         const auto valueLength = static_cast<uint16_t>(plain.size() - static_cast<size_t>(offset) - keyLength);
         entries.push_back({offset, keyLength, valueLength});
     }

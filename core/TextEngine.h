@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -119,6 +120,11 @@ public:
     // that sorts elsewhere is found again only after Sort. Refused for a key
     // that another entry holds.
     bool ReplaceAt(int index, std::string_view key, std::string_view value);
+    // Puts every entry at once, in any order: one sort instead of moving the
+    // entries for each insert. Of entries with one key the last given wins.
+    // False (nothing changed) on a closed store; entries that cannot be
+    // stored are left out.
+    bool PutMany(const std::vector<std::pair<std::string, std::string>>& entries);
     bool Delete(int index);
     bool DeleteKey(std::string_view key);
     // Puts the entries back in key order and rebuilds the bucket index. Should
@@ -155,6 +161,7 @@ private:
     void StoreAt(size_t index, std::string_view key, std::string_view value);
     void Insert(size_t position, std::string_view key, std::string_view value);
     void RebuildFastIndex();
+    void SortKeepingLast();
     void DropStaleBytes();
     void StartEmpty(const std::string& fileName);
     bool LoadBinary(platform::ByteStream& stream);

@@ -33,7 +33,7 @@ void TArtistSongsIndex::Build() {
     FSlotAt.reserve(static_cast<size_t>(FList->GetCount()));
     for (int i = 0; i < FList->GetCount(); ++i) {
         const bool readable = FList->GetKeyValue(i, key, value) && FScratch.FromText(value);
-        FSlotAt.push_back(readable ? Index(key, FScratch) : NoSlot);
+        FSlotAt.push_back(readable ? Index(key, FScratch, Placement::AtEnd) : NoSlot);
     }
 }
 
@@ -69,7 +69,8 @@ void TArtistSongsIndex::EraseSlot(Group& group, uint32_t slot) {
         group.erase(at);
 }
 
-uint32_t TArtistSongsIndex::Index(const std::string& key, const TCvnArtistSongsListDetail& entry) {
+uint32_t TArtistSongsIndex::Index(const std::string& key, const TCvnArtistSongsListDetail& entry,
+                                  Placement placement) {
     uint32_t slot = 0;
     if (FFreeSlots.empty()) {
         slot = static_cast<uint32_t>(FSlots.size());
@@ -99,8 +100,12 @@ uint32_t TArtistSongsIndex::Index(const std::string& key, const TCvnArtistSongsL
                         FTexts->Intern(entry.AlbumName()),
                         FTexts->Intern(entry.Genres()),
                         entry.ReleaseDate()};
-    InsertInOrder(FByArtist[entry.ArtistId()], slot);
-    InsertInOrder(FByAlbum[entry.AlbumId()], slot);
+    for (Group* group : {&FByArtist[entry.ArtistId()], &FByAlbum[entry.AlbumId()]}) {
+        if (placement == Placement::AtEnd)
+            group->push_back(slot);
+        else
+            InsertInOrder(*group, slot);
+    }
     FByFile.emplace(entry.FileId(), slot);
     return slot;
 }
@@ -139,11 +144,12 @@ bool TArtistSongsIndex::Put(const std::string& key, const TCvnArtistSongsListDet
         return false;
     if (held >= 0) {
         Unindex(FSlotAt[static_cast<size_t>(held)]);
-        FSlotAt[static_cast<size_t>(held)] = Index(key, entry);
+        FSlotAt[static_cast<size_t>(held)] = Index(key, entry, Placement::InKeyOrder);
         return true;
     }
     const auto position = static_cast<size_t>(FList->Find(key));
-    FSlotAt.insert(FSlotAt.begin() + static_cast<std::ptrdiff_t>(position), Index(key, entry));
+    FSlotAt.insert(FSlotAt.begin() + static_cast<std::ptrdiff_t>(position),
+                   Index(key, entry, Placement::InKeyOrder));
     return true;
 }
 

@@ -93,7 +93,10 @@ private:
     bool KeyBefore(uint32_t slot, const std::string& key) const;
     bool Holds(uint32_t slot, const std::string& key) const;
 
-    uint32_t Index(const std::string& key, const TCvnArtistSongsListDetail& entry);
+    // Where an entry goes in its groups: after all others (the list is read
+    // in key order), or at its place by key.
+    enum class Placement { AtEnd, InKeyOrder };
+    uint32_t Index(const std::string& key, const TCvnArtistSongsListDetail& entry, Placement placement);
     void Unindex(uint32_t slot);
     void Fill(const Slot& slot, TCvnArtistSongsListDetail& entry);
     void InsertInOrder(Group& group, uint32_t slot);

@@ -9,7 +9,8 @@
 namespace {
 
 // One letter per field: T text, I id, N number, Y a number or anything (the
-// album's year, month and day, which read back with a default), D a stored time.
+// album's year, month and day, which read back with a default), D the form
+// of a stored time (an impossible date is the reader's to skip, as always).
 bool FieldsHaveShape(std::string_view text, std::string_view fields) {
     for (size_t field = 0; field < fields.size(); ++field) {
         const size_t end = text.find(FieldSeparator);
@@ -18,7 +19,6 @@ bool FieldsHaveShape(std::string_view text, std::string_view fields) {
         if (last != (end == std::string_view::npos))
             return false;
         int32_t number = 0;
-        QDateTime time;
         switch (fields[field]) {
         case 'I':
         case 'N':
@@ -26,7 +26,7 @@ bool FieldsHaveShape(std::string_view text, std::string_view fields) {
                 return false;
             break;
         case 'D':
-            if (!ParseStoredDateTime(head, time))
+            if (!HasStoredDateTimeShape(head))
                 return false;
             break;
         default:

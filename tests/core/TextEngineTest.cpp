@@ -338,6 +338,26 @@ INSTANTIATE_TEST_SUITE_P(BothKeyOrders, TextEngineModel,
                              return info.param == KeyCase::Exact ? "CaseExact" : "Folded";
                          });
 
+// A batch put gives what a put of each entry in turn gives, into an empty
+// store and into one that holds entries already.
+TEST(TextEngine, PutManyEqualsAPutOfEach) {
+    const std::vector<std::pair<std::string, std::string>> batch = {
+        {"pear", "1"}, {"Apple", "2"}, {"fig", "3"}, {"APPLE", "4"}, {"", "x"}, {"kiwi", "5"}, {"Fig", "6"}};
+    for (const Pairs& held : {Pairs{}, Pairs{{"apple", "0"}, {"zucchini", "9"}}}) {
+        TTextEngine one;
+        TTextEngine many;
+        Filled(one, held);
+        Filled(many, held);
+        for (const auto& [key, value] : batch)
+            one.Put(key, value);
+        ASSERT_TRUE(many.PutMany(batch));
+        EXPECT_EQ(Contents(many), Contents(one)) << held.size() << " held";
+        EXPECT_TRUE(many.Modified());
+        for (const auto& [key, value] : Contents(one))
+            EXPECT_GE(many.Find(key), 0) << key;
+    }
+}
+
 // Entries are held packed in memory (ids and numbers as values, texts in a
 // pool) and must read back, and save, as the very bytes that were stored,
 // whatever digits, joints and separators a text holds.
