@@ -7,6 +7,7 @@
 
 #include "library/CvnLocalManager.h"
 
+#include "BenchIdentify.h"
 #include "BenchNames.h"
 
 #include <benchmark/benchmark.h>
@@ -65,15 +66,7 @@ void AddSongNumber(Library& library, int n) {
     data.SetReleaseDate("2001");
     data.SetSongType(TCvnSongType::mafMP3);
     data.SetSongLength(180000);
-    int32_t artistId = manager.FindArtistId(data.ArtistName());
-    if (artistId <= 0)
-        artistId = manager.AddArtist(data);
-    data.SetArtistId(artistId);
-    int32_t albumId = manager.FindAlbumId(artistId, data.AlbumName());
-    if (albumId <= 0)
-        albumId = manager.AddAlbum(data);
-    data.SetAlbumId(albumId);
-    manager.AddSong(library.FileIds[static_cast<size_t>(n) % library.FileIds.size()], data);
+    IdentifySong(manager, data, library.FileIds[static_cast<size_t>(n) % library.FileIds.size()]);
 }
 
 std::vector<int> ShuffledSongNumbers(int songs) {

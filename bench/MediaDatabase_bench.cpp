@@ -11,6 +11,7 @@
 #include "library/LibraryRecords.h"
 #include "platform/ProgramPaths.h"
 
+#include "BenchIdentify.h"
 #include "BenchNames.h"
 
 #include <benchmark/benchmark.h>
@@ -179,19 +180,10 @@ std::string CatalogueWork(bool useDatabase) {
 
 // Adds song as a scan and the tag pass do: its file, then its artist, album and song.
 void WriteSong(TCvnLocalManager& library, int song) {
-    TCvnSongData data = SongOf(song);
     const TCvnSongFileDetail file = FileOf(song);
     const int32_t fileId = library.AddFileByPath(
         "/music/" + NumberedName("Folder", song / SongsPerFolder) + "/" + file.FileName(), file.SongLength());
-    int32_t artistId = library.FindArtistId(data.ArtistName());
-    if (artistId <= 0)
-        artistId = library.AddArtist(data);
-    data.SetArtistId(artistId);
-    int32_t albumId = library.FindAlbumId(artistId, data.AlbumName());
-    if (albumId <= 0)
-        albumId = library.AddAlbum(data);
-    data.SetAlbumId(albumId);
-    library.AddSong(fileId, data);
+    IdentifySong(library, SongOf(song), fileId);
 }
 
 void BuildCatalogue(bool useDatabase) {

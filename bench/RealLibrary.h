@@ -11,6 +11,7 @@
 #include "audio/CvnSongData.h"
 #include "library/CvnLocalManager.h"
 
+#include "BenchIdentify.h"
 #include "BenchNames.h"
 
 #include <array>
@@ -72,23 +73,14 @@ inline void BuildRealLibrary(const std::string& workPath, int songs) {
         data.SetGenres(n % 3 == 0 ? "Rock" : "Jazz");
         data.SetSongType(TCvnSongType::mafMP3);
         data.SetSongLength(180000 + n % 60000);
-        int32_t artistId = library.FindArtistId(data.ArtistName());
-        if (artistId <= 0)
-            artistId = library.AddArtist(data);
-        data.SetArtistId(artistId);
-        int32_t albumId = library.FindAlbumId(artistId, data.AlbumName());
-        if (albumId <= 0) {
-            data.SetReleaseDate(std::to_string(1960 + n % 60));
-            albumId = library.AddAlbum(data);
+        data.SetReleaseDate(std::to_string(1960 + n % 60));
+        IdentifySong(library, data, fileIds[static_cast<size_t>(n)], [&](int32_t albumId) {
             TCvnAlbumDetail album;
             if ((n / SongsPerAlbum) % 3 != 0 && library.GetAlbumDetail(albumId, album)) {
                 album.SetCoverId(albumId);
                 library.UpdateAlbum(albumId, album);
             }
-        }
-        data.SetAlbumId(albumId);
-        data.SetReleaseDate("");
-        library.AddSong(fileIds[static_cast<size_t>(n)], data);
+        });
     }
     library.CloseLibrary();
 }
