@@ -150,6 +150,40 @@ void BM_GetSongIdsOfAlbum(benchmark::State& state) {
 }
 BENCHMARK(BM_GetSongIdsOfAlbum)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
+// The list positions of a folder's files, which every folder delete asks first.
+void BM_GetFolderFilesIndexes(benchmark::State& state) {
+    RunQuery(state, [](TCvnLocalManager& manager, int n, std::vector<int32_t>& ids) {
+        std::vector<int> indexes;
+        manager.GetFolderFilesIndexes(n / FilesPerFolder + 1, indexes);
+        ids.assign(indexes.begin(), indexes.end());
+    });
+}
+BENCHMARK(BM_GetFolderFilesIndexes)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+// Deleting 1,000 folders one after another as the folder view does: the
+// positions of each folder's files, their ids, then the delete.
+void BM_Delete1000Folders(benchmark::State& state) {
+    Library& library = BuiltLibrary(static_cast<int>(state.range(0)));
+    library.Manager->SaveLibrary();
+    std::unique_ptr<TCvnLocalManager> reopened;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reopened = std::make_unique<TCvnLocalManager>();
+        reopened->SetWorkPath(TempWorkPath(library.Songs));
+        reopened->OpenLibrary();
+        state.ResumeTiming();
+        for (int32_t dirId = 1; dirId <= 1000; ++dirId) {
+            std::vector<int> indexes;
+            reopened->GetFolderFilesIndexes(dirId, indexes);
+            std::vector<int32_t> fileIds;
+            for (int i : indexes)
+                fileIds.push_back(reopened->FolderFilesListItem(i)->FileId());
+            reopened->DeleteDirectory(dirId, fileIds);
+        }
+    }
+}
+BENCHMARK(BM_Delete1000Folders)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The first question after an open, as the first click after start asks it:
 // whatever the open left for it to build is paid here.
 void BM_FirstQueryAfterOpen(benchmark::State& state) {
