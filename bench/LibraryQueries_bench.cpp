@@ -160,6 +160,14 @@ void BM_GetFolderFilesIndexes(benchmark::State& state) {
 }
 BENCHMARK(BM_GetFolderFilesIndexes)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
+// A fresh open of the saved library, as the next start of the program makes.
+std::unique_ptr<TCvnLocalManager> Reopened(const Library& library) {
+    auto reopened = std::make_unique<TCvnLocalManager>();
+    reopened->SetWorkPath(TempWorkPath(library.Songs));
+    reopened->OpenLibrary();
+    return reopened;
+}
+
 // Deleting 1,000 folders one after another as the folder view does: the
 // positions of each folder's files, their ids, then the delete.
 void BM_Delete1000Folders(benchmark::State& state) {
@@ -168,9 +176,7 @@ void BM_Delete1000Folders(benchmark::State& state) {
     std::unique_ptr<TCvnLocalManager> reopened;
     for (auto _ : state) {
         state.PauseTiming();
-        reopened = std::make_unique<TCvnLocalManager>();
-        reopened->SetWorkPath(TempWorkPath(library.Songs));
-        reopened->OpenLibrary();
+        reopened = Reopened(library);
         state.ResumeTiming();
         for (int32_t dirId = 1; dirId <= 1000; ++dirId) {
             std::vector<int> indexes;
@@ -193,9 +199,7 @@ void BM_FirstQueryAfterOpen(benchmark::State& state) {
     std::unique_ptr<TCvnLocalManager> reopened;
     for (auto _ : state) {
         state.PauseTiming();
-        reopened = std::make_unique<TCvnLocalManager>();
-        reopened->SetWorkPath(TempWorkPath(library.Songs));
-        reopened->OpenLibrary();
+        reopened = Reopened(library);
         std::vector<int32_t> ids;
         const int n = static_cast<int>(random() % static_cast<unsigned>(library.Songs));
         state.ResumeTiming();
