@@ -1,8 +1,10 @@
 // A first start on a real-sized collection: 20,000 tagged MP3s in 1,500
 // artist folders (ID3v2 text in Latin-1, UTF-16 and GBK, some with cover
-// pictures, some untagged), warm in the cache. The scan has already put the
-// files in the library; what is timed is the identification of every file
-// (song getter, ResolveArtistAlbum, FindSongId or AddSong) and one SaveLibrary.
+// pictures, some untagged), warm in the cache. What is timed is what a first
+// start waits for: the scanner's walk of the collection, which puts every
+// file in the library (reading its playing time), then the identification of
+// every file (song getter, ResolveArtistAlbum, FindSongId or AddSong) and one
+// SaveLibrary.
 
 #include "core/CvnUtils.h"
 #include "library/CvnLocalManager.h"
@@ -123,7 +125,7 @@ private:
     std::vector<std::string> FFiles;
 };
 
-void BM_FirstStartIdentification(benchmark::State& state) {
+void BM_FirstStartScanAndIdentification(benchmark::State& state) {
     static const Collection collection;
     int64_t added = 0;
     for (auto _ : state) {
@@ -135,16 +137,23 @@ void BM_FirstStartIdentification(benchmark::State& state) {
         center->SetWorkPath(work);
         TCvnLocalManager& library = *center->Lib()->LocalMan();
         library.OpenLibrary();
+        TCvnSongGetter getter;
+        getter.SetMediaCenter(center.get());
+        getter.LoadArtistAliases();
+        TUltraScanFrame& scan = library.Scan();
+        scan.SetSleeped(false);
+        scan.SetOptions(
+            {TUltraScanOption::sfoUseExt, TUltraScanOption::sfoSpecialPath, TUltraScanOption::sfoSubDir});
+        scan.SetExts("*.MP3;");
+        scan.Paths() = {collection.Root() + "music/"};
+        state.ResumeTiming();
+
+        scan.ScanNow();
+        library.SaveLibrary();
         std::vector<int32_t> fileIds;
         fileIds.reserve(collection.Files().size());
         for (const std::string& file : collection.Files())
             fileIds.push_back(library.AddFileByPath(file));
-        library.SaveLibrary();
-        TCvnSongGetter getter;
-        getter.SetMediaCenter(center.get());
-        getter.LoadArtistAliases();
-        state.ResumeTiming();
-
         added = 0;
         for (size_t i = 0; i < collection.Files().size(); ++i)
             added += corvane_test::IdentifyIntoLibrary(getter, collection.Files()[i], fileIds[i]) ? 1 : 0;
@@ -156,6 +165,6 @@ void BM_FirstStartIdentification(benchmark::State& state) {
     }
     state.counters["songs"] = static_cast<double>(added);
 }
-BENCHMARK(BM_FirstStartIdentification)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstStartScanAndIdentification)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

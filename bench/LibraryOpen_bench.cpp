@@ -1,16 +1,15 @@
-// Opening a library of 10,000, 30,000 and 100,000 songs (a folder for every
-// ten files, an artist for every twenty songs, two albums each) built through
-// the catalogue operations, each open in a fresh child process so that its
-// time and peak memory (VmHWM) are those of a cold start. The same rows read
-// from an SQLite file (one key/value table per store) are the yardstick; a
-// third child opens the library and asks one view query, which builds the
-// artist-songs index.
+// Opening a library of 10,000 and 100,000 songs shaped like a collector's
+// (bench/RealLibrary.h), each open in a fresh child process so that its time
+// and peak memory (VmHWM) are those of a cold start. The open counts what the
+// first view query needs (the library builds it while it opens); a second
+// child asks that query and reports its time apart. The yardstick is a
+// process that loads the same songs, one row each with their file, folder,
+// artist and album as columns, from an SQLite file into memory.
 //
 // The measuring child runs from main, after every static object of the
 // program is built: the library's store names are such objects.
 
-#include "BenchLibrary.h"
-#include "core/TextEngine.h"
+#include "RealLibrary.h"
 #include "library/CvnLocalManager.h"
 #include "platform/ProgramPaths.h"
 
@@ -27,42 +26,64 @@
 #include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 std::string BenchWorkPath(int songs) {
-    return platform::WorkPath() + "LibraryOpenBench/" + std::to_string(songs) + "/";
+    return platform::WorkPath() + "RealLibraryOpenBench/" + std::to_string(songs) + "/";
 }
 std::string SqlitePath(int songs) {
-    return BenchWorkPath(songs) + "library.sqlite";
+    return BenchWorkPath(songs) + "songs.sqlite";
 }
 
-// Every row of every store file, in one key/value table per store.
-void BuildSqliteCopy(const std::string& workPath, int songs) {
+// One song as the yardstick holds it: its row's columns.
+struct SongRow {
+    int32_t SongId, SongType, SongLength, FileId, DirId, ArtistId, AlbumId, CoverId;
+    std::string SongName, FileName, DirTitle, Directory, ArtistName, AlbumName, ReleaseDate, Genres;
+};
+
+constexpr const char* SongColumns = "SongId, SongType, SongLength, FileId, DirId, ArtistId, AlbumId, CoverId, "
+                                    "SongName, FileName, DirTitle, Directory, ArtistName, AlbumName, "
+                                    "ReleaseDate, Genres";
+
+// Every song of the library, with its file and folder, as one row.
+void BuildSqliteSongRows(const std::string& workPath, int songs) {
+    TCvnLocalManager library;
+    library.SetWorkPath(workPath);
+    library.OpenLibrary();
     sqlite3* db = nullptr;
     sqlite3_open(SqlitePath(songs).c_str(), &db);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const auto& item : std::filesystem::directory_iterator(workPath + "Librarys")) {
-        TTextEngine store;
-        if (!store.LoadFromFile(item.path().string(), 5))
-            continue;
-        const std::string table = item.path().stem().string();
-        sqlite3_exec(db, ("CREATE TABLE " + table + " (key TEXT PRIMARY KEY, value BLOB)").c_str(), nullptr,
-                     nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, ("INSERT INTO " + table + " VALUES (?, ?)").c_str(), -1, &insert, nullptr);
-        std::string key;
-        std::string value;
-        for (int i = 0; i < store.GetCount(); ++i) {
-            store.GetKey(i, key);
-            store.GetValue(i, value);
-            sqlite3_bind_blob(insert, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_blob(insert, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
+    sqlite3_exec(db,
+                 "CREATE TABLE Songs (SongId INTEGER PRIMARY KEY, SongType INTEGER, SongLength INTEGER, "
+                 "FileId INTEGER, DirId INTEGER, ArtistId INTEGER, AlbumId INTEGER, CoverId INTEGER, "
+                 "SongName TEXT, FileName TEXT, DirTitle TEXT, Directory TEXT, ArtistName TEXT, "
+                 "AlbumName TEXT, ReleaseDate TEXT, Genres TEXT); BEGIN",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, ("INSERT INTO Songs (" + std::string(SongColumns) + ") VALUES (?1, ?2, ?3, ?4, ?5, "
+                            "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)").c_str(),
+                       -1, &insert, nullptr);
+    for (int i = 0; i < library.ArtistSongsListCount(); ++i) {
+        const TCvnArtistSongsListDetail song = *library.ArtistSongsListItem(i);
+        TCvnSongFileDetail file;
+        TCvnDirectoryDetail dir;
+        library.GetFileDetail(song.FileId(), file);
+        library.GetDirDetail(file.DirId(), dir);
+        const int32_t numbers[] = {song.SongId(),  static_cast<int32_t>(song.SongType()), song.SongLength(),
+                                   song.FileId(),  file.DirId(), song.ArtistId(), song.AlbumId(), song.CoverId()};
+        for (int column = 0; column < 8; ++column)
+            sqlite3_bind_int(insert, column + 1, numbers[column]);
+        const std::string texts[] = {song.SongName(), file.FileName(), dir.DirTitle(), dir.Directory(),
+                                     song.ArtistName(), song.AlbumName(),
+                                     song.ReleaseDate().toString(Qt::ISODate).toStdString(), song.Genres()};
+        for (int column = 0; column < 8; ++column)
+            sqlite3_bind_text(insert, column + 9, texts[column].c_str(), static_cast<int>(texts[column].size()),
+                              SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
     }
+    sqlite3_finalize(insert);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
@@ -74,8 +95,8 @@ void EnsureLibraryBuilt(int songs) {
         return;
     std::filesystem::remove_all(work);
     std::filesystem::create_directories(work);
-    BuildBenchLibrary(work, songs);
-    BuildSqliteCopy(work, songs);
+    real_library::BuildRealLibrary(work, songs);
+    BuildSqliteSongRows(work, songs);
 }
 
 // The peak resident memory of this process.
@@ -92,6 +113,7 @@ long PeakResidentKilobytes() {
 struct ChildResult {
     double Seconds = 0;
     long PeakKB = 0;
+    double FirstQuerySeconds = 0;
 };
 
 // The variables that make this program a measuring child: the work, and the library size.
@@ -106,21 +128,23 @@ double SecondsSince(Clock::time_point start) {
 
 // Each returns the time of its work, taken before its memory is freed: the
 // teardown is not part of an open.
-double OpenLibraryOnce(int songs, bool query);
+ChildResult OpenLibraryOnce(int songs, bool query);
 double ReadSqliteRowsOnce(int songs);
 
 // In a measuring child the work runs and the process ends with it, reporting
-// its time and peak memory on standard output. False in the parent.
+// its times and peak memory on standard output. False in the parent.
 bool RunAsChild() {
     const char* work = std::getenv(ChildVariable);
     const char* size = std::getenv(SizeVariable);
     if (!work || !size)
         return false;
     const int songs = std::atoi(size);
-    const double seconds = std::string_view(work) == "sqlite"
-                               ? ReadSqliteRowsOnce(songs)
-                               : OpenLibraryOnce(songs, std::string_view(work) == "query");
-    std::printf("%.9f %ld\n", seconds, PeakResidentKilobytes());
+    ChildResult result;
+    if (std::string_view(work) == "sqlite")
+        result.Seconds = ReadSqliteRowsOnce(songs);
+    else
+        result = OpenLibraryOnce(songs, std::string_view(work) == "query");
+    std::printf("%.9f %ld %.9f\n", result.Seconds, PeakResidentKilobytes(), result.FirstQuerySeconds);
     std::fflush(stdout);
     return true;
 }
@@ -154,7 +178,7 @@ ChildResult RunInChild(const char* work, int songs) {
         char buffer[256];
         for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
             output.append(buffer, static_cast<size_t>(got));
-        std::sscanf(output.c_str(), "%lf %ld", &result.Seconds, &result.PeakKB);
+        std::sscanf(output.c_str(), "%lf %ld %lf", &result.Seconds, &result.PeakKB, &result.FirstQuerySeconds);
         waitpid(child, nullptr, 0);
     }
     close(channel[0]);
@@ -170,56 +194,62 @@ void ReportChild(benchmark::State& state, const char* work) {
         state.SetIterationTime(last.Seconds);
     }
     state.counters["peak_MB"] = static_cast<double>(last.PeakKB) / 1024.0;
+    if (std::string_view(work) == "query")
+        state.counters["first_query_us"] = last.FirstQuerySeconds * 1e6;
 }
 
-double OpenLibraryOnce(int songs, bool query) {
+// The first query asks for the albums of the great collection, as a click on it would.
+ChildResult OpenLibraryOnce(int songs, bool query) {
     const auto start = Clock::now();
     TCvnLocalManager library;
     library.SetWorkPath(BenchWorkPath(songs));
     library.OpenLibrary();
     benchmark::DoNotOptimize(library.GetSongCount());
+    ChildResult result;
+    result.Seconds = SecondsSince(start);
     if (query) {
-        std::vector<int32_t> songIds;
-        library.GetSongIdsOfFile(1, songIds);
-        benchmark::DoNotOptimize(songIds.data());
+        const auto asked = Clock::now();
+        std::vector<int32_t> albumIds;
+        library.GetAlbumIdsOfArtist(library.FindArtistId("The Great Collection"), albumIds);
+        benchmark::DoNotOptimize(albumIds.data());
+        result.FirstQuerySeconds = SecondsSince(asked);
+        result.Seconds = SecondsSince(start);
     }
-    return SecondsSince(start);
+    return result;
 }
 
-// Reads every table whole into memory, as the library holds its stores.
+// Reads every song row whole into memory, as the library holds its songs.
 double ReadSqliteRowsOnce(int songs) {
     const auto start = Clock::now();
     sqlite3* db = nullptr;
     sqlite3_open_v2(SqlitePath(songs).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    std::vector<std::string> tables;
-    sqlite3_exec(
-        db, "SELECT name FROM sqlite_master WHERE type = 'table'",
-        [](void* names, int, char** columns, char**) {
-            static_cast<std::vector<std::string>*>(names)->push_back(columns[0]);
-            return 0;
-        },
-        &tables, nullptr);
-    std::vector<std::pair<std::string, std::string>> rows;
-    for (const std::string& table : tables) {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(db, ("SELECT key, value FROM " + table).c_str(), -1, &statement, nullptr);
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-            auto column = [&](int i) {
-                const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, i));
-                return std::string(bytes ? bytes : "",
-                                   static_cast<size_t>(sqlite3_column_bytes(statement, i)));
-            };
-            rows.emplace_back(column(0), column(1));
-        }
-        sqlite3_finalize(statement);
+    std::vector<SongRow> rows;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM Songs", -1, &statement, nullptr);
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        rows.reserve(static_cast<size_t>(sqlite3_column_int(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_prepare_v2(db, ("SELECT " + std::string(SongColumns) + " FROM Songs").c_str(), -1, &statement,
+                       nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const auto text = [&](int i) {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+            return std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(statement, i)));
+        };
+        rows.push_back({sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1),
+                        sqlite3_column_int(statement, 2), sqlite3_column_int(statement, 3),
+                        sqlite3_column_int(statement, 4), sqlite3_column_int(statement, 5),
+                        sqlite3_column_int(statement, 6), sqlite3_column_int(statement, 7), text(8), text(9),
+                        text(10), text(11), text(12), text(13), text(14), text(15)});
     }
+    sqlite3_finalize(statement);
     sqlite3_close(db);
-    benchmark::DoNotOptimize(rows.size());
+    benchmark::DoNotOptimize(rows.data());
     return SecondsSince(start);
 }
 
 void Sizes(benchmark::internal::Benchmark* bench) {
-    for (int songs : {10000, 30000, 100000})
+    for (int songs : {10000, 100000})
         bench->Arg(songs);
 }
 

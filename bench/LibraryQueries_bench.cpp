@@ -7,6 +7,7 @@
 
 #include "library/CvnLocalManager.h"
 
+#include "BenchIdentify.h"
 #include "BenchNames.h"
 
 #include <benchmark/benchmark.h>
@@ -65,15 +66,7 @@ void AddSongNumber(Library& library, int n) {
     data.SetReleaseDate("2001");
     data.SetSongType(TCvnSongType::mafMP3);
     data.SetSongLength(180000);
-    int32_t artistId = manager.FindArtistId(data.ArtistName());
-    if (artistId <= 0)
-        artistId = manager.AddArtist(data);
-    data.SetArtistId(artistId);
-    int32_t albumId = manager.FindAlbumId(artistId, data.AlbumName());
-    if (albumId <= 0)
-        albumId = manager.AddAlbum(data);
-    data.SetAlbumId(albumId);
-    manager.AddSong(library.FileIds[static_cast<size_t>(n) % library.FileIds.size()], data);
+    IdentifySong(manager, data, library.FileIds[static_cast<size_t>(n) % library.FileIds.size()]);
 }
 
 std::vector<int> ShuffledSongNumbers(int songs) {
@@ -156,6 +149,65 @@ void BM_GetSongIdsOfAlbum(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_GetSongIdsOfAlbum)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+// The list positions of a folder's files, which every folder delete asks first.
+void BM_GetFolderFilesIndexes(benchmark::State& state) {
+    RunQuery(state, [](TCvnLocalManager& manager, int n, std::vector<int32_t>& ids) {
+        std::vector<int> indexes;
+        manager.GetFolderFilesIndexes(n / FilesPerFolder + 1, indexes);
+        ids.assign(indexes.begin(), indexes.end());
+    });
+}
+BENCHMARK(BM_GetFolderFilesIndexes)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+// A fresh open of the saved library, as the next start of the program makes.
+std::unique_ptr<TCvnLocalManager> Reopened(const Library& library) {
+    auto reopened = std::make_unique<TCvnLocalManager>();
+    reopened->SetWorkPath(TempWorkPath(library.Songs));
+    reopened->OpenLibrary();
+    return reopened;
+}
+
+// Deleting 1,000 folders one after another as the folder view does: the
+// positions of each folder's files, their ids, then the delete.
+void BM_Delete1000Folders(benchmark::State& state) {
+    Library& library = BuiltLibrary(static_cast<int>(state.range(0)));
+    library.Manager->SaveLibrary();
+    std::unique_ptr<TCvnLocalManager> reopened;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reopened = Reopened(library);
+        state.ResumeTiming();
+        for (int32_t dirId = 1; dirId <= 1000; ++dirId) {
+            std::vector<int> indexes;
+            reopened->GetFolderFilesIndexes(dirId, indexes);
+            std::vector<int32_t> fileIds;
+            for (int i : indexes)
+                fileIds.push_back(reopened->FolderFilesListItem(i)->FileId());
+            reopened->DeleteDirectory(dirId, fileIds);
+        }
+    }
+}
+BENCHMARK(BM_Delete1000Folders)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The first question after an open, as the first click after start asks it:
+// whatever the open left for it to build is paid here.
+void BM_FirstQueryAfterOpen(benchmark::State& state) {
+    Library& library = BuiltLibrary(static_cast<int>(state.range(0)));
+    library.Manager->SaveLibrary();
+    std::mt19937 random(11);
+    std::unique_ptr<TCvnLocalManager> reopened;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reopened = Reopened(library);
+        std::vector<int32_t> ids;
+        const int n = static_cast<int>(random() % static_cast<unsigned>(library.Songs));
+        state.ResumeTiming();
+        reopened->GetAlbumIdsOfArtist(n / SongsPerArtist + 1, ids);
+        benchmark::DoNotOptimize(ids.data());
+    }
+}
+BENCHMARK(BM_FirstQueryAfterOpen)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(3);
 
 void BM_WalkEveryList(benchmark::State& state) {
     Library& library = BuiltLibrary(static_cast<int>(state.range(0)));

@@ -11,6 +11,7 @@
 #include "library/LibraryRecords.h"
 #include "platform/ProgramPaths.h"
 
+#include "BenchIdentify.h"
 #include "BenchNames.h"
 
 #include <benchmark/benchmark.h>
@@ -74,6 +75,8 @@ TCvnMediaDatabase& DatabaseOf(int rows) {
     db->Open();
     for (int song = 0; song < rows; ++song) {
         const TCvnSongData data = SongOf(song);
+        if (song % 1000 == 0)
+            db->Commit();
         if (song % SongsPerFolder == 0)
             db->AddFolder("/music/" + NumberedName("Folder", song / SongsPerFolder) + "/",
                           NumberedName("Folder", song));
@@ -83,6 +86,7 @@ TCvnMediaDatabase& DatabaseOf(int rows) {
             db->AddAlbum(data);
         db->AddSong(db->AddFile(FileOf(song)), data);
     }
+    db->Commit();
     return *db;
 }
 
@@ -93,12 +97,15 @@ int Spread(int rows, int step) {
     return static_cast<int>((static_cast<int64_t>(step) * 7919) % rows) + 1;
 }
 
+// Each operation is followed by its save point, as an edit in the window is.
 void RunOperation(benchmark::State& state, const Operation& operation) {
     const int rows = static_cast<int>(state.range(0));
     TCvnMediaDatabase& db = DatabaseOf(rows);
     int step = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         operation(db, rows, step++);
+        db.Commit();
+    }
 }
 
 void RegisterOperations() {
@@ -171,6 +178,14 @@ std::string CatalogueWork(bool useDatabase) {
     return BenchFolder() + (useDatabase ? "catalogue-db/" : "catalogue-files/");
 }
 
+// Adds song as a scan and the tag pass do: its file, then its artist, album and song.
+void WriteSong(TCvnLocalManager& library, int song) {
+    const TCvnSongFileDetail file = FileOf(song);
+    const int32_t fileId = library.AddFileByPath(
+        "/music/" + NumberedName("Folder", song / SongsPerFolder) + "/" + file.FileName(), file.SongLength());
+    IdentifySong(library, SongOf(song), fileId);
+}
+
 void BuildCatalogue(bool useDatabase) {
     std::filesystem::remove_all(CatalogueWork(useDatabase));
     TCvnMediaLibrarys libs;
@@ -179,25 +194,44 @@ void BuildCatalogue(bool useDatabase) {
     libs.Open();
     TCvnLocalManager& library = *libs.LocalMan();
     library.OpenLibrary();
-    for (int song = 0; song < CatalogueSongs; ++song) {
-        TCvnSongData data = SongOf(song);
-        const TCvnSongFileDetail file = FileOf(song);
-        const int32_t fileId = library.AddFileByPath(
-            "/music/" + NumberedName("Folder", song / SongsPerFolder) + "/" + file.FileName(),
-            file.SongLength());
-        int32_t artistId = library.FindArtistId(data.ArtistName());
-        if (artistId <= 0)
-            artistId = library.AddArtist(data);
-        data.SetArtistId(artistId);
-        int32_t albumId = library.FindAlbumId(artistId, data.AlbumName());
-        if (albumId <= 0)
-            albumId = library.AddAlbum(data);
-        data.SetAlbumId(albumId);
-        library.AddSong(fileId, data);
-    }
+    for (int song = 0; song < CatalogueSongs; ++song)
+        WriteSong(library, song);
     library.CloseLibrary();
     libs.Close();
 }
+
+// Writing songs through the catalogue, with and without the database: 10,000
+// songs in batches of 1,000, each batch saved as the tag pass saves it. The
+// time per song is the time of a batch over its songs, both wall and CPU.
+void WriteSongs(benchmark::State& state) {
+    const bool useDatabase = state.range(0) != 0;
+    constexpr int Songs = 10000;
+    constexpr int Batch = 1000;
+    const std::string work = BenchFolder() + (useDatabase ? "write-db/" : "write-files/");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(work);
+        auto libs = std::make_unique<TCvnMediaLibrarys>();
+        libs->SetWorkPath(work);
+        libs->SetLocalUseDatabase(useDatabase);
+        libs->Open();
+        TCvnLocalManager& library = *libs->LocalMan();
+        library.OpenLibrary();
+        state.ResumeTiming();
+        for (int song = 0; song < Songs; ++song) {
+            WriteSong(library, song);
+            if ((song + 1) % Batch == 0)
+                library.SaveLibrary();
+        }
+        state.PauseTiming();
+        libs->Close();
+        libs.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * Songs);
+    state.SetLabel(useDatabase ? "database" : "store files");
+}
+BENCHMARK(WriteSongs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void LoadCaches(benchmark::State& state) {
     const bool useDatabase = state.range(0) != 0;

@@ -1,6 +1,7 @@
 #include "core/TextEngine.h"
 
 #include "core/TextEngineFormat.h"
+#include "core/TextEngineTokens.h"
 #include "platform/AtomicFile.h"
 #include "platform/ByteStream.h"
 #include "platform/TextParsing.h"
@@ -34,7 +35,8 @@ int NotFoundAt(size_t position) {
 
 } // namespace
 
-TTextEngine::TTextEngine(KeyCase keyCase) : FKeyCase(keyCase), FMagic(format::Magic) {
+TTextEngine::TTextEngine(KeyCase keyCase)
+    : FKeyCase(keyCase), FMagic(format::Magic), FPool(std::make_shared<TStringPool>()) {
     const bool fold = keyCase == KeyCase::FoldAsciiLetters;
     for (size_t byte = 0; byte < BucketCount; ++byte) {
         const char c = static_cast<char>(byte);
@@ -43,6 +45,13 @@ TTextEngine::TTextEngine(KeyCase keyCase) : FKeyCase(keyCase), FMagic(format::Ma
 }
 
 TTextEngine::~TTextEngine() = default;
+
+bool TTextEngine::SharePool(std::shared_ptr<TStringPool> pool) {
+    if (FOpened || !pool)
+        return false;
+    FPool = std::move(pool);
+    return true;
+}
 
 // --- lifecycle -------------------------------------------------------------
 
@@ -53,7 +62,7 @@ void TTextEngine::StartEmpty(const std::string& fileName) {
     FEntries = {};
     FEntries.reserve(EntryGrowStep);
     FData = {};
-    FData.reserve(DataGrowStep);
+    FDataSize = 0;
     FOrderBroken = false;
 }
 
@@ -67,6 +76,7 @@ void TTextEngine::Close() {
     FFastIndex.fill(0);
     FEntries = {};
     FData = {};
+    FDataSize = 0;
     FOrderBroken = false;
     FOpened = false;
 }
@@ -107,48 +117,95 @@ bool TTextEngine::LoadFromStream(platform::ByteStream& stream, const std::string
     return LoadBinary(stream);
 }
 
-// The lines are gathered, then sorted once (stably, so that of a repeated key
-// the last line wins, as a Put per line would have it): a Put per line would
-// move the entries once per line, quadratic in a large file.
+// The lines are gathered, then sorted once (the last line of a repeated key
+// wins, as a Put per line would have it): a Put per line would move the
+// entries once per line, quadratic in a large file.
 void TTextEngine::LoadText(platform::ByteStream& stream) {
     New(FFileName);
     format::ReadTextLines(stream, [this](std::string_view key, std::string_view value) {
-        if (!CanStore(key, value))
-            return;
-        const int32_t offset = AppendBytes(key, value);
-        FEntries.push_back({offset, static_cast<uint16_t>(key.size()), static_cast<uint16_t>(value.size())});
+        if (CanStore(key, value))
+            FEntries.push_back(AppendRecord(key, value));
     });
+    SortKeepingLast();
+    DropStaleBytes();
+    FModified = false;
+}
+
+// Sorts the entries stably, so that of a repeated key the one added last
+// stays, and rebuilds the bucket index.
+void TTextEngine::SortKeepingLast() {
     std::stable_sort(FEntries.begin(), FEntries.end(),
-                     [this](const TTextEngineEntry& a, const TTextEngineEntry& b) {
-                         return CompareKeys(KeyOf(a), KeyOf(b)) < 0;
-                     });
+                     [this](uint32_t a, uint32_t b) { return CompareEntryKeys(a, b) < 0; });
     size_t kept = 0;
-    for (const TTextEngineEntry& entry : FEntries) {
-        if (kept > 0 && CompareKeys(KeyOf(FEntries[kept - 1]), KeyOf(entry)) == 0)
+    for (const uint32_t entry : FEntries) {
+        if (kept > 0 && CompareEntryKeys(FEntries[kept - 1], entry) == 0)
             FEntries[kept - 1] = entry;
         else
             FEntries[kept++] = entry;
     }
     FEntries.resize(kept);
     RebuildFastIndex();
-    FModified = false;
 }
 
+// The entries are put in key order before they are packed, where comparing
+// keys costs least; an empty store then takes them as they come.
+bool TTextEngine::PutMany(const std::vector<std::pair<std::string, std::string>>& entries) {
+    if (!FOpened)
+        return false;
+    if (FOrderBroken)
+        Sort();
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto before = [&](size_t a, size_t b) { return CompareKeys(entries[a].first, entries[b].first) < 0; };
+    if (!std::is_sorted(order.begin(), order.end(), before))
+        std::stable_sort(order.begin(), order.end(), before);
+    const bool wasEmpty = FEntries.empty();
+    for (size_t at = 0; at < order.size(); ++at) {
+        const auto& [key, value] = entries[order[at]];
+        const bool repeated = at + 1 < order.size() && CompareKeys(key, entries[order[at + 1]].first) == 0;
+        if (!repeated && CanStore(key, value))
+            FEntries.push_back(AppendRecord(key, value));
+    }
+    if (wasEmpty)
+        RebuildFastIndex();
+    else
+        SortKeepingLast();
+    FModified = FModified || !entries.empty();
+    return true;
+}
+
+// The file's areas are read plain, checked, and packed entry by entry; the
+// plain bytes go when the load ends.
 bool TTextEngine::LoadBinary(platform::ByteStream& stream) {
     auto decoded = format::DecodeBinary(stream);
     if (!decoded)
         return false;
-    FMagic = decoded->Magic;
-    FEntries = std::move(decoded->Entries);
-    FData = std::move(decoded->Data);
+    const std::string_view plain(decoded->Data);
+    const auto keyOf = [&](const TTextEngineEntry& entry) {
+        return plain.substr(static_cast<size_t>(entry.DataOffset), entry.KeyLength);
+    };
+    const auto valueOf = [&](const TTextEngineEntry& entry) {
+        return plain.substr(static_cast<size_t>(entry.DataOffset) + entry.KeyLength, entry.ValueLength);
+    };
     // Keys out of order, or twice, would make lookups miss and inserts go astray.
-    if (!KeysStrictlyRising()) {
-        Close();
-        return false;
+    for (size_t i = 1; i < decoded->Entries.size(); ++i) {
+        if (CompareKeys(keyOf(decoded->Entries[i - 1]), keyOf(decoded->Entries[i])) >= 0)
+            return false;
     }
-    DropStaleBytes();
-    FEntries.reserve(std::max(FEntries.size(), EntryGrowStep));
-    FData.reserve(std::max(FData.size(), DataGrowStep));
+    if (FEntryCheck) {
+        for (const TTextEngineEntry& entry : decoded->Entries) {
+            if (!FEntryCheck(keyOf(entry), valueOf(entry)))
+                return false;
+        }
+    }
+    StartEmpty(FFileName);
+    FMagic = decoded->Magic;
+    FEntries.reserve(decoded->Entries.size());
+    // Packed entries take no more room than plain ones, give or take a byte.
+    FData.reserve(plain.size() + decoded->Entries.size());
+    for (const TTextEngineEntry& entry : decoded->Entries)
+        FEntries.push_back(AppendRecord(keyOf(entry), valueOf(entry)));
     // Rebuilt from the entries, so a file with two-byte buckets loads too.
     RebuildFastIndex();
     FOrderBroken = false;
@@ -166,53 +223,94 @@ bool TTextEngine::Save() {
     if (FOrderBroken)
         Sort();
     DropStaleBytes();
-    const auto bytes =
-        format::IsTextFileName(FFileName)
-            ? format::EncodeText(FEntries, FData)
-            : format::EncodeBinary(FMagic, std::vector<int32_t>(FFastIndex.begin(), FFastIndex.end()),
-                                   FEntries, FData);
+    const auto bytes = FileBytes();
     if (!bytes || !platform::WriteFileAtomically(FFileName, *bytes))
         return false;
     FModified = false;
     return true;
 }
 
-// Rewrites the data area with each entry's key and value once, in entry
-// order, so that replaced and deleted entries neither fill the file nor stay
-// in memory after a load or a save.
+// The file form of the entries, unpacked into plain areas for the length of the save.
+std::optional<std::string> TTextEngine::FileBytes() const {
+    std::vector<TTextEngineEntry> entries;
+    entries.reserve(FEntries.size());
+    std::string plain;
+    plain.reserve(FDataSize);
+    for (const uint32_t record : FEntries) {
+        const auto offset = static_cast<int32_t>(plain.size());
+        Unpack(record, false, plain);
+        const auto keyLength = static_cast<uint16_t>(plain.size() - static_cast<size_t>(offset));
+        Unpack(record, true, plain);
+        const auto valueLength = static_cast<uint16_t>(plain.size() - static_cast<size_t>(offset) - keyLength);
+        entries.push_back({offset, keyLength, valueLength});
+    }
+    if (format::IsTextFileName(FFileName))
+        return format::EncodeText(entries, plain);
+    return format::EncodeBinary(FMagic, std::vector<int32_t>(FFastIndex.begin(), FFastIndex.end()), entries,
+                                plain);
+}
+
+// Rewrites the data area with each entry's record once, in entry order, so
+// that replaced and deleted entries neither fill the file nor stay in memory
+// after a load or a save.
 void TTextEngine::DropStaleBytes() {
-    size_t liveBytes = 0;
-    for (const auto& entry : FEntries)
-        liveBytes += size_t{entry.KeyLength} + entry.ValueLength;
-    // More live bytes than data means entries of a foreign file share bytes;
-    // copying each out could take far more memory than the file, so it stays.
-    if (liveBytes >= FData.size())
-        return;
     platform::LargeBytes data;
-    data.reserve(std::max(liveBytes, DataGrowStep));
-    for (auto& entry : FEntries) {
-        const auto offset = static_cast<int32_t>(data.size());
-        data.append(FData, static_cast<size_t>(entry.DataOffset),
-                    size_t{entry.KeyLength} + entry.ValueLength);
-        entry.DataOffset = offset;
+    size_t plainSize = 0;
+    for (uint32_t& entry : FEntries) {
+        size_t at = entry;
+        const std::string_view all(FData);
+        const size_t keyLength = text_tokens::ReadLength(all, at);
+        const size_t valueLength = text_tokens::ReadLength(all, at);
+        const size_t end = at + keyLength + valueLength;
+        FKeyBuffer.clear();
+        Unpack(entry, false, FKeyBuffer);
+        Unpack(entry, true, FKeyBuffer);
+        plainSize += FKeyBuffer.size();
+        const auto offset = static_cast<uint32_t>(data.size());
+        data.append(FData, entry, end - entry);
+        entry = offset;
     }
     FData = std::move(data);
+    FDataSize = plainSize;
 }
 
 // --- reading ---------------------------------------------------------------
 
-std::string_view TTextEngine::KeyOf(const TTextEngineEntry& entry) const {
-    return std::string_view(FData).substr(static_cast<size_t>(entry.DataOffset), entry.KeyLength);
+// Appends the key (or the value) of the record at offset to text.
+void TTextEngine::Unpack(uint32_t offset, bool value, std::string& text) const {
+    const std::string_view all(FData);
+    size_t at = offset;
+    const size_t keyLength = text_tokens::ReadLength(all, at);
+    const size_t valueLength = text_tokens::ReadLength(all, at);
+    const std::string_view packed =
+        value ? all.substr(at + keyLength, valueLength) : all.substr(at, keyLength);
+    text_tokens::Unpack(packed, *FPool, text);
 }
 
 std::string_view TTextEngine::KeyAt(size_t index) const {
-    return KeyOf(FEntries[index]);
+    FKeyBuffer.clear();
+    Unpack(FEntries[index], false, FKeyBuffer);
+    return FKeyBuffer;
+}
+
+std::string_view TTextEngine::OtherKeyAt(size_t index) const {
+    FOtherKeyBuffer.clear();
+    Unpack(FEntries[index], false, FOtherKeyBuffer);
+    return FOtherKeyBuffer;
 }
 
 std::string_view TTextEngine::ValueAt(size_t index) const {
-    const auto& entry = FEntries[index];
-    return std::string_view(FData).substr(static_cast<size_t>(entry.DataOffset) + entry.KeyLength,
-                                          entry.ValueLength);
+    FValueBuffer.clear();
+    Unpack(FEntries[index], true, FValueBuffer);
+    return FValueBuffer;
+}
+
+int TTextEngine::CompareEntryKeys(uint32_t a, uint32_t b) const {
+    FKeyBuffer.clear();
+    Unpack(a, false, FKeyBuffer);
+    FOtherKeyBuffer.clear();
+    Unpack(b, false, FOtherKeyBuffer);
+    return CompareKeys(FKeyBuffer, FOtherKeyBuffer);
 }
 
 bool TTextEngine::InRange(int index) const {
@@ -296,32 +394,36 @@ int TTextEngine::Find(std::string_view key, std::string& value) const {
 bool TTextEngine::CanStore(std::string_view key, std::string_view value) const {
     const size_t maxData = std::numeric_limits<int32_t>::max();
     return FOpened && !key.empty() && key.size() <= MaxFieldLength && value.size() <= MaxFieldLength &&
-           FData.size() + key.size() + value.size() <= maxData;
+           FDataSize + key.size() + value.size() <= maxData && FData.size() + key.size() + value.size() <= maxData;
 }
 
-void TTextEngine::Grow(size_t bytesNeeded) {
-    const size_t minFreeBytes = std::max(MinFreeDataBytes, bytesNeeded);
-    FData.reserve(GrownCapacity(FData.capacity(), FData.size(), minFreeBytes, DataGrowStep));
+// Packs key and value at the end of the data area; where the record starts.
+uint32_t TTextEngine::AppendRecord(std::string_view key, std::string_view value) {
+    std::string& packedKey = FKeyBuffer;
+    std::string& packedValue = FOtherKeyBuffer;
+    packedKey.clear();
+    packedValue.clear();
+    text_tokens::Pack(key, *FPool, packedKey);
+    text_tokens::Pack(value, *FPool, packedValue);
+    std::string lengths;
+    text_tokens::AppendLength(lengths, packedKey.size());
+    text_tokens::AppendLength(lengths, packedValue.size());
+    const size_t needed = lengths.size() + packedKey.size() + packedValue.size();
+    FData.reserve(GrownCapacity(FData.capacity(), FData.size(), std::max(MinFreeDataBytes, needed), DataGrowStep));
     FEntries.reserve(GrownCapacity(FEntries.capacity(), FEntries.size(), MinFreeEntries, EntryGrowStep));
-}
-
-int32_t TTextEngine::AppendBytes(std::string_view key, std::string_view value) {
-    Grow(key.size() + value.size());
-    const auto offset = static_cast<int32_t>(FData.size());
-    FData.append(key).append(value);
+    const auto offset = static_cast<uint32_t>(FData.size());
+    FData.append(lengths).append(packedKey).append(packedValue);
+    FDataSize += key.size() + value.size();
     return offset;
 }
 
 void TTextEngine::StoreAt(size_t index, std::string_view key, std::string_view value) {
-    const int32_t offset = AppendBytes(key, value);
-    FEntries[index] = {offset, static_cast<uint16_t>(key.size()), static_cast<uint16_t>(value.size())};
+    FEntries[index] = AppendRecord(key, value);
     FModified = true;
 }
 
 void TTextEngine::Insert(size_t position, std::string_view key, std::string_view value) {
-    const int32_t offset = AppendBytes(key, value);
-    const TTextEngineEntry entry{offset, static_cast<uint16_t>(key.size()),
-                                 static_cast<uint16_t>(value.size())};
+    const uint32_t entry = AppendRecord(key, value);
     FEntries.insert(FEntries.begin() + static_cast<std::ptrdiff_t>(position), entry);
     for (size_t bucket = BucketOf(key) + 1; bucket <= BucketCount; ++bucket)
         ++FFastIndex[bucket];
@@ -342,7 +444,7 @@ bool TTextEngine::Put(std::string_view key, std::string_view value) {
 bool TTextEngine::FitsBetweenNeighbours(size_t index, std::string_view key) const {
     const bool sameBucket = BucketOf(key) == BucketOf(KeyAt(index));
     const bool afterPrevious = index == 0 || CompareKeys(KeyAt(index - 1), key) < 0;
-    const bool beforeNext = index + 1 == FEntries.size() || CompareKeys(key, KeyAt(index + 1)) < 0;
+    const bool beforeNext = index + 1 == FEntries.size() || CompareKeys(key, OtherKeyAt(index + 1)) < 0;
     return sameBucket && afterPrevious && beforeNext;
 }
 
@@ -383,14 +485,12 @@ bool TTextEngine::Sort() {
     if (!FOpened)
         return false;
     // Among equal keys the bytes written last lie furthest into the data area.
-    std::sort(FEntries.begin(), FEntries.end(), [this](const TTextEngineEntry& a, const TTextEngineEntry& b) {
-        const int order = CompareKeys(KeyOf(a), KeyOf(b));
-        return order != 0 ? order < 0 : a.DataOffset > b.DataOffset;
+    std::sort(FEntries.begin(), FEntries.end(), [this](uint32_t a, uint32_t b) {
+        const int order = CompareEntryKeys(a, b);
+        return order != 0 ? order < 0 : a > b;
     });
     const auto duplicates = std::unique(FEntries.begin(), FEntries.end(),
-                                        [this](const TTextEngineEntry& a, const TTextEngineEntry& b) {
-                                            return CompareKeys(KeyOf(a), KeyOf(b)) == 0;
-                                        });
+                                        [this](uint32_t a, uint32_t b) { return CompareEntryKeys(a, b) == 0; });
     if (duplicates != FEntries.end()) {
         FEntries.erase(duplicates, FEntries.end());
         FModified = true;
@@ -407,12 +507,4 @@ void TTextEngine::RebuildFastIndex() {
             ++index;
         FFastIndex[bucket] = static_cast<int32_t>(index);
     }
-}
-
-bool TTextEngine::KeysStrictlyRising() const {
-    for (size_t i = 1; i < FEntries.size(); ++i) {
-        if (CompareKeys(KeyAt(i - 1), KeyAt(i)) >= 0)
-            return false;
-    }
-    return true;
 }

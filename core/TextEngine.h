@@ -1,11 +1,16 @@
 #pragma once
 
+#include "core/StringPool.h"
 #include "platform/LargeArea.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -40,11 +45,17 @@ struct TTextEngineEntry {
 // compares as itself. The bucket index narrows each lookup to the keys sharing
 // the first byte, so a lookup is a binary search inside one bucket.
 //
+// In memory each entry is held packed (see TextEngineTokens.h): ids and
+// numbers as values, longer texts as numbers in a string pool that the
+// stores of one library may share. Files are read and written in the plain
+// form; a reader gets back the very bytes that were stored.
+//
 // Edits append to the data area: replaced and deleted entries leave their
 // bytes behind until the next Save, which writes (and keeps) the live entries
-// only; a load keeps no such bytes either.
+// only; a load keeps no such bytes either. Texts in the pool stay until the
+// pool goes.
 //
-// No lock: one thread at a time per store.
+// No lock: one thread at a time per store, and per shared pool.
 class TTextEngine {
 public:
     enum class KeyCase { FoldAsciiLetters, Exact };
@@ -55,6 +66,13 @@ public:
     static constexpr size_t MaxFieldLength = 65535;
 
     explicit TTextEngine(KeyCase keyCase = KeyCase::FoldAsciiLetters);
+    // Holds texts in pool from now on; only while the store is not opened
+    // (false otherwise, nothing changed).
+    bool SharePool(std::shared_ptr<TStringPool> pool);
+    // Binary loads from now on refuse, as damaged, a file that holds an entry
+    // that check rejects: a store of another kind copied in place of this one.
+    using EntryCheck = std::function<bool(std::string_view key, std::string_view value)>;
+    void SetEntryCheck(EntryCheck check) { FEntryCheck = std::move(check); }
     ~TTextEngine();
     TTextEngine(const TTextEngine&) = delete;
     TTextEngine& operator=(const TTextEngine&) = delete;
@@ -102,6 +120,11 @@ public:
     // that sorts elsewhere is found again only after Sort. Refused for a key
     // that another entry holds.
     bool ReplaceAt(int index, std::string_view key, std::string_view value);
+    // Puts every entry at once, in any order: one sort instead of moving the
+    // entries for each insert. Of entries with one key the last given wins.
+    // False (nothing changed) on a closed store; entries that cannot be
+    // stored are left out.
+    bool PutMany(const std::vector<std::pair<std::string, std::string>>& entries);
     bool Delete(int index);
     bool DeleteKey(std::string_view key);
     // Puts the entries back in key order and rebuilds the bucket index. Should
@@ -115,31 +138,35 @@ public:
     // place: the next save writes it again.
     void MarkModified() { FModified = true; }
     KeyCase GetKeyCase() const { return FKeyCase; }
-    // Bytes used in the data area, stale copies since the last load or save included.
-    int DataSize() const { return static_cast<int>(FData.size()); }
+    // Bytes of keys and values in the data area, stale copies since the last
+    // load or save included, counted as the file holds them.
+    int DataSize() const { return static_cast<int>(FDataSize); }
 
 private:
     static constexpr size_t BucketCount = 256;
 
-    std::string_view KeyOf(const TTextEngineEntry& entry) const;
+    // Each reads a key or value into a buffer of the store's, good until the next call.
     std::string_view KeyAt(size_t index) const;
+    std::string_view OtherKeyAt(size_t index) const;
     std::string_view ValueAt(size_t index) const;
+    void Unpack(uint32_t offset, bool value, std::string& text) const;
     int CompareKeys(std::string_view a, std::string_view b) const;
+    int CompareEntryKeys(uint32_t a, uint32_t b) const;
     uint8_t BucketOf(std::string_view key) const;
     bool InRange(int index) const;
     bool CanStore(std::string_view key, std::string_view value) const;
     bool FitsBetweenNeighbours(size_t index, std::string_view key) const;
-    bool KeysStrictlyRising() const;
 
-    void Grow(size_t bytesNeeded);
-    int32_t AppendBytes(std::string_view key, std::string_view value);
+    uint32_t AppendRecord(std::string_view key, std::string_view value);
     void StoreAt(size_t index, std::string_view key, std::string_view value);
     void Insert(size_t position, std::string_view key, std::string_view value);
     void RebuildFastIndex();
+    void SortKeepingLast();
     void DropStaleBytes();
     void StartEmpty(const std::string& fileName);
     bool LoadBinary(platform::ByteStream& stream);
     void LoadText(platform::ByteStream& stream);
+    std::optional<std::string> FileBytes() const;
 
     const KeyCase FKeyCase;
     // Maps a byte to its bucket; the same table folds bytes for comparison.
@@ -149,8 +176,17 @@ private:
     // Entry b: index of the first entry whose bucket is b or later; the last
     // one is the entry count.
     std::array<int32_t, BucketCount + 1> FFastIndex{};
-    std::vector<TTextEngineEntry> FEntries;
+    // Where each entry's record starts in FData, in key order.
+    std::vector<uint32_t> FEntries;
+    // Records: the packed key's and value's lengths, then both packed forms.
     platform::LargeBytes FData;
+    std::shared_ptr<TStringPool> FPool;
+    EntryCheck FEntryCheck;
+    // The plain size of the data area, as DataSize tells it.
+    size_t FDataSize = 0;
+    mutable std::string FKeyBuffer;
+    mutable std::string FOtherKeyBuffer;
+    mutable std::string FValueBuffer;
     bool FOpened = false;
     bool FModified = false;
     // Set when ReplaceAt put a key out of order; Sort clears it.

@@ -1,38 +1,66 @@
 #include "library/ArtistSongsIndex.h"
 
-#include <algorithm>
+#include "core/CvnUtils.h"
 
-void TArtistSongsIndex::Attach(TTextEngine* list) {
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+// Between the parts of a list key.
+constexpr std::string_view KeyJoint = "||||";
+
+} // namespace
+
+void TArtistSongsIndex::Attach(TTextEngine* list, std::shared_ptr<TStringPool> texts) {
     FList = list;
     FBuilt = false;
     FSlots.clear();
     FFreeSlots.clear();
+    FSlotAt.clear();
+    FTexts = texts ? std::move(texts) : std::make_shared<TStringPool>();
     FByArtist.clear();
     FByAlbum.clear();
     FByFile.clear();
 }
 
-void TArtistSongsIndex::EnsureBuilt() {
+void TArtistSongsIndex::Build() {
     if (FBuilt || !FList)
         return;
     FBuilt = true;
     std::string key;
     std::string value;
+    FSlotAt.reserve(static_cast<size_t>(FList->GetCount()));
     for (int i = 0; i < FList->GetCount(); ++i) {
-        if (FList->GetKeyValue(i, key, value) && FScratch.FromText(value))
-            Index(key, FScratch);
+        const bool readable = FList->GetKeyValue(i, key, value) && FScratch.FromText(value);
+        FSlotAt.push_back(readable ? Index(key, FScratch, Placement::AtEnd) : NoSlot);
     }
 }
 
+std::string TArtistSongsIndex::KeyOf(uint32_t slot) const {
+    std::string key(FTexts->View(FSlots[slot].KeyHead));
+    if (FSlots[slot].KeyTail != NoTail)
+        key.append(KeyJoint).append(std::to_string(FSlots[slot].KeyTail));
+    return key;
+}
+
 // The list is in key order, which for these keys is plain byte order.
+bool TArtistSongsIndex::KeyBefore(uint32_t slot, const std::string& key) const {
+    return KeyOf(slot) < key;
+}
+
+bool TArtistSongsIndex::Holds(uint32_t slot, const std::string& key) const {
+    return KeyOf(slot) == key;
+}
+
 TArtistSongsIndex::Group::const_iterator TArtistSongsIndex::FindInGroup(const Group& group,
                                                                         const std::string& key) const {
     return std::lower_bound(group.begin(), group.end(), key,
-                            [this](uint32_t slot, const std::string& k) { return FSlots[slot].Key < k; });
+                            [this](uint32_t slot, const std::string& k) { return KeyBefore(slot, k); });
 }
 
 void TArtistSongsIndex::InsertInOrder(Group& group, uint32_t slot) {
-    group.insert(FindInGroup(group, FSlots[slot].Key), slot);
+    group.insert(FindInGroup(group, KeyOf(slot)), slot);
 }
 
 void TArtistSongsIndex::EraseSlot(Group& group, uint32_t slot) {
@@ -41,7 +69,8 @@ void TArtistSongsIndex::EraseSlot(Group& group, uint32_t slot) {
         group.erase(at);
 }
 
-void TArtistSongsIndex::Index(const std::string& key, const TCvnArtistSongsListDetail& entry) {
+uint32_t TArtistSongsIndex::Index(const std::string& key, const TCvnArtistSongsListDetail& entry,
+                                  Placement placement) {
     uint32_t slot = 0;
     if (FFreeSlots.empty()) {
         slot = static_cast<uint32_t>(FSlots.size());
@@ -50,34 +79,51 @@ void TArtistSongsIndex::Index(const std::string& key, const TCvnArtistSongsListD
         slot = FFreeSlots.back();
         FFreeSlots.pop_back();
     }
-    FSlots[slot] = Slot{key, entry.SongId(), entry.FileId(), entry.ArtistId(), entry.AlbumId()};
-    InsertInOrder(FByArtist[entry.ArtistId()], slot);
-    InsertInOrder(FByAlbum[entry.AlbumId()], slot);
+    const size_t joint = key.rfind(KeyJoint);
+    const std::string tail = joint == std::string::npos ? std::string() : key.substr(joint + KeyJoint.size());
+    int32_t songId = 0;
+    const bool plainTail = ParseIdField(tail, songId) && songId >= 0 && std::to_string(songId) == tail;
+    FSlots[slot] = Slot{FTexts->Intern(plainTail ? std::string_view(key).substr(0, joint) : key),
+                        plainTail ? songId : NoTail,
+                        entry.SongId(),
+                        entry.FileId(),
+                        entry.ArtistId(),
+                        entry.AlbumId(),
+                        entry.SongLength(),
+                        entry.CoverId(),
+                        entry.ResSongId(),
+                        entry.ResArtistId(),
+                        entry.ResAlbumId(),
+                        entry.SongType(),
+                        FTexts->Intern(entry.SongName()),
+                        FTexts->Intern(entry.ArtistName()),
+                        FTexts->Intern(entry.AlbumName()),
+                        FTexts->Intern(entry.Genres()),
+                        entry.ReleaseDate()};
+    for (Group* group : {&FByArtist[entry.ArtistId()], &FByAlbum[entry.AlbumId()]}) {
+        if (placement == Placement::AtEnd)
+            group->push_back(slot);
+        else
+            InsertInOrder(*group, slot);
+    }
     FByFile.emplace(entry.FileId(), slot);
+    return slot;
 }
 
-// The entry's album group is found from its stored ids, and the slot within
-// it by its key.
-void TArtistSongsIndex::Unindex(const std::string& key) {
-    std::string value;
-    if (FList->Find(key, value) < 0 || !FScratch.FromText(value))
+void TArtistSongsIndex::Unindex(uint32_t slot) {
+    if (slot == NoSlot)
         return;
-    const auto album = FByAlbum.find(FScratch.AlbumId());
-    if (album == FByAlbum.end())
-        return;
-    const auto at = FindInGroup(album->second, key);
-    if (at == album->second.end() || FSlots[*at].Key != key)
-        return;
-    const uint32_t slot = *at;
     const Slot& gone = FSlots[slot];
-    album->second.erase(at);
-    if (album->second.empty())
-        FByAlbum.erase(album);
-    if (const auto artist = FByArtist.find(gone.ArtistId); artist != FByArtist.end()) {
-        EraseSlot(artist->second, slot);
-        if (artist->second.empty())
-            FByArtist.erase(artist);
-    }
+    const auto drop = [slot](std::unordered_map<int32_t, Group>& map, int32_t id) {
+        const auto group = map.find(id);
+        if (group == map.end())
+            return;
+        EraseSlot(group->second, slot);
+        if (group->second.empty())
+            map.erase(group);
+    };
+    drop(FByAlbum, gone.AlbumId);
+    drop(FByArtist, gone.ArtistId);
     for (auto [it, end] = FByFile.equal_range(gone.FileId); it != end; ++it) {
         if (it->second == slot) {
             FByFile.erase(it);
@@ -85,31 +131,37 @@ void TArtistSongsIndex::Unindex(const std::string& key) {
         }
     }
     FSlots[slot] = Slot{};
+    FSlots[slot].SongId = FreeSongId;
     FFreeSlots.push_back(slot);
 }
 
 bool TArtistSongsIndex::Put(const std::string& key, const TCvnArtistSongsListDetail& entry) {
-    EnsureBuilt();
+    Build();
     if (!FList)
         return false;
-    const std::string text = entry.ToText();
-    if (FList->Find(key) >= 0) {
-        Unindex(key);
-    }
-    if (!FList->Put(key, text))
+    const int held = FList->Find(key);
+    if (!FList->Put(key, entry.ToText()))
         return false;
-    Index(key, entry);
+    if (held >= 0) {
+        Unindex(FSlotAt[static_cast<size_t>(held)]);
+        FSlotAt[static_cast<size_t>(held)] = Index(key, entry, Placement::InKeyOrder);
+        return true;
+    }
+    const auto position = static_cast<size_t>(FList->Find(key));
+    FSlotAt.insert(FSlotAt.begin() + static_cast<std::ptrdiff_t>(position),
+                   Index(key, entry, Placement::InKeyOrder));
     return true;
 }
 
 void TArtistSongsIndex::Remove(const std::string& key) {
-    EnsureBuilt();
+    Build();
     if (!FList)
         return;
     const int index = FList->Find(key);
     if (index < 0)
         return;
-    Unindex(key);
+    Unindex(FSlotAt[static_cast<size_t>(index)]);
+    FSlotAt.erase(FSlotAt.begin() + index);
     FList->Delete(index);
 }
 
@@ -120,9 +172,34 @@ bool TArtistSongsIndex::Rekey(const std::string& oldKey, const std::string& newK
     return Put(newKey, entry);
 }
 
+void TArtistSongsIndex::Fill(const Slot& slot, TCvnArtistSongsListDetail& entry) {
+    entry.SetSongId(slot.SongId);
+    entry.SetSongName(std::string(FTexts->View(slot.SongName)));
+    entry.SetSongType(slot.SongType);
+    entry.SetSongLength(slot.SongLength);
+    entry.SetFileId(slot.FileId);
+    entry.SetResSongId(slot.ResSongId);
+    entry.SetArtistId(slot.ArtistId);
+    entry.SetArtistName(std::string(FTexts->View(slot.ArtistName)));
+    entry.SetResArtistId(slot.ResArtistId);
+    entry.SetAlbumId(slot.AlbumId);
+    entry.SetAlbumName(std::string(FTexts->View(slot.AlbumName)));
+    entry.SetCoverId(slot.CoverId);
+    entry.SetReleaseDate(slot.ReleaseDate);
+    entry.SetGenres(std::string(FTexts->View(slot.Genres)));
+    entry.SetResAlbumId(slot.ResAlbumId);
+}
+
+bool TArtistSongsIndex::ReadAt(int index, TCvnArtistSongsListDetail& entry) {
+    Build();
+    if (index < 0 || static_cast<size_t>(index) >= FSlotAt.size() || FSlotAt[static_cast<size_t>(index)] == NoSlot)
+        return false;
+    Fill(FSlots[FSlotAt[static_cast<size_t>(index)]], entry);
+    return true;
+}
+
 bool TArtistSongsIndex::Read(const std::string& key, TCvnArtistSongsListDetail& entry) {
-    std::string value;
-    return FList && FList->Find(key, value) >= 0 && entry.FromText(value);
+    return FList && ReadAt(FList->Find(key), entry);
 }
 
 const TArtistSongsIndex::Group* TArtistSongsIndex::GroupOf(const std::unordered_map<int32_t, Group>& map,
@@ -136,41 +213,42 @@ std::vector<std::string> TArtistSongsIndex::KeysOf(const Group* group) const {
     if (group) {
         keys.reserve(group->size());
         for (uint32_t slot : *group)
-            keys.push_back(FSlots[slot].Key);
+            keys.push_back(KeyOf(slot));
     }
     return keys;
 }
 
 std::vector<std::string> TArtistSongsIndex::KeysOfArtist(int32_t artistId) {
-    EnsureBuilt();
+    Build();
     return KeysOf(GroupOf(FByArtist, artistId));
 }
 
 std::vector<std::string> TArtistSongsIndex::KeysOfAlbum(int32_t albumId) {
-    EnsureBuilt();
+    Build();
     return KeysOf(GroupOf(FByAlbum, albumId));
 }
 
 // Slots in the order of their keys, which is the list's order.
 std::vector<uint32_t> TArtistSongsIndex::InListOrder(std::vector<uint32_t> picked) const {
-    std::sort(picked.begin(), picked.end(),
-              [this](uint32_t a, uint32_t b) { return FSlots[a].Key < FSlots[b].Key; });
+    std::sort(picked.begin(), picked.end(), [this](uint32_t a, uint32_t b) { return KeyOf(a) < KeyOf(b); });
     return picked;
 }
 
 std::string TArtistSongsIndex::KeyOfSong(int32_t songId, bool last) {
-    EnsureBuilt();
-    const std::string* found = nullptr;
-    for (const Slot& slot : FSlots) {
-        const bool better = !found || (last ? slot.Key > *found : slot.Key < *found);
-        if (slot.SongId == songId && !slot.Key.empty() && better)
-            found = &slot.Key;
+    Build();
+    std::vector<uint32_t> holders;
+    for (uint32_t slot = 0; slot < FSlots.size(); ++slot) {
+        if (FSlots[slot].SongId == songId && !IsFree(slot))
+            holders.push_back(slot);
     }
-    return found ? *found : std::string{};
+    if (holders.empty())
+        return {};
+    holders = InListOrder(std::move(holders));
+    return KeyOf(last ? holders.back() : holders.front());
 }
 
 void TArtistSongsIndex::SongIdsOfFile(int32_t fileId, std::vector<int32_t>& songIds) {
-    EnsureBuilt();
+    Build();
     std::vector<uint32_t> picked;
     for (auto [it, end] = FByFile.equal_range(fileId); it != end; ++it)
         picked.push_back(it->second);
@@ -179,7 +257,7 @@ void TArtistSongsIndex::SongIdsOfFile(int32_t fileId, std::vector<int32_t>& song
 }
 
 void TArtistSongsIndex::AlbumIdsOfArtist(int32_t artistId, std::vector<int32_t>& albumIds) {
-    EnsureBuilt();
+    Build();
     const Group* group = GroupOf(FByArtist, artistId);
     if (!group)
         return;
@@ -194,7 +272,7 @@ void TArtistSongsIndex::AlbumIdsOfArtist(int32_t artistId, std::vector<int32_t>&
 }
 
 void TArtistSongsIndex::SongIdsOfAlbum(int32_t artistId, int32_t albumId, std::vector<int32_t>& songIds) {
-    EnsureBuilt();
+    Build();
     const Group* group = GroupOf(FByAlbum, albumId);
     if (!group)
         return;

@@ -1,30 +1,38 @@
 #pragma once
 
+#include "core/StringPool.h"
 #include "core/TextEngine.h"
 #include "library/LibraryRecords.h"
 
+#include <QDateTime>
+
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-// The artist-songs list together with maps that find an entry by its file,
-// its artist or its album without walking the list. Every change to the list
-// goes through here, so the maps stay in step with it.
+// The artist-songs list together with every entry parsed once, and maps that
+// find an entry by its file, its artist or its album without walking the
+// list. Every change to the list goes through here, so the parsed entries and
+// the maps stay in step with it.
 //
-// The maps hold each entry's key and ids (ids inside an entry never change;
-// only an artist rename changes keys). Each map's entries are kept in list
-// order, so a query reads them as a walk of the whole list would meet them.
-// Entries that cannot be read are left out, as a walk skips them.
+// Each map's entries are kept in list order, so a query reads them as a walk
+// of the whole list would meet them. Entries that cannot be read are left
+// out, as a walk skips them.
 //
-// The maps are built from the list by the first call that needs them, so
-// opening the library does not pay for them. One thread at a time, under
-// the library lock.
+// Build parses the list; the library calls it while it opens, so that no
+// view pays for it at its first question. One thread at a time, under the
+// library lock.
 class TArtistSongsIndex {
 public:
-    // Works on list from now on (nullptr: no list); the maps are rebuilt.
-    void Attach(TTextEngine* list);
+    // Works on list from now on (nullptr: no list), keeping its texts in
+    // texts (the list's own pool, so that each name is held once); Build must
+    // follow before the first question.
+    void Attach(TTextEngine* list, std::shared_ptr<TStringPool> texts);
+    // Parses every entry of the list once; nothing when already built.
+    void Build();
 
     // Stores entry under key (replacing what the key held) and indexes it;
     // false when the list refuses it.
@@ -35,6 +43,8 @@ public:
     bool Rekey(const std::string& oldKey, const std::string& newKey, const TCvnArtistSongsListDetail& entry);
     // Fills entry from the key's list entry; false when absent or unreadable.
     bool Read(const std::string& key, TCvnArtistSongsListDetail& entry);
+    // The same for the entry at list position index.
+    bool ReadAt(int index, TCvnArtistSongsListDetail& entry);
 
     // Keys in list order.
     std::vector<std::string> KeysOfArtist(int32_t artistId);
@@ -49,18 +59,46 @@ public:
     void SongIdsOfAlbum(int32_t artistId, int32_t albumId, std::vector<int32_t>& songIds);
 
 private:
+    // One parsed entry; its texts are numbers in FTexts. The key is its head
+    // (artist and album) and the song id after the last joint, or all of it
+    // in KeyHead when its end is no plain number (KeyTail NoTail).
     struct Slot {
-        std::string Key;
+        uint32_t KeyHead = 0;
+        int32_t KeyTail = 0;
         int32_t SongId = 0;
         int32_t FileId = 0;
         int32_t ArtistId = 0;
         int32_t AlbumId = 0;
+        int32_t SongLength = 0;
+        int32_t CoverId = 0;
+        int32_t ResSongId = 0;
+        int32_t ResArtistId = 0;
+        int32_t ResAlbumId = 0;
+        TCvnSongType SongType = TCvnSongType::mafNone;
+        uint32_t SongName = 0;
+        uint32_t ArtistName = 0;
+        uint32_t AlbumName = 0;
+        uint32_t Genres = 0;
+        QDateTime ReleaseDate;
     };
     using Group = std::vector<uint32_t>;
+    // In FSlotAt for an entry that cannot be read.
+    static constexpr uint32_t NoSlot = UINT32_MAX;
+    static constexpr int32_t NoTail = -1;
+    // The song id of a freed slot, which no entry holds.
+    static constexpr int32_t FreeSongId = INT32_MIN;
+    bool IsFree(uint32_t slot) const { return FSlots[slot].SongId == FreeSongId; }
 
-    void EnsureBuilt();
-    void Index(const std::string& key, const TCvnArtistSongsListDetail& entry);
-    void Unindex(const std::string& key);
+    std::string KeyOf(uint32_t slot) const;
+    bool KeyBefore(uint32_t slot, const std::string& key) const;
+    bool Holds(uint32_t slot, const std::string& key) const;
+
+    // Where an entry goes in its groups: after all others (the list is read
+    // in key order), or at its place by key.
+    enum class Placement { AtEnd, InKeyOrder };
+    uint32_t Index(const std::string& key, const TCvnArtistSongsListDetail& entry, Placement placement);
+    void Unindex(uint32_t slot);
+    void Fill(const Slot& slot, TCvnArtistSongsListDetail& entry);
     void InsertInOrder(Group& group, uint32_t slot);
     static void EraseSlot(Group& group, uint32_t slot);
     Group::const_iterator FindInGroup(const Group& group, const std::string& key) const;
@@ -73,6 +111,9 @@ private:
     // Slots never move, so groups can name them by number; freed ones are reused.
     std::deque<Slot> FSlots;
     std::vector<uint32_t> FFreeSlots;
+    // The slot of each list position, in step with the list.
+    std::vector<uint32_t> FSlotAt;
+    std::shared_ptr<TStringPool> FTexts = std::make_shared<TStringPool>();
     // Artist and album groups are kept in key order; a file's few entries are
     // put in order when asked for.
     std::unordered_map<int32_t, Group> FByArtist;

@@ -3,6 +3,7 @@
 #include "core/CvnUtils.h"
 #include "core/UltraShell.h"
 #include "library/ListStore.h"
+#include "library/StoreShapes.h"
 #include "library/CvnMyHabitsManager.h"
 #include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
@@ -149,7 +150,17 @@ void TCvnLocalManager::LoadCaches() {
     OpenAlbumCaches();
     OpenSongCaches();
     RepairReplacedStores();
+    AttachListIndexes();
     FCacheLoaded = true;
+}
+
+// The lists are parsed here, on the thread that opens the library, so that
+// the first view built from them does not wait for it.
+void TCvnLocalManager::AttachListIndexes() {
+    FArtistSongs.Attach(FArtistSongsListCache.get(), FStoreTexts);
+    FArtistSongs.Build();
+    FFolderFiles.Attach(FFolderFilesListCache.get());
+    FFolderFiles.Build();
 }
 
 // A store file that is refused as damaged is moved aside (kept for recovery,
@@ -157,13 +168,21 @@ void TCvnLocalManager::LoadCaches() {
 // rebuilt from the others. One that cannot be read at all stays where it is
 // and makes the library read-only: a save now would mix a partial catalogue
 // with it.
-void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TTextEngine::KeyCase keyCase) {
+//
+// A file whose entries are not of the store's kind (another store's file
+// copied in its place) counts as damaged: taken as it is, its entries would
+// read as bogus records and be saved back.
+void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TTextEngine::KeyCase keyCase,
+                                 TStoreKind kind) {
     if (store)
         return;
     FinishInterruptedSave();
     std::error_code error;
     std::filesystem::create_directories(LibraryFolder(), error);
     store = std::make_unique<TTextEngine>(keyCase);
+    store->SharePool(FStoreTexts);
+    store->SetEntryCheck(
+        [kind](std::string_view key, std::string_view value) { return HasShapeOf(kind, key, value); });
     const std::string path = LibraryFolder() + CacheFileName(name);
     switch (LoadStoreFile(*store, path)) {
     case TStoreFileState::Loaded:
@@ -186,20 +205,19 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
 }
 
 // Id keys are digits, which the fold leaves alone; the name store's key rule is the caller's.
-void TCvnLocalManager::OpenPair(StorePtr& ids, const std::string& idsName, StorePtr& names,
-                                const std::string& namesName, TTextEngine::KeyCase namesKeyCase) {
-    if (!ids) {
-        OpenStore(ids, idsName, FoldCase);
-        SetOddIdKeysAside(*ids);
-    }
-    OpenStore(names, namesName, namesKeyCase);
+void TCvnLocalManager::OpenPair(StorePtr& ids, const std::string& idsName, TStoreKind idsKind, StorePtr& names,
+                                const std::string& namesName, TStoreKind namesKind,
+                                TTextEngine::KeyCase namesKeyCase) {
+    OpenStore(ids, idsName, FoldCase, idsKind);
+    OpenStore(names, namesName, namesKeyCase, namesKind);
 }
 
 void TCvnLocalManager::OpenDirCaches() {
     std::lock_guard lock(FLibraryLock);
     if (!OpenPairFromDatabase(FDirIdsCache, DirIdsDbName, FDirNamesCache, DirNamesDbName, CaseExact,
                               &TCvnLocalManager::LoadDirCachesFromDatabase))
-        OpenPair(FDirIdsCache, DirIdsName, FDirNamesCache, DirNamesName, CaseExact);
+        OpenPair(FDirIdsCache, DirIdsName, TStoreKind::DirIds, FDirNamesCache, DirNamesName, TStoreKind::DirNames,
+                 CaseExact);
 }
 
 void TCvnLocalManager::OpenFileCaches() {
@@ -207,21 +225,24 @@ void TCvnLocalManager::OpenFileCaches() {
     OpenDirCaches();
     if (!OpenPairFromDatabase(FFileIdsCache, FileIdsDbName, FFileNamesCache, FileNamesDbName, CaseExact,
                               &TCvnLocalManager::LoadFileCachesFromDatabase))
-        OpenPair(FFileIdsCache, FileIdsName, FFileNamesCache, FileNamesName, CaseExact);
+        OpenPair(FFileIdsCache, FileIdsName, TStoreKind::FileIds, FFileNamesCache, FileNamesName,
+                 TStoreKind::FileNames, CaseExact);
 }
 
 void TCvnLocalManager::OpenArtistCaches() {
     std::lock_guard lock(FLibraryLock);
     if (!OpenPairFromDatabase(FArtistIdsCache, ArtistIdsDbName, FArtistNamesCache, ArtistNamesDbName,
                               FoldCase, &TCvnLocalManager::LoadArtistCachesFromDatabase))
-        OpenPair(FArtistIdsCache, ArtistIdsName, FArtistNamesCache, ArtistNamesName, FoldCase);
+        OpenPair(FArtistIdsCache, ArtistIdsName, TStoreKind::ArtistIds, FArtistNamesCache, ArtistNamesName,
+                 TStoreKind::ArtistNames, FoldCase);
 }
 
 void TCvnLocalManager::OpenAlbumCaches() {
     std::lock_guard lock(FLibraryLock);
     if (!OpenPairFromDatabase(FAlbumIdsCache, AlbumIdsDbName, FAlbumNamesCache, AlbumNamesDbName, FoldCase,
                               &TCvnLocalManager::LoadAlbumCachesFromDatabase))
-        OpenPair(FAlbumIdsCache, AlbumIdsName, FAlbumNamesCache, AlbumNamesName, FoldCase);
+        OpenPair(FAlbumIdsCache, AlbumIdsName, TStoreKind::AlbumIds, FAlbumNamesCache, AlbumNamesName,
+                 TStoreKind::AlbumNames, FoldCase);
 }
 
 void TCvnLocalManager::OpenSongCaches() {
@@ -230,20 +251,24 @@ void TCvnLocalManager::OpenSongCaches() {
     OpenAlbumCaches();
     if (!OpenPairFromDatabase(FSongIdsCache, SongIdsDbName, FSongNamesCache, SongNamesDbName, FoldCase,
                               &TCvnLocalManager::LoadSongCachesFromDatabase))
-        OpenPair(FSongIdsCache, SongIdsName, FSongNamesCache, SongNamesName, FoldCase);
+        OpenPair(FSongIdsCache, SongIdsName, TStoreKind::SongIds, FSongNamesCache, SongNamesName,
+                 TStoreKind::SongNames, FoldCase);
 }
 
 void TCvnLocalManager::OpenFolderFilesListCache() {
     std::lock_guard lock(FLibraryLock);
-    OpenStore(FFolderFilesListCache, FolderFilesListName, CaseExact);
+    if (FFolderFilesListCache)
+        return;
+    OpenStore(FFolderFilesListCache, FolderFilesListName, CaseExact, TStoreKind::FolderFilesList);
+    FFolderFiles.Attach(FFolderFilesListCache.get());
 }
 
 void TCvnLocalManager::OpenArtistSongsListCache() {
     std::lock_guard lock(FLibraryLock);
     if (FArtistSongsListCache)
         return;
-    OpenStore(FArtistSongsListCache, ArtistSongsListName, CaseExact);
-    FArtistSongs.Attach(FArtistSongsListCache.get());
+    OpenStore(FArtistSongsListCache, ArtistSongsListName, CaseExact, TStoreKind::ArtistSongsList);
+    FArtistSongs.Attach(FArtistSongsListCache.get(), FStoreTexts);
 }
 
 std::array<TCvnLocalManager::StorePtr*, 12> TCvnLocalManager::StoresInSaveOrder() {
@@ -260,9 +285,10 @@ bool TCvnLocalManager::SaveLibrary() {
         return true; // a save further up this thread's stack writes everything
     FSaving = true;
     platform::FileGroup save(SaveJournalPath());
+    const bool databaseSaved = CommitDatabase();
     const bool storesSaved = SaveDirtyCaches();
     const bool optionsSaved = SaveScanOptions();
-    const bool saved = storesSaved && optionsSaved && save.Commit();
+    const bool saved = databaseSaved && storesSaved && optionsSaved && save.Commit();
     if (!saved && storesSaved)
         MarkStoresUnsaved();
     FSaving = false;
@@ -331,7 +357,8 @@ void TCvnLocalManager::DeleteAllCaches() {
             (*store)->SetScrambled(true);
         }
     }
-    FArtistSongs.Attach(FArtistSongsListCache.get());
+    FArtistSongs.Attach(FArtistSongsListCache.get(), FStoreTexts);
+    FFolderFiles.Attach(FFolderFilesListCache.get());
     FIdFloors.clear();
     // A store file that could not be read is not ours to delete.
     if (!FReadOnly) {

@@ -3,7 +3,9 @@
 #include "audio/CvnSongData.h"
 #include "core/TextEngine.h"
 #include "library/ArtistSongsIndex.h"
+#include "library/FolderFilesIndex.h"
 #include "library/LibraryRecords.h"
+#include "library/StoreShapes.h"
 #include "library/CvnSystemMonitor.h"
 
 #include "library/CvnScanFileThread.h"
@@ -273,15 +275,15 @@ private:
     void RemoveLeftoverTemporaries();
     void MarkStoresUnsaved();
     // Mending damaged stores at load (LocalCatalogRepair.cpp).
-    void SetOddIdKeysAside(TTextEngine& idStore);
     bool WasReplaced(const StorePtr& store) const;
     void RepairReplacedStores();
     void RebuildNameStores();
+    void RebuildLists();
     void DropDanglingListEntries();
     void RaiseIdFloors();
-    void OpenStore(StorePtr& store, const std::string& name, TTextEngine::KeyCase keyCase);
-    void OpenPair(StorePtr& ids, const std::string& idsName, StorePtr& names, const std::string& namesName,
-                  TTextEngine::KeyCase namesKeyCase);
+    void OpenStore(StorePtr& store, const std::string& name, TTextEngine::KeyCase keyCase, TStoreKind kind);
+    void OpenPair(StorePtr& ids, const std::string& idsName, TStoreKind idsKind, StorePtr& names,
+                  const std::string& namesName, TStoreKind namesKind, TTextEngine::KeyCase namesKeyCase);
     std::array<StorePtr*, 12> StoresInSaveOrder();
     bool UseDatabase() const;
     // Opens a pair in database mode: in memory, filled by load.
@@ -289,6 +291,8 @@ private:
                               const std::string& namesName, TTextEngine::KeyCase namesKeyCase,
                               void (TCvnLocalManager::*load)());
     bool KeptInDatabase(const StorePtr* store) const;
+    bool CommitDatabase();
+    void AttachListIndexes();
 
     int32_t NextIdOf(TTextEngine& idStore) const;
     static int32_t FindIdIn(TTextEngine& nameStore, const std::string& key);
@@ -301,6 +305,7 @@ private:
                                       int32_t songId);
 
     void ForgetFilesOfFolder(int32_t dirId);
+    int LastListPositionOfFile(int32_t fileId);
     void ForgetSongs(const std::function<bool(const TCvnSongDetail&)>& match);
     void ForgetAlbumsOfArtist(int32_t artistId);
     void RekeyEntries(const std::vector<std::string>& keys,
@@ -338,6 +343,8 @@ private:
     TCvnFolderFilesListDetail FFolderFilesDetail;
     TCvnArtistSongsListDetail FArtistSongsDetail;
 
+    // The texts of all twelve stores and the artist-songs index, each held once.
+    std::shared_ptr<TStringPool> FStoreTexts = std::make_shared<TStringPool>();
     StorePtr FDirIdsCache;
     StorePtr FDirNamesCache;
     StorePtr FFileIdsCache;
@@ -352,6 +359,8 @@ private:
     StorePtr FArtistSongsListCache;
     // The only way the artist-songs list is changed; answers the views' queries.
     TArtistSongsIndex FArtistSongs;
+    // Every insert and delete of the folder-files list goes through here.
+    TFolderFilesIndex FFolderFiles;
 
     // Scanning; declared last so that the scan stops before the stores go.
     std::string ScanOptionPath(const char* fileName) const;

@@ -5,6 +5,7 @@
 #include "library/LibraryRecords.h"
 #include "library/RecordText.h"
 #include "library/UltraTableModule.h"
+#include "platform/DebugLog.h"
 #include "platform/ProgramPaths.h"
 
 #include <filesystem>
@@ -289,6 +290,8 @@ bool TCvnMediaDatabase::Connect() {
 }
 
 void TCvnMediaDatabase::Disconnect() {
+    if (!Commit())
+        platform::DebugLog("the library database could not keep the last changes before it closed");
     for (SqliteStatement& statement : FStatements)
         statement = SqliteStatement();
     FConnection.Close();
@@ -308,8 +311,9 @@ bool TCvnMediaDatabase::OpenConnection() {
     return true;
 }
 
+// Tables are made in a transaction of their own, after what is pending is kept.
 bool TCvnMediaDatabase::CreateMissingTables() {
-    if (!FConnection.Execute("BEGIN IMMEDIATE"))
+    if (!Commit() || !FConnection.Execute("BEGIN IMMEDIATE"))
         return false;
     TUltraTableModule module(FConnection);
     bool created = true;
@@ -328,6 +332,9 @@ bool TCvnMediaDatabase::PrepareStatements() {
         "BEGIN IMMEDIATE",
         "COMMIT",
         "ROLLBACK",
+        "SAVEPOINT operation",
+        "RELEASE operation",
+        "ROLLBACK TO operation",
         InsertText(Table::MyFiles),
         InsertText(Table::MyFolders),
         InsertText(Table::MyFullFiles),
@@ -385,12 +392,36 @@ SqliteStatement& TCvnMediaDatabase::Use(Statement statement) {
     return prepared;
 }
 
+// Every operation runs inside the save's transaction, which the first one
+// opens; a savepoint around it takes back a failed operation alone.
 bool TCvnMediaDatabase::Transaction(const std::function<bool()>& work) {
-    if (!Connected() || Use(BeginWrite).Step() != SqliteStatement::StepResult::Done)
+    const auto done = [this](Statement statement) {
+        return Use(statement).Step() == SqliteStatement::StepResult::Done;
+    };
+    if (!Connected())
         return false;
-    if (work() && Use(CommitWrite).Step() == SqliteStatement::StepResult::Done)
+    if (!FWriting) {
+        if (!done(BeginWrite))
+            return false;
+        FWriting = true;
+    }
+    if (!done(BeginOperation))
+        return false;
+    if (work() && done(EndOperation))
         return true;
-    Use(RollbackWrite).Step();
+    done(UndoOperation);
+    done(EndOperation);
+    return false;
+}
+
+bool TCvnMediaDatabase::Commit() {
+    if (!FWriting)
+        return true;
+    FWriting = false;
+    if (Connected() && Use(CommitWrite).Step() == SqliteStatement::StepResult::Done)
+        return true;
+    if (Connected())
+        Use(RollbackWrite).Step();
     return false;
 }
 

@@ -21,8 +21,9 @@ class TCvnSongFileDetail;
 //
 // "MyFullFiles" and "MyFullSongs" are denormalised copies (a file with its
 // folder, a song with its artist and album) kept beside the normalised tables.
-// Each operation runs in one transaction, so a crash leaves whole operations
-// only; a failed operation changes nothing and answers 0 or false.
+// The operations since the last Commit form one transaction, so that a crash
+// leaves whole saves only; a failed operation changes nothing and answers 0
+// or false. Commit is the library's save point, as the store files' save is.
 //
 // Threads: any, one at a time: the library lock serialises every call.
 class TCvnMediaDatabase : public TCvnComponent {
@@ -45,8 +46,11 @@ public:
     bool Open();
     // Opens the file again after Disconnect.
     bool Connect();
-    // Closes the file; the statements go with it.
+    // Closes the file, keeping the operations since the last Commit; the statements go with it.
     void Disconnect();
+    // Makes the operations since the last Commit durable; false (and all of
+    // them taken back) when that fails.
+    bool Commit();
     bool Connected() const { return FConnection.IsOpen(); }
     // Creates each of the twelve tables and their indexes unless it exists.
     bool CreateMissingTables();
@@ -96,6 +100,9 @@ private:
         BeginWrite,
         CommitWrite,
         RollbackWrite,
+        BeginOperation,
+        EndOperation,
+        UndoOperation,
         InsertFile,
         InsertFolder,
         InsertFullFile,
@@ -154,6 +161,8 @@ private:
     std::string FDBName;
     std::string FFileName;
     bool FOpened = false;
+    // A transaction is open: operations wait in it for Commit.
+    bool FWriting = false;
     platform::SqliteConnection FConnection;
     std::array<platform::SqliteStatement, StatementCount> FStatements;
 };

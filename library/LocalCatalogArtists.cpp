@@ -378,10 +378,7 @@ int TCvnLocalManager::ArtistSongsListCount() {
 TCvnArtistSongsListDetail* TCvnLocalManager::ArtistSongsListItem(int i) {
     std::lock_guard lock(FLibraryLock);
     OpenArtistSongsListCache();
-    std::string value;
-    if (!FArtistSongsListCache->GetValue(i, value) || !FArtistSongsDetail.FromText(value))
-        return nullptr;
-    return &FArtistSongsDetail;
+    return FArtistSongs.ReadAt(i, FArtistSongsDetail) ? &FArtistSongsDetail : nullptr;
 }
 
 void TCvnLocalManager::GetSongIdsOfFile(int32_t fileId, std::vector<int32_t>& songIds) {

@@ -5,6 +5,11 @@
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaDatabase.h"
 #include "library/CvnMediaLibrarys.h"
+#include "platform/DebugLog.h"
+
+#include <string>
+#include <utility>
+#include <vector>
 
 bool TCvnLocalManager::UseDatabase() const {
     return FDatabase != nullptr && FMediaLibs != nullptr && FMediaLibs->LocalUseDatabase();
@@ -23,8 +28,10 @@ bool TCvnLocalManager::OpenPairFromDatabase(StorePtr& ids, const std::string& id
     if (ids && names)
         return true;
     ids = std::make_unique<TTextEngine>(TTextEngine::KeyCase::FoldAsciiLetters);
+    ids->SharePool(FStoreTexts);
     ids->New(idsName);
     names = std::make_unique<TTextEngine>(namesKeyCase);
+    names->SharePool(FStoreTexts);
     names->New(namesName);
     (this->*load)();
     return true;
@@ -32,51 +39,108 @@ bool TCvnLocalManager::OpenPairFromDatabase(StorePtr& ids, const std::string& id
 
 // Rows that the catalogue could not have written (no id, a name that is no
 // key, a text that would split its record) are skipped.
+namespace {
+
+// The entries a loader reads for one store, put in at once: the rows come in
+// id order, which is no order of the name stores.
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+} // namespace
+
 void TCvnLocalManager::LoadDirCachesFromDatabase() {
+    Entries ids;
+    Entries names;
     FDatabase->ReadFolders([&](const TCvnDirectoryDetail& dir) {
         if (dir.DirId() <= 0 || dir.Directory().empty() || !IsStorableField(dir.Directory()) ||
             !IsStorableField(dir.DirTitle()))
             return;
-        FDirIdsCache->Put(FormatIdKey(dir.DirId()), dir.ToText());
-        FDirNamesCache->Put(dir.Directory(), FormatIdKey(dir.DirId()));
+        ids.emplace_back(FormatIdKey(dir.DirId()), dir.ToText());
+        names.emplace_back(dir.Directory(), FormatIdKey(dir.DirId()));
     });
+    FDirIdsCache->PutMany(ids);
+    FDirNamesCache->PutMany(names);
 }
 
 void TCvnLocalManager::LoadFileCachesFromDatabase() {
+    Entries ids;
+    Entries names;
     FDatabase->ReadFiles([&](const TCvnSongFileDetail& file) {
         if (file.FileId() <= 0 || file.DirId() <= 0 || IsEmptyText(file.FileName()) ||
             !IsStorableField(file.FileName()))
             return;
-        FFileIdsCache->Put(FormatIdKey(file.FileId()), file.ToText());
-        FFileNamesCache->Put(FileNameKey(file.DirId(), file.FileName()), FormatIdKey(file.FileId()));
+        ids.emplace_back(FormatIdKey(file.FileId()), file.ToText());
+        names.emplace_back(FileNameKey(file.DirId(), file.FileName()), FormatIdKey(file.FileId()));
     });
+    FFileIdsCache->PutMany(ids);
+    FFileNamesCache->PutMany(names);
 }
 
 void TCvnLocalManager::LoadArtistCachesFromDatabase() {
+    Entries ids;
+    Entries names;
     FDatabase->ReadArtists([&](int32_t artistId, const std::string& name) {
         if (artistId <= 0 || name.empty() || !IsStorableField(name))
             return;
-        FArtistIdsCache->Put(FormatIdKey(artistId), name);
-        FArtistNamesCache->Put(name, FormatIdKey(artistId));
+        ids.emplace_back(FormatIdKey(artistId), name);
+        names.emplace_back(name, FormatIdKey(artistId));
     });
+    FArtistIdsCache->PutMany(ids);
+    FArtistNamesCache->PutMany(names);
 }
 
 void TCvnLocalManager::LoadAlbumCachesFromDatabase() {
+    Entries ids;
+    Entries names;
     FDatabase->ReadAlbums([&](const TCvnAlbumDetail& album) {
         if (album.AlbumId() <= 0 || !IsStorableField(album.AlbumName()) || !IsStorableField(album.Genres()))
             return;
-        FAlbumIdsCache->Put(FormatIdKey(album.AlbumId()), album.ToText());
-        FAlbumNamesCache->Put(AlbumNameKey(album.ArtistId(), album.AlbumName()),
-                              FormatIdKey(album.AlbumId()));
+        ids.emplace_back(FormatIdKey(album.AlbumId()), album.ToText());
+        names.emplace_back(AlbumNameKey(album.ArtistId(), album.AlbumName()), FormatIdKey(album.AlbumId()));
     });
+    FAlbumIdsCache->PutMany(ids);
+    FAlbumNamesCache->PutMany(names);
 }
 
 void TCvnLocalManager::LoadSongCachesFromDatabase() {
+    Entries ids;
+    Entries names;
     FDatabase->ReadSongs([&](const TCvnSongDetail& song) {
         if (song.SongId() <= 0 || !IsStorableField(song.SongName()))
             return;
-        FSongIdsCache->Put(FormatIdKey(song.SongId()), song.ToText());
-        FSongNamesCache->Put(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()),
-                             FormatIdKey(song.SongId()));
+        ids.emplace_back(FormatIdKey(song.SongId()), song.ToText());
+        names.emplace_back(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()),
+                           FormatIdKey(song.SongId()));
     });
+    FSongIdsCache->PutMany(ids);
+    FSongNamesCache->PutMany(names);
+}
+
+// A save point of the database that failed took back every operation since
+// the last one: the caches follow the database again and the lists go back
+// to their files of the last save, so that nothing shows what is not kept.
+bool TCvnLocalManager::CommitDatabase() {
+    if (!UseDatabase() || FDatabase->Commit())
+        return true;
+    platform::DebugLog("the library database could not keep the changes since the last save; they are undone");
+    const auto reload = [this](StorePtr& ids, StorePtr& names, void (TCvnLocalManager::*load)()) {
+        if (!ids || !names)
+            return;
+        ids->Reset();
+        names->Reset();
+        (this->*load)();
+    };
+    reload(FDirIdsCache, FDirNamesCache, &TCvnLocalManager::LoadDirCachesFromDatabase);
+    reload(FFileIdsCache, FFileNamesCache, &TCvnLocalManager::LoadFileCachesFromDatabase);
+    reload(FArtistIdsCache, FArtistNamesCache, &TCvnLocalManager::LoadArtistCachesFromDatabase);
+    reload(FAlbumIdsCache, FAlbumNamesCache, &TCvnLocalManager::LoadAlbumCachesFromDatabase);
+    reload(FSongIdsCache, FSongNamesCache, &TCvnLocalManager::LoadSongCachesFromDatabase);
+    if (FCacheLoaded) {
+        FFolderFilesListCache.reset();
+        FArtistSongsListCache.reset();
+        OpenFolderFilesListCache();
+        OpenArtistSongsListCache();
+        DropDanglingListEntries();
+        AttachListIndexes();
+    }
+    return false;
 }

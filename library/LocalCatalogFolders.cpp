@@ -95,7 +95,7 @@ int32_t TCvnLocalManager::AddFileByPath(const std::string& path, std::optional<i
     entry.SetDirId(dirId);
     entry.SetDirTitle(title);
     entry.SetDirectory(folder);
-    FFolderFilesListCache->Put(FolderFilesKey(title, fileId), entry.ToText());
+    FFolderFiles.Put(FolderFilesKey(title, fileId), entry);
     if (UseDatabase()) {
         file.SetFileId(fileId);
         FDatabase->AddFullFile(title, folder, file);
@@ -187,6 +187,9 @@ bool TCvnLocalManager::RenameDirTitle(int32_t dirId, const std::string& title) {
             return true;
         });
     FFolderFilesListCache->Sort();
+    // The entries moved to their new keys.
+    FFolderFiles.Attach(FFolderFilesListCache.get());
+    FFolderFiles.Build();
     return true;
 }
 
@@ -209,17 +212,16 @@ bool TCvnLocalManager::RenameFile(int32_t fileId, const std::string& newPath) {
     FFileIdsCache->Put(FormatIdKey(fileId), file.ToText());
     FFileNamesCache->Put(FileNameKey(file.DirId(), newName), FormatIdKey(fileId));
 
+    // The entry keeps its key, so it stays where it is.
     OpenFolderFilesListCache();
-    WalkList<TCvnFolderFilesListDetail>(*FFolderFilesListCache, false,
-                                        [&](int i, TCvnFolderFilesListDetail& entry) {
-                                            if (entry.FileId() != fileId)
-                                                return true;
-                                            entry.SetFileName(newName);
-                                            std::string key;
-                                            FFolderFilesListCache->GetKey(i, key);
-                                            FFolderFilesListCache->ReplaceAt(i, key, entry.ToText());
-                                            return false;
-                                        });
+    const int position = FFolderFiles.LastPositionOfFile(file.DirId(), fileId);
+    TCvnFolderFilesListDetail* entry = FolderFilesListItem(position);
+    if (entry) {
+        entry->SetFileName(newName);
+        std::string key;
+        FFolderFilesListCache->GetKey(position, key);
+        FFolderFilesListCache->ReplaceAt(position, key, entry->ToText());
+    }
     return true;
 }
 
@@ -236,9 +238,8 @@ void TCvnLocalManager::DeleteDirectory(int32_t dirId, const std::vector<int32_t>
             DeleteFile(fileId);
     }
     OpenFolderFilesListCache();
-    RemoveListEntries<TCvnFolderFilesListDetail>(
-        *FFolderFilesListCache, false,
-        [&](const TCvnFolderFilesListDetail& entry) { return entry.DirId() == dirId; });
+    for (int position : FFolderFiles.PositionsOfFolder(dirId))
+        FFolderFiles.RemoveAt(position);
     ForgetFilesOfFolder(dirId);
     TCvnDirectoryDetail dir;
     if (GetDirDetail(dirId, dir))
@@ -249,13 +250,25 @@ void TCvnLocalManager::DeleteDirectory(int32_t dirId, const std::vector<int32_t>
 // Files of the folder that the caller did not list would otherwise stay
 // behind: once a new folder takes the freed id, their name entries would
 // answer for its files and their records would point into it.
+// The folder's name entries lie together: their keys start with its id.
 void TCvnLocalManager::ForgetFilesOfFolder(int32_t dirId) {
     OpenFileCaches();
-    RemoveRecords<TCvnSongFileDetail>(
-        *FFileIdsCache, [&](const TCvnSongFileDetail& file) { return file.DirId() == dirId; },
-        [&](const TCvnSongFileDetail& file) {
-            FFileNamesCache->DeleteKey(FileNameKey(dirId, file.FileName()));
-        });
+    const std::string head = FormatIdKey(dirId) + std::string(FieldSeparator);
+    const int found = FFileNamesCache->Find(head);
+    const int first = found >= 0 ? found : (found == TTextEngine::NotFoundAtStart ? 0 : -found);
+    std::string key;
+    std::string fileId;
+    int end = first;
+    while (FFileNamesCache->GetKey(end, key) && key.starts_with(head))
+        ++end;
+    for (int i = end - 1; i >= first; --i) {
+        FFileNamesCache->GetValue(i, fileId);
+        TCvnSongFileDetail file;
+        int32_t id = 0;
+        if (ParseIdField(fileId, id) && ReadRecord(*FFileIdsCache, id, file) && file.DirId() == dirId)
+            FFileIdsCache->DeleteKey(fileId);
+        FFileNamesCache->Delete(i);
+    }
 }
 
 void TCvnLocalManager::DeleteFile(int32_t fileId) {
@@ -274,12 +287,23 @@ void TCvnLocalManager::DeleteFile(int32_t fileId) {
     if (UseDatabase() && !FDatabase->DeleteFile(fileId))
         return;
     OpenFolderFilesListCache();
-    RemoveListEntries<TCvnFolderFilesListDetail>(
-        *FFolderFilesListCache, true,
-        [&](const TCvnFolderFilesListDetail& entry) { return entry.FileId() == fileId; });
+    FFolderFiles.RemoveAt(known ? FFolderFiles.LastPositionOfFile(file.DirId(), fileId)
+                                : LastListPositionOfFile(fileId));
     FFileIdsCache->DeleteKey(FormatIdKey(fileId));
     if (known)
         FFileNamesCache->DeleteKey(FileNameKey(file.DirId(), file.FileName()));
+}
+
+// A file without its record can only be found by a walk of the list.
+int TCvnLocalManager::LastListPositionOfFile(int32_t fileId) {
+    int position = -1;
+    WalkList<TCvnFolderFilesListDetail>(*FFolderFilesListCache, true,
+                                        [&](int i, TCvnFolderFilesListDetail& entry) {
+                                            if (entry.FileId() == fileId)
+                                                position = i;
+                                            return position < 0;
+                                        });
+    return position;
 }
 
 int TCvnLocalManager::FolderFilesListCount() {
@@ -300,12 +324,8 @@ TCvnFolderFilesListDetail* TCvnLocalManager::FolderFilesListItem(int i) {
 void TCvnLocalManager::GetFolderFilesIndexes(int32_t dirId, std::vector<int>& indexes) {
     std::lock_guard lock(FLibraryLock);
     OpenFolderFilesListCache();
-    WalkList<TCvnFolderFilesListDetail>(*FFolderFilesListCache, true,
-                                        [&](int i, TCvnFolderFilesListDetail& entry) {
-                                            if (entry.DirId() == dirId)
-                                                indexes.push_back(i);
-                                            return true;
-                                        });
+    const std::vector<int> positions = FFolderFiles.PositionsOfFolder(dirId);
+    indexes.insert(indexes.end(), positions.begin(), positions.end());
 }
 
 int TCvnLocalManager::GetDirCount() {

@@ -14,14 +14,6 @@
 
 namespace {
 
-// An id key is eight digits for an id from 1 to 99999998 (99999999 would sort
-// as the highest id and leave no id after it).
-bool IsIdKey(const std::string& key, int32_t& id) {
-    return key.size() == 8 &&
-           std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-           ParseIdField(key, id) && id > 0 && id < 99999999;
-}
-
 // Calls take(key, value) for every entry of a store.
 void ForEachEntry(TTextEngine& store,
                   const std::function<void(const std::string&, const std::string&)>& take) {
@@ -38,25 +30,6 @@ int32_t IdOf(const std::string& text) {
 }
 
 } // namespace
-
-// Keys that are no id would block every later add (the highest key is where
-// new ids come from): they leave the store, whose file is kept as it was.
-void TCvnLocalManager::SetOddIdKeysAside(TTextEngine& idStore) {
-    bool fileKept = false;
-    std::string key;
-    int32_t id = 0;
-    for (int i = idStore.GetCount() - 1; i >= 0; --i) {
-        if (!idStore.GetKey(i, key) || IsIdKey(key, id))
-            continue;
-        if (!fileKept) {
-            CopyDamagedFileAside(idStore.FileName(), "library store");
-            fileKept = true;
-        }
-        platform::DebugLog("library store " + idStore.FileName() + ": key \"" + key +
-                           "\" is no id; set aside");
-        idStore.Delete(i);
-    }
-}
 
 bool TCvnLocalManager::WasReplaced(const StorePtr& store) const {
     return std::find(FReplacedStores.begin(), FReplacedStores.end(), store.get()) != FReplacedStores.end();
@@ -133,6 +106,7 @@ void TCvnLocalManager::RepairReplacedStores() {
                                                 return true;
                                             });
     RebuildNameStores();
+    RebuildLists();
     DropDanglingListEntries();
     RaiseIdFloors();
     FReplacedStores.clear();
@@ -170,6 +144,50 @@ void TCvnLocalManager::RebuildNameStores() {
         return song.FromText(value) ? SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId())
                                     : std::string();
     });
+}
+
+// A list is the join of records: each file with its folder, each song with
+// its artist and album (whose date and cover the entry carries).
+void TCvnLocalManager::RebuildLists() {
+    if (WasReplaced(FFolderFilesListCache))
+        ForEachEntry(*FFileIdsCache, [&](const std::string& id, const std::string& value) {
+            TCvnSongFileDetail file;
+            TCvnDirectoryDetail dir;
+            if (!file.FromText(value) || !ReadRecord(*FDirIdsCache, file.DirId(), dir))
+                return;
+            TCvnFolderFilesListDetail entry;
+            entry.SetFileId(IdOf(id));
+            entry.SetFileName(file.FileName());
+            entry.SetSongType(file.SongType());
+            entry.SetSongLength(file.SongLength());
+            entry.SetDirId(file.DirId());
+            entry.SetDirTitle(dir.DirTitle());
+            entry.SetDirectory(dir.Directory());
+            FFolderFilesListCache->Put(FolderFilesKey(dir.DirTitle(), entry.FileId()), entry.ToText());
+        });
+    if (WasReplaced(FArtistSongsListCache))
+        ForEachEntry(*FSongIdsCache, [&](const std::string& id, const std::string& value) {
+            TCvnSongDetail song;
+            const std::string artistName = song.FromText(value) ? StoredArtistName(song.ArtistId()) : "";
+            if (artistName.empty())
+                return;
+            TCvnAlbumDetail album;
+            ReadRecord(*FAlbumIdsCache, song.AlbumId(), album);
+            TCvnArtistSongsListDetail entry(QDateTime(album.ReleaseDate(), QTime(0, 0)));
+            entry.SetSongId(IdOf(id));
+            entry.SetSongName(song.SongName());
+            entry.SetSongType(song.SongType());
+            entry.SetSongLength(song.SongLength());
+            entry.SetFileId(song.FileId());
+            entry.SetArtistId(song.ArtistId());
+            entry.SetArtistName(artistName);
+            entry.SetAlbumId(song.AlbumId());
+            entry.SetAlbumName(album.AlbumName());
+            entry.SetCoverId(album.CoverId());
+            entry.SetGenres(album.Genres());
+            FArtistSongsListCache->Put(ArtistSongsKey(artistName, album.AlbumName(), entry.SongId()),
+                                       entry.ToText());
+        });
 }
 
 // A list entry whose file or song record is gone would show, and play, what

@@ -36,6 +36,19 @@ private:
     bool FFirst = true;
 };
 
+// "yyyy-MM-dd HH:mm:ss" in digits; whether it is a real date is left to the reader.
+inline bool HasStoredDateTimeShape(std::string_view text) {
+    constexpr std::string_view Shape = "0000-00-00 00:00:00";
+    if (text.size() != Shape.size())
+        return false;
+    for (size_t i = 0; i < Shape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (Shape[i] == '0' ? !digit : text[i] != Shape[i])
+            return false;
+    }
+    return true;
+}
+
 // Reads a stored time ("yyyy-MM-dd HH:mm:ss") without the locale's parser,
 // which is slow and asks the time zone for every record. A library holds few
 // distinct dates and reads them in runs (an album's songs lie together), so
@@ -47,14 +60,8 @@ inline bool ParseStoredDateTime(std::string_view text, QDateTime& value) {
         value = lastValue;
         return true;
     }
-    constexpr std::string_view Shape = "0000-00-00 00:00:00";
-    if (text.size() != Shape.size())
+    if (!HasStoredDateTimeShape(text))
         return false;
-    for (size_t i = 0; i < Shape.size(); ++i) {
-        const bool digit = text[i] >= '0' && text[i] <= '9';
-        if (Shape[i] == '0' ? !digit : text[i] != Shape[i])
-            return false;
-    }
     const auto number = [&](size_t at, size_t length) {
         int result = 0;
         for (size_t i = at; i < at + length; ++i)

@@ -39,18 +39,6 @@ void WalkList(TTextEngine& list, bool backwards, const std::function<bool(int, E
     }
 }
 
-// Removes the entries that match (only the last one with onlyLast). Removing
-// keeps the others in key order, so the list needs no sort afterwards.
-template <typename Entry>
-void RemoveListEntries(TTextEngine& list, bool onlyLast, const std::function<bool(const Entry&)>& match) {
-    WalkList<Entry>(list, true, [&](int i, Entry& entry) {
-        if (!match(entry))
-            return true;
-        list.Delete(i);
-        return !onlyLast;
-    });
-}
-
 // Deletes every record of an id store that matches; forget(record) first
 // removes what else refers to it (its name entry).
 template <typename Record>

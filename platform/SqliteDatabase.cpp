@@ -112,6 +112,25 @@ SqliteConnection::~SqliteConnection() {
     Close();
 }
 
+namespace {
+
+std::function<bool()>& CommitFaultHook() {
+    static std::function<bool()> hook;
+    return hook;
+}
+
+// A non-zero answer turns the commit into a rollback.
+int CommitUnlessFaulted(void*) {
+    const auto& hook = CommitFaultHook();
+    return hook && hook() ? 1 : 0;
+}
+
+} // namespace
+
+void SetCommitFaultHook(std::function<bool()> hook) {
+    CommitFaultHook() = std::move(hook);
+}
+
 bool SqliteConnection::Open(const std::string& path) {
     Close();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
@@ -122,6 +141,7 @@ bool SqliteConnection::Open(const std::string& path) {
     }
     sqlite3_extended_result_codes(FDb, 1);
     sqlite3_busy_timeout(FDb, BusyTimeoutMs);
+    sqlite3_commit_hook(FDb, CommitUnlessFaulted, nullptr);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -81,5 +82,10 @@ private:
 
     sqlite3* FDb = nullptr;
 };
+
+// Makes every commit for which hook answers true fail, as a full disk or a
+// lost device would, so that tests can reach what follows. Empty (the
+// default) in the program.
+void SetCommitFaultHook(std::function<bool()> hook);
 
 } // namespace platform

@@ -338,4 +338,90 @@ INSTANTIATE_TEST_SUITE_P(BothKeyOrders, TextEngineModel,
                              return info.param == KeyCase::Exact ? "CaseExact" : "Folded";
                          });
 
+// A batch put gives what a put of each entry in turn gives, into an empty
+// store and into one that holds entries already.
+TEST(TextEngine, PutManyEqualsAPutOfEach) {
+    const std::vector<std::pair<std::string, std::string>> batch = {
+        {"pear", "1"}, {"Apple", "2"}, {"fig", "3"}, {"APPLE", "4"}, {"", "x"}, {"kiwi", "5"}, {"Fig", "6"}};
+    for (const Pairs& held : {Pairs{}, Pairs{{"apple", "0"}, {"zucchini", "9"}}}) {
+        TTextEngine one;
+        TTextEngine many;
+        Filled(one, held);
+        Filled(many, held);
+        for (const auto& [key, value] : batch)
+            one.Put(key, value);
+        ASSERT_TRUE(many.PutMany(batch));
+        EXPECT_EQ(Contents(many), Contents(one)) << held.size() << " held";
+        EXPECT_TRUE(many.Modified());
+        for (const auto& [key, value] : Contents(one))
+            EXPECT_GE(many.Find(key), 0) << key;
+    }
+}
+
+// Entries are held packed in memory (ids and numbers as values, texts in a
+// pool) and must read back, and save, as the very bytes that were stored,
+// whatever digits, joints and separators a text holds.
+struct PackedText {
+    const char* Name;
+    std::string Text;
+};
+
+void PrintTo(const PackedText& packed, std::ostream* os) {
+    *os << packed.Name << ": \"" << packed.Text << '"';
+}
+
+class TextEnginePacking : public testing::TestWithParam<PackedText> {};
+
+TEST_P(TextEnginePacking, TextsReadAndSaveBackByteForByte) {
+    const std::string text = GetParam().Text;
+    const std::string path = corvane_test::MakeTempFolder() + "packed.dat";
+    auto pool = std::make_shared<TStringPool>();
+    TTextEngine store;
+    ASSERT_TRUE(store.SharePool(pool));
+    store.New(path);
+    ASSERT_TRUE(store.Put("k" + text, text));
+    ASSERT_TRUE(store.Put("other", text + text));
+    EXPECT_EQ(store.GetValueString(store.Find("k" + text)), text);
+    EXPECT_EQ(store.GetValueString(store.Find("other")), text + text);
+    EXPECT_EQ(store.DataSize(), static_cast<int>(1 + text.size() * 4 + 5)) << "counted as the file holds it";
+    ASSERT_TRUE(store.Save());
+
+    TTextEngine loaded;
+    ASSERT_TRUE(loaded.SharePool(pool));
+    ASSERT_TRUE(loaded.LoadFromFile(path));
+    EXPECT_EQ(Contents(loaded), Contents(store));
+    EXPECT_FALSE(loaded.SharePool(std::make_shared<TStringPool>())) << "not while opened";
+}
+
+const std::string Separator("\x7B\xFF\xFF\x7B", 4);
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, TextEnginePacking,
+    testing::Values(PackedText{"Empty", ""}, PackedText{"IdKey", "00000005"}, PackedText{"NegativeId", "-00000005"},
+                    PackedText{"Zero", "0"}, PackedText{"LeadingZero", "007"}, PackedText{"NineDigits", "123456789"},
+                    PackedText{"TenDigits", "4294967296"}, PackedText{"Short", "ab"},
+                    PackedText{"Record", "00000003" + Separator + "song.mp3" + Separator + "0" + Separator + "12"},
+                    PackedText{"ListKey", "Abba||||Gold||||17"}, PackedText{"FivePipes", "a|||||b"},
+                    PackedText{"JointsAtEnds", "||||x||||"}, PackedText{"SeparatorsOnly", Separator + Separator},
+                    PackedText{"PartSeparator", "\x7B\xFF\xFFx\x7B"},
+                    PackedText{"Gbk", "\xB8\xE8\xC7\xFA 000001"}, PackedText{"Long", std::string(5000, 'x')}),
+    [](const testing::TestParamInfo<PackedText>& info) { return std::string(info.param.Name); });
+
+// A load that meets an entry the store's check refuses is refused whole, as
+// a damaged file is: the store stays closed.
+TEST(TextEngine, EntryCheckRefusesAFileOfAnotherKind) {
+    TTextEngine written;
+    Filled(written, {{"00000001", "one"}, {"00000002", "two,2"}});
+    written.Save();
+    TTextEngine store;
+    store.SetEntryCheck([](std::string_view, std::string_view value) { return value.find(',') == value.npos; });
+    store.New(written.FileName());
+    store.Close();
+    EXPECT_FALSE(store.LoadFromFile(written.FileName()));
+    EXPECT_FALSE(store.Opened());
+    store.SetEntryCheck({});
+    EXPECT_TRUE(store.LoadFromFile(written.FileName()));
+    EXPECT_EQ(store.GetCount(), 2);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "library/CvnMediaDatabase.h"
 #include "library/CvnMediaLibrarys.h"
+#include "platform/SqliteDatabase.h"
 #include "LibraryTestFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -217,6 +218,41 @@ TEST(LocalManagerDatabase, EditsTheDatabaseRefusesChangeNothing) {
     TCvnSongDetail song;
     EXPECT_TRUE(library.GetSongDetail(songId, song));
     EXPECT_EQ(library.ArtistSongsListCount(), 1);
+}
+
+// The edits since the last save reach the database together at the next one.
+// When that save fails, the database has none of them, and neither have the
+// look-ups and views: the save says so, and later saves work again.
+TEST(LocalManagerDatabase, AFailedSaveTakesBackEveryEditSinceTheLastOne) {
+    const std::string work = MakeTempFolder();
+    auto libs = OpenLibrary(work, true);
+    TCvnLocalManager& library = *libs->LocalMan();
+    const int32_t kept = library.AddFileByPath("/music/a.mp3", 1000);
+    IdentifySong(library, "Abba", "Gold", "SOS", kept);
+    ASSERT_TRUE(library.SaveLibrary());
+
+    platform::SetCommitFaultHook([] { return true; });
+    const int32_t lost = library.AddFileByPath("/other/b.mp3", 1000);
+    IdentifySong(library, "Queen", "Jazz", "Mustapha", lost);
+    library.RenameArtist(library.FindArtistId("Abba"), "ABBA");
+    const bool saved = library.SaveLibrary();
+    platform::SetCommitFaultHook({});
+    EXPECT_FALSE(saved);
+
+    EXPECT_EQ(library.FindDirId("/other/"), 0);
+    EXPECT_EQ(library.FindArtistId("Queen"), 0);
+    EXPECT_EQ(library.GetArtistName(library.FindArtistId("Abba")), "Abba");
+    EXPECT_EQ(library.GetFileCount(), 1) << "the list entry of the lost file goes";
+    ASSERT_EQ(library.ArtistSongsListCount(), 1);
+    EXPECT_EQ(library.ArtistSongsListItem(0)->SongName(), "SOS");
+    EXPECT_EQ(library.ArtistSongsListItem(0)->ArtistName(), "Abba");
+
+    const int32_t again = library.AddFileByPath("/other/b.mp3", 1000);
+    EXPECT_GT(again, kept);
+    EXPECT_TRUE(library.SaveLibrary());
+    libs->Close();
+    auto reopened = OpenLibrary(work, true);
+    EXPECT_EQ(reopened->LocalMan()->FindFileId("b.mp3", reopened->LocalMan()->FindDirId("/other/")), again);
 }
 
 } // namespace

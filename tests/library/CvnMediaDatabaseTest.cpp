@@ -283,6 +283,8 @@ TEST(MediaDatabaseCrash, DISABLED_WriterAddsSongsAndTellsOfEach) {
         ::_exit(2);
     for (int i = 1; i <= CrashSongCount; ++i) {
         db.AddSong(i, Song("Song " + std::to_string(i), i % 50 + 1, i % 500 + 1));
+        if (!db.Commit())
+            ::_exit(4);
         const char added = 1;
         if (::write(progress, &added, 1) != 1)
             ::_exit(3);
@@ -290,8 +292,9 @@ TEST(MediaDatabaseCrash, DISABLED_WriterAddsSongsAndTellsOfEach) {
     ::_exit(0);
 }
 
-// A child adds songs one by one and is killed part way; every song that the
-// reopened database holds has both its rows, and none is half there.
+// A child adds songs one by one, saving after each, and is killed part way;
+// every song that the reopened database holds has both its rows, and none is
+// half there.
 TEST(MediaDatabaseCrash, KilledWriterLeavesWholeOperationsOnly) {
     const std::string path = MakeTempFolder() + "crash.sqlite";
     constexpr int SongCount = CrashSongCount;

@@ -2,6 +2,7 @@
 // nothing: an unreadable file is never replaced or deleted, a damaged one is
 // kept aside and the catalogue mended around it without reusing ids.
 
+#include "core/CvnUtils.h"
 #include "core/TextEngine.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMyHabitsManager.h"
@@ -209,6 +210,68 @@ INSTANTIATE_TEST_SUITE_P(
                     DamagedCase{"ArtistAndAlbumIds", {"ArtistIdsCache.dat", "AlbumIdsCache.dat"}}),
     [](const testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.Name); });
 
+// --- another store's file in a store's place -----------------------------------
+
+struct ForeignCase {
+    const char* Name;
+    const char* Copied; // this store file ...
+    const char* Over;   // ... copied over this one
+};
+
+void PrintTo(const ForeignCase& foreign, std::ostream* out) {
+    *out << foreign.Name << ": " << foreign.Copied << " over " << foreign.Over;
+}
+
+class ForeignStore : public testing::TestWithParam<ForeignCase> {};
+
+// A well-formed store of the wrong kind is set aside like a damaged one, and
+// the catalogue it stood for is rebuilt from the other stores: no bogus
+// folder, file or song shows, and the next save does not write it back.
+TEST_P(ForeignStore, IsKeptAsideAndItsStoreRebuilt) {
+    const std::string work = UsedWorkPath();
+    const std::string library = work + "Librarys/";
+    const std::string foreign = ReadFile(library + GetParam().Copied);
+    WriteFile(library + GetParam().Over, foreign);
+    TCvnLocalManager reopened;
+    reopened.SetWorkPath(work);
+    reopened.OpenLibrary();
+    EXPECT_EQ(ReadFile(library + GetParam().Over + ".damaged"), foreign);
+
+    ASSERT_EQ(reopened.FolderFilesListCount(), 3);
+    ASSERT_EQ(reopened.ArtistSongsListCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const TCvnFolderFilesListDetail* file = reopened.FolderFilesListItem(i);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->Directory(), "/music/");
+        EXPECT_EQ(file->FileName(), "song" + std::to_string(i + 1) + ".mp3");
+        EXPECT_EQ(reopened.FindFileId(file->FileName(), file->DirId()), file->FileId());
+        const TCvnArtistSongsListDetail* song = reopened.ArtistSongsListItem(i);
+        ASSERT_NE(song, nullptr);
+        EXPECT_EQ(song->ArtistName(), "Artist");
+        EXPECT_EQ(song->AlbumName(), "Album");
+        TCvnSongFileDetail songFile;
+        EXPECT_TRUE(reopened.GetFileDetail(song->FileId(), songFile)) << "song " << song->SongId();
+    }
+    EXPECT_EQ(reopened.FindArtistId("Artist"), 1);
+    EXPECT_EQ(reopened.FindDirId("/music/"), 1);
+    EXPECT_EQ(reopened.AddFileByPath("/music/new.mp3"), 4);
+    EXPECT_TRUE(reopened.CloseLibrary());
+    EXPECT_NE(ReadFile(library + GetParam().Over), foreign);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Librarys, ForeignStore,
+    testing::Values(ForeignCase{"SongListOverFileList", "ArtistSongsListCache.dat", "FolderFilesListCache.dat"},
+                    ForeignCase{"FileListOverSongList", "FolderFilesListCache.dat", "ArtistSongsListCache.dat"},
+                    ForeignCase{"AlbumIdsOverFileIds", "AlbumIdsCache.dat", "FileIdsCache.dat"},
+                    ForeignCase{"FileIdsOverSongIds", "FileIdsCache.dat", "SongIdsCache.dat"},
+                    ForeignCase{"ArtistIdsOverDirIds", "ArtistIdsCache.dat", "DirIdsCache.dat"},
+                    ForeignCase{"ArtistNamesOverDirNames", "ArtistNamesCache.dat", "DirNamesCache.dat"},
+                    ForeignCase{"DirNamesOverArtistIds", "DirNamesCache.dat", "ArtistIdsCache.dat"},
+                    ForeignCase{"SongNamesOverFileNames", "SongNamesCache.dat", "FileNamesCache.dat"},
+                    ForeignCase{"FileNamesOverAlbumNames", "FileNamesCache.dat", "AlbumNamesCache.dat"}),
+    [](const testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.Name); });
+
 // With nothing left to rebuild the files from, the next file id still starts
 // above every file id the songs point at, and list entries of files that are
 // gone are dropped.
@@ -301,7 +364,7 @@ TEST(IdStore, UsedUpIdsAreReportedToTheCaller) {
         TTextEngine store;
         store.New(work + "Librarys/DirIdsCache.dat");
         std::filesystem::create_directories(work + "Librarys");
-        store.Put("99999998", "last");
+        store.Put("99999998", "last" + std::string(FieldSeparator) + "/last/");
         ASSERT_TRUE(store.Save());
     }
     TCvnLocalManager library;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Holds each distinct text once and names it by a small number, so that a
+// name that many records share (an artist, an album, a folder) costs its
+// bytes once. Texts are never removed: a pool lives as long as the records
+// that name its texts.
+//
+// No lock: one thread at a time per pool.
+class TStringPool {
+public:
+    TStringPool();
+
+    // The number of text, added when it is new.
+    uint32_t Intern(std::string_view text);
+    // The text of a number that Intern gave; valid until the next Intern.
+    std::string_view View(uint32_t ref) const;
+    size_t Count() const { return FStarts.size() - 1; }
+
+private:
+    static constexpr uint32_t EmptySlot = 0;
+
+    void Grow();
+    size_t SlotOf(std::string_view text, uint32_t hash) const;
+
+    // Text i is FBytes[FStarts[i], FStarts[i + 1]); its hash is FHashes[i],
+    // compared before its bytes and kept for growing the table.
+    std::string FBytes;
+    std::vector<uint32_t> FStarts;
+    std::vector<uint32_t> FHashes;
+    // Open addressing: each slot holds a text's number plus one, or EmptySlot.
+    std::vector<uint32_t> FSlots;
+};

@@ -1,0 +1,94 @@
+#include "library/StoreShapes.h"
+
+#include "core/CvnUtils.h"
+#include "library/LibraryRecords.h"
+#include "library/RecordText.h"
+
+#include <algorithm>
+
+namespace {
+
+// One letter per field: T text, I id, N number, Y a number or anything (the
+// album's year, month and day, which read back with a default), D the form
+// of a stored time (an impossible date is the reader's to skip, as always).
+bool FieldsHaveShape(std::string_view text, std::string_view fields) {
+    for (size_t field = 0; field < fields.size(); ++field) {
+        const size_t end = text.find(FieldSeparator);
+        const std::string_view head = text.substr(0, end);
+        const bool last = field + 1 == fields.size();
+        if (last != (end == std::string_view::npos))
+            return false;
+        int32_t number = 0;
+        switch (fields[field]) {
+        case 'I':
+        case 'N':
+            if (!ParseIdField(head, number))
+                return false;
+            break;
+        case 'D':
+            if (!HasStoredDateTimeShape(head))
+                return false;
+            break;
+        default:
+            break;
+        }
+        if (!last)
+            text.remove_prefix(end + FieldSeparator.size());
+    }
+    return true;
+}
+
+bool IsIdValue(std::string_view value) {
+    int32_t id = 0;
+    return ParseIdField(value, id);
+}
+
+// A list key: its head, then "||||" and the entry's id as digits.
+bool IsListKey(std::string_view key, size_t idDigits) {
+    const size_t joint = key.rfind("||||");
+    if (joint == std::string_view::npos)
+        return false;
+    const std::string_view id = key.substr(joint + 4);
+    const bool digits = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return digits && (idDigits == 0 || id.size() == idDigits);
+}
+
+// An id store's key: eight digits for an id from 1 to 99999998 (99999999
+// would sort as the highest id and leave no id after it).
+bool IsIdKey(std::string_view key) {
+    int32_t id = 0;
+    return key.size() == 8 && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           ParseIdField(key, id) && id > 0 && id < 99999999;
+}
+
+} // namespace
+
+bool HasShapeOf(TStoreKind kind, std::string_view key, std::string_view value) {
+    switch (kind) {
+    case TStoreKind::DirIds:
+        return IsIdKey(key) && FieldsHaveShape(value, "TT");
+    case TStoreKind::DirNames:
+        return key.ends_with('/') && FieldsHaveShape(key, "T") && IsIdValue(value);
+    case TStoreKind::FileIds:
+        return IsIdKey(key) && FieldsHaveShape(value, "ITNN");
+    case TStoreKind::FileNames:
+        return FieldsHaveShape(key, "ITNN") && IsIdValue(value);
+    case TStoreKind::ArtistIds:
+        return IsIdKey(key) && FieldsHaveShape(value, "T");
+    case TStoreKind::ArtistNames:
+        return FieldsHaveShape(key, "T") && IsIdValue(value);
+    case TStoreKind::AlbumIds:
+        return IsIdKey(key) && FieldsHaveShape(value, "YYYITIT");
+    case TStoreKind::AlbumNames:
+        return FieldsHaveShape(key, "IT") && IsIdValue(value);
+    case TStoreKind::SongIds:
+        return IsIdKey(key) && FieldsHaveShape(value, "TIIINN");
+    case TStoreKind::SongNames:
+        return FieldsHaveShape(key, "TIIINN") && IsIdValue(value);
+    case TStoreKind::FolderFilesList:
+        return IsListKey(key, 8) && FieldsHaveShape(value, "ITNNITT");
+    case TStoreKind::ArtistSongsList:
+        return IsListKey(key, 0) && FieldsHaveShape(value, "ITNNIIITIITIDTI");
+    }
+    return false;
+}

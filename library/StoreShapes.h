@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+// The twelve kinds of library store, and the form of the entries each holds.
+// A store file whose entries have another form is another store's copy (or
+// damage that happens to read as a store) and is not taken as this one.
+enum class TStoreKind {
+    DirIds,
+    DirNames,
+    FileIds,
+    FileNames,
+    ArtistIds,
+    ArtistNames,
+    AlbumIds,
+    AlbumNames,
+    SongIds,
+    SongNames,
+    FolderFilesList,
+    ArtistSongsList,
+};
+
+// True when key and value have the form of an entry of kind: the number of
+// fields of key and value, ids and numbers where the records carry them, and
+// the key form (an eight-digit id, a folder path, a list key ending in its id).
+bool HasShapeOf(TStoreKind kind, std::string_view key, std::string_view value);

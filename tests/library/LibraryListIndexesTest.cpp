@@ -1,0 +1,147 @@
+// The folder-files and artist-songs lists are answered from what was parsed
+// once at open and kept in step with every change: after any run of edits,
+// the answers equal a walk of the list, and the entries equal those a fresh
+// open parses from the saved files.
+
+#include "library/CvnLocalManager.h"
+
+#include "LibraryTestFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using corvane_test::IdentifySong;
+using corvane_test::LibraryFixture;
+
+using LibraryListIndexes = LibraryFixture;
+
+// The positions of the folder's entries, by a walk of the whole list.
+std::vector<int> WalkedPositions(TCvnLocalManager& library, int32_t dirId) {
+    std::vector<int> positions;
+    for (int i = library.FolderFilesListCount() - 1; i >= 0; --i) {
+        const TCvnFolderFilesListDetail* entry = library.FolderFilesListItem(i);
+        if (entry && entry->DirId() == dirId)
+            positions.push_back(i);
+    }
+    return positions;
+}
+
+std::string Describe(const TCvnArtistSongsListDetail& e) {
+    return std::to_string(e.SongId()) + " " + e.SongName() + " " + std::to_string(e.FileId()) + " " +
+           e.ArtistName() + " " + e.AlbumName() + " " + std::to_string(e.CoverId()) + " " +
+           e.ReleaseDate().toString(Qt::ISODate).toStdString() + " " + e.Genres();
+}
+
+std::vector<std::string> ListedSongs(TCvnLocalManager& library) {
+    std::vector<std::string> songs;
+    for (int i = 0; i < library.ArtistSongsListCount(); ++i) {
+        const TCvnArtistSongsListDetail* entry = library.ArtistSongsListItem(i);
+        songs.push_back(entry ? Describe(*entry) : "unreadable");
+    }
+    return songs;
+}
+
+// Folders that share a title, and titles that are the start of others, mix
+// their entries in one stretch of the list.
+const std::vector<std::string> Folders = {"/a/CD1/", "/b/CD1/", "/c/CD/", "/d/CD1 x/", "/e/Live/", "/f/"};
+
+TEST_F(LibraryListIndexes, FolderPositionsFollowEveryAddRenameAndDelete) {
+    FLibrary.OpenLibrary();
+    std::mt19937 random(38);
+    const auto check = [&](const std::string& step) {
+        for (const std::string& folder : Folders) {
+            const int32_t dirId = FLibrary.FindDirId(folder);
+            std::vector<int> indexes;
+            FLibrary.GetFolderFilesIndexes(dirId, indexes);
+            ASSERT_EQ(indexes, WalkedPositions(FLibrary, dirId)) << folder << " after " << step;
+        }
+    };
+    for (int round = 0; round < 300; ++round) {
+        const std::string folder = Folders[random() % Folders.size()];
+        const int32_t dirId = FLibrary.FindDirId(folder);
+        switch (random() % 10) {
+        case 0: {
+            const std::vector<int> positions = WalkedPositions(FLibrary, dirId);
+            std::vector<int32_t> fileIds;
+            for (int i : positions)
+                fileIds.push_back(FLibrary.FolderFilesListItem(i)->FileId());
+            FLibrary.DeleteDirectory(dirId, fileIds);
+            break;
+        }
+        case 1:
+        case 2: {
+            const std::vector<int> positions = WalkedPositions(FLibrary, dirId);
+            if (!positions.empty())
+                FLibrary.DeleteFile(FLibrary.FolderFilesListItem(positions[random() % positions.size()])->FileId());
+            break;
+        }
+        case 3:
+            FLibrary.RenameDirTitle(dirId, random() % 2 ? "CD1" : "Live");
+            break;
+        default:
+            FLibrary.AddFileByPath(folder + "t" + std::to_string(random() % 40) + ".mp3");
+        }
+        check("round " + std::to_string(round));
+    }
+    EXPECT_GT(FLibrary.GetFileCount(), 10) << "the rounds leave files to find";
+}
+
+TEST_F(LibraryListIndexes, DeletingAFolderLeavesNoFileOrNameEntryOfIt) {
+    FLibrary.OpenLibrary();
+    const int32_t kept = FLibrary.AddFileByPath("/keep/a.mp3");
+    FLibrary.AddFileByPath("/gone/a.mp3");
+    FLibrary.AddFileByPath("/gone/b.mp3");
+    const int32_t gone = FLibrary.FindDirId("/gone/");
+    FLibrary.DeleteDirectory(gone, {});
+    EXPECT_EQ(FLibrary.FindFileId("a.mp3", gone), 0);
+    EXPECT_EQ(FLibrary.FindFileId("b.mp3", gone), 0);
+    EXPECT_EQ(FLibrary.FindFileId("a.mp3", FLibrary.FindDirId("/keep/")), kept);
+    EXPECT_EQ(FLibrary.GetFileCount(), 1);
+    TCvnSongFileDetail file;
+    EXPECT_TRUE(FLibrary.GetFileDetail(kept, file));
+    EXPECT_FALSE(FLibrary.GetFileDetail(kept + 1, file));
+}
+
+TEST_F(LibraryListIndexes, ArtistSongEntriesEqualWhatAFreshOpenReads) {
+    FLibrary.OpenLibrary();
+    std::mt19937 random(40);
+    std::vector<int32_t> songs;
+    for (int round = 0; round < 200; ++round) {
+        const std::string artist = "Artist " + std::to_string(random() % 4);
+        const std::string album = "Album " + std::to_string(random() % 3);
+        const int32_t fileId = FLibrary.AddFileByPath("/m/" + std::to_string(round) + ".mp3");
+        switch (random() % 6) {
+        case 0:
+            if (!songs.empty())
+                FLibrary.DeleteSong(songs[random() % songs.size()]);
+            break;
+        case 1:
+            FLibrary.RenameArtist(FLibrary.FindArtistId(artist), artist + " renamed " + std::to_string(round));
+            break;
+        case 2: {
+            TCvnAlbumDetail detail;
+            const int32_t albumId = FLibrary.FindAlbumId(FLibrary.FindArtistId(artist), album);
+            if (FLibrary.GetAlbumDetail(albumId, detail)) {
+                detail.SetReleaseDate(QDate(1990 + round % 20, 3, 4));
+                detail.SetGenres("Jazz");
+                FLibrary.UpdateAlbum(albumId, detail);
+            }
+            break;
+        }
+        default:
+            songs.push_back(IdentifySong(FLibrary, artist, album, "Song " + std::to_string(round), fileId));
+        }
+    }
+    const std::vector<std::string> held = ListedSongs(FLibrary);
+    ASSERT_TRUE(FLibrary.CloseLibrary());
+    TCvnLocalManager reopened;
+    reopened.SetWorkPath(FWork);
+    reopened.OpenLibrary();
+    EXPECT_EQ(held, ListedSongs(reopened));
+    EXPECT_GT(held.size(), 50u);
+}
+
+} // namespace
