@@ -41,6 +41,13 @@ void SmallFormat(TAudioOut& out) {
     out.Player().SetSampleRate(8000);
 }
 
+// The small format, the owner attached, and the output started.
+bool StartSmall(TAudioOut& out, Owner& owner) {
+    SmallFormat(out);
+    owner.Attach(out);
+    return out.Start();
+}
+
 bool RunUntil(const std::function<bool()>& done) {
     return TestUi().RunUntil(done, 5s);
 }
@@ -125,10 +132,8 @@ TEST(AudioOut, RefillWithoutDataWhileNothingIsQueuedStillEnds) {
 TEST(AudioOut, OneRefillTakesEveryBufferThatCameBack) {
     WavSinkScope sink;
     TAudioOut out;
-    SmallFormat(out);
     Owner owner{1000};
-    owner.Attach(out);
-    ASSERT_TRUE(out.Start());
+    ASSERT_TRUE(StartSmall(out, owner));
     ASSERT_TRUE(AllBuffersCameBack(out));
     EXPECT_EQ(TestUi().RunPending(), 1u);
     EXPECT_EQ(owner.asked, 16);
@@ -143,10 +148,8 @@ TEST(AudioOut, OneRefillTakesEveryBufferThatCameBack) {
 TEST(AudioOut, StopRequestLetsTheQueuedBuffersPlayAndAsksForNoMore) {
     WavSinkScope sink;
     TAudioOut out;
-    SmallFormat(out);
     Owner owner{1000};
-    owner.Attach(out);
-    ASSERT_TRUE(out.Start());
+    ASSERT_TRUE(StartSmall(out, owner));
     out.RequestStop();
     ASSERT_TRUE(RunUntil([&] { return owner.played == 1; }));
     EXPECT_EQ(owner.asked, 8);
