@@ -106,11 +106,10 @@ bool TAudioOut::Start() {
         return false;
     TPlayer& player = *FPlayer;
     player.FRingIndex = 0;
+    player.FRefillPosted.store(false);
     player.FPriming.store(true, std::memory_order_release);
     player.FContinue.store(true, std::memory_order_release);
-    int filled = 0;
-    while (filled < TPlayer::kBufferCount && FillBuffer(filled))
-        ++filled;
+    const int filled = FillRing(TPlayer::kBufferCount);
     if (filled < TPlayer::kBufferCount)
         player.FContinue.store(false, std::memory_order_release);
     if (filled == 0) {
@@ -118,15 +117,8 @@ bool TAudioOut::Start() {
         return false;
     }
     player.FQueued.store(0, std::memory_order_release);
-    int written = 0;
-    for (int i = 0; i < filled; ++i) {
-        if (WriteBuffer(player.FRingIndex)) {
-            player.FRingIndex = (player.FRingIndex + 1) % TPlayer::kBufferCount;
-            ++written;
-        }
-    }
+    const bool queued = WriteRing(filled) > 0;
     player.FPriming.store(false);
-    const bool queued = written > 0;
     if (queued && !player.FContinue.load(std::memory_order_acquire))
         EndOfData(); // every buffer may have come back while priming
     return queued;
@@ -179,6 +171,29 @@ bool TAudioOut::WriteBuffer(int index) {
     return false;
 }
 
+// Fills up to count buffers from the ring index on, in ring order; how many
+// were filled. All are filled before any is written, so a device that plays
+// them at once is woken once for the lot.
+int TAudioOut::FillRing(int count) {
+    int filled = 0;
+    while (filled < count && FillBuffer((FPlayer->FRingIndex + filled) % TPlayer::kBufferCount))
+        ++filled;
+    return filled;
+}
+
+// Hands count filled buffers to the device in ring order. A failed write
+// does not advance the ring index: the next write tries that buffer again.
+// How many were written.
+int TAudioOut::WriteRing(int count) {
+    TPlayer& player = *FPlayer;
+    int written = 0;
+    while (written < count && WriteBuffer(player.FRingIndex)) {
+        player.FRingIndex = (player.FRingIndex + 1) % TPlayer::kBufferCount;
+        ++written;
+    }
+    return written;
+}
+
 // No more data will be queued. When nothing is queued either, no buffer will
 // come back to report "drained", so it is reported here. This side writes the
 // flag then reads the count, the callback the other way round: sequentially
@@ -206,9 +221,10 @@ void TAudioOut::DeviceEvent(platform::WaveOut::Event event) {
         const int left = player.FQueued.fetch_sub(1) - 1;
         // While priming more buffers are still to be written: "drained" is
         // left to the end of Start then (see EndOfData for the ordering).
-        if (player.FContinue.load())
-            PostToUi(&TAudioOut::BufferDoneMessage);
-        else if (left == 0 && !player.FPriming.load())
+        if (player.FContinue.load()) {
+            if (!player.FRefillPosted.exchange(true))
+                PostToUi(&TAudioOut::BufferDoneMessage);
+        } else if (left == 0 && !player.FPriming.load())
             PostToUi(&TAudioOut::DrainedMessage);
         break;
     }
@@ -219,16 +235,19 @@ void TAudioOut::PostToUi(void (TAudioOut::*handler)()) {
     platform::Ui().Post(FLife.Guard(FDeviceGeneration.Guard([this, handler] { (this->*handler)(); })));
 }
 
+// Refills every buffer that came back since the last refill. The flag is
+// cleared before the count is read: a buffer that comes back after the read
+// posts the next refill.
 void TAudioOut::BufferDoneMessage() {
     TPlayer& player = *FPlayer;
+    player.FRefillPosted.store(false);
     if (!player.FOpened || !player.FContinue.load(std::memory_order_acquire))
         return;
-    if (!FillBuffer(player.FRingIndex)) {
+    const int returned = TPlayer::kBufferCount - player.FQueued.load();
+    const int filled = FillRing(returned);
+    WriteRing(filled);
+    if (filled < returned)
         EndOfData();
-        return;
-    }
-    if (WriteBuffer(player.FRingIndex))
-        player.FRingIndex = (player.FRingIndex + 1) % TPlayer::kBufferCount;
 }
 
 void TAudioOut::DrainedMessage() {

@@ -68,11 +68,12 @@ private:
     std::array<std::vector<uint8_t>, kBufferCount> FBuffers;
     std::array<uint16_t, kBufferCount> FLengths{};
     int FRingIndex = 0;
-    bool FOpened = false;                 // user-interface thread: device open
-    std::atomic<bool> FDeviceOpen{false}; // written by the callback thread
-    std::atomic<int> FQueued{0};          // buffers handed to the device, not yet back
-    std::atomic<bool> FPriming{false};    // the first buffers are being filled
-    std::atomic<bool> FContinue{false};   // false once the owner has no more data or a stop came
+    bool FOpened = false;                   // user-interface thread: device open
+    std::atomic<bool> FDeviceOpen{false};   // written by the callback thread
+    std::atomic<int> FQueued{0};            // buffers handed to the device, not yet back
+    std::atomic<bool> FPriming{false};      // the first buffers are being filled
+    std::atomic<bool> FContinue{false};     // false once the owner has no more data or a stop came
+    std::atomic<bool> FRefillPosted{false}; // a refill is on its way to the user-interface thread
 };
 
 // PCM output through a ring of 8 buffers that it refills by asking its owner
@@ -81,7 +82,10 @@ private:
 // raised.
 //
 // Threads: everything runs on the user-interface thread but the device
-// callback, which only counts returned buffers and posts to that thread.
+// callback, which only counts returned buffers and posts to that thread. One
+// refill is posted at a time and it refills every buffer that came back by
+// then: a device that takes buffers faster than they are decoded then wakes
+// each thread once per batch, not once per buffer.
 class TAudioOut {
 public:
     // Size comes in as the buffer's capacity and goes out as the bytes written;
@@ -141,6 +145,8 @@ private:
     void CloseDevice();
     bool FillBuffer(int index);
     bool WriteBuffer(int index);
+    int FillRing(int count);
+    int WriteRing(int count);
     void EndOfData();
     void DeviceEvent(platform::WaveOut::Event event);
     void PostToUi(void (TAudioOut::*handler)());

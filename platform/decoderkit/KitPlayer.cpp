@@ -313,7 +313,11 @@ bool KitPlayer::DecodeInto(Buffer& buffer) {
 
 // ---- Playing ----
 
+// Every free buffer is decoded before any is written: an output that takes
+// buffers faster than they are decoded then wakes once for the lot, not once
+// per buffer (each wake-up costs more than decoding a buffer).
 void KitPlayer::Feed() {
+    const size_t alreadyQueued = FQueued.size();
     while (FState == State::Playing && FInput != nullptr && !FEndOfInput && !FFree.empty()) {
         Buffer* buffer = FFree.front();
         if (!DecodeInto(*buffer)) {
@@ -323,8 +327,9 @@ void KitPlayer::Feed() {
         RunFilters(*buffer);
         FFree.pop_front();
         FQueued.push_back(buffer);
-        FOutput.Write(buffer->bytes.data(), buffer->bytes.size());
     }
+    for (size_t i = alreadyQueued; i < FQueued.size(); ++i)
+        FOutput.Write(FQueued[i]->bytes.data(), FQueued[i]->bytes.size());
 }
 
 // Buffers come back in the order they were queued. The feedback handler sees

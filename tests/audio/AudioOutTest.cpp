@@ -41,8 +41,24 @@ void SmallFormat(TAudioOut& out) {
     out.Player().SetSampleRate(8000);
 }
 
+// The small format, the owner attached, and the output started.
+bool StartSmall(TAudioOut& out, Owner& owner) {
+    SmallFormat(out);
+    owner.Attach(out);
+    return out.Start();
+}
+
 bool RunUntil(const std::function<bool()>& done) {
     return TestUi().RunUntil(done, 5s);
+}
+
+// Waits (without running the user-interface queue) until the device handed
+// every queued buffer back.
+bool AllBuffersCameBack(const TAudioOut& out) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (out.QueuedCount() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    return out.QueuedCount() == 0;
 }
 
 } // namespace
@@ -105,20 +121,35 @@ TEST(AudioOut, RefillWithoutDataWhileNothingIsQueuedStillEnds) {
     Owner owner{8};
     owner.Attach(out);
     ASSERT_TRUE(out.Start());
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (out.QueuedCount() > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    AllBuffersCameBack(out);
     ASSERT_TRUE(RunUntil([&] { return owner.played == 1; }));
     EXPECT_FALSE(out.DeviceOpened());
+}
+
+// A device that plays buffers as fast as they come (the WAV file) hands all
+// eight back before the user-interface thread runs: one refill takes them all,
+// so each thread wakes once per ring, not once per buffer.
+TEST(AudioOut, OneRefillTakesEveryBufferThatCameBack) {
+    WavSinkScope sink;
+    TAudioOut out;
+    Owner owner{1000};
+    ASSERT_TRUE(StartSmall(out, owner));
+    ASSERT_TRUE(AllBuffersCameBack(out));
+    EXPECT_EQ(TestUi().RunPending(), 1u);
+    EXPECT_EQ(owner.asked, 16);
+    ASSERT_TRUE(AllBuffersCameBack(out));
+    out.Close();
+    const WavFile wav = sink.File(1);
+    ASSERT_EQ(wav.data.size(), 16u * 200);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(wav.data[size_t(i) * 200], char(i + 1)) << i;
 }
 
 TEST(AudioOut, StopRequestLetsTheQueuedBuffersPlayAndAsksForNoMore) {
     WavSinkScope sink;
     TAudioOut out;
-    SmallFormat(out);
     Owner owner{1000};
-    owner.Attach(out);
-    ASSERT_TRUE(out.Start());
+    ASSERT_TRUE(StartSmall(out, owner));
     out.RequestStop();
     ASSERT_TRUE(RunUntil([&] { return owner.played == 1; }));
     EXPECT_EQ(owner.asked, 8);
