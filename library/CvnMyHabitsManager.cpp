@@ -35,7 +35,8 @@ constexpr int32_t DefaultPlaylistLimit = 20;
 // Saved playlists: titles in Playlists/Playlist.ini, items in one list file each.
 const std::string PlaylistFolderName = "Playlists/";
 const std::string PlaylistIndexFile = "Playlist.ini";
-const std::string PlaylistJournalFile = "PlaylistSave.journal";
+// Every habit file of one save lands together through this journal.
+const std::string HabitsJournalFile = "HabitsSave.journal";
 constexpr std::string_view PlaylistFilePrefix = "Playlist";
 constexpr std::string_view PlaylistFileSuffix = ".dat";
 constexpr std::string_view PlaylistSection = "Playlist";
@@ -360,6 +361,9 @@ bool TCvnMyHabitsManager::SaveHabitList(const std::string& path, const THabitLis
 void TCvnMyHabitsManager::LoadHabits() {
     ClearHabits();
     FUnreadableFiles.clear();
+    FHabitsLocked = false;
+    FPlaylistsLocked = false;
+    FinishInterruptedSave();
     LoadHabitList(FWorkPath + RecentlyPlayedFile, FRecentlyPlayed);
     LoadHabitList(FWorkPath + TopHitsSongsFile, FTopHitsSongs);
     LoadHabitList(FWorkPath + TopHitsArtistsFile, FTopHitsArtists);
@@ -368,13 +372,22 @@ void TCvnMyHabitsManager::LoadHabits() {
     LoadLimits();
 }
 
+// One unit: a save cut short leaves every habit file of the previous save
+// or every one of this save, never recent plays of one and favourites of the
+// other. A file that could not be written keeps the whole set back.
 bool TCvnMyHabitsManager::SaveHabits() {
+    if (FHabitsLocked) {
+        platform::DebugLog("the habits' last save could not be finished; they are not saved this session");
+        return false;
+    }
+    platform::FileGroup save(HabitsJournalPath());
     bool saved = SaveHabitList(FWorkPath + RecentlyPlayedFile, FRecentlyPlayed);
     saved = SaveHabitList(FWorkPath + TopHitsSongsFile, FTopHitsSongs) && saved;
     saved = SaveHabitList(FWorkPath + TopHitsArtistsFile, FTopHitsArtists) && saved;
     saved = SavePlaylists() && saved;
     saved = SaveFavoriteSongs() && saved;
-    return SaveLimits() && saved;
+    saved = SaveLimits() && saved;
+    return save.Commit() && saved;
 }
 
 void TCvnMyHabitsManager::LoadFavoriteSongs() {
@@ -418,13 +431,13 @@ std::string TCvnMyHabitsManager::PlaylistFolder() const {
     return FWorkPath + PlaylistFolderName;
 }
 
-std::string TCvnMyHabitsManager::PlaylistJournalPath() const {
-    return PlaylistFolder() + PlaylistJournalFile;
+std::string TCvnMyHabitsManager::HabitsJournalPath() const {
+    return FWorkPath + HabitsJournalFile;
 }
 
 void TCvnMyHabitsManager::FinishInterruptedSave() {
-    if (!platform::RollForwardJournal(PlaylistJournalPath()))
-        FPlaylistsLocked = true;
+    if (!platform::RollForwardJournal(HabitsJournalPath()))
+        FHabitsLocked = true;
 }
 
 // Without an index that names them, the playlist files would be overwritten
@@ -438,8 +451,6 @@ void TCvnMyHabitsManager::SetPlaylistFilesAside(const std::string& reason) {
 // a title or a list file (an empty playlist is its title alone). Files of
 // other positions are leftovers and stay unread.
 void TCvnMyHabitsManager::LoadPlaylists() {
-    FPlaylistsLocked = false;
-    FinishInterruptedSave();
     const std::string folder = PlaylistFolder();
     const std::string indexPath = folder + PlaylistIndexFile;
     const platform::IniFile ini(indexPath);
@@ -473,16 +484,14 @@ void TCvnMyHabitsManager::LoadPlaylists() {
     }
 }
 
-// One unit: the index and every playlist file are put in place together;
-// files of positions that no longer exist go only after the new index is in
-// place, and titles of those positions leave the index.
+// Part of the habits' unit: files of positions that no longer exist go only
+// after the new index is in place, and titles of those positions leave the index.
 bool TCvnMyHabitsManager::SavePlaylists() {
     if (FPlaylistsLocked)
         return false;
     const std::string folder = PlaylistFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    platform::FileGroup save(PlaylistJournalPath());
     platform::IniFile ini(folder + PlaylistIndexFile);
     const int32_t count = GetPlaylistCount();
     ini.WriteInteger(PlaylistSection, PlaylistCountName, count);
@@ -499,5 +508,5 @@ bool TCvnMyHabitsManager::SavePlaylists() {
     for (const auto& [position, path] : PlaylistFiles(folder))
         if (position >= count)
             platform::RemoveFileAtomically(path);
-    return saved && save.Commit();
+    return saved;
 }

@@ -180,16 +180,16 @@ public:
     // Replaces every list with what the files hold; entries that cannot be
     // read are skipped.
     void LoadHabits();
-    // Writes every list, the playlists and the limits; false when any file
-    // could not be written (the others are written all the same). A file
-    // that was there but could not be read at the last load is never
-    // replaced or deleted; the saved playlists are then not saved at all.
+    // Writes every list, the playlists and the limits as one unit; false when
+    // any file could not be written (then none is). A file that was there but
+    // could not be read at the last load is never replaced or deleted; the
+    // saved playlists are then not saved at all.
     bool SaveHabits();
 
-    // The saved playlists (their index and files) land as one unit, through
-    // a journal in this folder that the next load finishes.
     std::string PlaylistFolder() const;
-    std::string PlaylistJournalPath() const;
+    // Every habit file of a save lands together through a journal at this
+    // path, which the next load finishes before it reads any of them.
+    std::string HabitsJournalPath() const;
     void FinishInterruptedSave();
 
 private:
@@ -216,4 +216,6 @@ private:
     // Files that were there but could not be read at the last load.
     std::set<std::string> FUnreadableFiles;
     bool FPlaylistsLocked = false;
+    // A save whose journal could not be finished: saving now would mix generations.
+    bool FHabitsLocked = false;
 };

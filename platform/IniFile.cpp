@@ -31,6 +31,17 @@ std::string OneLine(std::string_view text) {
     return out;
 }
 
+// A value that reading would change (blanks around it are trimmed, one pair
+// of quotes around it removed) is written inside quotes, so it reads back whole.
+std::string ReadableValue(std::string_view text) {
+    std::string value = OneLine(text);
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    const bool quotedAlready = Unquote(value).size() != value.size();
+    if (!value.empty() && (isBlank(value.front()) || isBlank(value.back()) || quotedAlready))
+        return '"' + value + '"';
+    return value;
+}
+
 bool IsComment(std::string_view trimmed) {
     return trimmed.starts_with(";") || trimmed.starts_with("#");
 }
@@ -138,9 +149,13 @@ std::optional<std::string> IniFile::ReadValue(std::string_view section, std::str
     return std::nullopt;
 }
 
+// A lone CR inside a value reads as the blank that a write makes of it, so
+// that a value read, written and read again is the value first read.
 std::string IniFile::EntryValue(const Line& line) {
     const std::string_view text = line.Text;
-    return std::string(Unquote(TrimBlanks(text.substr(text.find('=') + 1))));
+    std::string value(Unquote(TrimBlanks(text.substr(text.find('=') + 1))));
+    std::replace(value.begin(), value.end(), '\r', ' ');
+    return value;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -159,7 +174,7 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defa
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     Section& target = SectionForWrite(section);
-    const std::string cleanValue = OneLine(value);
+    const std::string cleanValue = ReadableValue(value);
     auto found = std::find_if(target.Lines.begin(), target.Lines.end(), [&](const Line& line) {
         return line.IsEntry && EqualsIgnoringAsciiCase(line.Key, key);
     });

@@ -18,7 +18,8 @@ namespace platform {
 //   section (the section to the file); everything else, comments, unknown
 //   sections and keys, and their order, is kept byte for byte;
 // - CR LF and LF are read, LF is written; a CR or LF inside a written name or
-//   value becomes a blank;
+//   value becomes a blank, and a lone CR inside a value read reads as one;
+// - a value written with blanks or quotes around it is quoted, so it reads back;
 // - changes are written by Close, whole, through a temporary file in the same
 //   folder and a rename, so a failed write leaves the old file as it was.
 // Names and values are byte strings: nothing is decoded. One thread at a time.
