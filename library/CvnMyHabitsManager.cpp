@@ -332,13 +332,27 @@ void TCvnMyHabitsManager::NoteUnreadable(const std::string& path, TStoreFileStat
         FUnreadableFiles.insert(path);
 }
 
+// Entries that do not parse are left out of the list, but the file keeps
+// them as a copy set aside: the next save rewrites the file without them (or
+// deletes it, should none parse), and the user's data must not go with it.
+template <typename Entry, typename Take>
+void TCvnMyHabitsManager::LoadEntries(const std::string& path, Take take) {
+    int32_t unparsed = 0;
+    const TStoreFileState state = LoadListStore(path, [&take, &unparsed](const std::string& value) {
+        auto entry = std::make_unique<Entry>();
+        if (entry->FromText(value))
+            take(std::move(entry));
+        else if (!value.empty()) // an empty entry is a gap, not damage
+            ++unparsed;
+    });
+    NoteUnreadable(path, state);
+    if (unparsed > 0)
+        CopyDamagedFileAside(path, "habit list");
+}
+
 template <typename Entry>
 void TCvnMyHabitsManager::LoadHabitList(const std::string& path, THabitList<Entry>& list) {
-    NoteUnreadable(path, LoadListStore(path, [&list](const std::string& value) {
-                       auto entry = std::make_unique<Entry>();
-                       if (entry->FromText(value))
-                           list.Append(std::move(entry));
-                   }));
+    LoadEntries<Entry>(path, [&list](std::unique_ptr<Entry> entry) { list.Append(std::move(entry)); });
 }
 
 bool TCvnMyHabitsManager::SaveList(const std::string& path, const std::vector<std::string>& values) const {
@@ -391,12 +405,10 @@ bool TCvnMyHabitsManager::SaveHabits() {
 }
 
 void TCvnMyHabitsManager::LoadFavoriteSongs() {
-    const std::string path = FWorkPath + MyFavoriteSongsFile;
-    NoteUnreadable(path, LoadListStore(path, [this](const std::string& value) {
-                       auto entry = std::make_unique<TCvnMyFavoriteSongData>();
-                       if (entry->FromText(value))
-                           FMyFavoriteSongs.push_back(std::move(entry));
-                   }));
+    LoadEntries<TCvnMyFavoriteSongData>(FWorkPath + MyFavoriteSongsFile,
+                                        [this](std::unique_ptr<TCvnMyFavoriteSongData> entry) {
+                                            FMyFavoriteSongs.push_back(std::move(entry));
+                                        });
 }
 
 bool TCvnMyHabitsManager::SaveFavoriteSongs() const {

@@ -193,6 +193,7 @@ public:
     void FinishInterruptedSave();
 
 private:
+    template <typename Entry, typename Take> void LoadEntries(const std::string& path, Take take);
     template <typename Entry> void LoadHabitList(const std::string& path, THabitList<Entry>& list);
     template <typename Entry>
     bool SaveHabitList(const std::string& path, const THabitList<Entry>& list) const;

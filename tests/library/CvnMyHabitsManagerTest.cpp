@@ -177,6 +177,8 @@ TEST_F(MyHabits, UnreadableEntryIsSkippedAndTheRestSurvivesTheNextSave) {
     WriteStore("RecentlyPlayed.dat", {"99999999999" + Sep + "00000001" + Sep + "Too long",
                                       "00000002" + Sep + "00000003" + Sep + "Good"});
     WriteStore("MyFavoriteSongs.dat", {"", "00000001" + Sep + "00000002" + Sep + "Good"});
+    const std::string hitsBytes = ReadFile(FWork + "TopHitsSongs.dat");
+    const std::string recentBytes = ReadFile(FWork + "RecentlyPlayed.dat");
     FHabits.LoadHabits();
     ASSERT_EQ(FHabits.GetTopHitsSongCount(), 1);
     EXPECT_EQ(FHabits.GetTopHitsSong(0)->Title(), "Good");
@@ -187,6 +189,22 @@ TEST_F(MyHabits, UnreadableEntryIsSkippedAndTheRestSurvivesTheNextSave) {
     ASSERT_TRUE(FHabits.SaveHabits());
     FHabits.LoadHabits();
     EXPECT_EQ(FHabits.GetTopHitsSong(0)->HitCount(), 2);
+    // The entries left out stay in a copy of the file as it was.
+    EXPECT_EQ(ReadFile(FWork + "TopHitsSongs.dat.damaged"), hitsBytes);
+    EXPECT_EQ(ReadFile(FWork + "RecentlyPlayed.dat.damaged"), recentBytes);
+    EXPECT_FALSE(std::filesystem::exists(FWork + "MyFavoriteSongs.dat.damaged")) << "an empty entry is no damage";
+}
+
+// Another store's content in place of the favourites: no entry parses, the
+// list is empty and its save deletes the file, but the bytes stay aside.
+TEST_F(MyHabits, FavouritesOfWhichNoneParsesKeepTheirBytesAside) {
+    WriteStore("MyFavoriteSongs.dat", {"Artist A" + Sep + "2003", "Artist B" + Sep + "1999"});
+    const std::string foreign = ReadFile(FWork + "MyFavoriteSongs.dat");
+    FHabits.LoadHabits();
+    EXPECT_EQ(FHabits.GetFavoriteSongCount(), 0);
+    ASSERT_TRUE(FHabits.SaveHabits());
+    EXPECT_FALSE(std::filesystem::exists(FWork + "MyFavoriteSongs.dat"));
+    EXPECT_EQ(ReadFile(FWork + "MyFavoriteSongs.dat.damaged"), foreign);
 }
 
 TEST_F(MyHabits, DamagedFilesAreKeptAsideNotReplacedByTheNextSave) {
