@@ -67,6 +67,14 @@ IniFile::IniFile(std::string path) : FPath(std::move(path)) {
     Load();
 }
 
+IniFile::IniFile(std::string_view bytes, bool inMemory) : FInMemory(inMemory) {
+    Parse(bytes);
+}
+
+IniFile IniFile::FromBytes(std::string_view bytes) {
+    return IniFile(bytes, true);
+}
+
 IniFile::~IniFile() {
     Close();
 }
@@ -77,7 +85,10 @@ void IniFile::Load() {
         FUnreadable = true;
         return;
     }
-    std::string_view text = *bytes;
+    Parse(*bytes);
+}
+
+void IniFile::Parse(std::string_view text) {
     if (text.starts_with(kUtf8ByteOrderMark)) {
         FByteOrderMark = kUtf8ByteOrderMark;
         text.remove_prefix(kUtf8ByteOrderMark.size());
@@ -97,7 +108,7 @@ void IniFile::Load() {
     }
 }
 
-std::string IniFile::Serialize() const {
+std::string IniFile::Bytes() const {
     std::string out = FByteOrderMark;
     for (const Section& section : FSections) {
         if (section.HasHeader)
@@ -173,8 +184,15 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defa
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    WriteEntry(section, key, ReadableValue(value));
+}
+
+void IniFile::WriteQuoted(std::string_view section, std::string_view key, std::string_view value) {
+    WriteEntry(section, key, '"' + OneLine(value) + '"');
+}
+
+void IniFile::WriteEntry(std::string_view section, std::string_view key, const std::string& cleanValue) {
     Section& target = SectionForWrite(section);
-    const std::string cleanValue = ReadableValue(value);
     auto found = std::find_if(target.Lines.begin(), target.Lines.end(), [&](const Line& line) {
         return line.IsEntry && EqualsIgnoringAsciiCase(line.Key, key);
     });
@@ -259,7 +277,9 @@ void IniFile::EraseSection(std::string_view section) {
 bool IniFile::Close() {
     if (!FModified)
         return true;
-    if (FUnreadable || !WriteFileAtomically(FPath, Serialize()))
+    if (FInMemory)
+        return true;
+    if (FUnreadable || !WriteFileAtomically(FPath, Bytes()))
         return false;
     FModified = false;
     return true;

@@ -16,7 +16,7 @@ namespace {
 // quotes: every value is written quoted, with "\", CR and LF escaped, so that
 // any byte string comes back as it went in.
 std::string EncodeValue(std::string_view value) {
-    std::string text = "\"";
+    std::string text;
     for (const char c : value) {
         if (c == '\\')
             text += "\\\\";
@@ -27,7 +27,6 @@ std::string EncodeValue(std::string_view value) {
         else
             text += c;
     }
-    text += '"';
     return text;
 }
 
@@ -128,7 +127,7 @@ bool RegistryKey::ValueExists(std::string_view name) const {
 }
 
 bool RegistryKey::WriteString(std::string_view name, std::string_view value) {
-    FHive->WriteString(FPath, StoredName(name), EncodeValue(value));
+    FHive->WriteQuoted(FPath, StoredName(name), EncodeValue(value));
     return FHive->Close();
 }
 
