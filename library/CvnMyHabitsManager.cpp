@@ -459,6 +459,28 @@ void TCvnMyHabitsManager::SetPlaylistFilesAside(const std::string& reason) {
         MoveDamagedFileAside(path, reason);
 }
 
+// The titles went with a damaged index, but the playlist files are whole:
+// each one that parses is a playlist again, in file order, titled by its
+// number. One that does not parse is set aside by its load.
+void TCvnMyHabitsManager::RebuildPlaylistsFromFiles() {
+    auto files = PlaylistFiles(PlaylistFolder());
+    std::sort(files.begin(), files.end());
+    for (const auto& [position, path] : files) {
+        auto playlist = std::make_unique<TCvnPlaylistManager>();
+        const TStoreFileState state = playlist->LoadFromFile(path);
+        if (state == TStoreFileState::Unreadable) {
+            platform::DebugLog("playlist file " + path + " cannot be read; playlists are not saved");
+            FPlaylistsLocked = true;
+        }
+        if (state != TStoreFileState::Loaded)
+            continue;
+        playlist->SetTitle("Playlist " + std::to_string(GetPlaylistCount() + 1));
+        FPlaylists.push_back(std::move(playlist));
+    }
+    platform::DebugLog("the playlists were rebuilt from " + std::to_string(GetPlaylistCount()) +
+                       " playlist files without their titles");
+}
+
 // The index names the playlists: positions from 0 below its Count, each with
 // a title or a list file (an empty playlist is its title alone). Files of
 // other positions are leftovers and stay unread.
@@ -479,7 +501,7 @@ void TCvnMyHabitsManager::LoadPlaylists() {
     const auto count = countText ? platform::ParseInt32(*countText) : std::nullopt;
     if (!count || *count < 0 || *count > MaxStoredPlaylists) {
         MoveDamagedFileAside(indexPath, "playlist index");
-        SetPlaylistFilesAside("playlist file of a damaged index");
+        RebuildPlaylistsFromFiles();
         return;
     }
     for (int32_t i = 0; i < *count; ++i) {

@@ -201,6 +201,7 @@ private:
     void NoteUnreadable(const std::string& path, TStoreFileState state);
     void SetPlaylistFilesAside(const std::string& reason);
     void LoadPlaylists();
+    void RebuildPlaylistsFromFiles();
     bool SavePlaylists();
     void LoadFavoriteSongs();
     bool SaveFavoriteSongs() const;

@@ -263,21 +263,31 @@ TEST_F(MyHabits, LineBreaksCannotForgePlaylistIndexLines) {
     EXPECT_EQ(FHabits.GetPlaylistCount(), 1);
 }
 
-// Without an index that can be trusted the playlist files would be written
-// over by the next save's positions: index and files are set aside instead.
-TEST_F(MyHabits, DamagedPlaylistIndexIsSetAsideWithItsFiles) {
-    WriteFile(FWork + "Playlists/Playlist.ini", "[Playlist]\nCount=2147483647\nTitle0=Kept\n");
-    TCvnPlaylistManager playlist;
-    playlist.AddItem()->SetFileId(5);
-    ASSERT_TRUE(playlist.SaveToFile(FWork + "Playlists/Playlist00000000.dat"));
-    const std::string items = ReadFile(FWork + "Playlists/Playlist00000000.dat");
+// A damaged index is set aside and rebuilt from the playlist files that
+// parse, in file order; a damaged playlist file is set aside, the rest kept.
+TEST_F(MyHabits, DamagedPlaylistIndexIsRebuiltFromThePlaylistFilesThatParse) {
+    const std::string damagedIndex = "[Playlist]\nCount=2147483647\nTitle0=Lost\n";
+    WriteFile(FWork + "Playlists/Playlist.ini", damagedIndex);
+    for (const int32_t position : {4, 0}) {
+        TCvnPlaylistManager playlist;
+        playlist.AddItem()->SetFileId(10 + position);
+        ASSERT_TRUE(playlist.SaveToFile(FWork + "Playlists/Playlist0000000" + std::to_string(position) + ".dat"));
+    }
+    WriteFile(FWork + "Playlists/Playlist00000002.dat", "not a store");
     FHabits.LoadHabits();
-    EXPECT_EQ(FHabits.GetPlaylistCount(), 0);
-    FHabits.AddPlaylist()->AddItem();
+    ASSERT_EQ(FHabits.GetPlaylistCount(), 2);
+    EXPECT_EQ(FHabits.GetPlaylist(0)->Title(), "Playlist 1");
+    EXPECT_EQ(FHabits.GetPlaylist(0)->GetItem(0)->FileId(), 10);
+    EXPECT_EQ(FHabits.GetPlaylist(1)->Title(), "Playlist 2");
+    EXPECT_EQ(FHabits.GetPlaylist(1)->GetItem(0)->FileId(), 14);
+    EXPECT_EQ(ReadFile(FWork + "Playlists/Playlist.ini.damaged"), damagedIndex);
+    EXPECT_EQ(ReadFile(FWork + "Playlists/Playlist00000002.dat.damaged"), "not a store");
+
     ASSERT_TRUE(FHabits.SaveHabits());
-    EXPECT_EQ(ReadFile(FWork + "Playlists/Playlist.ini.damaged"),
-              "[Playlist]\nCount=2147483647\nTitle0=Kept\n");
-    EXPECT_EQ(ReadFile(FWork + "Playlists/Playlist00000000.dat.damaged"), items);
+    FHabits.LoadHabits();
+    ASSERT_EQ(FHabits.GetPlaylistCount(), 2);
+    EXPECT_EQ(FHabits.GetPlaylist(1)->GetItem(0)->FileId(), 14);
+    EXPECT_FALSE(std::filesystem::exists(FWork + "Playlists/Playlist00000004.dat"));
 }
 
 TEST_F(MyHabits, LimitsComeFromTheirFileWhichIsOnlyUpdated) {
