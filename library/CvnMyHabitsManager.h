@@ -20,7 +20,11 @@ public:
     int32_t SongId() const { return FSongId; }
     void SetSongId(int32_t v) { FSongId = v; }
     const std::string& Title() const { return FTitle; }
-    void SetTitle(std::string v) { FTitle = std::move(v); }
+    // A title beyond what a record holds is cut, so the entry is always stored.
+    void SetTitle(std::string v) {
+        CutToStoredField(v);
+        FTitle = std::move(v);
+    }
 
 protected:
     int32_t FFileId = 0;
@@ -71,7 +75,11 @@ public:
     int32_t ArtistId() const { return FArtistId; }
     void SetArtistId(int32_t v) { FArtistId = v; }
     const std::string& Title() const { return FTitle; }
-    void SetTitle(std::string v) { FTitle = std::move(v); }
+    // A title beyond what a record holds is cut, so the entry is always stored.
+    void SetTitle(std::string v) {
+        CutToStoredField(v);
+        FTitle = std::move(v);
+    }
 
     // ArtistId, HitCount as an id text, HitTime, Title.
     std::string ToText() const;

@@ -195,6 +195,18 @@ TEST_F(MyHabits, UnreadableEntryIsSkippedAndTheRestSurvivesTheNextSave) {
     EXPECT_FALSE(std::filesystem::exists(FWork + "MyFavoriteSongs.dat.damaged")) << "an empty entry is no damage";
 }
 
+// A title longer than a record holds is cut; the favourite stays and saves.
+TEST_F(MyHabits, FavouriteWithA64KBTitleIsKept) {
+    TCvnMyFavoriteSongData* favourite = FHabits.AddFavoriteSong();
+    favourite->SetFileId(3);
+    favourite->SetTitle(std::string(65536, 't'));
+    ASSERT_TRUE(FHabits.SaveHabits());
+    FHabits.LoadHabits();
+    ASSERT_EQ(FHabits.GetFavoriteSongCount(), 1);
+    EXPECT_EQ(FHabits.GetFavoriteSong(0)->FileId(), 3);
+    EXPECT_EQ(FHabits.GetFavoriteSong(0)->Title(), std::string(MaxStoredFieldLength, 't'));
+}
+
 // Another store's content in place of the favourites: no entry parses, the
 // list is empty and its save deletes the file, but the bytes stay aside.
 TEST_F(MyHabits, FavouritesOfWhichNoneParsesKeepTheirBytesAside) {
