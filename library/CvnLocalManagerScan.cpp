@@ -235,7 +235,7 @@ void TCvnLocalManager::LoadScanOptions() {
 
 // A file that is not among texts (missing or unreadable) gives its defaults.
 void TCvnLocalManager::LoadScanOptionTexts(const TScanOptionTexts& texts, std::set<std::string> unreadable) {
-    const auto load = [&texts](const char* fileName, std::vector<std::string> defaults) {
+    const auto load = [&texts](const char* fileName, const std::vector<std::string>& defaults) {
         const auto found = texts.find(fileName);
         return found != texts.end() ? LinesOf(found->second) : defaults;
     };
