@@ -185,8 +185,9 @@ public:
     void ClearPlaylists() { FPlaylists.clear(); }
 
     void ClearHabits();
-    // Replaces every list with what the files hold; entries that cannot be
-    // read are skipped.
+    // Replaces every list with what the files hold, after finishing a save
+    // that was cut short; entries that cannot be read are skipped, and their
+    // file is copied aside first.
     void LoadHabits();
     // Writes every list, the playlists and the limits as one unit; false when
     // any file could not be written (then none is). A file that was there but
