@@ -15,11 +15,10 @@ if(CORVANE_SANITIZE)
     add_link_options(${CORVANE_SANITIZER_FLAGS})
 endif()
 
-# The fuzz tree instruments every library for coverage, not only the targets,
-# so that the fuzzer is guided by the code that reads the bytes.
-if(CORVANE_FUZZ)
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
-endif()
+# The fuzz tree instruments the program's libraries for coverage, not only the
+# targets, so that the fuzzer is guided by the code that reads the bytes. Only
+# the fuzz targets link them there, with the fuzzer's runtime.
+set(CORVANE_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined)
 
 # Sources of a folder, without those of subfolders that build themselves.
 function(corvane_folder_sources out_var folder)
@@ -41,6 +40,9 @@ function(corvane_folder_library name)
         target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
         set_target_properties(${name} PROPERTIES AUTOMOC ON)
+        if(CORVANE_FUZZ)
+            target_compile_options(${name} PRIVATE ${CORVANE_FUZZ_FLAGS})
+        endif()
     else()
         add_library(${name} INTERFACE)
         target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})

@@ -151,7 +151,12 @@ void TCvnMainSetting::Load() {
     std::unique_ptr<platform::IniFile> file;
     if (!FOptionsFileName.empty())
         file = std::make_unique<platform::IniFile>(FOptionsFileName);
-    const SectionsFile open(Sections(), file.get());
+    LoadFrom(file.get());
+}
+
+void TCvnMainSetting::LoadFrom(const platform::IniFile* file) {
+    // The sections only read through it while loading.
+    const SectionsFile open(Sections(), const_cast<platform::IniFile*>(file));
     for (TCvnSettingObject* section : Sections())
         section->Load();
 }
@@ -161,10 +166,12 @@ bool TCvnMainSetting::Save() {
         return false;
     // Opening reads the whole file, so what the sections do not write survives.
     platform::IniFile file(FOptionsFileName);
-    {
-        const SectionsFile open(Sections(), &file);
-        for (TCvnSettingObject* section : Sections())
-            section->Save();
-    }
+    SaveTo(file);
     return file.Close();
+}
+
+void TCvnMainSetting::SaveTo(platform::IniFile& file) {
+    const SectionsFile open(Sections(), &file);
+    for (TCvnSettingObject* section : Sections())
+        section->Save();
 }

@@ -208,6 +208,10 @@ public:
     // True when the options reached the file; false without a file name or
     // when it could not be written, and the old file is then left as it was.
     bool Save();
+    // Load and Save without the file: from an ini held in memory (none gives
+    // the defaults), and into one.
+    void LoadFrom(const platform::IniFile* file);
+    void SaveTo(platform::IniFile& file);
 
     TCvnLibrarySetting& LibSet() { return FLibSet; }
     TCvnLocalSetting& LocalSet() { return FLocalSet; }

@@ -117,7 +117,7 @@ void TCvnLocalManager::FinishInterruptedSave() {
 // The program holds its single-instance lock by now, so no other save runs:
 // every temporary file that no journal still needs is a leftover.
 void TCvnLocalManager::RemoveLeftoverTemporaries() {
-    const std::vector<std::string> journals{SaveJournalPath(), FMyHabits->PlaylistJournalPath()};
+    const std::vector<std::string> journals{SaveJournalPath(), FMyHabits->HabitsJournalPath()};
     FMyHabits->FinishInterruptedSave();
     for (const std::string& folder : {FWorkPath, LibraryFolder(), FMyHabits->PlaylistFolder()})
         platform::RemoveStrayTemporaries(folder, journals);

@@ -216,6 +216,12 @@ public:
     std::vector<std::string> ScanFileExts() const;
     void SetScanFileExts(std::vector<std::string> patterns);
     void LoadScanOptions();
+    // Load and save of the scan option files without the files: their bytes
+    // by file name. A file missing from texts gives its defaults; those in
+    // unreadable are never written.
+    using TScanOptionTexts = std::map<std::string, std::string>;
+    void LoadScanOptionTexts(const TScanOptionTexts& texts, std::set<std::string> unreadable = {});
+    TScanOptionTexts ScanOptionTexts();
     // True when all three files were written.
     bool SaveScanOptions();
     static void SplitExtList(const std::string& text, std::vector<std::string>& list);

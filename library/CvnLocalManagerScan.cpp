@@ -71,28 +71,34 @@ const std::vector<std::string> kDefaultExcludeRootPaths = {"Inetpub",
 const std::vector<std::string> kLikedWords = {"MP3",   "MUSIC",  "AUDIO", "SONG",  "RM",
                                               "MEDIA", "PLAYER", "WMA",   "FLASH", "SWF"};
 
-// One line per entry; CR LF and LF both end a line. Missing: nothing read.
-// Unreadable: there but not read whole (no permission, an I/O error, too long).
-platform::FileReadState ReadLineFile(const std::string& path, std::vector<std::string>& lines) {
+// One line per entry; CR LF and LF both end a line.
+std::vector<std::string> LinesOf(std::string_view text) {
+    std::vector<std::string> lines;
+    for (const std::string_view line : platform::SplitLines(text))
+        lines.emplace_back(line);
+    return lines;
+}
+
+std::string LineFileText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+// The file's bytes. Missing: nothing read. Unreadable: there but not read
+// whole (no permission, an I/O error, too long).
+platform::FileReadState ReadLineFile(const std::string& path, std::string& text) {
     platform::FileReadState state{};
     const auto stream = platform::FileByteStream::Open(path, &state);
     if (!stream)
         return state;
-    const auto text = stream->Size() <= kMaxOptionFileBytes
-                          ? stream->ReadBytes(static_cast<size_t>(stream->Size()))
-                          : std::nullopt;
-    if (!text)
+    auto bytes = stream->Size() <= kMaxOptionFileBytes ? stream->ReadBytes(static_cast<size_t>(stream->Size()))
+                                                       : std::nullopt;
+    if (!bytes)
         return platform::FileReadState::Unreadable;
-    for (const std::string_view line : platform::SplitLines(*text))
-        lines.emplace_back(line);
+    text = std::move(*bytes);
     return platform::FileReadState::Read;
-}
-
-bool WriteLineFile(const std::string& path, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return platform::WriteFileAtomically(path, text);
 }
 
 // The sub-folders of base whose names equal name in any letter case, sorted.
@@ -211,18 +217,27 @@ void TCvnLocalManager::SetScanFileExts(std::vector<std::string> patterns) {
 // An option file that is there but cannot be read gives the defaults for this
 // session and is never written back over.
 void TCvnLocalManager::LoadScanOptions() {
+    TScanOptionTexts texts;
     std::set<std::string> unreadable;
-    const auto load = [&](const char* fileName, std::vector<std::string> defaults) {
+    for (const char* fileName : {kGeneralMusicPathsFile, kExcludeRootPathsFile, kScanFileExtsFile}) {
         const std::string path = ScanOptionPath(fileName);
-        std::vector<std::string> lines;
-        const platform::FileReadState state = ReadLineFile(path, lines);
+        std::string text;
+        const platform::FileReadState state = ReadLineFile(path, text);
         if (state == platform::FileReadState::Read)
-            return lines;
+            texts.emplace(fileName, std::move(text));
         if (state == platform::FileReadState::Unreadable) {
             platform::DebugLog("scan option file " + path + " cannot be read whole; it is left as it is");
             unreadable.insert(fileName);
         }
-        return defaults;
+    }
+    LoadScanOptionTexts(texts, std::move(unreadable));
+}
+
+// A file that is not among texts (missing or unreadable) gives its defaults.
+void TCvnLocalManager::LoadScanOptionTexts(const TScanOptionTexts& texts, std::set<std::string> unreadable) {
+    const auto load = [&texts](const char* fileName, const std::vector<std::string>& defaults) {
+        const auto found = texts.find(fileName);
+        return found != texts.end() ? LinesOf(found->second) : defaults;
     };
     std::vector<std::string> exts;
     SplitExtList(TCvnFormats::ScanFileExts(), exts);
@@ -237,28 +252,32 @@ void TCvnLocalManager::LoadScanOptions() {
     FScanOptionsLoaded = true;
 }
 
-// The three files land together, and with the stores when the library saves.
+// The files that a save writes, by name, with their bytes; none before a
+// load, and none for a file that could not be read at the load.
+TCvnLocalManager::TScanOptionTexts TCvnLocalManager::ScanOptionTexts() {
+    std::lock_guard lock(FScanStateLock);
+    TScanOptionTexts texts;
+    if (!FScanOptionsLoaded)
+        return texts; // nothing read, so nothing of the user's is replaced
+    // An emptied extension list is stored as one blank, which the next
+    // load keeps instead of falling back to the defaults.
+    if (FScanFileExts.empty())
+        FScanFileExts.emplace_back(" ");
+    for (const auto& [fileName, lines] : {std::pair{kGeneralMusicPathsFile, &FGeneralMusicPaths},
+                                          std::pair{kExcludeRootPathsFile, &FExcludeRootPaths},
+                                          std::pair{kScanFileExtsFile, &FScanFileExts}})
+        if (!FUnreadableScanOptionFiles.contains(fileName))
+            texts.emplace(fileName, LineFileText(*lines));
+    return texts;
+}
+
 bool TCvnLocalManager::SaveScanOptions() {
     std::lock_guard libraryLock(FLibraryLock);
-    std::vector<std::pair<const char*, std::vector<std::string>>> files;
-    {
-        std::lock_guard lock(FScanStateLock);
-        if (!FScanOptionsLoaded)
-            return true; // nothing read, so nothing of the user's is replaced
-        // An emptied extension list is stored as one blank, which the next
-        // load keeps instead of falling back to the defaults.
-        if (FScanFileExts.empty())
-            FScanFileExts.emplace_back(" ");
-        files = {{kGeneralMusicPathsFile, FGeneralMusicPaths},
-                 {kExcludeRootPathsFile, FExcludeRootPaths},
-                 {kScanFileExtsFile, FScanFileExts}};
-        std::erase_if(files,
-                      [this](const auto& file) { return FUnreadableScanOptionFiles.contains(file.first); });
-    }
+    const TScanOptionTexts texts = ScanOptionTexts();
     platform::FileGroup save(SaveJournalPath());
     bool saved = true;
-    for (const auto& [fileName, lines] : files)
-        saved = WriteLineFile(ScanOptionPath(fileName), lines) && saved;
+    for (const auto& [fileName, text] : texts)
+        saved = platform::WriteFileAtomically(ScanOptionPath(fileName.c_str()), text) && saved;
     saved = saved && save.Commit();
     if (!saved)
         platform::DebugLog("scan option files could not all be written in " + ScanOptionPath(""));

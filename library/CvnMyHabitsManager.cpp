@@ -35,7 +35,8 @@ constexpr int32_t DefaultPlaylistLimit = 20;
 // Saved playlists: titles in Playlists/Playlist.ini, items in one list file each.
 const std::string PlaylistFolderName = "Playlists/";
 const std::string PlaylistIndexFile = "Playlist.ini";
-const std::string PlaylistJournalFile = "PlaylistSave.journal";
+// Every habit file of one save lands together through this journal.
+const std::string HabitsJournalFile = "HabitsSave.journal";
 constexpr std::string_view PlaylistFilePrefix = "Playlist";
 constexpr std::string_view PlaylistFileSuffix = ".dat";
 constexpr std::string_view PlaylistSection = "Playlist";
@@ -331,13 +332,27 @@ void TCvnMyHabitsManager::NoteUnreadable(const std::string& path, TStoreFileStat
         FUnreadableFiles.insert(path);
 }
 
+// Entries that do not parse are left out of the list, but the file keeps
+// them as a copy set aside: the next save rewrites the file without them (or
+// deletes it, should none parse), and the user's data must not go with it.
+template <typename Entry, typename Take>
+void TCvnMyHabitsManager::LoadEntries(const std::string& path, Take take) {
+    int32_t unparsed = 0;
+    const TStoreFileState state = LoadListStore(path, [&take, &unparsed](const std::string& value) {
+        auto entry = std::make_unique<Entry>();
+        if (entry->FromText(value))
+            take(std::move(entry));
+        else if (!value.empty()) // an empty entry is a gap, not damage
+            ++unparsed;
+    });
+    NoteUnreadable(path, state);
+    if (unparsed > 0)
+        CopyDamagedFileAside(path, "habit list");
+}
+
 template <typename Entry>
 void TCvnMyHabitsManager::LoadHabitList(const std::string& path, THabitList<Entry>& list) {
-    NoteUnreadable(path, LoadListStore(path, [&list](const std::string& value) {
-                       auto entry = std::make_unique<Entry>();
-                       if (entry->FromText(value))
-                           list.Append(std::move(entry));
-                   }));
+    LoadEntries<Entry>(path, [&list](std::unique_ptr<Entry> entry) { list.Append(std::move(entry)); });
 }
 
 bool TCvnMyHabitsManager::SaveList(const std::string& path, const std::vector<std::string>& values) const {
@@ -360,6 +375,9 @@ bool TCvnMyHabitsManager::SaveHabitList(const std::string& path, const THabitLis
 void TCvnMyHabitsManager::LoadHabits() {
     ClearHabits();
     FUnreadableFiles.clear();
+    FHabitsLocked = false;
+    FPlaylistsLocked = false;
+    FinishInterruptedSave();
     LoadHabitList(FWorkPath + RecentlyPlayedFile, FRecentlyPlayed);
     LoadHabitList(FWorkPath + TopHitsSongsFile, FTopHitsSongs);
     LoadHabitList(FWorkPath + TopHitsArtistsFile, FTopHitsArtists);
@@ -368,22 +386,29 @@ void TCvnMyHabitsManager::LoadHabits() {
     LoadLimits();
 }
 
+// One unit: a save cut short leaves every habit file of the previous save
+// or every one of this save, never recent plays of one and favourites of the
+// other. A file that could not be written keeps the whole set back.
 bool TCvnMyHabitsManager::SaveHabits() {
+    if (FHabitsLocked) {
+        platform::DebugLog("the habits' last save could not be finished; they are not saved this session");
+        return false;
+    }
+    platform::FileGroup save(HabitsJournalPath());
     bool saved = SaveHabitList(FWorkPath + RecentlyPlayedFile, FRecentlyPlayed);
     saved = SaveHabitList(FWorkPath + TopHitsSongsFile, FTopHitsSongs) && saved;
     saved = SaveHabitList(FWorkPath + TopHitsArtistsFile, FTopHitsArtists) && saved;
     saved = SavePlaylists() && saved;
     saved = SaveFavoriteSongs() && saved;
-    return SaveLimits() && saved;
+    saved = SaveLimits() && saved;
+    return save.Commit() && saved;
 }
 
 void TCvnMyHabitsManager::LoadFavoriteSongs() {
-    const std::string path = FWorkPath + MyFavoriteSongsFile;
-    NoteUnreadable(path, LoadListStore(path, [this](const std::string& value) {
-                       auto entry = std::make_unique<TCvnMyFavoriteSongData>();
-                       if (entry->FromText(value))
-                           FMyFavoriteSongs.push_back(std::move(entry));
-                   }));
+    LoadEntries<TCvnMyFavoriteSongData>(FWorkPath + MyFavoriteSongsFile,
+                                        [this](std::unique_ptr<TCvnMyFavoriteSongData> entry) {
+                                            FMyFavoriteSongs.push_back(std::move(entry));
+                                        });
 }
 
 bool TCvnMyHabitsManager::SaveFavoriteSongs() const {
@@ -418,13 +443,13 @@ std::string TCvnMyHabitsManager::PlaylistFolder() const {
     return FWorkPath + PlaylistFolderName;
 }
 
-std::string TCvnMyHabitsManager::PlaylistJournalPath() const {
-    return PlaylistFolder() + PlaylistJournalFile;
+std::string TCvnMyHabitsManager::HabitsJournalPath() const {
+    return FWorkPath + HabitsJournalFile;
 }
 
 void TCvnMyHabitsManager::FinishInterruptedSave() {
-    if (!platform::RollForwardJournal(PlaylistJournalPath()))
-        FPlaylistsLocked = true;
+    if (!platform::RollForwardJournal(HabitsJournalPath()))
+        FHabitsLocked = true;
 }
 
 // Without an index that names them, the playlist files would be overwritten
@@ -434,12 +459,32 @@ void TCvnMyHabitsManager::SetPlaylistFilesAside(const std::string& reason) {
         MoveDamagedFileAside(path, reason);
 }
 
+// The titles went with a damaged index, but the playlist files are whole:
+// each one that parses is a playlist again, in file order, titled by its
+// number. One that does not parse is set aside by its load.
+void TCvnMyHabitsManager::RebuildPlaylistsFromFiles() {
+    auto files = PlaylistFiles(PlaylistFolder());
+    std::sort(files.begin(), files.end());
+    for (const auto& [position, path] : files) {
+        auto playlist = std::make_unique<TCvnPlaylistManager>();
+        const TStoreFileState state = playlist->LoadFromFile(path);
+        if (state == TStoreFileState::Unreadable) {
+            platform::DebugLog("playlist file " + path + " cannot be read; playlists are not saved");
+            FPlaylistsLocked = true;
+        }
+        if (state != TStoreFileState::Loaded)
+            continue;
+        playlist->SetTitle("Playlist " + std::to_string(GetPlaylistCount() + 1));
+        FPlaylists.push_back(std::move(playlist));
+    }
+    platform::DebugLog("the playlists were rebuilt from " + std::to_string(GetPlaylistCount()) +
+                       " playlist files without their titles");
+}
+
 // The index names the playlists: positions from 0 below its Count, each with
 // a title or a list file (an empty playlist is its title alone). Files of
 // other positions are leftovers and stay unread.
 void TCvnMyHabitsManager::LoadPlaylists() {
-    FPlaylistsLocked = false;
-    FinishInterruptedSave();
     const std::string folder = PlaylistFolder();
     const std::string indexPath = folder + PlaylistIndexFile;
     const platform::IniFile ini(indexPath);
@@ -456,7 +501,7 @@ void TCvnMyHabitsManager::LoadPlaylists() {
     const auto count = countText ? platform::ParseInt32(*countText) : std::nullopt;
     if (!count || *count < 0 || *count > MaxStoredPlaylists) {
         MoveDamagedFileAside(indexPath, "playlist index");
-        SetPlaylistFilesAside("playlist file of a damaged index");
+        RebuildPlaylistsFromFiles();
         return;
     }
     for (int32_t i = 0; i < *count; ++i) {
@@ -473,16 +518,14 @@ void TCvnMyHabitsManager::LoadPlaylists() {
     }
 }
 
-// One unit: the index and every playlist file are put in place together;
-// files of positions that no longer exist go only after the new index is in
-// place, and titles of those positions leave the index.
+// Part of the habits' unit: files of positions that no longer exist go only
+// after the new index is in place, and titles of those positions leave the index.
 bool TCvnMyHabitsManager::SavePlaylists() {
     if (FPlaylistsLocked)
         return false;
     const std::string folder = PlaylistFolder();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    platform::FileGroup save(PlaylistJournalPath());
     platform::IniFile ini(folder + PlaylistIndexFile);
     const int32_t count = GetPlaylistCount();
     ini.WriteInteger(PlaylistSection, PlaylistCountName, count);
@@ -499,5 +542,5 @@ bool TCvnMyHabitsManager::SavePlaylists() {
     for (const auto& [position, path] : PlaylistFiles(folder))
         if (position >= count)
             platform::RemoveFileAtomically(path);
-    return saved && save.Commit();
+    return saved;
 }

@@ -20,7 +20,11 @@ public:
     int32_t SongId() const { return FSongId; }
     void SetSongId(int32_t v) { FSongId = v; }
     const std::string& Title() const { return FTitle; }
-    void SetTitle(std::string v) { FTitle = std::move(v); }
+    // A title beyond what a record holds is cut, so the entry is always stored.
+    void SetTitle(std::string v) {
+        CutToStoredField(v);
+        FTitle = std::move(v);
+    }
 
 protected:
     int32_t FFileId = 0;
@@ -71,7 +75,11 @@ public:
     int32_t ArtistId() const { return FArtistId; }
     void SetArtistId(int32_t v) { FArtistId = v; }
     const std::string& Title() const { return FTitle; }
-    void SetTitle(std::string v) { FTitle = std::move(v); }
+    // A title beyond what a record holds is cut, so the entry is always stored.
+    void SetTitle(std::string v) {
+        CutToStoredField(v);
+        FTitle = std::move(v);
+    }
 
     // ArtistId, HitCount as an id text, HitTime, Title.
     std::string ToText() const;
@@ -177,22 +185,24 @@ public:
     void ClearPlaylists() { FPlaylists.clear(); }
 
     void ClearHabits();
-    // Replaces every list with what the files hold; entries that cannot be
-    // read are skipped.
+    // Replaces every list with what the files hold, after finishing a save
+    // that was cut short; entries that cannot be read are skipped, and their
+    // file is copied aside first.
     void LoadHabits();
-    // Writes every list, the playlists and the limits; false when any file
-    // could not be written (the others are written all the same). A file
-    // that was there but could not be read at the last load is never
-    // replaced or deleted; the saved playlists are then not saved at all.
+    // Writes every list, the playlists and the limits as one unit; false when
+    // any file could not be written (then none is). A file that was there but
+    // could not be read at the last load is never replaced or deleted; the
+    // saved playlists are then not saved at all.
     bool SaveHabits();
 
-    // The saved playlists (their index and files) land as one unit, through
-    // a journal in this folder that the next load finishes.
     std::string PlaylistFolder() const;
-    std::string PlaylistJournalPath() const;
+    // Every habit file of a save lands together through a journal at this
+    // path, which the next load finishes before it reads any of them.
+    std::string HabitsJournalPath() const;
     void FinishInterruptedSave();
 
 private:
+    template <typename Entry, typename Take> void LoadEntries(const std::string& path, Take take);
     template <typename Entry> void LoadHabitList(const std::string& path, THabitList<Entry>& list);
     template <typename Entry>
     bool SaveHabitList(const std::string& path, const THabitList<Entry>& list) const;
@@ -200,6 +210,7 @@ private:
     void NoteUnreadable(const std::string& path, TStoreFileState state);
     void SetPlaylistFilesAside(const std::string& reason);
     void LoadPlaylists();
+    void RebuildPlaylistsFromFiles();
     bool SavePlaylists();
     void LoadFavoriteSongs();
     bool SaveFavoriteSongs() const;
@@ -216,4 +227,6 @@ private:
     // Files that were there but could not be read at the last load.
     std::set<std::string> FUnreadableFiles;
     bool FPlaylistsLocked = false;
+    // A save whose journal could not be finished: saving now would mix generations.
+    bool FHabitsLocked = false;
 };

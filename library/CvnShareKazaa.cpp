@@ -6,6 +6,7 @@
 #include "platform/TextParsing.h"
 
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -69,11 +70,28 @@ void TCvnShareKazaa::Load() {
     std::error_code error;
     if (!std::filesystem::exists(ShareFilePath(), error))
         return;
-    const platform::IniFile file(ShareFilePath());
-    Dirs()->Clear();
+    LoadFrom(platform::IniFile(ShareFilePath()));
+}
+
+// The items the file holds, by index below its Count; the first of two keys
+// for one index wins, as a lookup by name would find it. The walk is over the
+// file's lines, not up to Count, which a damaged file may set to billions.
+std::map<int32_t, std::string> TCvnShareKazaa::StoredItems(const platform::IniFile& file) {
     const int32_t count = file.ReadInteger(ShareSection, "Count", 0);
-    for (int32_t index = 0; index < count; ++index) {
-        std::string rest = file.ReadString(ShareSection, ItemKey(index), "");
+    std::map<int32_t, std::string> items;
+    for (auto& [key, value] : file.Entries(ShareSection)) {
+        if (key.size() <= 4 || !platform::EqualsIgnoringAsciiCase(std::string_view(key).substr(0, 4), "Item"))
+            continue;
+        const auto index = platform::ParseInt32(std::string_view(key).substr(4));
+        if (index && *index >= 0 && *index < count && ItemKey(*index) == "Item" + key.substr(4))
+            items.try_emplace(*index, std::move(value));
+    }
+    return items;
+}
+
+void TCvnShareKazaa::LoadFrom(const platform::IniFile& file) {
+    Dirs()->Clear();
+    for (auto& [index, rest] : StoredItems(file)) {
         if (rest.empty())
             continue;
         std::string idText;
@@ -90,13 +108,17 @@ void TCvnShareKazaa::Load() {
 
 void TCvnShareKazaa::Save() {
     platform::IniFile file(ShareFilePath());
+    SaveTo(file);
+    file.Close();
+}
+
+void TCvnShareKazaa::SaveTo(platform::IniFile& file) const {
     file.WriteInteger(ShareSection, "Count", Dirs()->Count());
     for (int32_t index = 0; index < Dirs()->Count(); ++index) {
         const TCvnShareDirItem* item = Dirs()->Item(index);
         file.WriteString(ShareSection, ItemKey(index),
                          FormatIdKey(item->DirId()) + std::string(FieldSeparator) + item->Directory());
     }
-    file.Close();
 }
 
 void TCvnShareKazaa::AddDirToClient(const TCvnShareDirItem& item) {

@@ -2,7 +2,14 @@
 
 #include "library/CvnShareBase.h"
 
+#include <cstdint>
+#include <map>
+#include <string>
 #include <string_view>
+
+namespace platform {
+class IniFile;
+}
 
 // The Kazaa Media Desktop binding. The client lists its shared folders as
 // values "Dir0", "Dir1", ... of the current user's key "Software\Kazaa\LocalContent",
@@ -35,6 +42,11 @@ public:
 
     static std::string ClientValueName(int number);
 
+    // Load and Save without the file: the share list from an ini's bytes, and into one.
+    void LoadFrom(const platform::IniFile& file);
+    void SaveTo(platform::IniFile& file) const;
+
 private:
+    static std::map<int32_t, std::string> StoredItems(const platform::IniFile& file);
     std::string ShareFilePath() const;
 };

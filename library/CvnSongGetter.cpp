@@ -7,6 +7,7 @@
 #include "core/UltraText.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
+#include "platform/DebugLog.h"
 #include "platform/LegacyText.h"
 #include "platform/TextParsing.h"
 
@@ -49,9 +50,14 @@ void TCvnSongGetter::SetFileName(const std::string& path) {
     Identify();
 }
 
+// A name or title beyond what a record can hold is cut here, where it enters
+// the library, so that the song is catalogued whole with it.
 std::string TCvnSongGetter::CleanText(std::string_view text) {
     std::string cleaned = Trimmed(text);
     std::erase(cleaned, '\0');
+    if (CutToStoredField(cleaned))
+        platform::DebugLog("a tag text of " + std::to_string(text.size()) + " bytes was cut to " +
+                           std::to_string(cleaned.size()));
     return cleaned;
 }
 

@@ -17,6 +17,18 @@ bool IsStorableField(std::string_view text) {
            text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
+bool CutToStoredField(std::string& text) {
+    if (text.size() <= MaxStoredFieldLength)
+        return false;
+    size_t end = MaxStoredFieldLength;
+    const auto isContinuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    // A character is at most four bytes: a longer run of continuation bytes is no UTF-8 anyway.
+    for (int back = 0; back < 3 && end > 0 && isContinuation(text[end]); ++back)
+        --end;
+    text.resize(end);
+    return true;
+}
+
 bool ParseIdField(std::string_view text, int32_t& value) {
     // Stored numbers are written without a plus sign; one there means the field is damaged.
     if (text.starts_with('+'))

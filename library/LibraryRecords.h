@@ -43,6 +43,10 @@ inline constexpr size_t MaxStoredFieldLength = 4096;
 // than MaxStoredFieldLength bytes.
 bool IsStorableField(std::string_view text);
 
+// text cut to MaxStoredFieldLength bytes at a UTF-8 character boundary, for
+// names and titles that enter from outside; true when it was cut.
+bool CutToStoredField(std::string& text);
+
 // A stored "id" or "number" field: optional "-", then decimal digits that fit
 // 32 bits. Nothing else is accepted.
 bool ParseIdField(std::string_view text, int32_t& value);
@@ -287,7 +291,11 @@ public:
     void SetSongLength(int32_t v) { FSongLength = v; }
     // The text shown for the entry.
     const std::string& Title() const { return FTitle; }
-    void SetTitle(std::string v) { FTitle = std::move(v); }
+    // A title beyond what a record holds is cut, so the entry is always stored.
+    void SetTitle(std::string v) {
+        CutToStoredField(v);
+        FTitle = std::move(v);
+    }
 
     // Id, FileId, SongId, SongType, SongLength, Title; ItemType is not stored. A
     // loaded item keeps the Id it was saved with.

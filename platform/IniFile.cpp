@@ -31,6 +31,17 @@ std::string OneLine(std::string_view text) {
     return out;
 }
 
+// A value that reading would change (blanks around it are trimmed, one pair
+// of quotes around it removed) is written inside quotes, so it reads back whole.
+std::string ReadableValue(std::string_view text) {
+    std::string value = OneLine(text);
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    const bool quotedAlready = Unquote(value).size() != value.size();
+    if (!value.empty() && (isBlank(value.front()) || isBlank(value.back()) || quotedAlready))
+        return '"' + value + '"';
+    return value;
+}
+
 bool IsComment(std::string_view trimmed) {
     return trimmed.starts_with(";") || trimmed.starts_with("#");
 }
@@ -56,6 +67,14 @@ IniFile::IniFile(std::string path) : FPath(std::move(path)) {
     Load();
 }
 
+IniFile::IniFile(std::string_view bytes, bool inMemory) : FInMemory(inMemory) {
+    Parse(bytes);
+}
+
+IniFile IniFile::FromBytes(std::string_view bytes) {
+    return IniFile(bytes, true);
+}
+
 IniFile::~IniFile() {
     Close();
 }
@@ -66,7 +85,10 @@ void IniFile::Load() {
         FUnreadable = true;
         return;
     }
-    std::string_view text = *bytes;
+    Parse(*bytes);
+}
+
+void IniFile::Parse(std::string_view text) {
     if (text.starts_with(kUtf8ByteOrderMark)) {
         FByteOrderMark = kUtf8ByteOrderMark;
         text.remove_prefix(kUtf8ByteOrderMark.size());
@@ -86,7 +108,7 @@ void IniFile::Load() {
     }
 }
 
-std::string IniFile::Serialize() const {
+std::string IniFile::Bytes() const {
     std::string out = FByteOrderMark;
     for (const Section& section : FSections) {
         if (section.HasHeader)
@@ -138,9 +160,13 @@ std::optional<std::string> IniFile::ReadValue(std::string_view section, std::str
     return std::nullopt;
 }
 
+// A lone CR inside a value reads as the blank that a write makes of it, so
+// that a value read, written and read again is the value first read.
 std::string IniFile::EntryValue(const Line& line) {
     const std::string_view text = line.Text;
-    return std::string(Unquote(TrimBlanks(text.substr(text.find('=') + 1))));
+    std::string value(Unquote(TrimBlanks(text.substr(text.find('=') + 1))));
+    std::replace(value.begin(), value.end(), '\r', ' ');
+    return value;
 }
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
@@ -158,8 +184,15 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool defa
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    WriteEntry(section, key, ReadableValue(value));
+}
+
+void IniFile::WriteQuoted(std::string_view section, std::string_view key, std::string_view value) {
+    WriteEntry(section, key, '"' + OneLine(value) + '"');
+}
+
+void IniFile::WriteEntry(std::string_view section, std::string_view key, const std::string& cleanValue) {
     Section& target = SectionForWrite(section);
-    const std::string cleanValue = OneLine(value);
     auto found = std::find_if(target.Lines.begin(), target.Lines.end(), [&](const Line& line) {
         return line.IsEntry && EqualsIgnoringAsciiCase(line.Key, key);
     });
@@ -244,7 +277,9 @@ void IniFile::EraseSection(std::string_view section) {
 bool IniFile::Close() {
     if (!FModified)
         return true;
-    if (FUnreadable || !WriteFileAtomically(FPath, Serialize()))
+    if (FInMemory)
+        return true;
+    if (FUnreadable || !WriteFileAtomically(FPath, Bytes()))
         return false;
     FModified = false;
     return true;

@@ -18,19 +18,24 @@ namespace platform {
 //   section (the section to the file); everything else, comments, unknown
 //   sections and keys, and their order, is kept byte for byte;
 // - CR LF and LF are read, LF is written; a CR or LF inside a written name or
-//   value becomes a blank;
+//   value becomes a blank, and a lone CR inside a value read reads as one;
+// - a value written with blanks or quotes around it is quoted, so it reads back;
 // - changes are written by Close, whole, through a temporary file in the same
 //   folder and a rename, so a failed write leaves the old file as it was.
 // Names and values are byte strings: nothing is decoded. One thread at a time.
 class IniFile {
 public:
     explicit IniFile(std::string path);
+    // The ini that bytes hold, in memory only: Close never writes it.
+    static IniFile FromBytes(std::string_view bytes);
     // Closes the file; callers that need to know whether the write succeeded call Close first.
     ~IniFile();
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
     const std::string& Path() const { return FPath; }
+    // The file's content as Close writes it.
+    std::string Bytes() const;
 
     std::optional<std::string> ReadValue(std::string_view section, std::string_view key) const;
     std::string ReadString(std::string_view section, std::string_view key,
@@ -41,6 +46,8 @@ public:
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
 
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // Always inside quotes, for a file whose other readers expect them.
+    void WriteQuoted(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int32_t value);
     // Written as 1 or 0.
     void WriteBool(std::string_view section, std::string_view key, bool value);
@@ -78,9 +85,11 @@ private:
         std::vector<Line> Lines;
     };
 
+    IniFile(std::string_view bytes, bool inMemory);
     static std::string EntryValue(const Line& line);
+    void WriteEntry(std::string_view section, std::string_view key, const std::string& cleanValue);
     void Load();
-    std::string Serialize() const;
+    void Parse(std::string_view text);
     bool EndsWithBlankLine() const;
     const Section* FindSection(std::string_view name) const;
     Section* FindSection(std::string_view name);
@@ -91,6 +100,7 @@ private:
     std::string FByteOrderMark;
     bool FUnreadable = false;
     bool FModified = false;
+    bool FInMemory = false;
 };
 
 } // namespace platform

@@ -16,7 +16,7 @@ namespace {
 // quotes: every value is written quoted, with "\", CR and LF escaped, so that
 // any byte string comes back as it went in.
 std::string EncodeValue(std::string_view value) {
-    std::string text = "\"";
+    std::string text;
     for (const char c : value) {
         if (c == '\\')
             text += "\\\\";
@@ -27,7 +27,6 @@ std::string EncodeValue(std::string_view value) {
         else
             text += c;
     }
-    text += '"';
     return text;
 }
 
@@ -90,7 +89,10 @@ std::string RegistryFolder() {
 }
 
 std::optional<RegistryKey> RegistryKey::Open(RegistryHive hive, std::string_view path, bool create) {
-    auto file = std::make_unique<IniFile>(HiveFile(hive));
+    return OpenIn(std::make_unique<IniFile>(HiveFile(hive)), path, create);
+}
+
+std::optional<RegistryKey> RegistryKey::OpenIn(std::unique_ptr<IniFile> file, std::string_view path, bool create) {
     std::string key = NormalisedPath(path);
     if (key.empty())
         return std::nullopt;
@@ -128,7 +130,7 @@ bool RegistryKey::ValueExists(std::string_view name) const {
 }
 
 bool RegistryKey::WriteString(std::string_view name, std::string_view value) {
-    FHive->WriteString(FPath, StoredName(name), EncodeValue(value));
+    FHive->WriteQuoted(FPath, StoredName(name), EncodeValue(value));
     return FHive->Close();
 }
 

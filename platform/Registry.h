@@ -31,6 +31,8 @@ public:
     // it does not exist and create is false; the root itself is never opened. A key exists when it, or a key
     // below it, was created.
     static std::optional<RegistryKey> Open(RegistryHive hive, std::string_view path, bool create);
+    // The same in a hive that is given, for example one held in memory.
+    static std::optional<RegistryKey> OpenIn(std::unique_ptr<IniFile> hive, std::string_view path, bool create);
 
     RegistryKey(RegistryKey&&) noexcept;
     RegistryKey& operator=(RegistryKey&&) noexcept;

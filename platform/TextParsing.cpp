@@ -49,7 +49,10 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     while (!text.empty()) {
         const auto end = text.find('\n');
         std::string_view line = text.substr(0, end);
-        if (line.ends_with('\r'))
+        // Every CR before the end belongs to it: a line file's writer ends
+        // lines with LF alone, so a CR kept here would be lost at the next
+        // load, and the line would not read back as it was saved.
+        while (line.ends_with('\r'))
             line.remove_suffix(1);
         lines.push_back(line);
         if (end == std::string_view::npos)

@@ -21,7 +21,8 @@ std::string UpperCaseAscii(std::string_view text);
 std::string LowerCaseAscii(std::string_view text);
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
-// The lines of text without their LF or CR LF ends; a last line end adds no empty line.
+// The lines of text without their ends (LF, with any CRs before it); a last
+// line end adds no empty line.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
 // value in decimal with a leading zero below 10 ("07", "12"), as clock times and versions show it.

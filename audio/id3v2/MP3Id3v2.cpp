@@ -16,6 +16,9 @@ using id3v2::DecodeText;
 namespace {
 
 constexpr size_t TagHeaderSize = 10;
+// A text frame is read through a buffer of this size: the rest of a longer
+// frame is skipped, so a crafted frame cannot make a text of megabytes.
+constexpr size_t TextFrameBufferSize = 64000;
 constexpr size_t FrameHeaderSize = 10;
 constexpr size_t Version22FrameHeaderSize = 6;
 constexpr uint8_t UnsynchronisationFlag = 0x80;
@@ -386,6 +389,7 @@ void TMP3Id3v2::ReadTextFrame(const TFrame& frame) {
     }
     std::string_view data = frame.Data;
     const uint8_t encoding = id3v2::TakeByte(data);
+    data = data.substr(0, TextFrameBufferSize);
     // Before version 2.4 whatever follows a terminator is not part of the text.
     std::string text = FMajorVersion == 4 ? DecodeVersion24Values(data, encoding)
                                           : DecodeText(id3v2::TakeTerminated(data, encoding), encoding);

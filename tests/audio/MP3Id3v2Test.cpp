@@ -77,6 +77,12 @@ std::string EveryFrameTag() {
 
 } // namespace
 
+// A text frame is read through a buffer of 64,000 bytes; the rest is skipped.
+TEST(MP3Id3v2, TextFrameBeyondItsBufferIsCut) {
+    EXPECT_EQ(TitleOf(Text(0, std::string(70000, 'a'))), std::string(64000, 'a'));
+    EXPECT_EQ(TitleOf(Text(0, std::string(64000, 'b'))), std::string(64000, 'b'));
+}
+
 // Each text encoding, as the title frame's data.
 TEST(MP3Id3v2, TextEncodingsDecodeToUtf8) {
     const std::string zero(1, '\0');

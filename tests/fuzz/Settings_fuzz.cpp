@@ -1,20 +1,22 @@
 // Any bytes as "CorvaneJukebox.ini" read through the settings object: loading
 // and saving must not crash, and a second load reads what the first saved.
-#include "FuzzFiles.h"
+// Loading and saving go through the ini in memory: no file, no sync.
 #include "core/CvnMainSetting.h"
+#include "platform/IniFile.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string work = fuzz_files::FreshWorkPath();
-    const std::string path = work + "CorvaneJukebox.ini";
-    fuzz_files::Put(path, std::string(reinterpret_cast<const char*>(data), size));
+    platform::IniFile file =
+        platform::IniFile::FromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
     TCvnMainSetting settings;
-    settings.SetOptionsFileName(path);
-    settings.Load();
-    if (!settings.Save())
-        return 0;
+    settings.LoadFrom(&file);
+    settings.SaveTo(file);
+    const platform::IniFile saved = platform::IniFile::FromBytes(file.Bytes());
     TCvnMainSetting reloaded;
-    reloaded.SetOptionsFileName(path);
-    reloaded.Load();
+    reloaded.LoadFrom(&saved);
     if (reloaded.LocalSet().LastPath() != settings.LocalSet().LastPath() ||
         reloaded.MyHabitsSet().MaxTopHitsSongCount() != settings.MyHabitsSet().MaxTopHitsSongCount())
         std::abort();

@@ -112,6 +112,17 @@ TEST_F(LocalManagerScan, OptionFilesReadCrLfAndLfLinesAsTheyAre) {
     EXPECT_THAT(FLibrary->ScanFileExts(), ElementsAre("*.MP3", "*.OGG"));
 }
 
+// A CR before a line end cannot be written back (lines end with LF alone), so
+// it is read as part of the line end; a CR inside a line stays.
+TEST_F(LocalManagerScan, OptionLinesLoadSaveAndLoadBackAsFirstLoaded) {
+    WriteFile(FWork + "GeneralMusicPaths.dat", "Music/\r\r\na\rb/\r\nlast\r");
+    FLibrary->LoadScanOptions();
+    EXPECT_THAT(FLibrary->GeneralMusicPaths(), ElementsAre("Music/", "a\rb/", "last"));
+    ASSERT_TRUE(FLibrary->SaveScanOptions());
+    FLibrary->LoadScanOptions();
+    EXPECT_THAT(FLibrary->GeneralMusicPaths(), ElementsAre("Music/", "a\rb/", "last"));
+}
+
 // A long list is read whole and written back whole; a file beyond any list of
 // ours is refused and never written over.
 TEST_F(LocalManagerScan, LongOptionFilesAreKeptWholeAndHugeOnesLeftAlone) {

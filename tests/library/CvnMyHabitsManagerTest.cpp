@@ -177,6 +177,8 @@ TEST_F(MyHabits, UnreadableEntryIsSkippedAndTheRestSurvivesTheNextSave) {
     WriteStore("RecentlyPlayed.dat", {"99999999999" + Sep + "00000001" + Sep + "Too long",
                                       "00000002" + Sep + "00000003" + Sep + "Good"});
     WriteStore("MyFavoriteSongs.dat", {"", "00000001" + Sep + "00000002" + Sep + "Good"});
+    const std::string hitsBytes = ReadFile(FWork + "TopHitsSongs.dat");
+    const std::string recentBytes = ReadFile(FWork + "RecentlyPlayed.dat");
     FHabits.LoadHabits();
     ASSERT_EQ(FHabits.GetTopHitsSongCount(), 1);
     EXPECT_EQ(FHabits.GetTopHitsSong(0)->Title(), "Good");
@@ -187,6 +189,34 @@ TEST_F(MyHabits, UnreadableEntryIsSkippedAndTheRestSurvivesTheNextSave) {
     ASSERT_TRUE(FHabits.SaveHabits());
     FHabits.LoadHabits();
     EXPECT_EQ(FHabits.GetTopHitsSong(0)->HitCount(), 2);
+    // The entries left out stay in a copy of the file as it was.
+    EXPECT_EQ(ReadFile(FWork + "TopHitsSongs.dat.damaged"), hitsBytes);
+    EXPECT_EQ(ReadFile(FWork + "RecentlyPlayed.dat.damaged"), recentBytes);
+    EXPECT_FALSE(std::filesystem::exists(FWork + "MyFavoriteSongs.dat.damaged")) << "an empty entry is no damage";
+}
+
+// A title longer than a record holds is cut; the favourite stays and saves.
+TEST_F(MyHabits, FavouriteWithA64KBTitleIsKept) {
+    TCvnMyFavoriteSongData* favourite = FHabits.AddFavoriteSong();
+    favourite->SetFileId(3);
+    favourite->SetTitle(std::string(65536, 't'));
+    ASSERT_TRUE(FHabits.SaveHabits());
+    FHabits.LoadHabits();
+    ASSERT_EQ(FHabits.GetFavoriteSongCount(), 1);
+    EXPECT_EQ(FHabits.GetFavoriteSong(0)->FileId(), 3);
+    EXPECT_EQ(FHabits.GetFavoriteSong(0)->Title(), std::string(MaxStoredFieldLength, 't'));
+}
+
+// Another store's content in place of the favourites: no entry parses, the
+// list is empty and its save deletes the file, but the bytes stay aside.
+TEST_F(MyHabits, FavouritesOfWhichNoneParsesKeepTheirBytesAside) {
+    WriteStore("MyFavoriteSongs.dat", {"Artist A" + Sep + "2003", "Artist B" + Sep + "1999"});
+    const std::string foreign = ReadFile(FWork + "MyFavoriteSongs.dat");
+    FHabits.LoadHabits();
+    EXPECT_EQ(FHabits.GetFavoriteSongCount(), 0);
+    ASSERT_TRUE(FHabits.SaveHabits());
+    EXPECT_FALSE(std::filesystem::exists(FWork + "MyFavoriteSongs.dat"));
+    EXPECT_EQ(ReadFile(FWork + "MyFavoriteSongs.dat.damaged"), foreign);
 }
 
 TEST_F(MyHabits, DamagedFilesAreKeptAsideNotReplacedByTheNextSave) {
@@ -245,21 +275,31 @@ TEST_F(MyHabits, LineBreaksCannotForgePlaylistIndexLines) {
     EXPECT_EQ(FHabits.GetPlaylistCount(), 1);
 }
 
-// Without an index that can be trusted the playlist files would be written
-// over by the next save's positions: index and files are set aside instead.
-TEST_F(MyHabits, DamagedPlaylistIndexIsSetAsideWithItsFiles) {
-    WriteFile(FWork + "Playlists/Playlist.ini", "[Playlist]\nCount=2147483647\nTitle0=Kept\n");
-    TCvnPlaylistManager playlist;
-    playlist.AddItem()->SetFileId(5);
-    ASSERT_TRUE(playlist.SaveToFile(FWork + "Playlists/Playlist00000000.dat"));
-    const std::string items = ReadFile(FWork + "Playlists/Playlist00000000.dat");
+// A damaged index is set aside and rebuilt from the playlist files that
+// parse, in file order; a damaged playlist file is set aside, the rest kept.
+TEST_F(MyHabits, DamagedPlaylistIndexIsRebuiltFromThePlaylistFilesThatParse) {
+    const std::string damagedIndex = "[Playlist]\nCount=2147483647\nTitle0=Lost\n";
+    WriteFile(FWork + "Playlists/Playlist.ini", damagedIndex);
+    for (const int32_t position : {4, 0}) {
+        TCvnPlaylistManager playlist;
+        playlist.AddItem()->SetFileId(10 + position);
+        ASSERT_TRUE(playlist.SaveToFile(FWork + "Playlists/Playlist0000000" + std::to_string(position) + ".dat"));
+    }
+    WriteFile(FWork + "Playlists/Playlist00000002.dat", "not a store");
     FHabits.LoadHabits();
-    EXPECT_EQ(FHabits.GetPlaylistCount(), 0);
-    FHabits.AddPlaylist()->AddItem();
+    ASSERT_EQ(FHabits.GetPlaylistCount(), 2);
+    EXPECT_EQ(FHabits.GetPlaylist(0)->Title(), "Playlist 1");
+    EXPECT_EQ(FHabits.GetPlaylist(0)->GetItem(0)->FileId(), 10);
+    EXPECT_EQ(FHabits.GetPlaylist(1)->Title(), "Playlist 2");
+    EXPECT_EQ(FHabits.GetPlaylist(1)->GetItem(0)->FileId(), 14);
+    EXPECT_EQ(ReadFile(FWork + "Playlists/Playlist.ini.damaged"), damagedIndex);
+    EXPECT_EQ(ReadFile(FWork + "Playlists/Playlist00000002.dat.damaged"), "not a store");
+
     ASSERT_TRUE(FHabits.SaveHabits());
-    EXPECT_EQ(ReadFile(FWork + "Playlists/Playlist.ini.damaged"),
-              "[Playlist]\nCount=2147483647\nTitle0=Kept\n");
-    EXPECT_EQ(ReadFile(FWork + "Playlists/Playlist00000000.dat.damaged"), items);
+    FHabits.LoadHabits();
+    ASSERT_EQ(FHabits.GetPlaylistCount(), 2);
+    EXPECT_EQ(FHabits.GetPlaylist(1)->GetItem(0)->FileId(), 14);
+    EXPECT_FALSE(std::filesystem::exists(FWork + "Playlists/Playlist00000004.dat"));
 }
 
 TEST_F(MyHabits, LimitsComeFromTheirFileWhichIsOnlyUpdated) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 
 namespace {
@@ -120,6 +122,28 @@ TEST_F(ShareMan, LoadWithoutAFileKeepsTheListAndSkipsDamagedItems) {
     ASSERT_EQ(Dirs().Count(), 1)
         << "the list is emptied first; a bad id, an empty and a missing item are skipped";
     EXPECT_EQ(Dirs().Item(0)->DirId(), 5);
+}
+
+// The items the file holds are read, whatever its Count claims: a crafted
+// count costs nothing, and items at or beyond the count stay unread.
+TEST_F(ShareMan, HugeCountReadsOnlyTheItemsTheFileHolds) {
+    const std::string first = Folder("first");
+    const std::string second = Folder("second");
+    const std::string sep(FieldSeparator);
+    corvane_test::WriteFile(ShareFile(), "[KazaaShareDir]\nCount=2147483647\nitem1=00000002" + sep + second +
+                                             "\nItem0=00000001" + sep + first + "\nItem01=00000009" + sep +
+                                             first + "\nItem0=00000008" + sep + second + "\n");
+    const auto start = std::chrono::steady_clock::now();
+    FShares.Load();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ASSERT_EQ(Dirs().Count(), 2) << "Item01 is no item key; the first Item0 wins";
+    EXPECT_EQ(Dirs().Item(0)->DirId(), 1);
+    EXPECT_EQ(Dirs().Item(1)->DirId(), 2);
+
+    corvane_test::WriteFile(ShareFile(), "[KazaaShareDir]\nCount=1\nItem0=00000001" + sep + first +
+                                             "\nItem1=00000002" + sep + second + "\n");
+    FShares.Load();
+    EXPECT_EQ(Dirs().Count(), 1) << "an item beyond the count stays unread";
 }
 
 TEST_F(ShareMan, ImportTakesExistingFoldersAndStripsThePrefixOnlyAtTheStart) {

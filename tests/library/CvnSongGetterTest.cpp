@@ -7,6 +7,7 @@
 #include "FakePlayCore.h"
 #include "PickRound.h"
 #include "support/AudioFixtures.h"
+#include "support/Id3v2TagBuilder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,25 @@ TEST_F(SongGetter, ArtistThatCannotBeStoredLeavesTheIdsAtZero) {
     EXPECT_EQ(FGetter.Data().ArtistId(), 0);
     EXPECT_EQ(FGetter.Data().AlbumId(), 0);
     EXPECT_EQ(Library().GetAlbumCount(), 0);
+}
+
+// A title of 64 KB (more than a stored record holds) is cut where it enters,
+// at a character boundary, and the song is catalogued and listed under its artist.
+TEST_F(SongGetter, HugeTagTitleIsCutAndTheSongKept) {
+    std::string euros;
+    for (int i = 0; i < 22000; ++i)
+        euros += "\xE2\x82\xAC"; // 66,000 bytes of a three-byte character
+    const std::string path = FWork + "huge.mp3";
+    WriteFile(path, id3v2_test::Tag(id3v2_test::Frame("TIT2", id3v2_test::Text(3, euros)) +
+                                    id3v2_test::Frame("TPE1", id3v2_test::Text(0, "Band"))) +
+                        "no audio");
+    ASSERT_TRUE(IdentifyIntoLibrary(path));
+    const std::string& title = FGetter.Data().SongName();
+    EXPECT_LE(title.size(), MaxStoredFieldLength);
+    EXPECT_GT(title.size(), MaxStoredFieldLength - 3);
+    EXPECT_EQ(title.size() % 3, 0U) << "cut between characters";
+    EXPECT_EQ(Library().GetSongCount(), 1);
+    EXPECT_EQ(Library().ArtistSongsListCount(), 1) << "the song shows in the artists view";
 }
 
 // Ogg files give no tags here. A second round finds everything and adds nothing.

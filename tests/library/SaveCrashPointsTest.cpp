@@ -100,7 +100,41 @@ void AddPlaylist(TCvnMyHabitsManager& habits, const std::string& title, int item
     }
 }
 
-Generation PlaylistGenerations() {
+// Every list of the habits, the playlists and the limits: one unit.
+std::string HabitsAsStarted(const std::string& work) {
+    TCvnLocalManager library;
+    library.SetWorkPath(work);
+    library.OpenLibrary();
+    TCvnMyHabitsManager habits;
+    habits.SetWorkPath(work);
+    habits.LoadHabits();
+    std::string seen;
+    for (int32_t i = 0; i < habits.GetRecentlyPlayedCount(); ++i)
+        seen += "recent " + habits.GetRecentlyPlayed(i)->Title() + "\n";
+    for (int32_t i = 0; i < habits.GetTopHitsSongCount(); ++i)
+        seen += "hit " + habits.GetTopHitsSong(i)->Title() + " " + std::to_string(habits.GetTopHitsSong(i)->HitCount()) + "\n";
+    for (int32_t i = 0; i < habits.GetTopHitsArtistCount(); ++i)
+        seen += "artist " + habits.GetTopHitsArtist(i)->Title() + "\n";
+    for (int32_t i = 0; i < habits.GetFavoriteSongCount(); ++i)
+        seen += "favourite " + habits.GetFavoriteSong(i)->Title() + "\n";
+    for (int32_t i = 0; i < habits.GetPlaylistCount(); ++i) {
+        seen += habits.GetPlaylist(i)->Title() + ":";
+        for (const std::string& text : habits.GetPlaylist(i)->ItemTexts())
+            seen += text + ";";
+        seen += "\n";
+    }
+    seen += "limit " + std::to_string(habits.MaxRecentlyPlayedSongCount()) + "\n";
+    return seen;
+}
+
+// Plays a song into every played list, titled after it.
+void Play(TCvnMyHabitsManager& habits, int32_t id, const std::string& title) {
+    habits.AddRecentlyPlayed(id, id)->SetTitle(title);
+    habits.AddSongHit(id, id)->SetTitle(title);
+    habits.AddArtistHit(id)->SetTitle("Artist of " + title);
+}
+
+Generation HabitsGenerations() {
     const auto habitsIn = [](const std::string& work) {
         auto habits = std::make_unique<TCvnMyHabitsManager>();
         habits->SetWorkPath(work);
@@ -108,7 +142,11 @@ Generation PlaylistGenerations() {
         return habits;
     };
     return {[habitsIn](const std::string& work) {
+                corvane_test::WriteFile(work + "MyFavorites.dat", "[MaxCount]\nMaxRecentlyPlayedSongCount=30\n");
                 auto habits = habitsIn(work);
+                Play(*habits, 1, "One");
+                Play(*habits, 2, "Two");
+                habits->AddFavoriteSong()->SetTitle("Loved");
                 AddPlaylist(*habits, "First", 3);
                 AddPlaylist(*habits, "Second", 2);
                 AddPlaylist(*habits, "Third", 4);
@@ -116,26 +154,16 @@ Generation PlaylistGenerations() {
             },
             [habitsIn](const std::string& work) {
                 auto habits = habitsIn(work);
+                Play(*habits, 3, "Three");
+                habits->AddFavoriteSong()->SetTitle("Loved too");
+                habits->SetMaxRecentlyPlayedSongCount(40);
                 habits->DeletePlaylist(1);
                 habits->GetPlaylist(0)->SetTitle("First renamed");
                 habits->GetPlaylist(0)->AddItem()->SetFileId(9);
                 habits->GetPlaylist(1)->DeleteItem(0);
                 habits->SaveHabits();
             },
-            [habitsIn](const std::string& work) {
-                TCvnLocalManager library;
-                library.SetWorkPath(work);
-                library.OpenLibrary();
-                auto habits = habitsIn(work);
-                std::string seen;
-                for (int32_t i = 0; i < habits->GetPlaylistCount(); ++i) {
-                    seen += habits->GetPlaylist(i)->Title() + ":";
-                    for (const std::string& text : habits->GetPlaylist(i)->ItemTexts())
-                        seen += text + ";";
-                    seen += "\n";
-                }
-                return seen;
-            }};
+            HabitsAsStarted};
 }
 
 Generation SettingsGenerations() {
@@ -212,7 +240,7 @@ TEST_P(SaveCrashPoints, EveryStopLeavesThePreviousOrTheNewContentAndNoTemporaryF
 
 INSTANTIATE_TEST_SUITE_P(Saves, SaveCrashPoints,
                          testing::Values(SaveCase{"LibrarySave", LibraryGenerations},
-                                         SaveCase{"PlaylistSave", PlaylistGenerations},
+                                         SaveCase{"HabitsSave", HabitsGenerations},
                                          SaveCase{"SettingsSave", SettingsGenerations}),
                          [](const testing::TestParamInfo<SaveCase>& info) {
                              return std::string(info.param.Name);
@@ -220,8 +248,8 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveCrashPoints,
 
 TEST(PlaylistSave, FilesOfDeletedPositionsAndTheirTitlesGo) {
     const std::string work = MakeTempFolder();
-    PlaylistGenerations().Prepare(work);
-    PlaylistGenerations().SaveNext(work);
+    HabitsGenerations().Prepare(work);
+    HabitsGenerations().SaveNext(work);
     EXPECT_FALSE(std::filesystem::exists(work + "Playlists/Playlist00000002.dat"));
     EXPECT_EQ(ReadFile(work + "Playlists/Playlist.ini").find("Title2"), std::string::npos);
 }

@@ -111,10 +111,50 @@ TEST(IniFile, WrittenLineEndsBecomeBlanksAndBytesPassThrough) {
         ASSERT_TRUE(ini.Close());
     }
     const IniFile ini(path);
-    EXPECT_EQ(ini.ReadString("S", "Title", ""), "two  lines");
+    EXPECT_EQ(ini.ReadString("S", "Title", ""), "two  lines ");
     EXPECT_EQ(ini.ReadString("S", "Item0", ""), record);
     EXPECT_EQ(ini.KeyNames("S").size(), 2U);
 }
+
+// A value as it stands in a file; reading it, writing what was read and
+// reading again must give the first reading.
+struct StoredValue {
+    const char* Name;
+    const char* Line;
+    const char* Read;
+};
+
+void PrintTo(const StoredValue& value, std::ostream* out) {
+    *out << value.Name << " (" << testing::PrintToString(std::string(value.Line)) << ")";
+}
+
+class IniValueRoundTrip : public testing::TestWithParam<StoredValue> {};
+
+TEST_P(IniValueRoundTrip, ReadWriteReadGivesTheFirstReading) {
+    const std::string path = MakeTempFolder() + "a.ini";
+    WriteFile(path, std::string("[S]\nk=") + GetParam().Line + "\nafter=1\n");
+    std::string first;
+    {
+        IniFile ini(path);
+        first = ini.ReadString("S", "k", "missing");
+        ini.WriteString("S", "k", first);
+        ASSERT_TRUE(ini.Close());
+    }
+    EXPECT_EQ(first, GetParam().Read);
+    const IniFile again(path);
+    EXPECT_EQ(again.ReadString("S", "k", "missing"), first);
+    EXPECT_EQ(again.ReadString("S", "after", ""), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, IniValueRoundTrip,
+    testing::Values(StoredValue{"LoneCrInside", "/media/a\rb/", "/media/a b/"},
+                    StoredValue{"CrsBeforeTheLineEnd", "Music/\r\r", "Music/"},
+                    StoredValue{"QuotedWithBlanksAround", "\" a \"", " a "},
+                    StoredValue{"QuotedLoneCrAtTheEnd", "'x\r'", "x "},
+                    StoredValue{"QuotesInsideQuotes", "\"\"q\"\"", "\"q\""},
+                    StoredValue{"PlainText", "plain", "plain"}),
+    [](const testing::TestParamInfo<StoredValue>& info) { return std::string(info.param.Name); });
 
 TEST(IniFile, DeleteKeyAndEraseSection) {
     const std::string path = MakeTempFolder() + "a.ini";

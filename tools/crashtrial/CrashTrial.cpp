@@ -1,8 +1,11 @@
 // The process that scripts/crash-trials kills while it saves, and the one that
 // looks at what was left:
 //   crash-trial prepare DIR SONGS  a work path with a library, playlists, habits and settings
-//   crash-trial save DIR           one session's edits, then the library, habit and settings saves
-//                                  (it prints "saving" as the saves begin and "saved" at the end)
+//   crash-trial save DIR [KILL]    one session's edits, then the library, habit and settings saves;
+//                                  it prints "saving" as the saves begin and, at the end, "saved",
+//                                  the file steps they made ("steps N") and their time ("took NS").
+//                                  KILL aims a SIGKILL of its own inside the saves: "step N" right
+//                                  after its Nth file step, "after NS" that many nanoseconds in
 //   crash-trial seen DIR           starts as the program does and prints one line per saved unit
 //                                  (its name and a digest of its content); exit code 3 when a
 //                                  temporary file or a journal is left after the start
@@ -13,11 +16,15 @@
 #include "library/CvnMyHabitsManager.h"
 #include "platform/AtomicFile.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -39,6 +46,14 @@ void AddSongs(TCvnLocalManager& library, int first, int count) {
     }
 }
 
+// A play as the songs manager records it: in every played list.
+void Play(TCvnMyHabitsManager& habits, int id) {
+    const std::string title = "Song " + std::to_string(id);
+    habits.AddRecentlyPlayed(id, id)->SetTitle(title);
+    habits.AddSongHit(id, id)->SetTitle(title);
+    habits.AddArtistHit(id % 97)->SetTitle("Artist " + std::to_string(id % 97));
+}
+
 void Prepare(const std::string& work, int songs) {
     TCvnLocalManager library;
     library.SetWorkPath(work);
@@ -53,7 +68,10 @@ void Prepare(const std::string& work, int songs) {
             playlist->AddItem()->SetFileId(1 + (p * 100 + i) % songs);
     }
     for (int i = 1; i <= 60; ++i)
-        habits.AddRecentlyPlayed(i, i)->SetTitle("Song " + std::to_string(i));
+        Play(habits, i);
+    for (int i = 1; i <= 20; ++i)
+        habits.AddFavoriteSong()->SetFileId(i);
+    std::ofstream(work + "MyFavorites.dat") << "[MaxCount]\nMaxRecentlyPlayedSongCount=50\n";
     habits.SaveHabits();
     TCvnMainSetting settings;
     settings.SetOptionsFileName(work + "CorvaneJukebox.ini");
@@ -61,7 +79,22 @@ void Prepare(const std::string& work, int songs) {
     settings.Save();
 }
 
-void Save(const std::string& work) {
+// Kills the process right after the saves' file step number step.
+void KillAtStep(int step) {
+    platform::SetFileStepHook([step, steps = 0](platform::FileStep, const std::string&) mutable {
+        if (++steps == step)
+            std::raise(SIGKILL);
+    });
+}
+
+void KillAfter(std::chrono::nanoseconds delay) {
+    std::thread([delay]() {
+        std::this_thread::sleep_for(delay);
+        std::raise(SIGKILL);
+    }).detach();
+}
+
+void Save(const std::string& work, const std::string& kill, long long killAt) {
     TCvnLocalManager library;
     library.SetWorkPath(work);
     library.OpenLibrary();
@@ -72,18 +105,31 @@ void Save(const std::string& work) {
     // The killer aims at the saves, not at the edits before them.
     std::puts("saving");
     std::fflush(stdout);
+    int steps = 0;
+    platform::SetFileStepHook([&steps](platform::FileStep, const std::string&) { ++steps; });
+    if (kill == "step")
+        KillAtStep(static_cast<int>(killAt));
+    else if (kill == "after")
+        KillAfter(std::chrono::nanoseconds(killAt));
+    const auto start = std::chrono::steady_clock::now();
     library.SaveLibrary();
     habits.DeletePlaylist(1);
     habits.GetPlaylist(0)->SetTitle("Renamed");
     habits.GetPlaylist(2)->DeleteItem(0);
-    habits.AddRecentlyPlayed(7, 7);
+    Play(habits, 7);
+    Play(habits, 61);
+    habits.DeleteFavoriteSong(3);
+    habits.AddFavoriteSong()->SetFileId(99);
+    habits.SetMaxRecentlyPlayedSongCount(40);
     habits.SaveHabits();
     TCvnMainSetting settings;
     settings.SetOptionsFileName(work + "CorvaneJukebox.ini");
     settings.Load();
     settings.LocalSet().SetLastPath("/media/stick/");
     settings.Save();
-    std::puts("saved");
+    const auto took = std::chrono::steady_clock::now() - start;
+    std::cout << "saved\nsteps " << steps << "\ntook "
+              << std::chrono::duration_cast<std::chrono::nanoseconds>(took).count() << std::endl;
 }
 
 std::string Digest(const std::string& text) {
@@ -99,6 +145,29 @@ std::string FileBytes(const std::string& path) {
         std::fclose(file);
     }
     return bytes;
+}
+
+// Every visible habit list, the playlists and the limits. Hit times are left
+// out: each save run counts its plays at its own time.
+std::string HabitsText(const TCvnMyHabitsManager& habits) {
+    std::string text = "recent:";
+    for (int32_t i = 0; i < habits.GetRecentlyPlayedCount(); ++i)
+        text += habits.GetRecentlyPlayed(i)->ToText() + ";";
+    text += "\nhits:";
+    for (int32_t i = 0; i < habits.GetTopHitsSongCount(); ++i)
+        text += habits.GetTopHitsSong(i)->Title() + "=" + std::to_string(habits.GetTopHitsSong(i)->HitCount()) + ";";
+    text += "\nartists:";
+    for (int32_t i = 0; i < habits.GetTopHitsArtistCount(); ++i)
+        text += habits.GetTopHitsArtist(i)->Title() + "=" + std::to_string(habits.GetTopHitsArtist(i)->HitCount()) + ";";
+    text += "\nfavourites:";
+    for (int32_t i = 0; i < habits.GetFavoriteSongCount(); ++i)
+        text += habits.GetFavoriteSong(i)->ToText() + ";";
+    for (int32_t i = 0; i < habits.GetPlaylistCount(); ++i) {
+        text += "\n" + habits.GetPlaylist(i)->Title() + ":";
+        for (const std::string& item : habits.GetPlaylist(i)->ItemTexts())
+            text += item + ";";
+    }
+    return text + "\nlimit " + std::to_string(habits.MaxRecentlyPlayedSongCount());
 }
 
 int Seen(const std::string& work) {
@@ -122,13 +191,7 @@ int Seen(const std::string& work) {
     }
     for (const std::string& line : library.GeneralMusicPaths())
         stores += line + "|";
-    std::string playlists;
-    for (int32_t i = 0; i < habits.GetPlaylistCount(); ++i) {
-        playlists += habits.GetPlaylist(i)->Title() + ":";
-        for (const std::string& text : habits.GetPlaylist(i)->ItemTexts())
-            playlists += text + ";";
-    }
-    std::cout << "library " << Digest(stores) << "\nplaylists " << Digest(playlists) << "\nsettings "
+    std::cout << "library " << Digest(stores) << "\nhabits " << Digest(HabitsText(habits)) << "\nsettings "
               << Digest(FileBytes(work + "CorvaneJukebox.ini")) << "\n";
     for (const std::string& folder : {work, work + "Librarys/", work + "Playlists/"})
         for (const auto& item : std::filesystem::directory_iterator(folder))
@@ -148,11 +211,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (mode == "save") {
-        Save(work);
+        Save(work, argc > 4 ? argv[3] : "", argc > 4 ? std::stoll(argv[4]) : 0);
         return 0;
     }
     if (mode == "seen")
         return Seen(work);
-    std::cerr << "usage: crash-trial prepare DIR SONGS | save DIR | seen DIR\n";
+    std::cerr << "usage: crash-trial prepare DIR SONGS | save DIR [step N | after NS] | seen DIR\n";
     return 2;
 }

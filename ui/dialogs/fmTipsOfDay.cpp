@@ -94,10 +94,14 @@ void TfmTipsOfDay::LoadTips() {
     const std::optional<std::string> bytes = platform::ReadWholeFile(FTipsFileName, MaxTipsFileBytes);
     if (!bytes)
         return;
+    ReadTipLines(*bytes, FTips);
+}
+
+void ReadTipLines(std::string_view bytes, TTextEngine& tips) {
     int index = 0;
-    for (std::string_view line : platform::SplitLines(*bytes)) {
+    for (std::string_view line : platform::SplitLines(bytes)) {
         // The store cannot hold longer values; a cut tip still keeps its line's place.
-        FTips.Put(FormatIdKey(index++), line.substr(0, TTextEngine::MaxFieldLength));
+        tips.Put(FormatIdKey(index++), line.substr(0, TTextEngine::MaxFieldLength));
     }
 }
 

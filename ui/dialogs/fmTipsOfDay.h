@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 class QCheckBox;
 class QLabel;
@@ -19,6 +20,10 @@ class QPushButton;
 // that. Its three values live in the options file's section "TipsOfDay", read
 // when it opens and written when it closes. Created, executed and freed for
 // each use. User-interface thread.
+// One tip per line of the tips file's bytes, keyed by its line number, into
+// an opened store.
+void ReadTipLines(std::string_view bytes, TTextEngine& tips);
+
 class TfmTipsOfDay : public QDialog {
     Q_OBJECT
 public:
