@@ -445,7 +445,7 @@ public:
     // The file name without its extension, as file nodes show it.
     static std::string FileTitle(const std::string& fileName);
 
-    // Folder watch and re-sync with the disk (CvnSongsSoldier.cpp).
+    // Folder watch and re-sync with the disk (CvnSongsManagerFolderWatch.cpp).
     void StartFolderWatch();
     void FolderChanged(TCvnSystemMonitor* sender, const std::string& folder);
     void RefreshFolder(TCvnUltraTreeShowDirectory* dir);
