@@ -4,6 +4,7 @@
 #include "core/UltraShell.h"
 #include "library/ListStore.h"
 #include "library/CvnMyHabitsManager.h"
+#include "library/RecordText.h"
 #include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
 #include "platform/ProgramPaths.h"

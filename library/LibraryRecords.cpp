@@ -2,7 +2,6 @@
 
 #include "core/CvnUtils.h"
 #include "library/RecordText.h"
-#include "platform/TextParsing.h"
 
 std::string DisplayName(std::string_view storedName) {
     if (storedName == UntitledArtistMark)
@@ -15,16 +14,6 @@ std::string DisplayName(std::string_view storedName) {
 bool IsStorableField(std::string_view text) {
     return text.size() <= MaxStoredFieldLength && text.find(FieldSeparator) == std::string_view::npos &&
            text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
-}
-
-bool ParseIdField(std::string_view text, int32_t& value) {
-    // Stored numbers are written without a plus sign; one there means the field is damaged.
-    if (text.starts_with('+'))
-        return false;
-    const auto parsed = platform::ParseInt32(text);
-    if (parsed)
-        value = *parsed;
-    return parsed.has_value();
 }
 
 QDate NoReleaseDate() {

@@ -43,10 +43,6 @@ inline constexpr size_t MaxStoredFieldLength = 4096;
 // than MaxStoredFieldLength bytes.
 bool IsStorableField(std::string_view text);
 
-// A stored "id" or "number" field: optional "-", then decimal digits that fit
-// 32 bits. Nothing else is accepted.
-bool ParseIdField(std::string_view text, int32_t& value);
-
 // The release date of an album that has none.
 QDate NoReleaseDate();
 
