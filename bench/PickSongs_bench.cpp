@@ -135,12 +135,13 @@ void BM_IdentifyQueuedFilesIntoArtistsView(benchmark::State& state) {
         // Queued as the scanner queues them: in a pause, which the worker starts in.
         manager.PauseAllThreads();
         for (const std::string& path : files)
-            manager.AddToPickQueue(rig->Library().AddFileByPath(path), path);
+            manager.PickQueue().AddToPickQueue(rig->Library().AddFileByPath(path), path);
         executor.ResetLongestTurn();
         state.ResumeTiming();
 
         manager.ResumeAllThreads();
-        const bool done = executor.Serve([&manager] { return !manager.PickQueueHead().has_value(); });
+        const bool done =
+            executor.Serve([&manager] { return !manager.PickQueue().PickQueueHead().has_value(); });
 
         state.PauseTiming();
         longestTurn = std::max(longestTurn, executor.LongestTurn());

@@ -3,8 +3,30 @@
 #include "platform/IniFile.h"
 
 #include <memory>
+#include <string_view>
 
 namespace {
+
+// The options file's keys, each named with its section: "DisplayMode" is how
+// the library lists songs in one section and how Now Playing does in another.
+constexpr std::string_view LibrarysDisplayModeKey = "DisplayMode";
+constexpr std::string_view ScanQuickSearchedKey = "QuickSearched";
+// Spelled so in existing options files.
+constexpr std::string_view ScanMyComputerScannedKey = "MyComputerScaned";
+constexpr std::string_view ScanLastPathKey = "LastPath";
+constexpr std::string_view ScanSkipLastKey = "SkipLast";
+constexpr std::string_view ScanRemoteDiskScannedKey = "RemoteDiskScanned";
+constexpr std::string_view PlaybackRepeatedKey = "Repeated";
+constexpr std::string_view PlaybackShuffledKey = "Shuffled";
+constexpr std::string_view PlaybackAlwaysOnTopKey = "AlwaysOnTop";
+constexpr std::string_view PlaylistsDisplayModeKey = "DisplayMode";
+constexpr std::string_view PlaylistsSortModeKey = "SortMode";
+constexpr std::string_view PlaylistsShowModeKey = "ShowMode";
+constexpr std::string_view PlaylistsSongDisplayTypeKey = "SongDisplayType";
+constexpr std::string_view PlaylistsPlayPanelVisibledKey = "PlayPanelVisibled";
+constexpr std::string_view MyHabitsMaxRecentlyPlayedSongCountKey = "MaxRecentlyPlayedSongCount";
+constexpr std::string_view MyHabitsMaxTopHitsSongCountKey = "MaxTopHitsSongCount";
+constexpr std::string_view MyHabitsMaxTopHitsArtistCountKey = "MaxTopHitsArtistCount";
 
 // Hands the sections an open options file for the duration of one Load or
 // Save, and takes it back on every way out.
@@ -64,60 +86,59 @@ void TCvnSettingObject::WriteBool(std::string_view key, bool value) {
 }
 
 void TCvnLibrarySetting::Load() {
-    FDisplayMode =
-        ReadEnum("DisplayMode", TCvnSongListDisplayMode::sdmFileName, TCvnSongListDisplayMode::sdmNone);
+    FDisplayMode = ReadEnum(LibrarysDisplayModeKey, TCvnSongListDisplayMode::sdmFileName,
+                            TCvnSongListDisplayMode::sdmNone);
 }
 
 void TCvnLibrarySetting::Save() {
-    WriteEnum("DisplayMode", FDisplayMode);
+    WriteEnum(LibrarysDisplayModeKey, FDisplayMode);
 }
 
-// "MyComputerScaned" is spelled so in existing options files.
 void TCvnLocalSetting::Load() {
-    FQuickSearched = ReadBool("QuickSearched", false);
-    FMyComputerScanned = ReadBool("MyComputerScaned", false);
-    FLastPath = ReadString("LastPath", "");
-    FSkipLast = ReadBool("SkipLast", false);
-    FRemoteDiskScanned = ReadBool("RemoteDiskScanned", false);
+    FQuickSearched = ReadBool(ScanQuickSearchedKey, false);
+    FMyComputerScanned = ReadBool(ScanMyComputerScannedKey, false);
+    FLastPath = ReadString(ScanLastPathKey, "");
+    FSkipLast = ReadBool(ScanSkipLastKey, false);
+    FRemoteDiskScanned = ReadBool(ScanRemoteDiskScannedKey, false);
 }
 
 void TCvnLocalSetting::Save() {
-    WriteBool("QuickSearched", FQuickSearched);
-    WriteBool("MyComputerScaned", FMyComputerScanned);
-    WriteString("LastPath", FLastPath);
-    WriteBool("SkipLast", FSkipLast);
-    WriteBool("RemoteDiskScanned", FRemoteDiskScanned);
+    WriteBool(ScanQuickSearchedKey, FQuickSearched);
+    WriteBool(ScanMyComputerScannedKey, FMyComputerScanned);
+    WriteString(ScanLastPathKey, FLastPath);
+    WriteBool(ScanSkipLastKey, FSkipLast);
+    WriteBool(ScanRemoteDiskScannedKey, FRemoteDiskScanned);
 }
 
 void TCvnPlayKernelSetting::Load() {
-    FRepeated = ReadBool("Repeated", false);
-    FShuffled = ReadBool("Shuffled", false);
-    FAlwaysOnTop = ReadBool("AlwaysOnTop", false);
+    FRepeated = ReadBool(PlaybackRepeatedKey, false);
+    FShuffled = ReadBool(PlaybackShuffledKey, false);
+    FAlwaysOnTop = ReadBool(PlaybackAlwaysOnTopKey, false);
 }
 
 void TCvnPlayKernelSetting::Save() {
-    WriteBool("Repeated", FRepeated);
-    WriteBool("Shuffled", FShuffled);
-    WriteBool("AlwaysOnTop", FAlwaysOnTop);
+    WriteBool(PlaybackRepeatedKey, FRepeated);
+    WriteBool(PlaybackShuffledKey, FShuffled);
+    WriteBool(PlaybackAlwaysOnTopKey, FAlwaysOnTop);
 }
 
 void TCvnPlaylistSetting::Load() {
-    FDisplayMode =
-        ReadEnum("DisplayMode", TCvnPlaylistDisplayMode::pdmFileName, TCvnPlaylistDisplayMode::pdmNone);
-    FSortMode = ReadEnum("SortMode", TCvnPlaylistSortMode::psmTitle, TCvnPlaylistSortMode::psmNone);
-    FShowMode = ReadEnum("ShowMode", TCvnUltraPlaylistShowMode::plsmTextList,
+    FDisplayMode = ReadEnum(PlaylistsDisplayModeKey, TCvnPlaylistDisplayMode::pdmFileName,
+                            TCvnPlaylistDisplayMode::pdmNone);
+    FSortMode = ReadEnum(PlaylistsSortModeKey, TCvnPlaylistSortMode::psmTitle, TCvnPlaylistSortMode::psmNone);
+    FShowMode = ReadEnum(PlaylistsShowModeKey, TCvnUltraPlaylistShowMode::plsmTextList,
                          TCvnUltraPlaylistShowMode::plsmButtonList);
-    FSongDisplayType =
-        ReadEnum("SongDisplayType", TCvnSongDisplayType::sdtAutoDetect, TCvnSongDisplayType::sdtFileName);
-    FPlayPanelVisibled = ReadBool("PlayPanelVisibled", true);
+    FSongDisplayType = ReadEnum(PlaylistsSongDisplayTypeKey, TCvnSongDisplayType::sdtAutoDetect,
+                                TCvnSongDisplayType::sdtFileName);
+    FPlayPanelVisibled = ReadBool(PlaylistsPlayPanelVisibledKey, true);
 }
 
 void TCvnPlaylistSetting::Save() {
-    WriteEnum("DisplayMode", FDisplayMode);
-    WriteEnum("SortMode", FSortMode);
-    WriteEnum("ShowMode", FShowMode);
-    WriteEnum("SongDisplayType", FSongDisplayType);
-    WriteBool("PlayPanelVisibled", FPlayPanelVisibled);
+    WriteEnum(PlaylistsDisplayModeKey, FDisplayMode);
+    WriteEnum(PlaylistsSortModeKey, FSortMode);
+    WriteEnum(PlaylistsShowModeKey, FShowMode);
+    WriteEnum(PlaylistsSongDisplayTypeKey, FSongDisplayType);
+    WriteBool(PlaylistsPlayPanelVisibledKey, FPlayPanelVisibled);
 }
 
 int32_t TCvnMyHabitsSetting::ReadCount(std::string_view key, int32_t defaultValue) const {
@@ -126,15 +147,16 @@ int32_t TCvnMyHabitsSetting::ReadCount(std::string_view key, int32_t defaultValu
 }
 
 void TCvnMyHabitsSetting::Load() {
-    FMaxRecentlyPlayedSongCount = ReadCount("MaxRecentlyPlayedSongCount", kDefaultRecentlyPlayedSongCount);
-    FMaxTopHitsSongCount = ReadCount("MaxTopHitsSongCount", kDefaultTopHitsSongCount);
-    FMaxTopHitsArtistCount = ReadCount("MaxTopHitsArtistCount", kDefaultTopHitsArtistCount);
+    FMaxRecentlyPlayedSongCount =
+        ReadCount(MyHabitsMaxRecentlyPlayedSongCountKey, kDefaultRecentlyPlayedSongCount);
+    FMaxTopHitsSongCount = ReadCount(MyHabitsMaxTopHitsSongCountKey, kDefaultTopHitsSongCount);
+    FMaxTopHitsArtistCount = ReadCount(MyHabitsMaxTopHitsArtistCountKey, kDefaultTopHitsArtistCount);
 }
 
 void TCvnMyHabitsSetting::Save() {
-    WriteInteger("MaxRecentlyPlayedSongCount", FMaxRecentlyPlayedSongCount);
-    WriteInteger("MaxTopHitsSongCount", FMaxTopHitsSongCount);
-    WriteInteger("MaxTopHitsArtistCount", FMaxTopHitsArtistCount);
+    WriteInteger(MyHabitsMaxRecentlyPlayedSongCountKey, FMaxRecentlyPlayedSongCount);
+    WriteInteger(MyHabitsMaxTopHitsSongCountKey, FMaxTopHitsSongCount);
+    WriteInteger(MyHabitsMaxTopHitsArtistCountKey, FMaxTopHitsArtistCount);
 }
 
 std::array<TCvnSettingObject*, 5> TCvnMainSetting::Sections() {

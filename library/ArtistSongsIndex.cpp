@@ -1,6 +1,7 @@
 #include "library/ArtistSongsIndex.h"
 
 #include "core/CvnUtils.h"
+#include "library/RecordText.h"
 
 #include <algorithm>
 #include <string_view>

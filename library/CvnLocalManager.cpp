@@ -5,6 +5,7 @@
 #include "library/ListStore.h"
 #include "library/StoreShapes.h"
 #include "library/CvnMyHabitsManager.h"
+#include "library/RecordText.h"
 #include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
 #include "platform/ProgramPaths.h"

@@ -2,7 +2,6 @@
 
 #include "core/CvnUtils.h"
 #include "library/RecordText.h"
-#include "platform/TextParsing.h"
 
 std::string DisplayName(std::string_view storedName) {
     if (storedName == UntitledArtistMark)
@@ -27,16 +26,6 @@ bool CutToStoredField(std::string& text) {
         --end;
     text.resize(end);
     return true;
-}
-
-bool ParseIdField(std::string_view text, int32_t& value) {
-    // Stored numbers are written without a plus sign; one there means the field is damaged.
-    if (text.starts_with('+'))
-        return false;
-    const auto parsed = platform::ParseInt32(text);
-    if (parsed)
-        value = *parsed;
-    return parsed.has_value();
 }
 
 QDate NoReleaseDate() {

@@ -47,10 +47,6 @@ bool IsStorableField(std::string_view text);
 // names and titles that enter from outside; true when it was cut.
 bool CutToStoredField(std::string& text);
 
-// A stored "id" or "number" field: optional "-", then decimal digits that fit
-// 32 bits. Nothing else is accepted.
-bool ParseIdField(std::string_view text, int32_t& value);
-
 // The release date of an album that has none.
 QDate NoReleaseDate();
 

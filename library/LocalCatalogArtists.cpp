@@ -5,6 +5,7 @@
 #include "core/UltraText.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaDatabase.h"
+#include "library/RecordText.h"
 #include "library/StoreWalks.h"
 #include "platform/AtomicFile.h"
 

@@ -7,6 +7,7 @@
 #include "core/CvnUtils.h"
 #include "library/CvnLocalManager.h"
 #include "library/ListStore.h"
+#include "library/RecordText.h"
 #include "library/StoreWalks.h"
 #include "platform/DebugLog.h"
 

@@ -2,7 +2,7 @@
 
 #include "audio/SongType.h"
 #include "core/CvnUtils.h"
-#include "library/LibraryRecords.h"
+#include "platform/TextParsing.h"
 
 #include <QDateTime>
 #include <QString>
@@ -16,6 +16,18 @@
 // text that no locale changes.
 
 inline const QString StoredDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// A stored "id" or "number" field: optional "-", then decimal digits that fit
+// 32 bits. Nothing else is accepted.
+inline bool ParseIdField(std::string_view text, int32_t& value) {
+    // Stored numbers are written without a plus sign; one there means the field is damaged.
+    if (text.starts_with('+'))
+        return false;
+    const auto parsed = platform::ParseInt32(text);
+    if (parsed)
+        value = *parsed;
+    return parsed.has_value();
+}
 
 class RecordWriter {
 public:

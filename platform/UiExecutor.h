@@ -15,10 +15,13 @@ using Closure = std::function<void()>;
 using TimerId = uint64_t;
 
 // How work reaches the user-interface thread. Workers never touch widgets or
-// views: they Post a closure, which runs later on the user-interface thread;
-// nobody ever waits for it. The executor also owns the user-interface
-// thread's timers. The program uses QtExecutor; tests use ManualExecutor,
-// whose queue the test drains and whose clock the test advances.
+// views: they Post a closure, which runs later on the user-interface thread.
+// Post itself never waits; a worker that needs the closure to have run (the
+// window's workers hand their results over so) waits on its own thread, and
+// the user-interface thread keeps running this queue whenever it waits for a
+// worker. The executor also owns the user-interface thread's timers. The
+// program uses QtExecutor; tests use ManualExecutor, whose queue the test
+// drains and whose clock the test advances.
 class UiExecutor {
 public:
     virtual ~UiExecutor() = default;
@@ -36,14 +39,14 @@ public:
     // "pump messages" until something happens.
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds bound);
 
-    // User-interface thread only. A repeating timer fires every interval until
-    // stopped; a single-shot one fires once. Stopping an unknown id is harmless.
     // User-interface thread only. While held, posted closures wait in the
     // queue, also through RunUntil; releasing runs them in order soon after.
     // The main window holds the queue while its start-up wires the views.
     void SetHeld(bool held);
     bool Held() const { return FHeld; }
 
+    // User-interface thread only. A repeating timer fires every interval until
+    // stopped; a single-shot one fires once. Stopping an unknown id is harmless.
     virtual TimerId StartTimer(int intervalMs, bool repeating, Closure fn) = 0;
     virtual void StopTimer(TimerId id) = 0;
     TimerId SingleShot(int delayMs, Closure fn) { return StartTimer(delayMs, false, std::move(fn)); }

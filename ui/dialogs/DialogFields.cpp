@@ -1,6 +1,8 @@
 #include "ui/dialogs/DialogFields.h"
 
+#include <QDialog>
 #include <QPalette>
+#include <QPushButton>
 
 namespace ui {
 
@@ -14,6 +16,14 @@ QLineEdit* NewReadOnlyField(QWidget* parent) {
     field->setPalette(palette);
     field->setMinimumWidth(200);
     return field;
+}
+
+QDialogButtonBox* NewOkButtonBox(QDialog* dialog) {
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* ok = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    return buttons;
 }
 
 } // namespace ui

@@ -6,13 +6,11 @@
 #include "ui/dialogs/DialogFields.h"
 #include "ui/widgets/SkinImage.h"
 
-#include <QDialogButtonBox>
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -58,10 +56,7 @@ TfmAbout::TfmAbout(const std::string& programFolder, QWidget* parent)
             [](const QString& link) { platform::OpenWebPage(link.toStdString()); });
     SetWebAddress(FWebAddress);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    QDialogButtonBox* buttons = ui::NewOkButtonBox(this);
 
     auto* text = new QVBoxLayout;
     text->addWidget(productName);

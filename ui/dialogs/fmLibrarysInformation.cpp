@@ -2,10 +2,8 @@
 
 #include "ui/dialogs/DialogFields.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 using ui::NewReadOnlyField;
@@ -34,10 +32,7 @@ TfmLibrarysInformation::TfmLibrarysInformation(QWidget* parent)
             if (QLayoutItem* label = rows->itemAt(row, QFormLayout::LabelRole); label && label->widget())
                 label->widget()->setMinimumWidth(labelWidth);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    QDialogButtonBox* buttons = ui::NewOkButtonBox(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(artists);

@@ -5,10 +5,8 @@
 #include "platform/LegacyText.h"
 #include "ui/dialogs/DialogFields.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,10 +33,7 @@ TfmSongProperties::TfmSongProperties(TCvnLocalManager* library, QWidget* parent)
     details->addRow(QStringLiteral("Genres:"), edGenres);
     details->addRow(QStringLiteral("Track Length:"), edTrackLength);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    QDialogButtonBox* buttons = ui::NewOkButtonBox(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(location);

@@ -567,7 +567,8 @@ void TfmCorvaneJukebox::DeletePlayedSong(TCvnUltraPlaylistItem* item) {
 // stops it first: the handler holds the manager itself, not the window's owner.
 void TfmCorvaneJukebox::HookPickProgress() {
     TCvnSongsManager* manager = FSongsManager.get();
-    manager->PickThread()->SetOnProgress([this, manager] { PickProgress(manager->PickFiles().size()); });
+    manager->PickThread()->SetOnProgress(
+        [this, manager] { PickProgress(manager->PickQueue().PickFiles().size()); });
 }
 
 void TfmCorvaneJukebox::ScannerPathChanged(const std::string& folder) {

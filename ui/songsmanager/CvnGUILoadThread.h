@@ -2,9 +2,48 @@
 
 #include "ui/songsmanager/WorkerThread.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
-class TCvnSongsManager;
+class QImage;
+
+// One stage of the start-up load: view work, run on the user-interface thread.
+struct TCvnGUILoadStage {
+    std::function<void()> Run;
+    // Logged once the stage has run (and settled); none for a quiet stage.
+    const char* Done = nullptr;
+    // A stop point: the worker waits while paused before the stage.
+    bool WaitsWhilePaused = true;
+    // How long the worker lets the stage's result settle on screen before it goes on.
+    std::chrono::milliseconds Settle{0};
+    // Runs also when an earlier stage failed; the load then ends with it.
+    bool RunsAfterFailure = false;
+};
+
+// One queued album cover, as the cover loop sees it.
+struct TCvnAlbumCoverLoad {
+    int32_t CoverId = 0;
+    // User-interface thread: gives the decoded picture to its album.
+    std::function<void(const QImage& picture)> Apply;
+};
+
+// Where the cover loop takes its work from: the album covers the artists view
+// queued. Count, Take and Clear may be called from any thread.
+struct TCvnAlbumCoverSource {
+    std::function<size_t()> Count;
+    // None when nothing is queued.
+    std::function<std::optional<TCvnAlbumCoverLoad>()> Take;
+    std::function<void()> Clear;
+    // Worker thread: decodes the cover's picture; false when there is nothing to read it from.
+    std::function<bool(int32_t coverId, QImage& picture)> Decode;
+    // User-interface thread, once the stages have run: whether covers are loaded this way at all.
+    std::function<bool()> Used;
+};
 
 // Loads the views in stages once the main window is up, then album covers for
 // as long as the program runs. A sequencer: every stage is view work, so each
@@ -14,7 +53,10 @@ class TCvnSongsManager;
 // Made suspended: Resume starts it once. Terminate is a flag.
 class TCvnGUILoadThread {
 public:
-    explicit TCvnGUILoadThread(TCvnSongsManager& owner);
+    // pauseOk is the pause acknowledgement the worker sets while it holds
+    // still (and for good once it has ended); its owner clears it.
+    TCvnGUILoadThread(std::vector<TCvnGUILoadStage> stages, TCvnAlbumCoverSource covers,
+                      std::atomic<bool>& pauseOk);
 
     void Resume() { FWorker.Resume(); }
     void Terminate() { FWorker.Terminate(); }
@@ -31,14 +73,20 @@ public:
 
 private:
     void Execute();
-    // False when the worker was terminated or the stage failed.
-    bool RunStage(const std::function<void()>& stage, const char* done);
+    // Hands work to the user-interface thread and awaits it; false when the
+    // worker was terminated or the work failed.
+    bool RunOnUi(const std::function<void()>& work);
+    bool RunStage(const TCvnGUILoadStage& stage);
+    // False when a stage failed or the worker was terminated.
     bool LoadViews();
+    bool CoversUsed();
     void LoadAlbumCovers();
     bool LoadOneCover();
     // Acknowledges the pause for as long as it is requested; false on terminate.
     bool WaitWhilePaused();
 
-    TCvnSongsManager& FOwner;
+    std::vector<TCvnGUILoadStage> FStages;
+    TCvnAlbumCoverSource FCovers;
+    std::atomic<bool>& FPauseOk;
     WorkerThread FWorker{[this] { Execute(); }};
 };

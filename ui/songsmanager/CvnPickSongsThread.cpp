@@ -2,7 +2,7 @@
 
 #include "library/CvnSongGetter.h"
 #include "platform/DebugLog.h"
-#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/songsmanager/CvnPickQueue.h"
 #include "ui/songsmanager/WorkerHandOff.h"
 
 #include <chrono>
@@ -20,13 +20,15 @@ bool IsExistingFile(const std::string& path) {
 
 } // namespace
 
-TCvnPickSongsThread::TCvnPickSongsThread(TCvnSongsManager& owner) : FOwner(owner) {}
+TCvnPickSongsThread::TCvnPickSongsThread(TCvnPickQueue& queue, TCvnMediaCenter* mediaCenter,
+                                         TApplyIdentifiedSong apply)
+    : FQueue(queue), FMediaCenter(mediaCenter), FApplyIdentifiedSong(std::move(apply)) {}
 
 void TCvnPickSongsThread::Execute() {
     platform::DebugLog("Pick Songs thread started!");
     try {
         TCvnSongGetter getter;
-        getter.SetMediaCenter(FOwner.MediaCenter());
+        getter.SetMediaCenter(FMediaCenter);
         getter.LoadArtistAliases();
         Work(getter);
     } catch (...) {
@@ -34,27 +36,27 @@ void TCvnPickSongsThread::Execute() {
     }
     platform::DebugLog("Pick songs thread ended!");
     // A worker that has ended acknowledges every pause, now and later.
-    FOwner.SetPickSongsThreadPauseOk(true);
+    SetPauseOk(true);
 }
 
 void TCvnPickSongsThread::Work(TCvnSongGetter& getter) {
     while (true) {
         if (PauseRequested() && !Terminated()) {
-            FOwner.SetPickSongsThreadPauseOk(true);
+            SetPauseOk(true);
             std::this_thread::sleep_for(PollInterval);
             continue;
         }
-        const std::optional<std::string> entry = FOwner.PickQueueHead();
+        const std::optional<std::string> entry = FQueue.PickQueueHead();
         if (!entry) {
             if (Terminated()) {
-                FOwner.DeletePickQueueFile();
+                FQueue.DeletePickQueueFile();
                 return;
             }
             std::this_thread::sleep_for(PollInterval);
             continue;
         }
         if (Terminated()) {
-            FOwner.SavePickQueue();
+            FQueue.SavePickQueue();
             return;
         }
         HandleEntry(getter, *entry);
@@ -65,7 +67,7 @@ void TCvnPickSongsThread::HandleEntry(TCvnSongGetter& getter, const std::string&
     try {
         const std::optional<TCvnPickEntry> parsed = ParsePickEntry(entry);
         if (!parsed || !IsExistingFile(parsed->Path)) {
-            FOwner.RemovePickEntry(entry);
+            FQueue.RemovePickEntry(entry);
             PostProgress();
             return;
         }
@@ -79,7 +81,7 @@ void TCvnPickSongsThread::HandleEntry(TCvnSongGetter& getter, const std::string&
             platform::DebugLog("Pick song file over: " + parsed->Path);
     } catch (...) {
         // One unreadable entry must not stop the queue.
-        FOwner.RemovePickEntry(entry);
+        FQueue.RemovePickEntry(entry);
     }
 }
 
@@ -88,9 +90,9 @@ bool TCvnPickSongsThread::HandOff(TCvnSongGetter& getter, const std::string& ent
     const HandOffResult result = HandOffToUi(
         [this, &getter, &entry, fileId, &saveDue] {
             try {
-                saveDue = FOwner.ApplyIdentifiedSong(entry, fileId, getter);
+                saveDue = FApplyIdentifiedSong(entry, fileId, getter);
             } catch (...) {
-                FOwner.RemovePickEntry(entry);
+                FQueue.RemovePickEntry(entry);
             }
             if (FOnProgress)
                 FOnProgress();
@@ -99,7 +101,7 @@ bool TCvnPickSongsThread::HandOff(TCvnSongGetter& getter, const std::string& ent
     if (result == HandOffResult::GaveUp)
         return false;
     if (saveDue)
-        FOwner.SavePickQueue();
+        FQueue.SavePickQueue();
     return true;
 }
 

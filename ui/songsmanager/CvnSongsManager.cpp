@@ -9,11 +9,8 @@
 #include "library/CvnPlaylistManager.h"
 #include "library/CvnShareMan.h"
 #include "library/CvnSongGetter.h"
-#include "platform/AtomicFile.h"
-#include "platform/ByteStream.h"
 #include "platform/DebugLog.h"
 #include "platform/LegacyText.h"
-#include "platform/TextParsing.h"
 #include "ui/songsmanager/CvnGUILoadThread.h"
 #include "ui/songsmanager/CvnPickSongsThread.h"
 #include "ui/songsmanager/CvnSongsManSelectedSource.h"
@@ -23,29 +20,17 @@
 #include <QImage>
 #include <QMenu>
 
-#include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <filesystem>
 
 namespace {
 
-const char* const PickSongsFileName = "PickSongs.dat";
-// A queue file is one line per queued file; anything near this size is not ours.
-constexpr uint64_t MaxPickQueueBytes = 256ULL * 1024 * 1024;
 // Longest the user-interface thread waits for the workers to acknowledge a pause.
 constexpr std::chrono::milliseconds PauseBound{10000};
 // The artists view is refreshed for the tag-reading worker at most this often.
 constexpr std::chrono::milliseconds PickRefreshGap{500};
-
-bool HoldsLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-bool FileExists(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
+// Lets the artists view settle on screen before the folders view is built.
+constexpr std::chrono::milliseconds ArtistsViewSettle{50};
 
 } // namespace
 
@@ -53,8 +38,10 @@ TCvnSongsManager::TCvnSongsManager(std::unique_ptr<TCvnPlayWithManager> playWith
     : FShareMan(std::make_unique<TCvnShareMan>()),
       FPlayWithManager(playWith ? std::move(playWith) : std::make_unique<TCvnPlayWithManager>()),
       FSelectedSource(std::make_unique<TCvnSongsManSelectedSource>(this)) {
-    FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
-    FGUILoadThread = std::make_unique<TCvnGUILoadThread>(*this);
+    FPickQueue.OnQueued = [this] { ResumePickThread(); };
+    FPickThread = NewPickThread();
+    FGUILoadThread =
+        std::make_unique<TCvnGUILoadThread>(GUILoadStages(), AlbumCoverSource(), FGUILoadThreadPauseOk);
     FPlayWithManager->SetPlayWithType(TCvnPlayWithType::pwtWinamp);
 }
 
@@ -67,6 +54,7 @@ TCvnSongsManager::~TCvnSongsManager() {
 void TCvnSongsManager::SetWorkPath(const std::string& path) {
     FWorkPath = path;
     FShareMan->SetWorkPath(path);
+    FPickQueue.SetWorkPath(path);
 }
 
 void TCvnSongsManager::SetMediaCenter(TCvnMediaCenter* center) {
@@ -77,6 +65,9 @@ void TCvnSongsManager::SetMediaCenter(TCvnMediaCenter* center) {
     FMyHabits = FLocalMan != nullptr ? FLocalMan->MyHabits() : nullptr;
     FMCPlaylist = lib != nullptr ? lib->Playlist() : nullptr;
     FPlayWithManager->SetMediaCenter(center);
+    // The tag-reading worker reads for the media center it was made with.
+    StopPickThread();
+    FPickThread = NewPickThread();
 }
 
 void TCvnSongsManager::SetLocalMan(TCvnLocalManager* localMan) {
@@ -109,11 +100,6 @@ void TCvnSongsManager::SetPlayPanelVisibled(bool visible) {
 void TCvnSongsManager::Debug(const std::string& line) const {
     if (FDebugEnabled)
         platform::DebugLog(line);
-}
-
-std::vector<std::string> TCvnSongsManager::PickFiles() const {
-    std::lock_guard lock(FPickFilesLock);
-    return {FPickFiles.begin(), FPickFiles.end()};
 }
 
 size_t TCvnSongsManager::AlbumCoverCount() const {
@@ -425,11 +411,11 @@ void TCvnSongsManager::ImportFiles(const std::vector<std::string>& paths) {
     }
     if (!added)
         return;
-    SavePickQueue();
+    FPickQueue.SavePickQueue();
     // A stopped worker (a cleared library) takes nothing more: a new one does.
     if (FPickThread->Terminated()) {
-        FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
-        LoadPickQueue();
+        FPickThread = NewPickThread();
+        FPickQueue.LoadPickQueue();
     }
 }
 
@@ -498,14 +484,19 @@ bool TCvnSongsManager::GUILoadPauseAcknowledged() const {
 
 void TCvnSongsManager::RequestPickPause() {
     FPickPauseIssued = false;
-    SetPickSongsThreadPauseOk(false);
-    const bool takesPart = FPauseThreadTypes.Contains(TCvnSongsManagerPauseThreadType::ptPickSongs);
-    if (takesPart && FPickThread && FPickThread->Running()) {
+    if (!FPickThread)
+        return;
+    FPickThread->SetPauseOk(false);
+    if (FPauseThreadTypes.Contains(TCvnSongsManagerPauseThreadType::ptPickSongs) && FPickThread->Running()) {
         FPickThread->SetPauseRequested(true);
         FPickPauseIssued = true;
     } else {
-        SetPickSongsThreadPauseOk(true);
+        FPickThread->SetPauseOk(true);
     }
+}
+
+bool TCvnSongsManager::PickSongsThreadPauseOk() const {
+    return FPickThread && FPickThread->PauseOk();
 }
 
 bool TCvnSongsManager::PickPauseAcknowledged() const {
@@ -543,16 +534,6 @@ void TCvnSongsManager::ResumeAllThreads() {
     }
 }
 
-void TCvnSongsManager::AddToPickQueue(int32_t fileId, const std::string& path) {
-    if (HoldsLineBreak(path))
-        return;
-    {
-        std::lock_guard lock(FPickFilesLock);
-        FPickFiles.push_front(FormatIdKey(fileId) + std::string(FieldSeparator) + path);
-    }
-    ResumePickThread();
-}
-
 // A worker started inside a held pause starts paused: the pause covers it.
 template <class TWorker>
 void TCvnSongsManager::StartWorker(TWorker& worker, TCvnSongsManagerPauseThreadType type, bool& pauseIssued) {
@@ -570,58 +551,16 @@ void TCvnSongsManager::ResumePickThread() {
         StartWorker(*FPickThread, TCvnSongsManagerPauseThreadType::ptPickSongs, FPickPauseIssued);
 }
 
-void TCvnSongsManager::LoadPickQueue() {
-    const std::string path = FWorkPath + PickSongsFileName;
-    if (!FileExists(path))
-        return;
-    const std::optional<std::string> text = platform::ReadWholeFile(path, MaxPickQueueBytes);
-    if (!text)
-        return;
-    std::vector<std::string> lines;
-    for (std::string_view line : platform::SplitLines(*text))
-        if (ParsePickEntry(line))
-            lines.emplace_back(line);
-    {
-        std::lock_guard lock(FPickFilesLock);
-        FPickFiles.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-    }
-    ResumePickThread();
-}
-
-bool TCvnSongsManager::SavePickQueue() const {
-    // The worker and the user-interface thread both save: the copy taken last is written last.
-    const std::lock_guard saving(FPickSaveLock);
-    std::string text;
-    {
-        std::lock_guard lock(FPickFilesLock);
-        for (const std::string& line : FPickFiles)
-            text += line + "\r\n";
-    }
-    return platform::WriteFileAtomically(FWorkPath + PickSongsFileName, text);
-}
-
-void TCvnSongsManager::DeletePickQueueFile() const {
-    std::error_code error;
-    std::filesystem::remove(FWorkPath + PickSongsFileName, error);
-}
-
-std::optional<std::string> TCvnSongsManager::PickQueueHead() const {
-    std::lock_guard lock(FPickFilesLock);
-    if (FPickFiles.empty())
-        return std::nullopt;
-    return FPickFiles.front();
-}
-
-void TCvnSongsManager::RemovePickEntry(const std::string& entry) {
-    std::lock_guard lock(FPickFilesLock);
-    const auto found = std::find(FPickFiles.begin(), FPickFiles.end(), entry);
-    if (found != FPickFiles.end())
-        FPickFiles.erase(found);
+std::unique_ptr<TCvnPickSongsThread> TCvnSongsManager::NewPickThread() {
+    return std::make_unique<TCvnPickSongsThread>(
+        FPickQueue, FMediaCenter, [this](const std::string& entry, int32_t fileId, TCvnSongGetter& getter) {
+            return ApplyIdentifiedSong(entry, fileId, getter);
+        });
 }
 
 bool TCvnSongsManager::ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter) {
     ApplyPickedTags(fileId, getter);
-    RemovePickEntry(entry);
+    FPickQueue.RemovePickEntry(entry);
     --FPickCountdown;
     AddPickedSongToArtistsView(fileId, getter);
     // A song joining an artist already shown changes no root caption, yet the
@@ -629,7 +568,7 @@ bool TCvnSongsManager::ApplyIdentifiedSong(const std::string& entry, int32_t fil
     NotifyLibrarysChanged();
     bool saveDue = false;
     if (IsShowing(TCvnCatalogShowType::mstMyArtists)) {
-        const bool queueEmpty = !PickQueueHead().has_value();
+        const bool queueEmpty = !FPickQueue.PickQueueHead().has_value();
         const auto now = std::chrono::steady_clock::now();
         const bool due = FPickCountdown <= 0 && now - FLastPickRefresh >= PickRefreshGap;
         if (due || queueEmpty) {
@@ -662,7 +601,7 @@ void TCvnSongsManager::StopPickThread() {
 
 void TCvnSongsManager::RestartPickThread() {
     StopPickThread();
-    FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
+    FPickThread = NewPickThread();
     if (FLocalMan != nullptr)
         FLocalMan->StopScan();
 }
@@ -680,8 +619,8 @@ void TCvnSongsManager::RestartScan() {
         FLocalMan->StartScanThread();
     }
     StopWorkerThreads();
-    FPickThread = std::make_unique<TCvnPickSongsThread>(*this);
-    LoadPickQueue();
+    FPickThread = NewPickThread();
+    FPickQueue.LoadPickQueue();
 }
 
 void TCvnSongsManager::NewLibraryGeneration() {
@@ -720,19 +659,59 @@ void TCvnSongsManager::ApplyAlbumCover(const TCvnAlbumCoverThreadData& item, con
     RepaintBrowser();
 }
 
-std::optional<TCvnPickEntry> ParsePickEntry(std::string_view entry) {
-    const size_t separator = entry.find(FieldSeparator);
-    if (separator == std::string_view::npos)
+std::vector<TCvnGUILoadStage> TCvnSongsManager::GUILoadStages() {
+    return {
+        {.Run = [this] { BeginGUILoad(); }, .WaitsWhilePaused = false},
+        // The tree's change handler switches to the artists view and builds it.
+        {.Run = [this] { FTreeLib->Select(FMyArtistsNode); },
+         .Done = "My Artists Loaded!",
+         .WaitsWhilePaused = false,
+         .Settle = ArtistsViewSettle},
+        {.Run =
+             [this] {
+                 // Tree changes made while the folders view is built rebuild nothing.
+                 const FlagScope quiet(FGotoShow, true);
+                 BuildFoldersView();
+             },
+         .Done = "My Directories Loaded!"},
+        // The pause takes the worker in again, whether or not the views were built.
+        {.Run = [this] { EndGUILoadStaging(); }, .WaitsWhilePaused = false, .RunsAfterFailure = true},
+        {.Run = [this] { RefreshMediaBrowser(); }},
+        {.Run = [this] { UpdateArtistsRootCaption(); }},
+        {.Run = [this] { UpdateFoldersRootCaption(); },
+         .Done = "Artist root and directory root information updated!"},
+        {.Run = [this] { LoadNowPlaying(); }, .Done = "Playlist loaded!"},
+        {.Run = [this] { FPickQueue.LoadPickQueue(); }, .Done = "Pick Song Filename list loaded!"},
+        {.Run = [this] { StartFolderWatch(); }, .Done = "System monitor loaded!"},
+        {.Run =
+             [this] {
+                 if (FLocalMan != nullptr)
+                     FLocalMan->StartScanThread();
+             },
+         .Done = "Global threads startup!"},
+    };
+}
+
+std::optional<TCvnAlbumCoverLoad> TCvnSongsManager::TakeAlbumCoverLoad() {
+    std::shared_ptr<const TCvnAlbumCoverThreadData> item = TakeAlbumCover();
+    if (!item)
         return std::nullopt;
-    const std::string_view idText = entry.substr(0, separator);
-    TCvnPickEntry parsed;
-    const auto [end, error] = std::from_chars(idText.data(), idText.data() + idText.size(), parsed.FileId);
-    if (error != std::errc() || end != idText.data() + idText.size() || parsed.FileId <= 0)
-        return std::nullopt;
-    std::string_view rest = entry.substr(separator + FieldSeparator.size());
-    rest = rest.substr(0, rest.find(FieldSeparator));
-    if (rest.empty())
-        return std::nullopt;
-    parsed.Path = std::string(rest);
-    return parsed;
+    return TCvnAlbumCoverLoad{item->CoverId(),
+                              [this, item](const QImage& picture) { ApplyAlbumCover(*item, picture); }};
+}
+
+TCvnAlbumCoverSource TCvnSongsManager::AlbumCoverSource() {
+    return {
+        .Count = [this] { return AlbumCoverCount(); },
+        .Take = [this] { return TakeAlbumCoverLoad(); },
+        .Clear = [this] { ClearAlbumCovers(); },
+        .Decode =
+            [this](int32_t coverId, QImage& picture) {
+                if (FLocalMan == nullptr)
+                    return false;
+                FLocalMan->LoadAlbumCover(coverId, picture);
+                return true;
+            },
+        .Used = [this] { return FUseAlbumCoverCache; },
+    };
 }

@@ -2,6 +2,7 @@
 
 #include "core/CvnComponent.h"
 #include "audio/SongType.h"
+#include "ui/songsmanager/CvnPickQueue.h"
 #include "ui/songsmanager/CvnSongsManagerTypes.h"
 #include "ui/browser/LibraryTree.h"
 #include "ui/songsmanager/TreePositionCache.h"
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +20,9 @@
 #include <vector>
 
 class TCvnArtistSongsListDetail;
+struct TCvnAlbumCoverLoad;
+struct TCvnAlbumCoverSource;
+struct TCvnGUILoadStage;
 class TCvnLocalManager;
 class TCvnMediaCenter;
 class TCvnMyHabitsManager;
@@ -39,15 +42,6 @@ class TCvnUltraPlaylistItem;
 class TCvnUltraTreeShow;
 class TCvnUltraTreeShowAlbum;
 class TCvnUltraTreeShowArtist;
-
-// One entry of the tag-reading queue: FormatIdKey(FileId), the field
-// separator, the full path.
-struct TCvnPickEntry {
-    int32_t FileId = 0;
-    std::string Path;
-};
-// Empty for an entry without a separator, a non-decimal or non-positive id, or an empty path.
-std::optional<TCvnPickEntry> ParsePickEntry(std::string_view entry);
 class TCvnUltraTreeShowDirectory;
 class TCvnUltraTreeShowSong;
 class TCvnUltraTreeShowFile;
@@ -74,8 +68,12 @@ struct TCvnScannedFiles {
 // its control in step. The main window creates one, sets the tree, its roots,
 // the browser and the Now Playing control, then sets MediaCenter.
 //
-// Threads: every operation runs on the user-interface thread. Workers reach
-// it only through PostScannedFiles, which hands a copy to that thread.
+// Threads: every operation runs on the user-interface thread but
+// PostScannedFiles (any thread; it hands a copy to that thread). The workers
+// reach only what the manager hands them: the tag-reading worker the queue
+// (locked) and a hand-back run on the user-interface thread; the view-loading
+// worker the album-cover queue (locked) and its stages and covers, which run
+// on the user-interface thread.
 class TCvnSongsManager : public TCvnComponent {
 public:
     using TNotifyEvent = std::function<void(TCvnSongsManager* sender)>;
@@ -150,14 +148,14 @@ public:
     TCvnUltraPlaylist* UltraPlaylist() const { return FUltraPlaylist; }
     void SetUltraPlaylist(TCvnUltraPlaylist* control) { FUltraPlaylist = control; }
 
-    // The tag-reading queue, most recently queued first: FormatIdKey(FileId),
-    // the field separator, the full path. A copy; the queue is shared with the
-    // tag-reading worker.
-    std::vector<std::string> PickFiles() const;
+    // The tag-reading queue, shared with the tag-reading worker. Whatever is
+    // added or loaded starts the worker when it has not started yet.
+    TCvnPickQueue& PickQueue() { return FPickQueue; }
+    const TCvnPickQueue& PickQueue() const { return FPickQueue; }
     bool GUILoadThreadPauseOk() const { return FGUILoadThreadPauseOk.load(std::memory_order_acquire); }
     void SetGUILoadThreadPauseOk(bool ok) { FGUILoadThreadPauseOk.store(ok, std::memory_order_release); }
-    bool PickSongsThreadPauseOk() const { return FPickSongsThreadPauseOk.load(std::memory_order_acquire); }
-    void SetPickSongsThreadPauseOk(bool ok) { FPickSongsThreadPauseOk.store(ok, std::memory_order_release); }
+    // The tag-reading worker's own acknowledgement.
+    bool PickSongsThreadPauseOk() const;
     // Pauses are counted: only the outermost ResumeAllThreads releases the workers.
     bool AllThreadPaused() const { return FPauseDepth > 0; }
     TCvnPauseThreadTypes PauseThreadTypes() const { return FPauseThreadTypes; }
@@ -196,8 +194,6 @@ public:
     void SetDebugEnabled(bool enabled) { FDebugEnabled = enabled; }
     // Covers waiting for the view-loading worker; the worker takes from the front.
     size_t AlbumCoverCount() const;
-    std::unique_ptr<TCvnAlbumCoverThreadData> TakeAlbumCover();
-    void ClearAlbumCovers();
 
     TNotifyEvent OnPlayPanelVisibleChanged;
     TNotifyEvent OnLibrarysChanged;
@@ -384,17 +380,9 @@ public:
     // tag-reading worker to pause and waits (bounded) for each to acknowledge.
     void PauseAllThreads();
     void ResumeAllThreads();
-    // Starts the tag-reading worker when it has not started yet. A path
-    // holding CR or LF is not queued: it could not be saved as one line.
-    void AddToPickQueue(int32_t fileId, const std::string& path);
-    // Replaces the queue with WorkPath + "PickSongs.dat" and starts the worker;
-    // malformed lines are skipped.
-    void LoadPickQueue();
-    // Writes the queue to WorkPath + "PickSongs.dat"; false when it could not be written.
-    bool SavePickQueue() const;
-    void DeletePickQueueFile() const;
 
-    // The tag-reading worker; made suspended with the manager.
+    // The tag-reading worker; made suspended with the manager, and again with
+    // each media center it reads for.
     TCvnPickSongsThread* PickThread() const { return FPickThread.get(); }
     // Terminates the started workers and waits for them to end.
     void StopWorkerThreads();
@@ -412,24 +400,6 @@ public:
     // covers queued for the library before are dropped.
     void NewLibraryGeneration();
     uint64_t LibraryGeneration() const { return FLibraryGeneration.load(std::memory_order_acquire); }
-    // The view-loading worker's first stage: it leaves the pause protocol
-    // while it drives the tree (the tree's change handler pauses, and must not
-    // wait for the very worker it serves); EndGUILoadStaging takes it back.
-    void BeginGUILoad();
-    void EndGUILoadStaging();
-    // User-interface thread: a cover the worker decoded goes to its album when
-    // the artists view still shows that album of that artist.
-    void ApplyAlbumCover(const TCvnAlbumCoverThreadData& item, const QImage& picture);
-
-    // For the tag-reading worker (any thread): the queue's head, and removing
-    // exactly the entry it took (another may have been queued in front).
-    std::optional<std::string> PickQueueHead() const;
-    void RemovePickEntry(const std::string& entry);
-    // User-interface thread: the worker's identified song into the library and
-    // the artists view; every 8th file (at most every 500 ms) and when the queue
-    // runs empty the artists view is refreshed. True when the queue is due to
-    // be saved: the worker writes it, so the disk never holds up the window.
-    bool ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter);
 
     // Library edits (CvnSongsManagerEdits.cpp). Each holds the workers paused and
     // does nothing outside its view; an edit the library or the disk refuses
@@ -475,7 +445,7 @@ public:
     // The file name without its extension, as file nodes show it.
     static std::string FileTitle(const std::string& fileName);
 
-    // Folder watch and re-sync with the disk (CvnSongsSoldier.cpp).
+    // Folder watch and re-sync with the disk (CvnSongsManagerFolderWatch.cpp).
     void StartFolderWatch();
     void FolderChanged(TCvnSystemMonitor* sender, const std::string& folder);
     void RefreshFolder(TCvnUltraTreeShowDirectory* dir);
@@ -549,21 +519,36 @@ private:
     std::unordered_map<const TCvnUltraTreeShowDirectory*, TTreeNode*> FTreeNodeOfDir;
     std::unordered_map<const TCvnUltraTreeShowArtist*, TTreeNode*> FTreeNodeOfArtist;
 
-    mutable std::mutex FPickFilesLock;
-    mutable std::mutex FPickSaveLock;
-    // Taken from and added at the front, thousands deep after a scan.
-    std::deque<std::string> FPickFiles;
+    // The workers' side: the queue and the pause flag outlive the workers that use them.
+    TCvnPickQueue FPickQueue;
     std::atomic<bool> FGUILoadThreadPauseOk{false};
-    std::atomic<bool> FPickSongsThreadPauseOk{false};
     int FPauseDepth = 0;
     // Every worker has acknowledged the outermost pause (or its wait ran out).
     bool FPauseHeld = false;
     void WaitForPauseAcknowledgements();
     bool FPickPauseIssued = false;
+    std::unique_ptr<TCvnPickSongsThread> NewPickThread();
+    // The identified song into the library and the artists view; every 8th
+    // file (at most every 500 ms) and when the queue runs empty the artists
+    // view is refreshed. True when the queue is due to be saved.
+    bool ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter);
     std::unique_ptr<TCvnPickSongsThread> FPickThread;
     std::unique_ptr<TCvnGUILoadThread> FGUILoadThread;
     bool FGUILoadPauseIssued = false;
     bool FGUILoadStaging = false;
+    std::vector<TCvnGUILoadStage> GUILoadStages();
+    // The first stages leave the pause protocol while they drive the tree
+    // (the tree's change handler pauses, and must not wait for the very worker
+    // it serves); EndGUILoadStaging takes the worker back.
+    void BeginGUILoad();
+    void EndGUILoadStaging();
+    TCvnAlbumCoverSource AlbumCoverSource();
+    std::unique_ptr<TCvnAlbumCoverThreadData> TakeAlbumCover();
+    std::optional<TCvnAlbumCoverLoad> TakeAlbumCoverLoad();
+    void ClearAlbumCovers();
+    // A cover the worker decoded goes to its album when the artists view
+    // still shows that album of that artist.
+    void ApplyAlbumCover(const TCvnAlbumCoverThreadData& item, const QImage& picture);
     std::atomic<uint64_t> FLibraryGeneration{0};
     // Now Playing is saved only once it was loaded: a worker stopped before
     // its load stage must not have the saved list overwritten by an empty one.

@@ -28,11 +28,8 @@ void TCvnSongsManager::ClearLibrarys() {
     FArtistPositionsCache.Clear();
     FMyHabits->ClearHabits();
     FMCPlaylist->Clear();
-    {
-        std::lock_guard lock(FPickFilesLock);
-        FPickFiles.clear();
-    }
-    DeletePickQueueFile();
+    FPickQueue.Clear();
+    FPickQueue.DeletePickQueueFile();
     if (FPickThread && FPickThread->OnProgress())
         FPickThread->OnProgress()();
 

@@ -396,13 +396,13 @@ TCvnUltraTreeShowFile* TCvnSongsManager::AddFileToFolderView(TTreeNode* treeNode
     const std::string path = record.Directory() + name;
     if (dir == nullptr) {
         // Outside the folders view every reported file is read again.
-        AddToPickQueue(fileId, path);
+        FPickQueue.AddToPickQueue(fileId, path);
         return nullptr;
     }
     if (TCvnUltraTreeShowFile* shown = FindFileNode(fileId)) {
         if (FImporting) {
             DeleteSongsForReidentify(fileId);
-            AddToPickQueue(fileId, path);
+            FPickQueue.AddToPickQueue(fileId, path);
         }
         return shown;
     }
@@ -414,7 +414,7 @@ TCvnUltraTreeShowFile* TCvnSongsManager::AddFileToFolderView(TTreeNode* treeNode
     const TCvnUltraTreeShowItemType type = ItemTypeOfFile(*FLocalMan, fileId, exists);
     if (exists)
         file->SetItemType(type);
-    AddToPickQueue(fileId, path);
+    FPickQueue.AddToPickQueue(fileId, path);
     UpdateFolderNode(dir);
     return file;
 }

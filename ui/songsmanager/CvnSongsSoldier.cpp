@@ -4,7 +4,6 @@
 #include "core/CvnUtils.h"
 #include "library/CvnLocalManager.h"
 #include "ui/songsmanager/CvnSongsManager.h"
-#include "ui/browser/CvnUltraTreeShow.h"
 #include "ui/browser/CvnUltraTreeShowDirectory.h"
 #include "ui/browser/CvnUltraTreeShowFile.h"
 
@@ -96,43 +95,4 @@ void TCvnSongsSoldier::AddNewFiles(const std::string& folder) {
             FChanged = true;
         }
     }
-}
-
-// ---- The songs manager's folder watch ----------------------------------------------
-
-void TCvnSongsManager::StartFolderWatch() {
-    if (FSystemMonitor == nullptr)
-        return;
-    FSystemMonitor->OnFolderChange = [this](TCvnSystemMonitor* sender, const std::string& folder) {
-        FolderChanged(sender, folder);
-    };
-    FSystemMonitor->ClearItems();
-    for (TCvnUltraTreeShowDirectory* dir = FMediaBrowser != nullptr ? FMediaBrowser->TopDir() : nullptr;
-         dir != nullptr; dir = dir->Next()) {
-        TCvnDirectoryDetail record;
-        if (FLocalMan->GetDirDetail(dir->DirId(), record) && IsFolder(record.Directory()))
-            FSystemMonitor->AddItem()->SetWatchFolder(record.Directory());
-    }
-    FSystemMonitor->UpdateWatches();
-}
-
-void TCvnSongsManager::FolderChanged(TCvnSystemMonitor* /*sender*/, const std::string& folder) {
-    const std::string path = WithTrailingSlash(folder);
-    if (!IsFolder(path))
-        return;
-    TCvnSongsSoldier soldier;
-    soldier.SetSongsMan(this);
-    soldier.SetDirectory(path);
-    soldier.SyncFolder();
-}
-
-void TCvnSongsManager::RefreshFolder(TCvnUltraTreeShowDirectory* dir) {
-    TCvnDirectoryDetail record;
-    if (dir == nullptr || !FLocalMan->GetDirDetail(dir->DirId(), record))
-        return;
-    TCvnSongsSoldier soldier;
-    soldier.SetSongsMan(this);
-    soldier.SetDirectory(record.Directory());
-    soldier.SyncFolder();
-    FLocalMan->SaveLibrary();
 }

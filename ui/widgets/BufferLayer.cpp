@@ -1,15 +1,17 @@
 #include "ui/widgets/BufferLayer.h"
 
-#include "ui/widgets/CvnUltraTreeShowControl.h"
-
 namespace ui {
+
+void BufferLayerHost::Forget(BufferLayer& layer) {
+    layer.FParent = nullptr;
+}
 
 BufferLayer::~BufferLayer() {
     if (FParent != nullptr)
         FParent->RemoveLayer(this);
 }
 
-void BufferLayer::SetParent(TCvnUltraTreeShowControl* parent) {
+void BufferLayer::SetParent(BufferLayerHost* parent) {
     if (parent == FParent)
         return;
     if (FParent != nullptr)

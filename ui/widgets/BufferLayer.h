@@ -7,9 +7,32 @@
 
 #include <optional>
 
-class TCvnUltraTreeShowControl;
-
 namespace ui {
+
+class BufferLayer;
+
+// What a layer needs of the owner-drawn control it sits on. Layers register
+// themselves; the last added is on top.
+class BufferLayerHost {
+public:
+    virtual void AddLayer(BufferLayer* layer) = 0;
+    virtual void RemoveLayer(BufferLayer* layer) = 0;
+    // While a layer holds the capture, every pointer event goes to it.
+    virtual void SetCapturedLayer(BufferLayer* layer) = 0;
+    virtual BufferLayer* CapturedLayer() const = 0;
+    // The host repaints: its buffer is painted again before it next reaches the screen.
+    virtual void Invalidate() = 0;
+    // The pointer in client coordinates; none once it has left the host.
+    virtual std::optional<QPoint> PointerPos() const = 0;
+
+protected:
+    BufferLayerHost() = default;
+    ~BufferLayerHost() = default;
+    BufferLayerHost(const BufferLayerHost&) = default;
+    BufferLayerHost& operator=(const BufferLayerHost&) = default;
+    // A host that dies before its layers leaves them without a parent.
+    static void Forget(BufferLayer& layer);
+};
 
 // A light control without a window of its own: it sits on an owner-drawn
 // control (its parent), paints into the parent's buffer whenever the parent
@@ -23,8 +46,8 @@ public:
     BufferLayer(const BufferLayer&) = delete;
     BufferLayer& operator=(const BufferLayer&) = delete;
 
-    TCvnUltraTreeShowControl* Parent() const { return FParent; }
-    virtual void SetParent(TCvnUltraTreeShowControl* parent);
+    BufferLayerHost* Parent() const { return FParent; }
+    virtual void SetParent(BufferLayerHost* parent);
 
     const QRect& Bounds() const { return FBounds; }
     // Runs the resize handling when the size changes.
@@ -57,9 +80,9 @@ protected:
     void PlaceAt(const QRect& bounds) { FBounds = bounds; }
 
 private:
-    friend class ::TCvnUltraTreeShowControl; // forgets itself in its layers when it dies first
+    friend class BufferLayerHost;
 
-    TCvnUltraTreeShowControl* FParent = nullptr;
+    BufferLayerHost* FParent = nullptr;
     QRect FBounds;
     bool FVisible = true;
 };

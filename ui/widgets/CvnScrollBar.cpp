@@ -29,7 +29,7 @@ TCvnScrollBar::~TCvnScrollBar() {
     StopAutoScroll();
 }
 
-void TCvnScrollBar::SetParent(TCvnUltraTreeShowControl* parent) {
+void TCvnScrollBar::SetParent(ui::BufferLayerHost* parent) {
     ui::BufferLayer::SetParent(parent);
     FPrevArrow->SetParent(parent);
     FNextArrow->SetParent(parent);

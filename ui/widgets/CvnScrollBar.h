@@ -31,7 +31,7 @@ public:
     ~TCvnScrollBar() override;
 
     // The arrows sit on the same control as the bar.
-    void SetParent(TCvnUltraTreeShowControl* parent) override;
+    void SetParent(ui::BufferLayerHost* parent) override;
 
     const std::string& ImagePath() const { return FImagePath; }
     // Stores the folder and loads the arrow and thumb pictures.

@@ -1,7 +1,5 @@
 #include "ui/widgets/CvnUltraTreeShowControl.h"
 
-#include "ui/widgets/BufferLayer.h"
-
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,7 +13,7 @@ TCvnUltraTreeShowControl::TCvnUltraTreeShowControl(QWidget* parent) : QWidget(pa
 
 TCvnUltraTreeShowControl::~TCvnUltraTreeShowControl() {
     for (ui::BufferLayer* layer : FLayers)
-        layer->FParent = nullptr;
+        Forget(*layer);
 }
 
 void TCvnUltraTreeShowControl::PaintNow() {

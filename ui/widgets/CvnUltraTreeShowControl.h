@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/Buffer32.h"
+#include "ui/widgets/BufferLayer.h"
 
 #include <QWidget>
 
@@ -8,17 +9,13 @@
 #include <optional>
 #include <vector>
 
-namespace ui {
-class BufferLayer;
-}
-
 // The base of the owner-drawn views (library browser, Now Playing control,
 // letter bar): a window with a 32-bit off-screen buffer that the subclass paints
 // in its PaintBuffer override; the buffer is copied to the screen when the window
 // needs painting. Light skinned controls without a window of their own (layers)
 // paint into the buffer after the subclass and take the pointer events that fall
 // on them. Adds focus-on-hover and an immediate repaint. User-interface thread only.
-class TCvnUltraTreeShowControl : public QWidget {
+class TCvnUltraTreeShowControl : public QWidget, public ui::BufferLayerHost {
 public:
     explicit TCvnUltraTreeShowControl(QWidget* parent = nullptr);
     ~TCvnUltraTreeShowControl() override;
@@ -40,19 +37,19 @@ public:
     // the next paint event.
     void PaintNow();
     // The control repaints: its buffer is painted again before it next reaches the screen.
-    void Invalidate();
+    void Invalidate() override;
     bool BufferValid() const { return FBufferValid; }
 
     // The pointer in client coordinates as the last pointer event left it; none
     // once it has left the control. Timers that watch the pointer read it here.
-    std::optional<QPoint> PointerPos() const { return FPointer; }
+    std::optional<QPoint> PointerPos() const override { return FPointer; }
 
     // Layers register themselves; the last added is on top.
-    void AddLayer(ui::BufferLayer* layer);
-    void RemoveLayer(ui::BufferLayer* layer);
+    void AddLayer(ui::BufferLayer* layer) override;
+    void RemoveLayer(ui::BufferLayer* layer) override;
     // While a layer holds the capture, every pointer event goes to it.
-    void SetCapturedLayer(ui::BufferLayer* layer) { FCaptured = layer; }
-    ui::BufferLayer* CapturedLayer() const { return FCaptured; }
+    void SetCapturedLayer(ui::BufferLayer* layer) override { FCaptured = layer; }
+    ui::BufferLayer* CapturedLayer() const override { return FCaptured; }
 
 protected:
     // The paint-buffer operation; overrides run this first (it fires OnPaint).

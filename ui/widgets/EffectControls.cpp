@@ -1,9 +1,38 @@
 #include "ui/widgets/EffectControls.h"
 
-#include "ui/widgets/GrUtils.h"
-
 #include <QImage>
 #include <QPainter>
+
+namespace {
+
+// Draws onto painter what lies behind control inside its parent: the parent's
+// own painting, then the graphic controls (TEffectGControl) stacked below the
+// control that overlap it. Other widgets are never drawn. The painter's origin
+// is the control's top-left. Nothing happens without a parent.
+void PaintParentBackground(QWidget* control, QPainter& painter) {
+    QWidget* parent = control->parentWidget();
+    if (parent == nullptr)
+        return;
+    // The part of the parent under the control lands at the painter's origin.
+    painter.save();
+    parent->render(&painter, QPoint(), QRegion(control->geometry().intersected(parent->rect())),
+                   QWidget::DrawWindowBackground);
+    painter.restore();
+    for (QObject* object : parent->children()) {
+        if (object == control)
+            break;
+        auto* sibling = qobject_cast<TEffectGControl*>(object);
+        if (sibling == nullptr || !sibling->isVisibleTo(parent) ||
+            !sibling->geometry().intersects(control->geometry()))
+            continue;
+        painter.save();
+        sibling->render(&painter, sibling->pos() - control->pos(), QRegion(),
+                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        painter.restore();
+    }
+}
+
+} // namespace
 
 TEffectControl::TEffectControl(QWidget* parent) : QWidget(parent), FColor(palette().color(QPalette::Window)) {
     setAttribute(Qt::WA_OpaquePaintEvent);

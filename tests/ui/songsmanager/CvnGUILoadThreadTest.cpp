@@ -158,7 +158,7 @@ TEST_F(GUILoadThread, CoversAndScannerBatchesQueuedBeforeAClearAreDropped) {
     EXPECT_EQ(FManager.AlbumCoverCount(), 0U);
     TestUi().RunPending();
     EXPECT_TRUE(Children(FManager.MyFoldersNode()).empty()) << "the stale batch was added";
-    EXPECT_TRUE(FManager.PickFiles().empty());
+    EXPECT_TRUE(FManager.PickQueue().PickFiles().empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "library/CvnSongGetter.h"
 #include "library/UltraScanFrame.h"
 #include "platform/MountTable.h"
+#include "ui/songsmanager/CvnPickQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ protected:
     Queued Queue(const std::string& name) {
         const int32_t id = AddFile("pick", name);
         const Queued queued{id, Music("pick") + name};
-        FManager.AddToPickQueue(queued.id, queued.path);
+        FManager.PickQueue().AddToPickQueue(queued.id, queued.path);
         return queued;
     }
     // Waits (without running it) until the worker has handed a song over.
@@ -47,7 +48,7 @@ protected:
         return true;
     }
     bool QueueRunsEmpty() {
-        return TestUi().RunUntil([this] { return FManager.PickFiles().empty(); }, Bound);
+        return TestUi().RunUntil([this] { return FManager.PickQueue().PickFiles().empty(); }, Bound);
     }
     // Identifying a file whose name ends in held waits until a pause is
     // requested, then fails or goes on as usual.
@@ -88,7 +89,7 @@ TEST_F(PickSongsThread, TheLastQueuedFileIsIdentifiedFirst) {
     FManager.ResumeAllThreads();
     ASSERT_TRUE(HandOffPending());
     TestUi().RunPending();
-    EXPECT_EQ(FManager.PickFiles(), std::vector<std::string>{a.Entry()});
+    EXPECT_EQ(FManager.PickQueue().PickFiles(), std::vector<std::string>{a.Entry()});
     EXPECT_EQ(SongsOf(b.id), 1);
     ASSERT_TRUE(QueueRunsEmpty());
     EXPECT_EQ(SongsOf(a.id), 1);
@@ -109,7 +110,7 @@ TEST_F(PickSongsThread, AFileQueuedDuringAnIdentificationStaysQueuedAndIsIdentif
     ASSERT_TRUE(HandOffPending());
     const Queued b = Queue("b.mp3"); // now in front of the entry being identified
     TestUi().RunPending();
-    EXPECT_EQ(FManager.PickFiles(), std::vector<std::string>{b.Entry()})
+    EXPECT_EQ(FManager.PickQueue().PickFiles(), std::vector<std::string>{b.Entry()})
         << "removed the head, not its own entry";
     ASSERT_TRUE(QueueRunsEmpty());
     EXPECT_EQ(SongsOf(a.id), 1);
@@ -140,7 +141,7 @@ TEST_F(PickSongsThread, StopWithAnEmptyQueueDeletesTheQueueFile) {
 TEST_F(PickSongsThread, AThreadThatNeverStartedLeavesTheQueueFileAlone) {
     corvane_test::WriteFile(QueuePath(), "kept\r\n");
     FManager.RestartPickThread();
-    { const TCvnPickSongsThread discarded(FManager); }
+    { const TCvnPickSongsThread discarded(FManager.PickQueue(), nullptr, {}); }
     EXPECT_TRUE(QueueFileExists());
     EXPECT_TRUE(FManager.PickThread()->Suspended());
 }
@@ -209,7 +210,7 @@ TEST_F(PickSongsThread, AWorkerThatThrowsWhileAPauseIsPendingAcknowledgesDropsTh
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << "the pause waited out its bound";
     EXPECT_TRUE(FManager.PickSongsThreadPauseOk());
     EXPECT_TRUE(FManager.PickThread()->Running());
-    EXPECT_EQ(FManager.PickFiles(), std::vector<std::string>{good.Entry()});
+    EXPECT_EQ(FManager.PickQueue().PickFiles(), std::vector<std::string>{good.Entry()});
     FManager.ResumeAllThreads();
     ASSERT_TRUE(QueueRunsEmpty());
     EXPECT_EQ(SongsOf(good.id), 1);
@@ -261,13 +262,43 @@ TEST_F(PickSongsThread, QueueFileLinesAreCheckedAndNamesWithLineBreaksAreNotQueu
                                              "/m/c.mp3\r\n" + "00000001" + sep + "/m/a.mp3\r\n");
     // Held, so the started worker does not drop the missing files meanwhile.
     FManager.PauseAllThreads();
-    FManager.LoadPickQueue();
-    EXPECT_EQ(FManager.PickFiles(),
+    FManager.PickQueue().LoadPickQueue();
+    EXPECT_EQ(FManager.PickQueue().PickFiles(),
               (std::vector<std::string>{"00000002" + sep + "/m/b.mp3", "00000001" + sep + "/m/a.mp3"}));
-    FManager.AddToPickQueue(3, "/m/two\nlines.mp3");
-    FManager.AddToPickQueue(4, "/m/two\rlines.mp3");
-    EXPECT_EQ(FManager.PickFiles().size(), 2U);
+    FManager.PickQueue().AddToPickQueue(3, "/m/two\nlines.mp3");
+    FManager.PickQueue().AddToPickQueue(4, "/m/two\rlines.mp3");
+    EXPECT_EQ(FManager.PickQueue().PickFiles().size(), 2U);
     FManager.ResumeAllThreads();
+}
+
+// The worker needs no songs manager: a queue and a hand-back are all it talks to.
+TEST(PickSongsThreadHandBack, AnAnsweredSaveIsWrittenAndAFailingHandBackDropsOnlyItsEntry) {
+    const std::string work = corvane_test::MakeTempFolder();
+    TCvnPickQueue queue;
+    queue.SetWorkPath(work);
+    for (const int32_t id : {1, 2, 3}) {
+        const std::string path = work + std::to_string(id) + ".mp3";
+        corvane_test::WriteFile(path, "not really audio");
+        queue.AddToPickQueue(id, path);
+    }
+    const std::vector<std::string> queued = queue.PickFiles(); // 3, 2, 1
+    std::vector<int32_t> applied;
+    TCvnPickSongsThread worker(queue, nullptr,
+                               [&queue, &applied](const std::string& entry, int32_t fileId, TCvnSongGetter&) {
+                                   if (fileId == 2)
+                                       throw std::runtime_error("the library refused the song");
+                                   queue.RemovePickEntry(entry);
+                                   applied.push_back(fileId);
+                                   return fileId == 3;
+                               });
+    worker.Resume();
+    ASSERT_TRUE(TestUi().RunUntil([&queue] { return queue.PickFiles().empty(); }, Bound));
+    EXPECT_EQ(applied, (std::vector<int32_t>{3, 1}));
+    EXPECT_EQ(corvane_test::ReadFile(work + "PickSongs.dat"), queued[1] + "\r\n" + queued[2] + "\r\n")
+        << "the save the hand-back asked for holds the entries left after it";
+    worker.Terminate();
+    worker.WaitFor();
+    EXPECT_FALSE(std::filesystem::exists(work + "PickSongs.dat")) << "an emptied queue leaves no file";
 }
 
 } // namespace

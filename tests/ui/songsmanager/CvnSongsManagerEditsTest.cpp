@@ -618,7 +618,7 @@ TEST_F(SongsManagerEdits, RefreshedFolderDropsVanishedFilesAndTakesNewAudioFiles
     for (const TCvnUltraTreeShowFile* file : FManager.FindFolderNode(pop)->Files())
         files.push_back(file->Title().Caption());
     EXPECT_EQ(files, (std::vector<std::string>{"kept", "new"}));
-    EXPECT_EQ(FManager.PickFiles().size(), 2U) << "the new files wait for tag reading";
+    EXPECT_EQ(FManager.PickQueue().PickFiles().size(), 2U) << "the new files wait for tag reading";
 }
 
 // Clear Invalid Data works on the view shown: there it drops every file or song

@@ -172,8 +172,8 @@ TEST_F(SongsManagerFavourites, ClearingTheLibraryEmptiesEveryListTreeAndView) {
     Show(mstMyFolders);
     FTree.Select(FTree.Child(FManager.MyFoldersNode(), 0));
     const PauseScope held(FManager); // the queued file stays queued
-    FManager.AddToPickQueue(fileId, Music("pop") + "a.mp3");
-    ASSERT_TRUE(FManager.SavePickQueue());
+    FManager.PickQueue().AddToPickQueue(fileId, Music("pop") + "a.mp3");
+    ASSERT_TRUE(FManager.PickQueue().SavePickQueue());
     int progress = 0;
     FManager.PickThread()->SetOnProgress([&progress] { ++progress; });
 
@@ -184,7 +184,7 @@ TEST_F(SongsManagerFavourites, ClearingTheLibraryEmptiesEveryListTreeAndView) {
     EXPECT_EQ(Habits().GetFavoriteSongCount(), 0);
     EXPECT_EQ(FManager.MCPlaylist()->Count(), 0);
     EXPECT_EQ(control.Count(), 0);
-    EXPECT_TRUE(FManager.PickFiles().empty());
+    EXPECT_TRUE(FManager.PickQueue().PickFiles().empty());
     EXPECT_FALSE(std::filesystem::exists(FWork + "PickSongs.dat"));
     EXPECT_EQ(progress, 1);
     for (TTreeNode* root : {FManager.MyFoldersNode(), FManager.MyArtistsNode(), FManager.PlaylistsNode()})

@@ -190,7 +190,7 @@ TEST_F(SongsManagerViews, ScannedBatchQueuesEveryFileOutsideTheFoldersViewAndOnl
 
     FManager.AddScannedFiles({true, Music("pop"), {"a.mp3", "b.ogg"}});
 
-    EXPECT_EQ(FManager.PickFiles(),
+    EXPECT_EQ(FManager.PickQueue().PickFiles(),
               (std::vector<std::string>{
                   FormatIdKey(second) + std::string(FieldSeparator) + Music("pop") + "b.ogg",
                   FormatIdKey(first) + std::string(FieldSeparator) + Music("pop") + "a.mp3"}));
@@ -202,8 +202,8 @@ TEST_F(SongsManagerViews, ScannedBatchQueuesEveryFileOutsideTheFoldersViewAndOnl
     const int32_t third = AddFile("rock", "new.mp3");
     FManager.AddScannedFiles({false, "", {Music("rock") + "old.mp3", Music("rock") + "new.mp3"}});
 
-    ASSERT_EQ(FManager.PickFiles().size(), 3U);
-    EXPECT_EQ(FManager.PickFiles().front(),
+    ASSERT_EQ(FManager.PickQueue().PickFiles().size(), 3U);
+    EXPECT_EQ(FManager.PickQueue().PickFiles().front(),
               FormatIdKey(third) + std::string(FieldSeparator) + Music("rock") + "new.mp3");
     EXPECT_NE(FManager.FindFileNode(third), nullptr);
     EXPECT_NE(FManager.FindFileNode(old), nullptr);
@@ -222,8 +222,8 @@ TEST_F(SongsManagerViews, PostedBatchWaitsForTheUserInterfaceThread) {
 
     corvane_test::TestUi().Drain();
     EXPECT_EQ(FTree.ChildCount(FManager.MyFoldersNode()), 1);
-    EXPECT_EQ(FManager.PickFiles().size(), 1U);
-    EXPECT_EQ(FManager.PickFiles().front().substr(0, 8), FormatIdKey(fileId));
+    EXPECT_EQ(FManager.PickQueue().PickFiles().size(), 1U);
+    EXPECT_EQ(FManager.PickQueue().PickFiles().front().substr(0, 8), FormatIdKey(fileId));
 }
 
 TEST_F(SongsManagerViews, BatchForAFolderMissingFromTheLibraryAddsNothing) {
@@ -231,7 +231,7 @@ TEST_F(SongsManagerViews, BatchForAFolderMissingFromTheLibraryAddsNothing) {
     FManager.AddScannedFiles({true, Music("nowhere"), {"a.mp3"}});
     FManager.AddScannedFiles({true, "", {"a.mp3"}});
     EXPECT_EQ(FTree.ChildCount(FManager.MyFoldersNode()), 0);
-    EXPECT_TRUE(FManager.PickFiles().empty());
+    EXPECT_TRUE(FManager.PickQueue().PickFiles().empty());
 }
 
 // ---- Habits follow library deletes --------------------------------------------------
@@ -312,10 +312,11 @@ TEST_F(SongsManagerHabits, ReimportQueuesTheFileAgainAndKeepsItsHabits) {
     Library().GetSongIdsOfFile(fileId, songs);
     EXPECT_TRUE(songs.empty());
     EXPECT_TRUE(InEveryHabit(fileId));
-    EXPECT_EQ(FManager.PickFiles(),
+    EXPECT_EQ(FManager.PickQueue().PickFiles(),
               (std::vector<std::string>{FormatIdKey(fileId) + std::string(FieldSeparator) + Music("pop") +
                                         "hit.mp3"}));
-    EXPECT_EQ(corvane_test::ReadFile(FWork + "PickSongs.dat"), FManager.PickFiles().front() + "\r\n");
+    EXPECT_EQ(corvane_test::ReadFile(FWork + "PickSongs.dat"),
+              FManager.PickQueue().PickFiles().front() + "\r\n");
     EXPECT_FALSE(FManager.GotoShow());
     EXPECT_FALSE(FManager.AllThreadPaused());
 }
@@ -457,18 +458,19 @@ TEST_F(SongsManagerViews, NowPlayingSurvivesSaveAndLoadIntoListAndControl) {
 
 TEST_F(SongsManagerViews, PickQueueSurvivesSaveAndLoad) {
     const PauseScope held(FManager); // the queued files do not exist: a running worker drops them
-    FManager.AddToPickQueue(1, "/music/a.mp3");
-    FManager.AddToPickQueue(2, "/music/b.mp3");
-    ASSERT_TRUE(FManager.SavePickQueue());
+    FManager.PickQueue().AddToPickQueue(1, "/music/a.mp3");
+    FManager.PickQueue().AddToPickQueue(2, "/music/b.mp3");
+    ASSERT_TRUE(FManager.PickQueue().SavePickQueue());
 
     TCvnSongsManager other(std::make_unique<TCvnPlayWithManager>(
         std::make_unique<TCvnWinampAPI>(std::make_unique<corvane_test::FakeWinampTransport>(),
                                         "SongsManagerTestOther" + std::to_string(::getpid()))));
     other.SetWorkPath(FWork);
     const PauseScope otherHeld(other);
-    other.LoadPickQueue();
-    EXPECT_EQ(other.PickFiles(), FManager.PickFiles());
-    EXPECT_EQ(FManager.PickFiles().front(), "00000002" + std::string(FieldSeparator) + "/music/b.mp3");
+    other.PickQueue().LoadPickQueue();
+    EXPECT_EQ(other.PickQueue().PickFiles(), FManager.PickQueue().PickFiles());
+    EXPECT_EQ(FManager.PickQueue().PickFiles().front(),
+              "00000002" + std::string(FieldSeparator) + "/music/b.mp3");
 }
 
 TEST_F(SongsManagerViews, PlayPanelEventFiresOnEveryWriteAlsoOfTheSameValue) {

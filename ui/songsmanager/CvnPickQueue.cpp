@@ -1,0 +1,126 @@
+#include "ui/songsmanager/CvnPickQueue.h"
+
+#include "core/CvnUtils.h"
+#include "platform/AtomicFile.h"
+#include "platform/ByteStream.h"
+#include "platform/TextParsing.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
+namespace {
+
+const char* const PickSongsFileName = "PickSongs.dat";
+// A queue file is one line per queued file; anything near this size is not ours.
+constexpr uint64_t MaxPickQueueBytes = 256ULL * 1024 * 1024;
+
+bool HoldsLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+} // namespace
+
+void TCvnPickQueue::SetWorkPath(const std::string& path) {
+    FWorkPath = path;
+}
+
+std::string TCvnPickQueue::QueueFilePath() const {
+    return FWorkPath + PickSongsFileName;
+}
+
+void TCvnPickQueue::NotifyQueued() const {
+    if (OnQueued)
+        OnQueued();
+}
+
+std::vector<std::string> TCvnPickQueue::PickFiles() const {
+    std::lock_guard lock(FPickFilesLock);
+    return {FPickFiles.begin(), FPickFiles.end()};
+}
+
+void TCvnPickQueue::AddToPickQueue(int32_t fileId, const std::string& path) {
+    if (HoldsLineBreak(path))
+        return;
+    {
+        std::lock_guard lock(FPickFilesLock);
+        FPickFiles.push_front(FormatIdKey(fileId) + std::string(FieldSeparator) + path);
+    }
+    NotifyQueued();
+}
+
+void TCvnPickQueue::LoadPickQueue() {
+    const std::string path = QueueFilePath();
+    if (!FileExists(path))
+        return;
+    const std::optional<std::string> text = platform::ReadWholeFile(path, MaxPickQueueBytes);
+    if (!text)
+        return;
+    std::vector<std::string> lines;
+    for (std::string_view line : platform::SplitLines(*text))
+        if (ParsePickEntry(line))
+            lines.emplace_back(line);
+    {
+        std::lock_guard lock(FPickFilesLock);
+        FPickFiles.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    }
+    NotifyQueued();
+}
+
+bool TCvnPickQueue::SavePickQueue() const {
+    // The worker and the user-interface thread both save: the copy taken last is written last.
+    const std::lock_guard saving(FPickSaveLock);
+    std::string text;
+    {
+        std::lock_guard lock(FPickFilesLock);
+        for (const std::string& line : FPickFiles)
+            text += line + "\r\n";
+    }
+    return platform::WriteFileAtomically(QueueFilePath(), text);
+}
+
+void TCvnPickQueue::DeletePickQueueFile() const {
+    std::error_code error;
+    std::filesystem::remove(QueueFilePath(), error);
+}
+
+void TCvnPickQueue::Clear() {
+    std::lock_guard lock(FPickFilesLock);
+    FPickFiles.clear();
+}
+
+std::optional<std::string> TCvnPickQueue::PickQueueHead() const {
+    std::lock_guard lock(FPickFilesLock);
+    if (FPickFiles.empty())
+        return std::nullopt;
+    return FPickFiles.front();
+}
+
+void TCvnPickQueue::RemovePickEntry(const std::string& entry) {
+    std::lock_guard lock(FPickFilesLock);
+    const auto found = std::find(FPickFiles.begin(), FPickFiles.end(), entry);
+    if (found != FPickFiles.end())
+        FPickFiles.erase(found);
+}
+
+std::optional<TCvnPickEntry> ParsePickEntry(std::string_view entry) {
+    const size_t separator = entry.find(FieldSeparator);
+    if (separator == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view idText = entry.substr(0, separator);
+    TCvnPickEntry parsed;
+    const auto [end, error] = std::from_chars(idText.data(), idText.data() + idText.size(), parsed.FileId);
+    if (error != std::errc() || end != idText.data() + idText.size() || parsed.FileId <= 0)
+        return std::nullopt;
+    std::string_view rest = entry.substr(separator + FieldSeparator.size());
+    rest = rest.substr(0, rest.find(FieldSeparator));
+    if (rest.empty())
+        return std::nullopt;
+    parsed.Path = std::string(rest);
+    return parsed;
+}
