@@ -167,9 +167,14 @@ void TCvnSongsManager::DetachTreeNodes() {
 }
 
 void TCvnSongsManager::ClearBrowser() {
-    // No tree node may keep a browser node the browser is about to free.
+    // No tree node, and none of the My Habits folder pointers, may keep a
+    // browser node the browser is about to free.
     const FlagScope detach(FGotoShow, false);
     DetachTreeNodes();
+    FMyFavoriteSongsUSDir = nullptr;
+    FRecentlyPlayedUSDir = nullptr;
+    FTopHitsSongsUSDir = nullptr;
+    FTopHitsArtistsUSDir = nullptr;
     FMediaBrowser->ClearNodes();
 }
 

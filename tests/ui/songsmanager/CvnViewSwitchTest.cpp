@@ -111,6 +111,26 @@ TEST_F(ViewSwitchTest, MovingBetweenMyHabitsNodesScrollsWithoutRebuilding) {
     EXPECT_EQ(FManager.ShowType(), ShowType::mstRecentlyPlayed) << "the manager keeps the view it built";
 }
 
+// Clearing the library frees the browser's nodes under the My Habits view: no
+// pointer to its folders may outlive them (a play refreshes those folders), and
+// the next My Habits selection builds the view again.
+TEST_F(ViewSwitchTest, ClearingTheLibraryInMyHabitsLeavesNoFolderBehind) {
+    const int32_t fileId = AddFile("Rock", "1.mp3");
+    Select(FManager.RecentlyPlayedNode());
+    ASSERT_NE(FManager.RecentlyPlayedUSDir(), nullptr);
+    FManager.ClearLibrarys();
+    for (const TCvnUltraTreeShowDirectory* dir : {FManager.MyFavoriteSongsUSDir(), FManager.RecentlyPlayedUSDir(),
+                                                  FManager.TopHitsSongsUSDir(), FManager.TopHitsArtistsUSDir()})
+        EXPECT_EQ(dir, nullptr);
+    FManager.RecordPlayedSong(0, fileId);
+
+    Select(FManager.TopHitsSongsNode());
+    ASSERT_NE(FManager.TopHitsSongsUSDir(), nullptr);
+    EXPECT_EQ(FBrowser.SelDir(), FManager.TopHitsSongsUSDir());
+    EXPECT_EQ(BrowserFolders(), (std::vector<std::string>{"My Favorite Songs", "Recently Played Songs",
+                                                          "Top Hits Songs", "Top Hits Artists"}));
+}
+
 TEST_F(ViewSwitchTest, SelectionsTheProgramMakesChangeNothing) {
     FManager.SetGotoShow(true);
     Select(FManager.PlaylistsNode());
