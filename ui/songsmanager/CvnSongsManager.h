@@ -510,6 +510,7 @@ private:
     void TakeNewFileName(int32_t fileId, const std::string& caption, const std::string& path);
     void SaveAsNewPlaylist(const std::string& title, const std::vector<TCvnPlaylistItem>& items);
     TCvnUltraTreeShowDirectory* NewPlaylistNode(TCvnPlaylistManager* playlist, const std::string& title);
+    TTreeNode* PlaylistTreeNode(int32_t index, const TCvnPlaylistManager* playlist, bool oneChildEach);
     bool FileItem(int32_t fileId, const std::string& caption, TCvnPlaylistItem& item);
     bool SongItem(int32_t songId, TCvnPlaylistItem& item);
     void AppendArtistSongs(int32_t artistId, std::vector<TCvnPlaylistItem>& items);

@@ -740,23 +740,29 @@ void TCvnSongsManager::RecountHabitsFolders() {
 
 // ---- My Playlists -------------------------------------------------------------------
 
+// With one child per playlist the children are the playlists' by position.
+// Otherwise some playlists have none yet (a playlist saved after a restart,
+// before the view was first built, got its child at the end): a child that
+// already stands for playlist index is kept, and a new one goes before it.
+TTreeNode* TCvnSongsManager::PlaylistTreeNode(int32_t index, const TCvnPlaylistManager* playlist,
+                                              bool oneChildEach) {
+    TTreeNode* child = FTreeLib->Child(FPlaylistsNode, index);
+    if (child != nullptr && (oneChildEach || child->Data().Playlist == playlist))
+        return child;
+    const FlagScope suppress(FGotoShow, true);
+    return child != nullptr ? FTreeLib->InsertBefore(child, playlist->Title())
+                            : FTreeLib->AddChild(FPlaylistsNode, playlist->Title());
+}
+
 void TCvnSongsManager::BuildPlaylistsView() {
     ClearBrowser();
     FMediaBrowser->SetShowMode(TCvnUltraTreeShowMode::usmFolder);
-    const bool reuse = FTreeLib->ChildCount(FPlaylistsNode) > 0;
     const int32_t count = FMyHabits->GetPlaylistCount();
+    const bool oneChildEach = FTreeLib->ChildCount(FPlaylistsNode) == count;
     TCvnUltraTreeShowDirectory* previous = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         TCvnPlaylistManager* playlist = FMyHabits->GetPlaylist(i);
-        TTreeNode* node = nullptr;
-        if (reuse) {
-            node = FTreeLib->Child(FPlaylistsNode, i);
-            if (node == nullptr)
-                break;
-        } else {
-            const FlagScope suppress(FGotoShow, true);
-            node = FTreeLib->AddChild(FPlaylistsNode, playlist->Title());
-        }
+        TTreeNode* node = PlaylistTreeNode(i, playlist, oneChildEach);
         previous = FMediaBrowser->InsertDirAfter(previous, playlist->Title());
         FPlaylistsUSDir.push_back(previous);
         FTreeLib->SetImages(node, PlaylistImage, PlaylistSelectedImage);
