@@ -294,6 +294,7 @@ void TCvnSongsManager::DeleteAlbum(TCvnUltraTreeShowAlbum* album) {
     FLocalMan->SaveLibrary();
     RelayoutBrowser();
     RepaintBrowser();
+    NotifyLibrarysChanged();
 }
 
 void TCvnSongsManager::DeleteArtist(TCvnUltraTreeShowArtist* artist) {
@@ -373,6 +374,8 @@ void TCvnSongsManager::DeleteLibraryFile(TCvnUltraTreeShowFile* file) {
     FLocalMan->SaveLibrary();
     RelayoutBrowser();
     RepaintBrowser();
+    // The counts changed whether or not a root caption did.
+    NotifyLibrarysChanged();
 }
 
 void TCvnSongsManager::DeleteSong(TCvnUltraTreeShowSong* song) {
@@ -390,6 +393,7 @@ void TCvnSongsManager::DeleteSong(TCvnUltraTreeShowSong* song) {
     FLocalMan->SaveLibrary();
     RelayoutBrowser();
     RepaintBrowser();
+    NotifyLibrarysChanged();
 }
 
 // ---- Album art and sharing ----------------------------------------------------------

@@ -129,6 +129,33 @@ INSTANTIATE_TEST_SUITE_P(
                     FileDeleteCase{"FolderKept", false, {"keep", "only"}, "My Folders"}),
     [](const testing::TestParamInfo<FileDeleteCase>& info) { return info.param.name; });
 
+// The status bar shows the counts OnLibrarysChanged reports, so every delete
+// from the library reports its change once the library holds the new counts,
+// also when no root caption changes.
+TEST_F(SongsManagerEdits, LibraryDeletesReportTheNewCounts) {
+    AddSong("Abba", "Gold", "Waterloo", AddFile("a", "1.mp3"));
+    const int32_t fernando = AddSong("Abba", "Gold", "Fernando", AddFile("a", "2.mp3"));
+    const int32_t moneyFile = AddFile("a", "3.mp3");
+    AddSong("Abba", "Arrival", "Money", moneyFile);
+    std::vector<std::pair<int, int>> reported; // files, songs
+    FManager.OnLibrarysChanged = [&](TCvnSongsManager*) {
+        reported.emplace_back(Library().GetFileCount(), Library().GetSongCount());
+    };
+    FManager.SetDelDirectoryIfFileNull(false);
+
+    Show(mstMyFolders);
+    reported.clear();
+    FManager.DeleteLibraryFile(FileNode(moneyFile));
+    ASSERT_FALSE(reported.empty()) << "file delete";
+    EXPECT_EQ(reported.back(), std::make_pair(2, 2)) << "file delete";
+
+    Show(mstMyArtists);
+    reported.clear();
+    FManager.DeleteSong(SongNode(fernando));
+    ASSERT_FALSE(reported.empty()) << "song delete";
+    EXPECT_EQ(reported.back(), std::make_pair(2, 1)) << "song delete";
+}
+
 // ---- Renames ------------------------------------------------------------------
 
 TEST_F(SongsManagerEdits, RenamedFolderMovesToItsSortedPlaceAndIsFoundByPathAgain) {
