@@ -511,6 +511,7 @@ private:
     void SaveAsNewPlaylist(const std::string& title, const std::vector<TCvnPlaylistItem>& items);
     TCvnUltraTreeShowDirectory* NewPlaylistNode(TCvnPlaylistManager* playlist, const std::string& title);
     TTreeNode* PlaylistTreeNode(int32_t index, const TCvnPlaylistManager* playlist, bool oneChildEach);
+    void MarkIfShared(TCvnUltraTreeShowDirectory* dir, const std::string& directory) const;
     bool FileItem(int32_t fileId, const std::string& caption, TCvnPlaylistItem& item);
     bool SongItem(int32_t songId, TCvnPlaylistItem& item);
     void AppendArtistSongs(int32_t artistId, std::vector<TCvnPlaylistItem>& items);

@@ -433,12 +433,11 @@ void TCvnSongsManager::ToggleShareWithKazaa() {
     const std::string path = record.Directory();
     TCvnShareKazaa& kazaa = *FShareMan->Kazaa();
     TCvnShareDirTypes types = dir->ShareTypes();
-    if (types.Contains(TCvnShareDirType::sdtKazaa)) {
-        if (TCvnShareDirItem* item = kazaa.Dirs()->Item(kazaa.Dirs()->IndexOf(path))) {
-            kazaa.RemoveDirFromClient(*item);
-            kazaa.Dirs()->Delete(*item);
-            types.Exclude(TCvnShareDirType::sdtKazaa);
-        }
+    // The share list decides, not the folder's mark: a rebuilt folder may not carry it.
+    if (TCvnShareDirItem* shared = kazaa.Dirs()->Item(kazaa.Dirs()->IndexOf(path))) {
+        kazaa.RemoveDirFromClient(*shared);
+        kazaa.Dirs()->Delete(*shared);
+        types.Exclude(TCvnShareDirType::sdtKazaa);
     } else {
         TCvnShareDirItem* item = kazaa.Dirs()->Add();
         item->SetDirId(dir->DirId());

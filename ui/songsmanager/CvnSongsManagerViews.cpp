@@ -3,6 +3,7 @@
 #include "library/CvnLocalManager.h"
 #include "library/CvnMyHabitsManager.h"
 #include "library/CvnPlaylistManager.h"
+#include "library/CvnShareMan.h"
 #include "library/CvnSongGetter.h"
 #include "core/UltraText.h"
 #include "platform/LegacyText.h"
@@ -282,8 +283,18 @@ void TCvnSongsManager::BuildFoldersView() {
         // Browser folders follow the tree's order, one per folder of the library.
         previous = FMediaBrowser->InsertDirAfter(previous, run->second->title);
         previous->SetDirId(run->second->dirId);
+        MarkIfShared(previous, run->second->directory);
         LinkBrowserFolder(node, previous);
     }
+}
+
+// Browser folders are made anew with every build of the view; the share list keeps what is shared.
+void TCvnSongsManager::MarkIfShared(TCvnUltraTreeShowDirectory* dir, const std::string& directory) const {
+    if (FShareMan == nullptr || FShareMan->Kazaa()->Dirs()->IndexOf(directory) < 0)
+        return;
+    TCvnShareDirTypes types = dir->ShareTypes();
+    types.Include(TCvnShareDirType::sdtKazaa);
+    dir->SetShareTypes(types);
 }
 
 void TCvnSongsManager::FillFolderFiles() {

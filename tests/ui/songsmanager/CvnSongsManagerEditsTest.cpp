@@ -476,6 +476,29 @@ TEST_F(SongsManagerEdits, SharingTwiceLeavesTheFolderUnsharedAndTheListAsBefore)
     EXPECT_FALSE(FBrowser.TopDir()->IsShared());
 }
 
+// The browser's folders are made again at every switch to the folders view
+// (and at every start): the share list, not the node, says what is shared.
+TEST_F(SongsManagerEdits, SharedFolderStaysSharedInARebuiltViewAndIsNeverListedTwice) {
+    AddFile("pop", "a.mp3");
+    AddFile("rock", "b.mp3");
+    Show(mstMyFolders);
+    FBrowser.SetSelDir(FBrowser.TopDir());
+    FManager.ToggleShareWithKazaa();
+    TCvnShareDirs& dirs = *FManager.ShareMan()->Kazaa()->Dirs();
+    ASSERT_EQ(dirs.Count(), 1);
+
+    Show(mstMyArtists);
+    Show(mstMyFolders);
+    ASSERT_EQ(BrowserFolders(), (std::vector<std::string>{"pop", "rock"}));
+    EXPECT_TRUE(FBrowser.TopDir()->ShareTypes().Contains(TCvnShareDirType::sdtKazaa));
+    EXPECT_FALSE(FBrowser.TopDir()->Next()->IsShared());
+
+    FBrowser.SetSelDir(FBrowser.TopDir());
+    FManager.ToggleShareWithKazaa();
+    EXPECT_EQ(dirs.Count(), 0) << "the second toggle unshares";
+    EXPECT_FALSE(FBrowser.TopDir()->IsShared());
+}
+
 // Files are saved under their captions without a song, songs under their
 // names with their ids, in the source's order.
 struct SaveAsCase {
