@@ -235,7 +235,7 @@ void TCvnViewSwitch::ScrollToFolder(TCvnUltraTreeShowDirectory* dir) {
 std::string TCvnViewSwitch::NodeHint(const TTreeNode* node) const {
     if (FCurrentShowType == ShowType::mstMyArtists && IsChildOf(node, FManager.MyArtistsNode()) &&
         node->Data().Artist != nullptr)
-        return node->Data().Artist->ArtistName();
+        return DisplayName(node->Data().Artist->ArtistName());
     if (FCurrentShowType == ShowType::mstMyFolders && IsChildOf(node, FManager.MyFoldersNode()) &&
         FManager.LocalMan() != nullptr) {
         TCvnDirectoryDetail dir;

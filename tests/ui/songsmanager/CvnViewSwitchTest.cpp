@@ -2,6 +2,7 @@
 
 #include "ui/support/SongsManagerFixture.h"
 #include "library/CvnLocalManager.h"
+#include "library/LibraryRecords.h"
 #include "ui/browser/CvnUltraTreeShowDirectory.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,20 @@ TEST_F(ViewSwitchTest, FolderNodeBuildsTheFoldersViewAndShowsItsFolder) {
     EXPECT_EQ(Hint, Music("Rock"));
     EXPECT_FALSE(Busy);
     EXPECT_FALSE(FManager.AllThreadPaused());
+}
+
+// The label above the tree names the selected artist as the tree does, never
+// by the mark stored for songs without an artist.
+TEST_F(ViewSwitchTest, ArtistHintIsTheNameTheTreeShows) {
+    AddSong(std::string(UntitledArtistMark), "Demos", "Take 1", AddFile("x", "1.mp3"));
+    AddSong("Abba", "Gold", "Waterloo", AddFile("a", "2.mp3"));
+    Show(ShowType::mstMyArtists);
+    ASSERT_EQ(Children(FManager.MyArtistsNode()), (std::vector<std::string>{"Abba", "Untitled Artist"}));
+    for (int i = 0; i < 2; ++i) {
+        TTreeNode* node = FTree.Child(FManager.MyArtistsNode(), i);
+        Select(node);
+        EXPECT_EQ(Hint, FTree.Caption(node));
+    }
 }
 
 TEST_F(ViewSwitchTest, MovingBetweenMyHabitsNodesScrollsWithoutRebuilding) {
