@@ -2,7 +2,7 @@
 // without a crash, and the entries kept, written as the queue writes them,
 // parse back the same.
 #include "platform/TextParsing.h"
-#include "ui/songsmanager/CvnSongsManager.h"
+#include "ui/songsmanager/CvnPickQueue.h"
 
 #include <cstdint>
 #include <cstdlib>
