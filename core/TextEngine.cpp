@@ -53,6 +53,16 @@ bool TTextEngine::SharePool(std::shared_ptr<TStringPool> pool) {
     return true;
 }
 
+template <typename BucketOfEntry>
+void TTextEngine::FillFastIndex(BucketOfEntry bucketOfEntry) {
+    size_t index = 0;
+    for (size_t bucket = 0; bucket <= BucketCount; ++bucket) {
+        while (index < FEntries.size() && bucketOfEntry(index) < bucket)
+            ++index;
+        FFastIndex[bucket] = static_cast<int32_t>(index);
+    }
+}
+
 // --- lifecycle -------------------------------------------------------------
 
 void TTextEngine::StartEmpty(const std::string& fileName) {
@@ -206,8 +216,9 @@ bool TTextEngine::LoadBinary(platform::ByteStream& stream) {
     FData.reserve(plain.size() + decoded->Entries.size());
     for (const TTextEngineEntry& entry : decoded->Entries)
         FEntries.push_back(AppendRecord(keyOf(entry), valueOf(entry)));
-    // Rebuilt from the entries, so a file with two-byte buckets loads too.
-    RebuildFastIndex();
+    // Rebuilt from the entries, so a file with two-byte buckets loads too; from
+    // the plain keys at hand, since unpacking every key again costs as much as the packing.
+    FillFastIndex([&](size_t index) { return BucketOf(keyOf(decoded->Entries[index])); });
     FOrderBroken = false;
     FOpened = true;
     FModified = false;
@@ -299,12 +310,6 @@ std::string_view TTextEngine::OtherKeyAt(size_t index) const {
     return FOtherKeyBuffer;
 }
 
-std::string_view TTextEngine::ValueAt(size_t index) const {
-    FValueBuffer.clear();
-    Unpack(FEntries[index], true, FValueBuffer);
-    return FValueBuffer;
-}
-
 int TTextEngine::CompareEntryKeys(uint32_t a, uint32_t b) const {
     FKeyBuffer.clear();
     Unpack(a, false, FKeyBuffer);
@@ -321,14 +326,22 @@ int TTextEngine::GetCount() const {
     return static_cast<int>(FEntries.size());
 }
 
+// Unpacked straight into the caller's string: a walk of a whole store reads
+// every entry this way, and a copy through a buffer of the store's would double it.
 bool TTextEngine::GetKey(int index, std::string& key) const {
-    key = InRange(index) ? KeyAt(static_cast<size_t>(index)) : std::string_view{};
-    return InRange(index);
+    key.clear();
+    if (!InRange(index))
+        return false;
+    Unpack(FEntries[static_cast<size_t>(index)], false, key);
+    return true;
 }
 
 bool TTextEngine::GetValue(int index, std::string& value) const {
-    value = InRange(index) ? ValueAt(static_cast<size_t>(index)) : std::string_view{};
-    return InRange(index);
+    value.clear();
+    if (!InRange(index))
+        return false;
+    Unpack(FEntries[static_cast<size_t>(index)], true, value);
+    return true;
 }
 
 bool TTextEngine::GetKeyValue(int index, std::string& key, std::string& value) const {
@@ -501,10 +514,5 @@ bool TTextEngine::Sort() {
 }
 
 void TTextEngine::RebuildFastIndex() {
-    size_t index = 0;
-    for (size_t bucket = 0; bucket <= BucketCount; ++bucket) {
-        while (index < FEntries.size() && BucketOf(KeyAt(index)) < bucket)
-            ++index;
-        FFastIndex[bucket] = static_cast<int32_t>(index);
-    }
+    FillFastIndex([this](size_t index) { return BucketOf(KeyAt(index)); });
 }

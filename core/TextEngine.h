@@ -148,7 +148,6 @@ private:
     // Each reads a key or value into a buffer of the store's, good until the next call.
     std::string_view KeyAt(size_t index) const;
     std::string_view OtherKeyAt(size_t index) const;
-    std::string_view ValueAt(size_t index) const;
     void Unpack(uint32_t offset, bool value, std::string& text) const;
     int CompareKeys(std::string_view a, std::string_view b) const;
     int CompareEntryKeys(uint32_t a, uint32_t b) const;
@@ -161,6 +160,9 @@ private:
     void StoreAt(size_t index, std::string_view key, std::string_view value);
     void Insert(size_t position, std::string_view key, std::string_view value);
     void RebuildFastIndex();
+    // The same from the bucket of each entry as bucketOfEntry(index) tells it.
+    template <typename BucketOfEntry>
+    void FillFastIndex(BucketOfEntry bucketOfEntry);
     void SortKeepingLast();
     void DropStaleBytes();
     void StartEmpty(const std::string& fileName);
@@ -186,7 +188,6 @@ private:
     size_t FDataSize = 0;
     mutable std::string FKeyBuffer;
     mutable std::string FOtherKeyBuffer;
-    mutable std::string FValueBuffer;
     bool FOpened = false;
     bool FModified = false;
     // Set when ReplaceAt put a key out of order; Sort clears it.

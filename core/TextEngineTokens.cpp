@@ -2,6 +2,7 @@
 
 #include "core/CvnUtils.h"
 
+#include <algorithm>
 #include <array>
 
 namespace text_tokens {
@@ -50,8 +51,9 @@ void AppendDigits(std::string& text, uint32_t value, size_t width) {
     } while (value > 0);
     for (; count < width; ++count)
         digits[count] = '0';
-    while (count > 0)
-        text += digits[--count];
+    // Appended at once: a character at a time is the cost of every number read back.
+    std::reverse(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(count));
+    text.append(digits.data(), count);
 }
 
 void PackField(std::string_view field, Joint joint, TStringPool& pool, std::string& packed) {
