@@ -6,6 +6,7 @@
 #include "platform/TextParsing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -32,6 +33,12 @@ int NotFoundAt(size_t position) {
     return position == 0 ? TTextEngine::NotFoundAtStart : -static_cast<int>(position);
 }
 
+// Stores live on several threads, one thread at a time each; the count is shared by all.
+uint64_t NextRevision() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 } // namespace
 
 TTextEngine::TTextEngine(KeyCase keyCase) : FKeyCase(keyCase), FMagic(format::Magic) {
@@ -40,6 +47,7 @@ TTextEngine::TTextEngine(KeyCase keyCase) : FKeyCase(keyCase), FMagic(format::Ma
         const char c = static_cast<char>(byte);
         FBucketTable[byte] = static_cast<uint8_t>(fold ? platform::UpperAscii(c) : c);
     }
+    FRevision = NextRevision();
 }
 
 TTextEngine::~TTextEngine() = default;
@@ -55,6 +63,7 @@ void TTextEngine::StartEmpty(const std::string& fileName) {
     FData = {};
     FData.reserve(DataGrowStep);
     FOrderBroken = false;
+    FRevision = NextRevision();
 }
 
 void TTextEngine::New(const std::string& fileName) {
@@ -69,6 +78,7 @@ void TTextEngine::Close() {
     FData = {};
     FOrderBroken = false;
     FOpened = false;
+    FRevision = NextRevision();
 }
 
 void TTextEngine::Reset() {
@@ -316,6 +326,7 @@ void TTextEngine::StoreAt(size_t index, std::string_view key, std::string_view v
     const int32_t offset = AppendBytes(key, value);
     FEntries[index] = {offset, static_cast<uint16_t>(key.size()), static_cast<uint16_t>(value.size())};
     FModified = true;
+    FRevision = NextRevision();
 }
 
 void TTextEngine::Insert(size_t position, std::string_view key, std::string_view value) {
@@ -326,6 +337,7 @@ void TTextEngine::Insert(size_t position, std::string_view key, std::string_view
     for (size_t bucket = BucketOf(key) + 1; bucket <= BucketCount; ++bucket)
         ++FFastIndex[bucket];
     FModified = true;
+    FRevision = NextRevision();
 }
 
 bool TTextEngine::Put(std::string_view key, std::string_view value) {
@@ -371,6 +383,7 @@ bool TTextEngine::Delete(int index) {
             --start;
     }
     FModified = true;
+    FRevision = NextRevision();
     return true;
 }
 
@@ -407,6 +420,7 @@ void TTextEngine::RebuildFastIndex() {
             ++index;
         FFastIndex[bucket] = static_cast<int32_t>(index);
     }
+    FRevision = NextRevision();
 }
 
 bool TTextEngine::KeysStrictlyRising() const {
