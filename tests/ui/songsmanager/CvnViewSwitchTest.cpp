@@ -6,6 +6,7 @@
 #include "ui/browser/CvnUltraTreeShowDirectory.h"
 #include "ui/browser/CvnUltraTreeShowFile.h"
 #include "ui/browser/CvnUltraTreeShowSong.h"
+#include "ui/support/UiTestSupport.h"
 
 #include <QScrollBar>
 
@@ -156,6 +157,8 @@ protected:
         FSwitch.SwitchShowType(FManager.PlaylistsNode());
         // A file without songs, added behind the window's back: no view built so far is current.
         AddFile("Pop", "extra.mp3");
+        // The first picture of a widget gives it its size, which lays the browser out again.
+        corvane_test::Screenshot(FBrowser);
     }
 
     TTreeNode* Node(TTreeNode* root, const std::string& caption) {
@@ -213,6 +216,8 @@ protected:
         return lines;
     }
 
+    QImage Picture() { return corvane_test::Screenshot(FBrowser); }
+
     // The user works in the view: scrolls, chooses, selects.
     void Disturb() {
         FBrowser.SetVisiblePosY(FBrowser.TotalHeight());
@@ -238,9 +243,11 @@ TEST_F(ViewAfterSwitch, ReturningToAViewShowsWhatAFreshBuildShows) {
     TTreeNode* rock = Node(FManager.MyFoldersNode(), "Rock");
     TTreeNode* queen = Node(FManager.MyArtistsNode(), "Queen");
     std::vector<std::vector<std::string>> fresh;
+    std::vector<QImage> freshPictures;
     for (TTreeNode* node : {rock, queen}) {
         Select(node);
         fresh.push_back(Seen());
+        freshPictures.push_back(Picture());
         Disturb();
     }
     for (int round = 0; round < 2; ++round) {
@@ -248,6 +255,7 @@ TEST_F(ViewAfterSwitch, ReturningToAViewShowsWhatAFreshBuildShows) {
         for (TTreeNode* node : {rock, queen}) {
             Select(node);
             EXPECT_EQ(Seen(), fresh[i]) << FTree.Caption(node) << ", round " << round;
+            EXPECT_TRUE(Picture() == freshPictures[i]) << FTree.Caption(node) << ", round " << round;
             Disturb();
             ++i;
         }
