@@ -1,7 +1,7 @@
-// Writes the benchmarks' library of N songs into a work path, for the
-// main-window speed script: corvane-bench-library WORK_PATH SONGS.
+// Writes a library of N songs shaped like a real one into a work path, for
+// the main-window speed script: corvane-bench-library WORK_PATH SONGS.
 
-#include "BenchLibrary.h"
+#include "RealLibrary.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +16,6 @@ int main(int argc, char** argv) {
     if (work.empty() || work.back() != '/')
         work += '/';
     std::filesystem::create_directories(work);
-    BuildBenchLibrary(work, std::stoi(argv[2]));
+    real_library::BuildRealLibrary(work, std::stoi(argv[2]));
     return 0;
 }

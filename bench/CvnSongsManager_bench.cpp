@@ -27,10 +27,12 @@ void Show(TCvnSongsManager& manager, TCvnCatalogShowType type) {
 }
 
 void BM_BuildFoldersView(benchmark::State& state) {
-    TCvnSongsManager& manager = Shared().Manager();
+    Jukebox& jukebox = Shared();
+    TCvnSongsManager& manager = jukebox.Manager();
     for (auto _ : state) {
         state.PauseTiming();
         Show(manager, TCvnCatalogShowType::mstMyArtists);
+        jukebox.TouchLibrary(); // the view kept from the last round is out of date: built afresh
         state.ResumeTiming();
         Show(manager, TCvnCatalogShowType::mstMyFolders);
     }
@@ -38,10 +40,12 @@ void BM_BuildFoldersView(benchmark::State& state) {
 BENCHMARK(BM_BuildFoldersView)->Unit(benchmark::kMillisecond);
 
 void BM_BuildArtistsView(benchmark::State& state) {
-    TCvnSongsManager& manager = Shared().Manager();
+    Jukebox& jukebox = Shared();
+    TCvnSongsManager& manager = jukebox.Manager();
     for (auto _ : state) {
         state.PauseTiming();
         Show(manager, TCvnCatalogShowType::mstMyFolders);
+        jukebox.TouchLibrary(); // the view kept from the last round is out of date: built afresh
         state.ResumeTiming();
         Show(manager, TCvnCatalogShowType::mstMyArtists);
     }

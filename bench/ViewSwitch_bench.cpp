@@ -1,6 +1,9 @@
 // Switching the browser between the artists, folders and My Habits views of
-// the shared 100,000-song library through the tree, as a click on a root
-// does: workers paused, view rebuilt, its item brought into view.
+// a library of 10,000 and of 100,000 songs through the tree, as a click on a
+// root does: workers paused, view shown, its item brought into view, and the
+// browser painted. "Switch" rounds go back and forth between views already
+// seen; "FirstSwitch" rounds change the library beforehand (untimed), so the
+// view is built afresh as on its first showing.
 
 #include "SongsManagerJukebox.h"
 #include "ui/songsmanager/CvnViewSwitch.h"
@@ -23,29 +26,51 @@ TTreeNode* RootOf(TCvnSongsManager& manager, TCvnCatalogShowType view) {
     }
 }
 
+// The click on the root, up to the browser's repaint.
+void ClickRoot(Jukebox& jukebox, TCvnViewSwitch& views, TCvnCatalogShowType view) {
+    TTreeNode* root = RootOf(jukebox.Manager(), view);
+    jukebox.Tree().Select(root);
+    views.TreeLibChange(root);
+    jukebox.Browser().repaint();
+}
+
 // Each round shows `from` (not timed), then switches to `to`.
-void BM_SwitchView(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to) {
-    Jukebox& jukebox = Shared();
-    TCvnSongsManager& manager = jukebox.Manager();
-    TCvnViewSwitch views(manager);
+void SwitchView(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to, bool fresh) {
+    Jukebox& jukebox = Shared(static_cast<int>(state.range(0)));
+    jukebox.Browser().show();
+    TCvnViewSwitch views(jukebox.Manager());
     views.SetStartupDone(true);
+    // Both views seen once, as after the start.
+    ClickRoot(jukebox, views, to);
+    ClickRoot(jukebox, views, from);
     for (auto _ : state) {
         state.PauseTiming();
-        jukebox.Tree().Select(RootOf(manager, from));
-        views.TreeLibChange(RootOf(manager, from));
+        ClickRoot(jukebox, views, from);
+        if (fresh)
+            jukebox.TouchLibrary();
         state.ResumeTiming();
-        jukebox.Tree().Select(RootOf(manager, to));
-        views.TreeLibChange(RootOf(manager, to));
+        ClickRoot(jukebox, views, to);
     }
 }
+void BM_Switch(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to) {
+    SwitchView(state, from, to, false);
+}
+void BM_FirstSwitch(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to) {
+    SwitchView(state, from, to, true);
+}
+
 constexpr TCvnCatalogShowType Artists = TCvnCatalogShowType::mstMyArtists;
 constexpr TCvnCatalogShowType Folders = TCvnCatalogShowType::mstMyFolders;
 constexpr TCvnCatalogShowType MyHabits = TCvnCatalogShowType::mstMyHabits;
-BENCHMARK_CAPTURE(BM_SwitchView, ArtistsToFolders, Artists, Folders)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SwitchView, FoldersToMyHabits, Folders, MyHabits)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SwitchView, MyHabitsToArtists, MyHabits, Artists)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SwitchView, FoldersToArtists, Folders, Artists)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SwitchView, ArtistsToMyHabits, Artists, MyHabits)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SwitchView, MyHabitsToFolders, MyHabits, Folders)->Unit(benchmark::kMillisecond);
+#define VIEW_SWITCH(kind, name, from, to)                                                                    \
+    BENCHMARK_CAPTURE(kind, name, from, to)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+VIEW_SWITCH(BM_Switch, ArtistsToFolders, Artists, Folders);
+VIEW_SWITCH(BM_Switch, FoldersToArtists, Folders, Artists);
+VIEW_SWITCH(BM_Switch, FoldersToMyHabits, Folders, MyHabits);
+VIEW_SWITCH(BM_Switch, MyHabitsToArtists, MyHabits, Artists);
+VIEW_SWITCH(BM_Switch, ArtistsToMyHabits, Artists, MyHabits);
+VIEW_SWITCH(BM_Switch, MyHabitsToFolders, MyHabits, Folders);
+VIEW_SWITCH(BM_FirstSwitch, ArtistsToFolders, Artists, Folders);
+VIEW_SWITCH(BM_FirstSwitch, FoldersToArtists, Folders, Artists);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/TextParsing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -33,6 +34,12 @@ int NotFoundAt(size_t position) {
     return position == 0 ? TTextEngine::NotFoundAtStart : -static_cast<int>(position);
 }
 
+// Stores live on several threads, one thread at a time each; the count is shared by all.
+uint64_t NextRevision() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 } // namespace
 
 TTextEngine::TTextEngine(KeyCase keyCase)
@@ -42,6 +49,7 @@ TTextEngine::TTextEngine(KeyCase keyCase)
         const char c = static_cast<char>(byte);
         FBucketTable[byte] = static_cast<uint8_t>(fold ? platform::UpperAscii(c) : c);
     }
+    FRevision = NextRevision();
 }
 
 TTextEngine::~TTextEngine() = default;
@@ -61,6 +69,8 @@ void TTextEngine::FillFastIndex(BucketOfEntry bucketOfEntry) {
             ++index;
         FFastIndex[bucket] = static_cast<int32_t>(index);
     }
+    // Every load and every reordering comes through here: what the store shows may have changed.
+    FRevision = NextRevision();
 }
 
 // --- lifecycle -------------------------------------------------------------
@@ -74,6 +84,7 @@ void TTextEngine::StartEmpty(const std::string& fileName) {
     FData = {};
     FDataSize = 0;
     FOrderBroken = false;
+    FRevision = NextRevision();
 }
 
 void TTextEngine::New(const std::string& fileName) {
@@ -89,6 +100,7 @@ void TTextEngine::Close() {
     FDataSize = 0;
     FOrderBroken = false;
     FOpened = false;
+    FRevision = NextRevision();
 }
 
 void TTextEngine::Reset() {
@@ -433,6 +445,7 @@ uint32_t TTextEngine::AppendRecord(std::string_view key, std::string_view value)
 void TTextEngine::StoreAt(size_t index, std::string_view key, std::string_view value) {
     FEntries[index] = AppendRecord(key, value);
     FModified = true;
+    FRevision = NextRevision();
 }
 
 void TTextEngine::Insert(size_t position, std::string_view key, std::string_view value) {
@@ -441,6 +454,7 @@ void TTextEngine::Insert(size_t position, std::string_view key, std::string_view
     for (size_t bucket = BucketOf(key) + 1; bucket <= BucketCount; ++bucket)
         ++FFastIndex[bucket];
     FModified = true;
+    FRevision = NextRevision();
 }
 
 bool TTextEngine::Put(std::string_view key, std::string_view value) {
@@ -486,6 +500,7 @@ bool TTextEngine::Delete(int index) {
             --start;
     }
     FModified = true;
+    FRevision = NextRevision();
     return true;
 }
 

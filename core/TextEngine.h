@@ -137,6 +137,10 @@ public:
     // For an owner whose save of this store was written but then not put in
     // place: the next save writes it again.
     void MarkModified() { FModified = true; }
+    // A number that every edit, load and close replaces with a higher one,
+    // taken from one count over all stores: the highest revision of a group
+    // of stores changes whenever any of them changes.
+    uint64_t Revision() const { return FRevision; }
     KeyCase GetKeyCase() const { return FKeyCase; }
     // Bytes of keys and values in the data area, stale copies since the last
     // load or save included, counted as the file holds them.
@@ -190,6 +194,7 @@ private:
     mutable std::string FOtherKeyBuffer;
     bool FOpened = false;
     bool FModified = false;
+    uint64_t FRevision = 0;
     // Set when ReplaceAt put a key out of order; Sort clears it.
     bool FOrderBroken = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/DebugLog.h"
 #include "platform/ProgramPaths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -276,6 +277,17 @@ std::array<TCvnLocalManager::StorePtr*, 12> TCvnLocalManager::StoresInSaveOrder(
     return {&FFolderFilesListCache, &FArtistSongsListCache, &FDirIdsCache,    &FDirNamesCache,
             &FFileIdsCache,         &FFileNamesCache,       &FArtistIdsCache, &FArtistNamesCache,
             &FAlbumIdsCache,        &FAlbumNamesCache,      &FSongIdsCache,   &FSongNamesCache};
+}
+
+// Every change of a store gives it a revision above all earlier ones of any
+// store, so the highest of them moves whenever one store changes.
+uint64_t TCvnLocalManager::CatalogRevision() {
+    std::lock_guard lock(FLibraryLock);
+    uint64_t highest = 0;
+    for (const StorePtr* store : StoresInSaveOrder())
+        if (*store)
+            highest = std::max(highest, (*store)->Revision());
+    return highest;
 }
 
 // The stores and the scan option files are saved as one unit: after a crash

@@ -114,6 +114,10 @@ public:
     bool SaveLibrary();
     bool SaveDirtyCaches();
     bool ReadOnly() const { return FReadOnly; }
+    // Changes whenever anything the stores hold changes (edits, loads,
+    // closes), so a view built at one revision still shows the library while
+    // the revision stays. Any thread.
+    uint64_t CatalogRevision();
     bool CloseLibrary();
     void FillCacheNames();
     void ClearCacheNames();

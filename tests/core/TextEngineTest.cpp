@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <random>
@@ -131,10 +133,12 @@ TEST(TextEngine, RefusedEditsChangeNothing) {
     EXPECT_TRUE(store.Modified());
     const auto refuses = [&store](const char* why, auto edit) {
         const int dataSize = store.DataSize();
+        const uint64_t revision = store.Revision();
         const Pairs before = Contents(store);
         EXPECT_FALSE(edit()) << why;
         EXPECT_EQ(Contents(store), before) << why;
         EXPECT_EQ(store.DataSize(), dataSize) << why;
+        EXPECT_EQ(store.Revision(), revision) << why;
     };
     const std::string tooLong(TTextEngine::MaxFieldLength + 1, 'x');
     refuses("empty key", [&] { return store.Put("", "v"); });
@@ -152,6 +156,41 @@ TEST(TextEngine, RefusedEditsChangeNothing) {
     EXPECT_FALSE(store.Put("k", "v")) << "closed store";
     EXPECT_FALSE(store.Sort());
     EXPECT_EQ(store.GetCount(), 0);
+}
+
+// A view built from several stores is still current while the highest of
+// their revisions stays: every change of any store must raise it, and reading
+// must not.
+TEST(TextEngine, EveryChangeRaisesTheRevisionAboveEveryStoresAndReadingKeepsIt) {
+    TTextEngine store;
+    TTextEngine other;
+    Filled(store, {{"a", "1"}, {"b", "2"}});
+    Filled(other, {{"x", "1"}});
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"put of a new key", [&] { store.Put("c", "3"); }},
+        {"put over a key", [&] { store.Put("a", "9"); }},
+        {"replace at", [&] { store.ReplaceAt(0, "a", "8"); }},
+        {"delete", [&] { store.Delete(1); }},
+        {"sort", [&] { store.Sort(); }},
+        {"save and load", [&] {
+             ASSERT_TRUE(store.Save());
+             const std::string name = store.FileName();
+             store.Close();
+             ASSERT_TRUE(store.LoadFromFile(name));
+         }},
+        {"close", [&] { store.Close(); }},
+        {"reset", [&] { store.Reset(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        other.Put("x", what); // another store changed last
+        const uint64_t before = std::max(store.Revision(), other.Revision());
+        std::string value;
+        store.GetValue(0, value);
+        store.Find("a");
+        EXPECT_EQ(std::max(store.Revision(), other.Revision()), before) << "reads before " << what;
+        change();
+        EXPECT_GT(store.Revision(), before) << what;
+    }
 }
 
 TEST(TextEngine, LongestKeysAndValuesFitHoweverMuchTheyExceedTheFreeRoom) {

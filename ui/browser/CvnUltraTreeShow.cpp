@@ -30,7 +30,10 @@ TCvnUltraTreeShow::TCvnUltraTreeShow(QWidget* parent)
                      [this](int value) { ScrollBarChanged(value); });
 }
 
-TCvnUltraTreeShow::~TCvnUltraTreeShow() = default;
+TCvnUltraTreeShow::~TCvnUltraTreeShow() {
+    DropKeptNodes(TCvnUltraTreeShowMode::usmFolder);
+    DropKeptNodes(TCvnUltraTreeShowMode::usmArtist);
+}
 
 void TCvnUltraTreeShow::SetShowMode(TCvnUltraTreeShowMode mode) {
     FShowMode = mode;
@@ -186,22 +189,69 @@ void TCvnUltraTreeShow::DeleteDir(TCvnUltraTreeShowDirectory* node) {
     TopNodesChanged();
 }
 
-void TCvnUltraTreeShow::ClearNodes() {
-    // Emptying the selection first spares every freed node a search of it.
-    ClearSelection();
-    if (FShowMode == TCvnUltraTreeShowMode::usmFolder) {
-        FDirs.Clear([this](TCvnUltraTreeShowDirectory* dir) {
-            dir->ClearFiles();
-            ForgetDir(dir);
-        });
-    } else {
-        FArtists.Clear([this](TCvnUltraTreeShowArtist* artist) { ReleaseArtist(artist); });
-    }
+void TCvnUltraTreeShow::FreeDirs(ui::NodeList<TCvnUltraTreeShowDirectory>& dirs) {
+    dirs.Clear([this](TCvnUltraTreeShowDirectory* dir) {
+        dir->ClearFiles();
+        ForgetDir(dir);
+    });
+}
+
+void TCvnUltraTreeShow::FreeArtists(ui::NodeList<TCvnUltraTreeShowArtist>& artists) {
+    artists.Clear([this](TCvnUltraTreeShowArtist* artist) { ReleaseArtist(artist); });
+}
+
+void TCvnUltraTreeShow::ScrollToEmptyTop() {
     TopNodesChanged();
     FTotalHeight = 0;
     FVisiblePosX = 0;
     FVisiblePosY = 0;
     SetScrollPosition(0);
+}
+
+void TCvnUltraTreeShow::ClearNodes() {
+    // Emptying the selection first spares every freed node a search of it.
+    ClearSelection();
+    if (FolderMode())
+        FreeDirs(FDirs);
+    else
+        FreeArtists(FArtists);
+    ScrollToEmptyTop();
+}
+
+void TCvnUltraTreeShow::KeepNodes() {
+    ClearSelection();
+    if (FolderMode()) {
+        FreeDirs(FKeptDirs);
+        FKeptDirs.Swap(FDirs);
+    } else {
+        // A fresh list has no album chosen; the kept one comes back the same.
+        for (TCvnUltraTreeShowArtist* artist : FArtists.InOrder())
+            artist->SetSelAlbum(nullptr);
+        FreeArtists(FKeptArtists);
+        FKeptArtists.Swap(FArtists);
+    }
+    ScrollToEmptyTop();
+}
+
+bool TCvnUltraTreeShow::RestoreKeptNodes() {
+    if (FolderMode()) {
+        if (FKeptDirs.Empty() || !FDirs.Empty())
+            return false;
+        FDirs.Swap(FKeptDirs);
+    } else {
+        if (FKeptArtists.Empty() || !FArtists.Empty())
+            return false;
+        FArtists.Swap(FKeptArtists);
+    }
+    TopNodesChanged();
+    return true;
+}
+
+void TCvnUltraTreeShow::DropKeptNodes(TCvnUltraTreeShowMode mode) {
+    if (mode == TCvnUltraTreeShowMode::usmFolder)
+        FreeDirs(FKeptDirs);
+    else
+        FreeArtists(FKeptArtists);
 }
 
 void TCvnUltraTreeShow::SetSelFile(TCvnUltraTreeShowFile* node) {

@@ -131,6 +131,17 @@ public:
     // Frees every node of the current mode's list and scrolls to the top; the
     // other mode's list stays.
     void ClearNodes();
+    // Keeping a view's nodes while another view is shown: KeepNodes takes the
+    // current mode's list out of the browser whole (a list kept before in that
+    // mode is freed) and leaves the browser as ClearNodes does, no node
+    // selected and no album chosen. RestoreKeptNodes puts the current mode's
+    // kept list back in place of an empty one; false when there is none.
+    void KeepNodes();
+    bool RestoreKeptNodes();
+    // The first artist of the kept artists list; none when none is kept.
+    TCvnUltraTreeShowArtist* KeptTopArtist() const { return FKeptArtists.Head(); }
+    // Frees the list kept in mode.
+    void DropKeptNodes(TCvnUltraTreeShowMode mode);
 
     // Hit tests at a content point. FileAtPoint sets Area and SelDir;
     // SongAtPoint sets Area, SelArtist (when an artist is hit) and its SelAlbum.
@@ -235,6 +246,9 @@ private:
     void ForgetDir(const TCvnUltraTreeShowDirectory* node);
     // Frees the artist's albums and forgets it; the caller frees it.
     void ReleaseArtist(TCvnUltraTreeShowArtist* node);
+    void FreeDirs(ui::NodeList<TCvnUltraTreeShowDirectory>& dirs);
+    void FreeArtists(ui::NodeList<TCvnUltraTreeShowArtist>& artists);
+    void ScrollToEmptyTop();
     TCvnUltraTreeShowSelItems& CurrentSelection();
     const TCvnUltraTreeShowSelItems& CurrentSelection() const;
     bool FolderMode() const { return FShowMode == TCvnUltraTreeShowMode::usmFolder; }
@@ -269,6 +283,8 @@ private:
     TCvnUltraTreeShowMode FShowMode = TCvnUltraTreeShowMode::usmFolder;
     ui::NodeList<TCvnUltraTreeShowDirectory> FDirs;
     ui::NodeList<TCvnUltraTreeShowArtist> FArtists;
+    ui::NodeList<TCvnUltraTreeShowDirectory> FKeptDirs;
+    ui::NodeList<TCvnUltraTreeShowArtist> FKeptArtists;
     mutable std::vector<TCvnUltraTreeShowObject*> FTopNodes;
     mutable bool FTopNodesValid = false;
 

@@ -107,7 +107,14 @@ TCvnUltraTreeShowAlbum::TCvnUltraTreeShowAlbum(TCvnUltraTreeShowArtist* artist)
     : TCvnUltraTreeShowObject(artist->View()), FArtist(artist),
       FTitle(std::make_unique<TCvnUltraTreeShowAlbumTitle>(this)),
       FPicture(std::make_unique<TCvnUltraTreeShowAlbumPicture>(this)),
-      FPubYear(QDate(NoReleaseYear, 1, 1), QTime(0, 0)) {}
+      FPubYear(NoPubYear()) {}
+
+// Made once: every local time made reads the time-zone file, and a view makes
+// one album node per album of the library.
+const QDateTime& TCvnUltraTreeShowAlbum::NoPubYear() {
+    static const QDateTime noPubYear(QDate(NoReleaseYear, 1, 1), QTime(0, 0));
+    return noPubYear;
+}
 
 TCvnUltraTreeShowAlbum::~TCvnUltraTreeShowAlbum() = default;
 

@@ -136,6 +136,8 @@ public:
     const TCvnUltraTreeShowSongProperty& SongProperty() const { return FSongProperty; }
     // The release date; only its year shows, and not at all for 1900.
     const QDateTime& PubYear() const { return FPubYear; }
+    // The release date of an album without one.
+    static const QDateTime& NoPubYear();
     void SetPubYear(const QDateTime& v) { FPubYear = v; }
     int SongLineSpace() const { return FSongLineSpace; }
     void SetSongLineSpace(int v) { FSongLineSpace = v; }

@@ -59,8 +59,11 @@ void TCvnUltraTreeShowDirectoryTitle::Paint() {
                     res.Folder().ShareFolder().Kazaa());
 }
 
-QDateTime TCvnUltraTreeShowDirectory::NoCreateTime() {
-    return {QDate(1900, 1, 1), QTime(0, 0)};
+// Made once: every local time made reads the time-zone file, and a view
+// makes one folder node per library folder.
+const QDateTime& TCvnUltraTreeShowDirectory::NoCreateTime() {
+    static const QDateTime noCreateTime(QDate(1900, 1, 1), QTime(0, 0));
+    return noCreateTime;
 }
 
 TCvnUltraTreeShowDirectory::TCvnUltraTreeShowDirectory(TCvnUltraTreeShow* view, const std::string& caption)

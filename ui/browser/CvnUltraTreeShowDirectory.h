@@ -72,7 +72,7 @@ class TCvnUltraTreeShowDirectory : public TCvnUltraTreeShowObject,
                                    public ui::ListLinks<TCvnUltraTreeShowDirectory> {
 public:
     // The creation time of a folder never dated; no date is shown for it.
-    static QDateTime NoCreateTime();
+    static const QDateTime& NoCreateTime();
 
     TCvnUltraTreeShowDirectory(TCvnUltraTreeShow* view, const std::string& caption);
     ~TCvnUltraTreeShowDirectory() override;

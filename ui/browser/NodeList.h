@@ -131,6 +131,15 @@ public:
         }
     }
 
+    // Trades every node, owned and linked, with other.
+    void Swap(NodeList& other) noexcept {
+        FOwned.swap(other.FOwned);
+        std::swap(FHead, other.FHead);
+        std::swap(FTail, other.FTail);
+        FOrder.swap(other.FOrder);
+        std::swap(FOrderValid, other.FOrderValid);
+    }
+
     // The linked nodes in order.
     const std::vector<Node*>& InOrder() const {
         if (!FOrderValid) {

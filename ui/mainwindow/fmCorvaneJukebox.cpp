@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -86,7 +87,7 @@ TfmCorvaneJukebox::TfmCorvaneJukebox(TfmCorvaneJukeboxSetup setup, QWidget* pare
 TfmCorvaneJukebox::~TfmCorvaneJukebox() {
     if (FStartupTimer != 0)
         platform::Ui().StopTimer(FStartupTimer);
-    if (FWatchingFirstPaint)
+    if (FWatchingPaints)
         qApp->removeEventFilter(this);
     // The play panel, the view switch and the commands are hooked to what
     // follows; the songs manager holds the views and the media center's
@@ -255,21 +256,36 @@ void TfmCorvaneJukebox::ApplyDebugSwitch() {
     if (!enabled)
         return;
     platform::EnableDebugLog(FWorkPath + DebugLogFile);
-    // The first paint of the window is timed from the start of the process.
+    // The first paint of the window is timed from the start of the process,
+    // and every paint of the browser, so that the wait for a view can be timed.
     qApp->installEventFilter(this);
+    FWatchingPaints = true;
     FWatchingFirstPaint = true;
+}
+
+// The browser's paint is run here, to log when it has ended.
+bool TfmCorvaneJukebox::LogBrowserPaint(QObject* browser, QEvent* paint) {
+    browser->event(paint);
+    const bool artists = MediaBrowser->ShowMode() == TCvnUltraTreeShowMode::usmArtist;
+    platform::DebugLog("Library browser painted: " + std::to_string(platform::MillisecondsSinceProcessStart()) +
+                       " ms after process start, " + std::to_string(QDateTime::currentMSecsSinceEpoch()) +
+                       " ms since the epoch, " + (artists ? "artists" : "folders") + " mode, " +
+                       std::to_string(MediaBrowser->TotalHeight()) + " pixels high");
+    return true;
 }
 
 bool TfmCorvaneJukebox::eventFilter(QObject* watched, QEvent* event) {
     if (HandlerEventFilter(watched, event))
         return true;
-    if (FWatchingFirstPaint && event->type() == QEvent::Paint && watched->isWidgetType() &&
+    if (FWatchingPaints && event->type() == QEvent::Paint && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this) {
+        if (FWatchingFirstPaint)
+            platform::DebugLog("First paint of the main window: " +
+                               std::to_string(platform::MillisecondsSinceProcessStart()) +
+                               " ms after process start");
         FWatchingFirstPaint = false;
-        qApp->removeEventFilter(this);
-        platform::DebugLog(
-            "First paint of the main window: " + std::to_string(platform::MillisecondsSinceProcessStart()) +
-            " ms after process start");
+        if (watched == MediaBrowser)
+            return LogBrowserPaint(watched, event);
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -418,6 +418,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool LogBrowserPaint(QObject* browser, QEvent* paint);
     // Layout (fmCorvaneJukeboxLayout.cpp).
     void BuildLayout();
     void BuildToolbar();
@@ -492,6 +493,8 @@ private:
     bool FStartupDone = false;
     bool FShuttingDown = false;
     bool FShutdownDone = false;
+    // Debug mode: paints are logged with their times.
+    bool FWatchingPaints = false;
     bool FWatchingFirstPaint = false;
     TCvnUltraPlaylistItem* FNowPlayingTarget = nullptr;
     TTreeNode* FLastClickedNode = nullptr;

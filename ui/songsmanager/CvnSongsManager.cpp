@@ -646,16 +646,17 @@ bool TCvnSongsManager::AlbumCoverLoaderRuns() const {
 }
 
 void TCvnSongsManager::ApplyAlbumCover(const TCvnAlbumCoverThreadData& item, const QImage& picture) {
-    // Covers queued while another view is shown, or for an album deleted
-    // meanwhile, find no node and are dropped.
+    // Covers queued while another view is shown (and the artists view is not
+    // kept aside), or for an album deleted meanwhile, find no node and are dropped.
     if (item.Generation() != LibraryGeneration())
         return;
-    TCvnUltraTreeShowAlbum* album = FindAlbumNode(FindArtistNode(item.ArtistId()), item.AlbumId());
+    TCvnUltraTreeShowAlbum* album = AlbumNodeForCover(item.ArtistId(), item.AlbumId());
     if (album == nullptr)
         return;
     if (!picture.isNull())
         album->SetCover(picture);
-    RelayoutBrowser();
+    // A cover keeps the album's size whatever the picture: no node moves, and
+    // a layout of a whole large library per cover would hold up every click.
     RepaintBrowser();
 }
 

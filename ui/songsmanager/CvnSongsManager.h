@@ -44,6 +44,7 @@ class TCvnUltraTreeShowAlbum;
 class TCvnUltraTreeShowArtist;
 class TCvnUltraTreeShowDirectory;
 class TCvnUltraTreeShowSong;
+enum class TCvnUltraTreeShowMode;
 class TCvnUltraTreeShowFile;
 class QDateTime;
 class QAction;
@@ -314,6 +315,10 @@ public:
     void RefreshMediaBrowser();
     void ShowMyFolders();
     void ShowMyArtists();
+    // The browser leaves the view it shows: a folders or artists view is kept
+    // whole for a later switch back, any other is freed; no tree node keeps a
+    // browser node.
+    void LeaveBrowserView();
     void RefreshHabitsView();
     void RefreshMyFavoriteSongsView();
     void RefreshRecentlyPlayedView();
@@ -468,6 +473,23 @@ private:
     void AddBrowserArtistFor(TTreeNode* treeNode, const TreePlace& place, const std::string& storedName);
     TCvnUltraTreeShowAlbum* NewAlbum(TCvnUltraTreeShowArtist* artist, const TCvnArtistSongsListDetail& entry);
     void ClearBrowser();
+    // What a folders or artists view shows is fixed by the library's content,
+    // its generation and the file order: equal stamps, equal views.
+    struct ViewStamp {
+        TCvnCatalogShowType view = TCvnCatalogShowType::mstNone;
+        uint64_t revision = 0;
+        uint64_t generation = 0;
+        bool filesSorted = false;
+        bool operator==(const ViewStamp&) const = default;
+    };
+    ViewStamp StampOf(TCvnCatalogShowType view) const;
+    ViewStamp& KeptStampOf(TCvnCatalogShowType view);
+    static TCvnUltraTreeShowMode BrowserModeOf(TCvnCatalogShowType view);
+    void DropKeptView(TCvnCatalogShowType view);
+    bool CanKeepShownView() const;
+    TCvnUltraTreeShowAlbum* AlbumNodeForCover(int32_t artistId, int32_t albumId) const;
+    bool ReuseBuiltView(TCvnCatalogShowType view);
+    void LinkTreeNodesToView(TCvnCatalogShowType view);
     void RelayoutBrowser();
     void RepaintBrowser();
     void DeleteSongsForReidentify(int32_t fileId);
@@ -505,6 +527,11 @@ private:
     TCvnSystemMonitor* FSystemMonitor = nullptr;
     int FDisplayCount = 0;
     TCvnCatalogShowType FShowType = TCvnCatalogShowType::mstMyFolders;
+    // The view the browser shows as it was built, and the views it keeps aside;
+    // a stamp of mstNone holds no view.
+    ViewStamp FShownView;
+    ViewStamp FKeptFolders;
+    ViewStamp FKeptArtists;
     LibraryTree* FTreeLib = nullptr;
     TTreeNode* FMyFoldersNode = nullptr;
     TTreeNode* FMyArtistsNode = nullptr;

@@ -177,6 +177,112 @@ void TCvnSongsManager::ClearBrowser() {
     FTopHitsSongsUSDir = nullptr;
     FTopHitsArtistsUSDir = nullptr;
     FMediaBrowser->ClearNodes();
+    FShownView = {};
+    for (const TCvnCatalogShowType view : {TCvnCatalogShowType::mstMyFolders, TCvnCatalogShowType::mstMyArtists})
+        DropKeptView(view);
+}
+
+// ---- Keeping the folders and artists views between switches ---------------------
+
+TCvnSongsManager::ViewStamp TCvnSongsManager::StampOf(TCvnCatalogShowType view) const {
+    return {view, FLocalMan->CatalogRevision(), LibraryGeneration(), FFileShowSorted};
+}
+
+TCvnSongsManager::ViewStamp& TCvnSongsManager::KeptStampOf(TCvnCatalogShowType view) {
+    return view == TCvnCatalogShowType::mstMyFolders ? FKeptFolders : FKeptArtists;
+}
+
+TCvnUltraTreeShowMode TCvnSongsManager::BrowserModeOf(TCvnCatalogShowType view) {
+    return view == TCvnCatalogShowType::mstMyArtists ? TCvnUltraTreeShowMode::usmArtist
+                                                     : TCvnUltraTreeShowMode::usmFolder;
+}
+
+void TCvnSongsManager::DropKeptView(TCvnCatalogShowType view) {
+    FMediaBrowser->DropKeptNodes(BrowserModeOf(view));
+    KeptStampOf(view) = {};
+}
+
+// Only a view that still shows the library as it is now is worth keeping.
+bool TCvnSongsManager::CanKeepShownView() const {
+    if (FShownView.view != TCvnCatalogShowType::mstMyFolders && FShownView.view != TCvnCatalogShowType::mstMyArtists)
+        return false;
+    return FShownView == StampOf(FShownView.view);
+}
+
+// The album a queued cover is for: in the artists view, or in the one kept
+// aside (a build would queue its cover again, so it must not miss it).
+TCvnUltraTreeShowAlbum* TCvnSongsManager::AlbumNodeForCover(int32_t artistId, int32_t albumId) const {
+    if (IsShowing(TCvnCatalogShowType::mstMyArtists))
+        return FindAlbumNode(FindArtistNode(artistId), albumId);
+    if (FKeptArtists.view == TCvnCatalogShowType::mstNone)
+        return nullptr;
+    for (TCvnUltraTreeShowArtist* artist = FMediaBrowser->KeptTopArtist(); artist != nullptr; artist = artist->Next())
+        if (artist->ArtistId() == artistId)
+            for (TCvnUltraTreeShowAlbum* album : artist->Albums())
+                if (album->AlbumId() == albumId)
+                    return album;
+    return nullptr;
+}
+
+void TCvnSongsManager::LeaveBrowserView() {
+    const FlagScope detach(FGotoShow, false);
+    DetachTreeNodes();
+    if (CanKeepShownView()) {
+        FMediaBrowser->KeepNodes();
+        KeptStampOf(FShownView.view) = FShownView;
+    } else {
+        FMediaBrowser->ClearNodes();
+    }
+    FShownView = {};
+}
+
+// True when the browser already shows the view as a build would make it now:
+// it is shown, or kept since a library that has not changed. The kept nodes
+// come back as a fresh build leaves them: at the top, nothing selected.
+bool TCvnSongsManager::ReuseBuiltView(TCvnCatalogShowType view) {
+    const ViewStamp now = StampOf(view);
+    if (FShownView == now) {
+        if (FTreeNodeOfDir.empty() && FTreeNodeOfArtist.empty())
+            LinkTreeNodesToView(view);
+        return true;
+    }
+    ViewStamp& kept = KeptStampOf(view);
+    if (kept != now) {
+        // Out of date for good: revisions only rise.
+        DropKeptView(view);
+        return false;
+    }
+    kept = {};
+    LeaveBrowserView();
+    FMediaBrowser->SetShowMode(BrowserModeOf(view));
+    if (!FMediaBrowser->RestoreKeptNodes())
+        return false;
+    FShownView = now;
+    LinkTreeNodesToView(view);
+    RelayoutBrowser();
+    RepaintBrowser();
+    return true;
+}
+
+// Binds every tree child of the view's root to the browser node of its id.
+void TCvnSongsManager::LinkTreeNodesToView(TCvnCatalogShowType view) {
+    const bool folders = view == TCvnCatalogShowType::mstMyFolders;
+    TTreeNode* root = folders ? FMyFoldersNode : FMyArtistsNode;
+    const std::unordered_map<int32_t, TTreeNode*> byId = ChildrenById(*FTreeLib, root);
+    const auto treeNodeOf = [&byId](int32_t id) {
+        const auto it = byId.find(id);
+        return it == byId.end() ? nullptr : it->second;
+    };
+    if (folders) {
+        for (TCvnUltraTreeShowDirectory* dir = FMediaBrowser->TopDir(); dir != nullptr; dir = dir->Next())
+            if (TTreeNode* node = treeNodeOf(dir->DirId()))
+                LinkBrowserFolder(node, dir);
+    } else {
+        for (TCvnUltraTreeShowArtist* artist = FMediaBrowser->TopArtist(); artist != nullptr;
+             artist = artist->Next())
+            if (TTreeNode* node = treeNodeOf(artist->ArtistId()))
+                LinkBrowserArtist(node, artist);
+    }
 }
 
 void TCvnSongsManager::RelayoutBrowser() {
@@ -218,10 +324,15 @@ void TCvnSongsManager::RefreshMediaBrowser() {
 }
 
 void TCvnSongsManager::ShowMyFolders() {
-    ClearBrowser();
+    if (ReuseBuiltView(TCvnCatalogShowType::mstMyFolders))
+        return;
+    // Stamped before the build: a change made meanwhile makes the next switch build again.
+    const ViewStamp built = StampOf(TCvnCatalogShowType::mstMyFolders);
+    LeaveBrowserView();
     FMediaBrowser->SetShowMode(TCvnUltraTreeShowMode::usmFolder);
     BuildFoldersView();
     FillFolderFiles();
+    FShownView = built;
     if (FMediaBrowser->TopDir() != nullptr) {
         UpdateFolderNodes();
         RelayoutBrowser();
@@ -231,10 +342,14 @@ void TCvnSongsManager::ShowMyFolders() {
 
 void TCvnSongsManager::ShowMyArtists() {
     Debug("Enter ShowMyArtists");
-    ClearBrowser();
+    if (ReuseBuiltView(TCvnCatalogShowType::mstMyArtists))
+        return;
+    const ViewStamp built = StampOf(TCvnCatalogShowType::mstMyArtists);
+    LeaveBrowserView();
     FMediaBrowser->SetShowMode(TCvnUltraTreeShowMode::usmArtist);
     BuildArtistsView();
     AddSongsByArtists();
+    FShownView = built;
     RelayoutBrowser();
     RepaintBrowser();
     Debug("Exit ShowMyArtists");
@@ -629,9 +744,7 @@ TCvnUltraTreeShowAlbum* TCvnSongsManager::FindOrAddAlbumNode(TCvnUltraTreeShowAr
     album->SetAlbumId(albumId);
     album->SetAlbumName(DisplayName(data.AlbumName()));
     if (data.ReleaseDate().empty()) {
-        // Made once: every local time made reads the time-zone file.
-        static const QDateTime noReleaseDate(NoReleaseDate(), QTime(0, 0));
-        album->SetPubYear(noReleaseDate);
+        album->SetPubYear(TCvnUltraTreeShowAlbum::NoPubYear());
     } else {
         TUltraText date;
         date.SetText(data.ReleaseDate());
@@ -766,7 +879,7 @@ TTreeNode* TCvnSongsManager::PlaylistTreeNode(int32_t index, const TCvnPlaylistM
 }
 
 void TCvnSongsManager::BuildPlaylistsView() {
-    ClearBrowser();
+    LeaveBrowserView();
     FMediaBrowser->SetShowMode(TCvnUltraTreeShowMode::usmFolder);
     const int32_t count = FMyHabits->GetPlaylistCount();
     const bool oneChildEach = FTreeLib->ChildCount(FPlaylistsNode) == count;

@@ -151,7 +151,7 @@ void TCvnViewSwitch::ForgetMyHabitsFolders() {
 void TCvnViewSwitch::RebuildMyHabitsFolders() {
     TCvnUltraTreeShow& browser = *FManager.MediaBrowser();
     // The nodes of the view left behind go first, whichever mode it had.
-    browser.ClearNodes();
+    FManager.LeaveBrowserView();
     browser.SetShowMode(TCvnUltraTreeShowMode::usmFolder);
     TCvnUltraTreeShowDirectory* favorites = browser.InsertDirAfter(nullptr, kMyFavoriteSongs);
     TCvnUltraTreeShowDirectory* recent = browser.InsertDirAfter(favorites, kRecentlyPlayedSongs);

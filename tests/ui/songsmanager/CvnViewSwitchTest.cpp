@@ -3,7 +3,13 @@
 #include "ui/support/SongsManagerFixture.h"
 #include "library/CvnLocalManager.h"
 #include "library/LibraryRecords.h"
+#include "ui/browser/CvnUltraTreeShowAlbum.h"
 #include "ui/browser/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowFile.h"
+#include "ui/browser/CvnUltraTreeShowSong.h"
+#include "ui/support/UiTestSupport.h"
+
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +173,158 @@ TEST_F(ViewSwitchTest, FailedSwitchStillResumesTheWorkersAndTheCursor) {
     ThrowOnEntry = false;
     Select(FManager.MyArtistsNode());
     EXPECT_EQ(Entered.back(), ShowType::mstMyArtists) << "the next switch works";
+}
+
+// What the user sees of the browser after a switch, and what the tree's nodes
+// are bound to, one line per item.
+class ViewAfterSwitch : public ViewSwitchTest {
+protected:
+    ViewAfterSwitch() {
+        // Taller than the browser, so that a scroll position shows.
+        for (const char* folder : {"Jazz", "Pop", "Rock"})
+            for (int i = 0; i < 12; ++i) {
+                const std::string name = std::string(folder) + std::to_string(i);
+                const int32_t fileId = AddFile(folder, name + ".mp3");
+                AddSong(folder[0] == 'J' ? "Queen" : "Abba", folder, name, fileId);
+            }
+        Show(ShowType::mstMyArtists); // makes the tree's nodes of both views
+        Show(ShowType::mstMyFolders);
+        FSwitch.SwitchShowType(FManager.PlaylistsNode());
+        // A file without songs, added behind the window's back: no view built so far is current.
+        AddFile("Pop", "extra.mp3");
+        // The first picture of a widget gives it its size, which lays the browser out again.
+        corvane_test::Screenshot(FBrowser);
+    }
+
+    TTreeNode* Node(TTreeNode* root, const std::string& caption) {
+        for (int i = 0; i < FTree.ChildCount(root); ++i)
+            if (FTree.Caption(FTree.Child(root, i)) == caption)
+                return FTree.Child(root, i);
+        ADD_FAILURE() << "no node " << caption;
+        return root;
+    }
+
+    std::vector<std::string> Seen() {
+        std::vector<std::string> lines = {
+            "mode " + std::to_string(static_cast<int>(FBrowser.ShowMode())) + " scrolled " +
+            std::to_string(FBrowser.VisiblePosY()) + " of " + std::to_string(FBrowser.TotalHeight()) +
+            " bar " + std::to_string(FBrowser.ScrollBar().value()) + "/" +
+            std::to_string(FBrowser.ScrollBar().maximum())};
+        const auto at = [](const TCvnUltraTreeShowObject& node) {
+            return " @" + std::to_string(node.Top()) + "+" + std::to_string(node.Height());
+        };
+        for (TCvnUltraTreeShowDirectory* dir = FBrowser.TopDir(); dir != nullptr; dir = dir->Next()) {
+            lines.push_back("folder " + dir->Title().Caption() + at(*dir) + " files " +
+                            std::to_string(dir->FileCount()) +
+                            (dir->DirCreateTime() == TCvnUltraTreeShowDirectory::NoCreateTime() ? " undated" : ""));
+            for (const TCvnUltraTreeShowFile* file : dir->Files())
+                lines.push_back("  file " + file->Title().Caption() + at(*file));
+        }
+        for (TCvnUltraTreeShowArtist* artist = FBrowser.TopArtist(); artist != nullptr; artist = artist->Next()) {
+            lines.push_back("artist " + artist->ArtistName() + at(*artist) +
+                            (artist->SelAlbum() != nullptr ? " album chosen" : ""));
+            for (const TCvnUltraTreeShowAlbum* album : artist->Albums()) {
+                lines.push_back("  album " + album->Title().Caption() + at(*album) + " " + album->ReleaseDateText());
+                for (const TCvnUltraTreeShowSong* song : album->Songs())
+                    lines.push_back("    song " + song->SongName() + at(*song));
+            }
+        }
+        const auto name = [](const TCvnUltraTreeShowObject* node, const std::string& caption) {
+            return node == nullptr ? std::string("none") : caption;
+        };
+        lines.push_back("selected folder " + name(FBrowser.SelDir(), FBrowser.SelDir() ? FBrowser.SelDir()->Title().Caption() : "") +
+                        " artist " + name(FBrowser.SelArtist(), FBrowser.SelArtist() ? FBrowser.SelArtist()->ArtistName() : "") +
+                        " file " + name(FBrowser.SelFile(), "some") + " song " + name(FBrowser.SelSong(), "some") +
+                        " items " + std::to_string(FBrowser.SelCount()));
+        for (TTreeNode* root : {FManager.MyFoldersNode(), FManager.MyArtistsNode()})
+            for (int i = 0; i < FTree.ChildCount(root); ++i) {
+                TTreeNode* node = FTree.Child(root, i);
+                const TCvnUltraTreeShowDirectory* dir = node->Data().Dir;
+                const TCvnUltraTreeShowArtist* artist = node->Data().Artist;
+                lines.push_back("tree " + FTree.Caption(node) + " -> " +
+                                (dir != nullptr ? "folder " + dir->Title().Caption() : "") +
+                                (artist != nullptr ? "artist " + artist->ArtistName() : "") +
+                                (FManager.TreeNodeOf(dir) == node && dir != nullptr ? " both ways" : "") +
+                                (FManager.TreeNodeOf(artist) == node && artist != nullptr ? " both ways" : "") +
+                                (FTree.Expanded(root) ? " open" : ""));
+            }
+        return lines;
+    }
+
+    QImage Picture() { return corvane_test::Screenshot(FBrowser); }
+
+    // The user works in the view: scrolls, chooses, selects.
+    void Disturb() {
+        FBrowser.SetVisiblePosY(FBrowser.TotalHeight());
+        if (TCvnUltraTreeShowDirectory* dir = FBrowser.TopDir()) {
+            FBrowser.SetSelDir(dir);
+            FBrowser.SetSelFile(dir->Files().front());
+        }
+        if (TCvnUltraTreeShowArtist* artist = FBrowser.TopArtist()) {
+            FBrowser.SetSelArtist(artist);
+            artist->SetSelAlbum(artist->Albums().front());
+            FBrowser.SetSelSong(artist->Albums().front()->Songs().front());
+        }
+    }
+};
+
+// The second visit to each view finds its nodes kept; the user must not see
+// a difference from the first, freshly built one.
+TEST_F(ViewAfterSwitch, ReturningToAViewShowsWhatAFreshBuildShows) {
+    const std::vector<std::pair<TTreeNode*, std::string>> visits = {
+        {FManager.MyFoldersNode(), "folders root"},
+        {FManager.MyArtistsNode(), "artists root"},
+    };
+    TTreeNode* rock = Node(FManager.MyFoldersNode(), "Rock");
+    TTreeNode* queen = Node(FManager.MyArtistsNode(), "Queen");
+    std::vector<std::vector<std::string>> fresh;
+    std::vector<QImage> freshPictures;
+    for (TTreeNode* node : {rock, queen}) {
+        Select(node);
+        fresh.push_back(Seen());
+        freshPictures.push_back(Picture());
+        Disturb();
+    }
+    for (int round = 0; round < 2; ++round) {
+        size_t i = 0;
+        for (TTreeNode* node : {rock, queen}) {
+            Select(node);
+            EXPECT_EQ(Seen(), fresh[i]) << FTree.Caption(node) << ", round " << round;
+            EXPECT_TRUE(Picture() == freshPictures[i]) << FTree.Caption(node) << ", round " << round;
+            Disturb();
+            ++i;
+        }
+        Select(FManager.RecentlyPlayedNode()); // another view in between
+    }
+}
+
+// A change the set-aside view did not follow (here a file added behind the
+// window's back) must show on the way back.
+TEST_F(ViewAfterSwitch, ALibraryChangedMeanwhileIsShownOnTheWayBack) {
+    Select(FManager.MyFoldersNode());
+    Select(FManager.MyArtistsNode());
+    const int32_t fileId = AddFile("Rock", "late.mp3");
+    Select(FManager.MyFoldersNode());
+    EXPECT_EQ(FBrowser.TopDir()->Next()->Next()->Files().size(), 13U);
+
+    AddSong("Abba", "Rock", "late", fileId);
+    Select(FManager.MyArtistsNode());
+    EXPECT_EQ(FBrowser.TopArtist()->Albums().back()->Songs().size(), 13U);
+}
+
+// The view loader asks for the view again once the window is up: a view that
+// nothing has changed since stays as the user has it.
+TEST_F(ViewAfterSwitch, RefreshingAnUnchangedViewLeavesItAsItIs) {
+    Select(FManager.MyArtistsNode());
+    Disturb();
+    const std::vector<std::string> before = Seen();
+    FManager.RefreshMediaBrowser();
+    EXPECT_EQ(Seen(), before);
+
+    AddSong("Abba", "Pop", "late", AddFile("Pop", "late.mp3"));
+    FManager.RefreshMediaBrowser();
+    EXPECT_EQ(FBrowser.VisiblePosY(), 0) << "built again";
+    EXPECT_EQ(FBrowser.TopArtist()->Albums().front()->Songs().size(), 13U);
 }
 
 } // namespace
