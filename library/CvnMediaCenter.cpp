@@ -123,13 +123,15 @@ void TCvnMediaCenter::SelectFirstItem() {
     Raise(OnPlayNext);
 }
 
-// After the end of the list (CurrIndex -1) next and previous do nothing until a new start.
-void TCvnMediaCenter::StepPlayIndex(int32_t delta) {
-    if (Playlist().CurrIndex() < 0 || !MoveIndex(delta))
-        return;
+// After the end of the list (CurrIndex -1) next and previous do nothing until
+// a new start. False when no entry was chosen.
+bool TCvnMediaCenter::StepPlayIndex(int32_t delta) {
+    if (!Playlist().CanStep() || !MoveIndex(delta))
+        return false;
     Raise(OnPlayNext);
     StopPlayback();
     PlayOrPassOn(delta);
+    return true;
 }
 
 // Chooses the entry delta away (a random one when shuffled); false, with
@@ -144,7 +146,7 @@ bool TCvnMediaCenter::MoveIndex(int32_t delta) {
         list.SetCurrIndex(RandomPosition(list.Count()));
         return true;
     }
-    const int32_t next = list.CurrIndex() + delta;
+    const int32_t next = list.StepTarget(delta);
     if (next < list.Count()) {
         list.SetCurrIndex(std::max(next, 0));
         return true;
@@ -229,5 +231,8 @@ void TCvnMediaCenter::PlayComplete() {
         Playlist().SetCurrIndex(-1);
         return;
     }
-    StepPlayIndex(+1);
+    // A song that ends with no entry to go on to (its own was deleted from an
+    // emptied list) still closes, so that nothing shows it as playing.
+    if (!StepPlayIndex(+1) && !FFileName.empty())
+        StopPlayback();
 }

@@ -86,7 +86,7 @@ private:
     TCvnPlaylistManager& Playlist() const { return *FLib->Playlist(); }
     void Raise(const TNotifyEvent& event);
     void SelectFirstItem();
-    void StepPlayIndex(int32_t delta);
+    bool StepPlayIndex(int32_t delta);
     bool MoveIndex(int32_t delta);
     void PlayOrPassOn(int32_t delta);
     bool OpenCurrent();

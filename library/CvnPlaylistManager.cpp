@@ -13,7 +13,7 @@ TCvnPlaylistItem* TCvnPlaylistManager::InsertItem(int32_t position) {
     if (position < 0 || position > Count())
         return nullptr;
     auto inserted = FItems.insert(FItems.begin() + position, std::make_unique<TCvnPlaylistItem>());
-    if (FCurrIndex >= position)
+    if (FCurrIndex > position || (FCurrIndex == position && !FCurrDeleted))
         ++FCurrIndex;
     return inserted->get();
 }
@@ -28,9 +28,11 @@ void TCvnPlaylistManager::DeleteItem(int32_t position) {
     if (position < 0 || position >= Count())
         return;
     FItems.erase(FItems.begin() + position);
-    if (position < FCurrIndex)
+    if (position == FCurrIndex && !FCurrDeleted)
+        FCurrDeleted = true;
+    else if (position < FCurrIndex)
         --FCurrIndex;
-    if (FCurrIndex >= Count())
+    else if (!FCurrDeleted && FCurrIndex >= Count())
         FCurrIndex = Count() - 1;
 }
 
@@ -41,11 +43,21 @@ void TCvnPlaylistManager::MoveItem(int32_t from, int32_t to) {
     auto item = std::move(FItems[static_cast<size_t>(from)]);
     FItems.erase(FItems.begin() + from);
     FItems.insert(FItems.begin() + target, std::move(item));
-    if (FCurrIndex == from)
+    if (FCurrDeleted)
+        MoveDeletedPlace(from, target);
+    else if (FCurrIndex == from)
         FCurrIndex = target;
     else if (from < FCurrIndex && FCurrIndex <= target)
         --FCurrIndex;
     else if (target <= FCurrIndex && FCurrIndex < from)
+        ++FCurrIndex;
+}
+
+// An entry put at the place itself goes after it: it is the next to play.
+void TCvnPlaylistManager::MoveDeletedPlace(int32_t from, int32_t target) {
+    if (from < FCurrIndex)
+        --FCurrIndex;
+    if (target < FCurrIndex)
         ++FCurrIndex;
 }
 

@@ -32,14 +32,28 @@ private:
 
 // An ordered list of entries to play: the Now Playing list and every saved
 // playlist. CurrIndex is the entry being played (-1 for none); the edits keep
-// it on that entry. User-interface thread only.
+// it on that entry. When that entry itself is deleted its song may play on: the
+// list then has no current entry but keeps the place the entry had, so the
+// walk goes on from there. User-interface thread only.
 class TCvnPlaylistManager : public TCvnPlaylistManagerObject {
 public:
     using TNotifyEvent = std::function<void(TCvnPlaylistManager* sender)>;
 
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-    int32_t CurrIndex() const { return FCurrIndex; }
-    void SetCurrIndex(int32_t index) { FCurrIndex = index; }
+    int32_t CurrIndex() const { return FCurrDeleted ? -1 : FCurrIndex; }
+    void SetCurrIndex(int32_t index) {
+        FCurrIndex = index;
+        FCurrDeleted = false;
+    }
+    // True while a step has somewhere to start: a current entry or the place of
+    // a deleted one. False after the end of the list (CurrIndex -1).
+    bool CanStep() const { return FCurrIndex >= 0; }
+    // The position delta entries away from the current one, unclamped. The
+    // place of a deleted current entry counts as lying just before the entry
+    // that took it, so +1 lands on that entry and -1 on the one before.
+    int32_t StepTarget(int32_t delta) const {
+        return FCurrDeleted && delta > 0 ? FCurrIndex + delta - 1 : FCurrIndex + delta;
+    }
     // Kept only; nothing sorts by it.
     TCvnPlaylistSortMode SortMode() const { return FSortMode; }
     void SetSortMode(TCvnPlaylistSortMode mode) { FSortMode = mode; }
@@ -54,8 +68,7 @@ public:
     // nullptr for a position outside the list.
     TCvnPlaylistItem* GetItem(int32_t position) const;
     // Nothing for a position outside the list. Deleting the current entry
-    // leaves CurrIndex on the entry that takes its place (the new last entry,
-    // or -1, when it was the last).
+    // leaves no current entry (CurrIndex -1) and keeps its place for the next step.
     void DeleteItem(int32_t position);
     // The entry at from ends just before the entry that was at to (to may be
     // Count: the end). Nothing when either is outside the list.
@@ -82,8 +95,12 @@ public:
     TNotifyEvent OnRefreshList;
 
 private:
+    void MoveDeletedPlace(int32_t from, int32_t target);
+
     std::vector<std::unique_ptr<TCvnPlaylistItem>> FItems;
     int32_t FCurrIndex = 0;
+    // FCurrIndex is the place of the deleted current entry, not an entry.
+    bool FCurrDeleted = false;
     TCvnPlaylistSortMode FSortMode = TCvnPlaylistSortMode::psmTitle;
     std::string FTitle;
 };

@@ -114,8 +114,9 @@ QDateTime TCvnLocalManager::LocalMidnight(QDate date) {
     return FLastMidnight;
 }
 
-// The list entry takes the album's cover, and its date when the song has no
-// date text of its own; the caller's song data is left as it is.
+// The list entry takes the album's cover and date (identification has given
+// the album the song's own date text already; the artists view reads the
+// album's date from the entries); the caller's song data is left as it is.
 int32_t TCvnLocalManager::AddSong(int32_t fileId, const TCvnSongData& data) {
     std::lock_guard lock(FLibraryLock);
     if (!AreStorable({data.SongName(), data.ArtistName(), data.AlbumName(), data.Genres()}))
@@ -123,8 +124,7 @@ int32_t TCvnLocalManager::AddSong(int32_t fileId, const TCvnSongData& data) {
     TCvnAlbumDetail album;
     if (data.AlbumId() > 0)
         GetAlbumDetail(data.AlbumId(), album);
-    const QDate listDate =
-        data.ReleaseDate().empty() && data.AlbumId() > 0 ? album.ReleaseDate() : NoReleaseDate();
+    const QDate listDate = data.AlbumId() > 0 ? album.ReleaseDate() : NoReleaseDate();
 
     OpenSongCaches();
     const int32_t songId = UseDatabase() ? FDatabase->AddSong(fileId, data) : NextSongId();

@@ -41,7 +41,7 @@ protected:
     int32_t FFileId = 0;
 };
 
-TEST_F(LocalManagerArtists, ListDateComesFromTheAlbumOnlyForSongsWithoutADate) {
+TEST_F(LocalManagerArtists, ListDateIsTheAlbumsDate) {
     TCvnSongData data = SongData("Beatles", "Abbey Road", "Something", "2003-05-23");
     data.SetArtistId(FLibrary.AddArtist(data));
     data.SetAlbumId(FLibrary.AddAlbum(data));
@@ -55,7 +55,8 @@ TEST_F(LocalManagerArtists, ListDateComesFromTheAlbumOnlyForSongsWithoutADate) {
     TCvnSongData dated = data;
     dated.SetSongName("Come Together");
     dated.SetReleaseDate("1969");
-    EXPECT_EQ(EntryOfSong(FLibrary.AddSong(FFileId, dated)).ReleaseDate().date(), QDate(1900, 1, 1));
+    EXPECT_EQ(EntryOfSong(FLibrary.AddSong(FFileId, dated)).ReleaseDate().date(), QDate(2003, 5, 23))
+        << "the song's own text has made the album's date already";
 
     TCvnSongData noAlbum = SongData("Beatles", "", "Loose");
     noAlbum.SetArtistId(data.ArtistId());
@@ -66,6 +67,24 @@ TEST_F(LocalManagerArtists, ListDateComesFromTheAlbumOnlyForSongsWithoutADate) {
     EXPECT_EQ(album.ReleaseDate(), QDate(2003, 5, 23));
     EXPECT_EQ(album.AlbumName(), "Abbey Road");
     EXPECT_EQ(album.ArtistId(), data.ArtistId());
+}
+
+// The artists view takes an album's date from its list entries after a restart.
+TEST_F(LocalManagerArtists, IdentifiedSongsKeepTheirAlbumsDateAfterReopening) {
+    for (const char* song : {"One", "Two", "Three"})
+        AddSong("Keane", "Hopes", song, FFileId, "2004");
+    AddSong("Keane", "Single", "Alone", FFileId, "2006");
+    ASSERT_TRUE(FLibrary.CloseLibrary());
+
+    TCvnLocalManager reopened;
+    reopened.SetWorkPath(FWork);
+    reopened.OpenLibrary();
+    ASSERT_EQ(reopened.ArtistSongsListCount(), 4);
+    for (int i = 0; i < reopened.ArtistSongsListCount(); ++i) {
+        const TCvnArtistSongsListDetail& entry = *reopened.ArtistSongsListItem(i);
+        EXPECT_EQ(entry.ReleaseDate().date().year(), entry.AlbumName() == "Hopes" ? 2004 : 2006)
+            << entry.AlbumName() << "/" << entry.SongName();
+    }
 }
 
 TEST_F(LocalManagerArtists, NewSongKeepsTheAlbumCover) {

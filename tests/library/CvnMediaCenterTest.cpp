@@ -348,6 +348,71 @@ TEST_F(MediaCenter, NextFollowsThePlayingEntryThroughEdits) {
     EXPECT_EQ(Played(), "bd");
 }
 
+// The song of a deleted entry plays on; what follows it is decided by the place
+// the entry had, never by the entry that slid into it.
+enum class Edit { None, MoveLastToFront, AddEntry };
+
+struct DeletedPlayingCase {
+    const char* Name;
+    std::vector<std::string> Entries;
+    int32_t Playing;
+    Edit After;
+    Command Action; // Current: the song ends
+    const char* ExpectedPlayed;
+};
+
+void PrintTo(const DeletedPlayingCase& c, std::ostream* os) {
+    *os << c.Name << ": " << testing::PrintToString(c.Entries) << ", entry " << c.Playing << " deleted, then "
+        << (c.Action == Command::Current ? "its end" : CommandName(c.Action)) << " -> \"" << c.ExpectedPlayed
+        << '"';
+}
+
+class MediaCenterDeletedPlaying : public MediaCenterFixture,
+                                  public testing::WithParamInterface<DeletedPlayingCase> {};
+
+TEST_P(MediaCenterDeletedPlaying, GoesOnFromThePlaceOfTheDeletedEntry) {
+    const DeletedPlayingCase& c = GetParam();
+    Fill(c.Entries);
+    List().SetCurrIndex(c.Playing);
+    FCenter->PlayCurrent();
+    List().DeleteItem(c.Playing);
+    EXPECT_EQ(FCenter->CurrPlayIndex(), -1) << "no entry of the list is playing";
+    if (c.After == Edit::MoveLastToFront)
+        List().MoveItem(List().Count() - 1, 0);
+    if (c.After == Edit::AddEntry)
+        Fill({"e.mp3"});
+    FEvents.clear();
+    if (c.Action == Command::Next)
+        FCenter->PlayNext();
+    else if (c.Action == Command::Previous)
+        FCenter->PlayPrevious();
+    else {
+        FCore->Complete();
+        TestUi().Drain();
+    }
+    EXPECT_EQ(Played(), c.ExpectedPlayed);
+    if (Played().size() == 1) {
+        EXPECT_EQ(FEvents, "D") << "the ended song closes";
+        EXPECT_EQ(FCenter->FileName(), "");
+    } else {
+        EXPECT_EQ(FEvents, "NDA");
+    }
+}
+
+const DeletedPlayingCase DeletedPlayingCases[] = {
+    {"EndOfSongPlaysTheEntryAfter", {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}, 1, Edit::None, Command::Current, "bc"},
+    {"NextPlaysTheEntryAfter", {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}, 1, Edit::None, Command::Next, "bc"},
+    {"PreviousPlaysTheEntryBefore", {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}, 1, Edit::None, Command::Previous, "ba"},
+    {"PreviousOfTheFirstPlaysTheNewFirst", {"a.mp3", "b.mp3"}, 0, Edit::None, Command::Previous, "ab"},
+    {"LastDeletedRepeatsFromTheTop", {"a.mp3", "b.mp3", "c.mp3"}, 2, Edit::None, Command::Current, "ca"},
+    {"PlaceFollowsAMove", {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}, 1, Edit::MoveLastToFront, Command::Next, "bc"},
+    {"OnlyEntryDeletedEndsAndCloses", {"a.mp3"}, 0, Edit::None, Command::Current, "a"},
+    {"OnlyEntryDeletedThenAddedPlaysTheNewEntry", {"a.mp3"}, 0, Edit::AddEntry, Command::Current, "ae"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MediaCenterDeletedPlaying, testing::ValuesIn(DeletedPlayingCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
 TEST_F(MediaCenter, OpenLibMakesTheLibraryFolderAndPassesTheWorkPathOn) {
     EXPECT_TRUE(FCenter->LibOpened());
     EXPECT_TRUE(std::filesystem::is_directory(FWork + "Librarys"));

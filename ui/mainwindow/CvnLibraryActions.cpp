@@ -10,7 +10,6 @@
 #include "ui/dialogs/CvnPrompts.h"
 #include "ui/songsmanager/CvnSongsManSelectedSource.h"
 #include "ui/songsmanager/CvnSongsManager.h"
-#include "ui/nowplaying/CvnUltraPlaylist.h"
 #include "ui/browser/CvnUltraTreeShow.h"
 #include "ui/browser/CvnUltraTreeShowAlbum.h"
 #include "ui/browser/CvnUltraTreeShowArtist.h"
@@ -219,10 +218,7 @@ int32_t TCvnLibraryActions::FindSongIdOfFile(int32_t fileId) const {
 }
 
 void TCvnLibraryActions::RefreshNowPlaying() const {
-    if (TCvnUltraPlaylist* control = FManager.UltraPlaylist()) {
-        control->Resize();
-        control->Invalidate();
-    }
+    FManager.RefreshNowPlaying();
 }
 
 void TCvnLibraryActions::PlayFromStart() const {

@@ -87,6 +87,7 @@ void TfmCorvaneJukebox::ConnectHandlers() {
     MyUltraPlaylist->OnBeforeMoved = [this](TCvnUltraPlaylist*, int from, int to) {
         if (FNowPlaying != nullptr)
             FNowPlaying->MoveItem(from, to);
+        RefreshNowPlaying();
     };
     MyUltraPlaylist->OnGetSongName = [this](const TCvnUltraPlaylistItem*, int32_t songId) {
         TCvnSongDetail song;
@@ -449,8 +450,7 @@ void TfmCorvaneJukebox::RefreshBrowser() {
 }
 
 void TfmCorvaneJukebox::RefreshNowPlaying() {
-    MyUltraPlaylist->Resize();
-    MyUltraPlaylist->update();
+    FSongsManager->RefreshNowPlaying();
 }
 
 // --- Tree, letter bar, Now Playing --------------------------------------------

@@ -28,6 +28,7 @@ constexpr int NodeSelectorWidth = 29;
 constexpr int TreeLibWidth = 212;
 constexpr int NodeHintHeight = 24;
 constexpr int QuickSeekBarHeight = 27;
+constexpr int LetterButtonSize = 25;
 constexpr int PlayPanelHeight = 88;
 constexpr int PlayerWidth = 500;
 constexpr int PlayButtonSize = 40;
@@ -174,6 +175,14 @@ void TfmCorvaneJukebox::BuildDesktop() {
     fbQuickSeekBar = new TCvnUltraFrameShow(PanelNodeListView);
     fbQuickSeekBar->setObjectName(QStringLiteral("fbQuickSeekBar"));
     fbQuickSeekBar->setFixedHeight(QuickSeekBarHeight);
+    // The form's values; the bar counts its buttons from them when SetupMediaControls loads its pictures.
+    fbQuickSeekBar->SetLeftMargin(6);
+    fbQuickSeekBar->SetTopMargin(1);
+    fbQuickSeekBar->SetRightMargin(6);
+    fbQuickSeekBar->SetBottomMargin(1);
+    fbQuickSeekBar->SetButtonSpace(4);
+    fbQuickSeekBar->SetButtonWidth(LetterButtonSize);
+    fbQuickSeekBar->SetButtonHeight(LetterButtonSize);
     MediaBrowser = new TCvnUltraTreeShow(PanelNodeListView);
     MediaBrowser->setObjectName(QStringLiteral("MediaBrowser"));
     MediaBrowser->SetUseDragMode(true);

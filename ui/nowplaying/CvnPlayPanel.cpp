@@ -173,6 +173,7 @@ void TCvnPlayPanel::MediaCenterAfterPlay() {
     FPlayPending = true;
     FPendingSongId = item->SongId();
     FPendingFileId = item->FileId();
+    FPlayingSongLength = item->SongLength();
     if (FControls.NowPlaying != nullptr)
         FControls.NowPlaying->SetPlayIndex(index);
 }
@@ -196,9 +197,7 @@ void TCvnPlayPanel::PlayCoreStreamMoved() {
     const int64_t length = core != nullptr ? core->AudioLength() : 0;
     const int64_t position = core != nullptr ? core->AudioPosition() : 0;
     SetSlider(SeekSliderPosition(position, length));
-    const TCvnPlaylistItem* item = FCenter.Lib()->Playlist()->GetItem(FCenter.CurrPlayIndex());
-    SetLabel(FControls.SongPosition,
-             SeekPositionText(position, length, item != nullptr ? item->SongLength() : 0), false);
+    SetLabel(FControls.SongPosition, SeekPositionText(position, length, FPlayingSongLength), false);
 }
 
 void TCvnPlayPanel::SeekSongChange() {

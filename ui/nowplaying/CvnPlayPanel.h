@@ -95,4 +95,6 @@ private:
     bool FPlayPending = false;
     int32_t FPendingSongId = 0;
     int32_t FPendingFileId = 0;
+    // Taken when the entry starts: the entry may leave the list while its song plays on.
+    int32_t FPlayingSongLength = 0;
 };

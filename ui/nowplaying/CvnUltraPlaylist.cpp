@@ -93,9 +93,8 @@ TCvnUltraPlaylistItem* TCvnUltraPlaylist::GetItem(int index) const {
     return FItems[static_cast<size_t>(index)].get();
 }
 
-// The entry being played keeps its look when an entry before it goes, as the
-// Now Playing list's current index does; when it goes itself, the entry that
-// takes its place (or the new last one) is the played one, again as in the list.
+// PlayIndex is left as it is: the owner sets it again from the list the
+// player walks, which alone knows where playback stands.
 void TCvnUltraPlaylist::DeleteItem(int index) {
     if (index < 0 || index >= Count())
         return;
@@ -105,10 +104,6 @@ void TCvnUltraPlaylist::DeleteItem(int index) {
     ForgetItem(item);
     FItems.erase(FItems.begin() + index);
     ShiftIds(index);
-    if (index < FPlayIndex)
-        --FPlayIndex;
-    if (FPlayIndex >= Count())
-        FPlayIndex = Count() - 1;
 }
 
 void TCvnUltraPlaylist::Clear() {
@@ -369,18 +364,8 @@ void TCvnUltraPlaylist::MoveDownItemBefore(int target) {
     else
         std::rotate(first + to, first + current, first + current + 1);
     Renumber();
-    KeepPlayIndexOnItemMoved(current, to);
     Resize();
     Invalidate();
-}
-
-void TCvnUltraPlaylist::KeepPlayIndexOnItemMoved(int from, int to) {
-    if (FPlayIndex == from)
-        FPlayIndex = to;
-    else if (from < FPlayIndex && FPlayIndex <= to)
-        --FPlayIndex;
-    else if (to <= FPlayIndex && FPlayIndex < from)
-        ++FPlayIndex;
 }
 
 // The search runs in list order over the entries' bounds: hidden entries

@@ -51,7 +51,8 @@ public:
     // The entry at index, none out of range.
     TCvnUltraPlaylistItem* GetItem(int index) const;
     int Count() const { return static_cast<int>(FItems.size()); }
-    // Removes the entry at index (nothing out of range) and renumbers the later ones.
+    // Removes the entry at index (nothing out of range) and renumbers the later
+    // ones. Like a move, it leaves PlayIndex to the owner.
     void DeleteItem(int index);
     void Clear();
     // Raised for each entry about to be freed by DeleteItem or Clear, so that
@@ -140,7 +141,6 @@ private:
 
     bool IsDrop(const QPoint& p) const;
     void DropDownItem(const QPoint& p);
-    void KeepPlayIndexOnItemMoved(int from, int to);
 
     const QRect* DropNeighbour(int i) const;
 

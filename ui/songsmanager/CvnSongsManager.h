@@ -224,6 +224,10 @@ public:
     // add answers the list item's Id (its 0-based index; the control entry's
     // Id is one more); the id adds answer -1 when they added nothing.
     void ClearNowPlaying();
+    // After the entries changed: the control marks the entry the media center
+    // plays (none while the song of a deleted entry plays on), lays itself out
+    // again and repaints. The media center's list alone keeps that index.
+    void RefreshNowPlaying();
     int32_t AddFileToNowPlaying(const TCvnUltraTreeShowFile* file);
     int32_t AddSongToNowPlaying(const TCvnUltraTreeShowSong* song);
     int32_t AddSongIdToNowPlaying(int32_t songId);
@@ -507,6 +511,8 @@ private:
     void TakeNewFileName(int32_t fileId, const std::string& caption, const std::string& path);
     void SaveAsNewPlaylist(const std::string& title, const std::vector<TCvnPlaylistItem>& items);
     TCvnUltraTreeShowDirectory* NewPlaylistNode(TCvnPlaylistManager* playlist, const std::string& title);
+    TTreeNode* PlaylistTreeNode(int32_t index, const TCvnPlaylistManager* playlist, bool oneChildEach);
+    void MarkIfShared(TCvnUltraTreeShowDirectory* dir, const std::string& directory) const;
     bool FileItem(int32_t fileId, const std::string& caption, TCvnPlaylistItem& item);
     bool SongItem(int32_t songId, TCvnPlaylistItem& item);
     void AppendArtistSongs(int32_t artistId, std::vector<TCvnPlaylistItem>& items);

@@ -294,6 +294,7 @@ void TCvnSongsManager::DeleteAlbum(TCvnUltraTreeShowAlbum* album) {
     FLocalMan->SaveLibrary();
     RelayoutBrowser();
     RepaintBrowser();
+    NotifyLibrarysChanged();
 }
 
 void TCvnSongsManager::DeleteArtist(TCvnUltraTreeShowArtist* artist) {
@@ -373,6 +374,8 @@ void TCvnSongsManager::DeleteLibraryFile(TCvnUltraTreeShowFile* file) {
     FLocalMan->SaveLibrary();
     RelayoutBrowser();
     RepaintBrowser();
+    // The counts changed whether or not a root caption did.
+    NotifyLibrarysChanged();
 }
 
 void TCvnSongsManager::DeleteSong(TCvnUltraTreeShowSong* song) {
@@ -390,6 +393,7 @@ void TCvnSongsManager::DeleteSong(TCvnUltraTreeShowSong* song) {
     FLocalMan->SaveLibrary();
     RelayoutBrowser();
     RepaintBrowser();
+    NotifyLibrarysChanged();
 }
 
 // ---- Album art and sharing ----------------------------------------------------------
@@ -429,12 +433,11 @@ void TCvnSongsManager::ToggleShareWithKazaa() {
     const std::string path = record.Directory();
     TCvnShareKazaa& kazaa = *FShareMan->Kazaa();
     TCvnShareDirTypes types = dir->ShareTypes();
-    if (types.Contains(TCvnShareDirType::sdtKazaa)) {
-        if (TCvnShareDirItem* item = kazaa.Dirs()->Item(kazaa.Dirs()->IndexOf(path))) {
-            kazaa.RemoveDirFromClient(*item);
-            kazaa.Dirs()->Delete(*item);
-            types.Exclude(TCvnShareDirType::sdtKazaa);
-        }
+    // The share list decides, not the folder's mark: a rebuilt folder may not carry it.
+    if (TCvnShareDirItem* shared = kazaa.Dirs()->Item(kazaa.Dirs()->IndexOf(path))) {
+        kazaa.RemoveDirFromClient(*shared);
+        kazaa.Dirs()->Delete(*shared);
+        types.Exclude(TCvnShareDirType::sdtKazaa);
     } else {
         TCvnShareDirItem* item = kazaa.Dirs()->Add();
         item->SetDirId(dir->DirId());

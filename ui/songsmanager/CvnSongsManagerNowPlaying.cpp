@@ -23,6 +23,15 @@ void TCvnSongsManager::ClearNowPlaying() {
     if (FUltraPlaylist == nullptr)
         return;
     FUltraPlaylist->Clear();
+    RefreshNowPlaying();
+}
+
+void TCvnSongsManager::RefreshNowPlaying() {
+    if (FUltraPlaylist == nullptr)
+        return;
+    const bool playing = FMediaCenter != nullptr && FMCPlaylist != nullptr && !FMediaCenter->FileName().empty();
+    const int32_t index = playing ? FMCPlaylist->CurrIndex() : -1;
+    FUltraPlaylist->SetPlayIndex(index < FUltraPlaylist->Count() ? index : -1);
     FUltraPlaylist->Resize();
     FUltraPlaylist->Invalidate();
 }
@@ -150,8 +159,7 @@ void TCvnSongsManager::FillNowPlayingControl() {
         entry->RefreshCaption();
         entry->SetSongLength(item->SongLength());
     }
-    FUltraPlaylist->Resize();
-    FUltraPlaylist->Invalidate();
+    RefreshNowPlaying();
 }
 
 void TCvnSongsManager::LoadNowPlaying() {

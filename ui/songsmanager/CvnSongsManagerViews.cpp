@@ -3,6 +3,7 @@
 #include "library/CvnLocalManager.h"
 #include "library/CvnMyHabitsManager.h"
 #include "library/CvnPlaylistManager.h"
+#include "library/CvnShareMan.h"
 #include "library/CvnSongGetter.h"
 #include "core/UltraText.h"
 #include "platform/LegacyText.h"
@@ -167,9 +168,14 @@ void TCvnSongsManager::DetachTreeNodes() {
 }
 
 void TCvnSongsManager::ClearBrowser() {
-    // No tree node may keep a browser node the browser is about to free.
+    // No tree node, and none of the My Habits folder pointers, may keep a
+    // browser node the browser is about to free.
     const FlagScope detach(FGotoShow, false);
     DetachTreeNodes();
+    FMyFavoriteSongsUSDir = nullptr;
+    FRecentlyPlayedUSDir = nullptr;
+    FTopHitsSongsUSDir = nullptr;
+    FTopHitsArtistsUSDir = nullptr;
     FMediaBrowser->ClearNodes();
 }
 
@@ -277,8 +283,18 @@ void TCvnSongsManager::BuildFoldersView() {
         // Browser folders follow the tree's order, one per folder of the library.
         previous = FMediaBrowser->InsertDirAfter(previous, run->second->title);
         previous->SetDirId(run->second->dirId);
+        MarkIfShared(previous, run->second->directory);
         LinkBrowserFolder(node, previous);
     }
+}
+
+// Browser folders are made anew with every build of the view; the share list keeps what is shared.
+void TCvnSongsManager::MarkIfShared(TCvnUltraTreeShowDirectory* dir, const std::string& directory) const {
+    if (FShareMan == nullptr || FShareMan->Kazaa()->Dirs()->IndexOf(directory) < 0)
+        return;
+    TCvnShareDirTypes types = dir->ShareTypes();
+    types.Include(TCvnShareDirType::sdtKazaa);
+    dir->SetShareTypes(types);
 }
 
 void TCvnSongsManager::FillFolderFiles() {
@@ -735,23 +751,29 @@ void TCvnSongsManager::RecountHabitsFolders() {
 
 // ---- My Playlists -------------------------------------------------------------------
 
+// With one child per playlist the children are the playlists' by position.
+// Otherwise some playlists have none yet (a playlist saved after a restart,
+// before the view was first built, got its child at the end): a child that
+// already stands for playlist index is kept, and a new one goes before it.
+TTreeNode* TCvnSongsManager::PlaylistTreeNode(int32_t index, const TCvnPlaylistManager* playlist,
+                                              bool oneChildEach) {
+    TTreeNode* child = FTreeLib->Child(FPlaylistsNode, index);
+    if (child != nullptr && (oneChildEach || child->Data().Playlist == playlist))
+        return child;
+    const FlagScope suppress(FGotoShow, true);
+    return child != nullptr ? FTreeLib->InsertBefore(child, playlist->Title())
+                            : FTreeLib->AddChild(FPlaylistsNode, playlist->Title());
+}
+
 void TCvnSongsManager::BuildPlaylistsView() {
     ClearBrowser();
     FMediaBrowser->SetShowMode(TCvnUltraTreeShowMode::usmFolder);
-    const bool reuse = FTreeLib->ChildCount(FPlaylistsNode) > 0;
     const int32_t count = FMyHabits->GetPlaylistCount();
+    const bool oneChildEach = FTreeLib->ChildCount(FPlaylistsNode) == count;
     TCvnUltraTreeShowDirectory* previous = nullptr;
     for (int32_t i = 0; i < count; ++i) {
         TCvnPlaylistManager* playlist = FMyHabits->GetPlaylist(i);
-        TTreeNode* node = nullptr;
-        if (reuse) {
-            node = FTreeLib->Child(FPlaylistsNode, i);
-            if (node == nullptr)
-                break;
-        } else {
-            const FlagScope suppress(FGotoShow, true);
-            node = FTreeLib->AddChild(FPlaylistsNode, playlist->Title());
-        }
+        TTreeNode* node = PlaylistTreeNode(i, playlist, oneChildEach);
         previous = FMediaBrowser->InsertDirAfter(previous, playlist->Title());
         FPlaylistsUSDir.push_back(previous);
         FTreeLib->SetImages(node, PlaylistImage, PlaylistSelectedImage);

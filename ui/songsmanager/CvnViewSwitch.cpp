@@ -102,7 +102,8 @@ void TCvnViewSwitch::SwitchShowType(TTreeNode* node) {
     if (node == nullptr)
         return;
     const ShowType type = ShowTypeOfNode(node);
-    if (type == FCurrentShowType || (IsMyHabitsShowType(type) && IsMyHabitsShowType(FCurrentShowType)))
+    if ((type == FCurrentShowType || (IsMyHabitsShowType(type) && IsMyHabitsShowType(FCurrentShowType))) &&
+        !MyHabitsFoldersFreed(type))
         return;
     FManager.DetachTreeNodes();
     FManager.SetShowType(type);
@@ -117,6 +118,12 @@ void TCvnViewSwitch::SwitchShowType(TTreeNode* node) {
     if (OnViewEntered)
         OnViewEntered(view);
     FManager.RefreshMediaBrowser();
+}
+
+// Clearing the library frees the browser's nodes under the view it shows; the
+// My Habits view then has to make its four folders again.
+bool TCvnViewSwitch::MyHabitsFoldersFreed(TCvnCatalogShowType type) const {
+    return IsMyHabitsShowType(type) && FManager.MyFavoriteSongsUSDir() == nullptr;
 }
 
 // The tree keeps only the current view's root open; the program's own moves
@@ -228,7 +235,7 @@ void TCvnViewSwitch::ScrollToFolder(TCvnUltraTreeShowDirectory* dir) {
 std::string TCvnViewSwitch::NodeHint(const TTreeNode* node) const {
     if (FCurrentShowType == ShowType::mstMyArtists && IsChildOf(node, FManager.MyArtistsNode()) &&
         node->Data().Artist != nullptr)
-        return node->Data().Artist->ArtistName();
+        return DisplayName(node->Data().Artist->ArtistName());
     if (FCurrentShowType == ShowType::mstMyFolders && IsChildOf(node, FManager.MyFoldersNode()) &&
         FManager.LocalMan() != nullptr) {
         TCvnDirectoryDetail dir;

@@ -52,6 +52,7 @@ public:
 private:
     void CollapseOtherRoots(TCvnCatalogShowType view);
     void ForgetMyHabitsFolders();
+    bool MyHabitsFoldersFreed(TCvnCatalogShowType type) const;
     void RebuildMyHabitsFolders();
     void BringIntoView(TTreeNode* node);
     void ScrollToFolder(TCvnUltraTreeShowDirectory* dir);

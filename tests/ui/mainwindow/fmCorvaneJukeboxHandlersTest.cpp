@@ -1,7 +1,9 @@
 #include "ui/mainwindow/fmCorvaneJukebox.h"
 
 #include "ui/mainwindow/CvnHelp.h"
+#include "ui/support/MouseEvents.h"
 #include "ui/support/ScriptedPrompts.h"
+#include "ui/support/SkinFixtures.h"
 #include "ui/support/UiTestSupport.h"
 #include "ui/support/WidgetApplication.h"
 #include "core/CvnMainSetting.h"
@@ -179,6 +181,64 @@ TEST_F(WindowHandlersTest, DeleteRemovesTheRightClickedEntryFromBothLists) {
     EXPECT_EQ(Window->MyUltraPlaylist->GetItem(0)->FileId(), second);
     Window->actPLDel->trigger();
     EXPECT_EQ(Window->NowPlaying()->Count(), 2) << "no target, no delete";
+}
+
+// After every list action the control shows what the player walks: the same
+// entries, the played one marked (none while a deleted entry's song plays on),
+// on the screen at once; and the saved list holds the same entries.
+TEST_F(WindowHandlersTest, NowPlayingControlAgreesWithTheListAfterEachListAction) {
+    Window->SongsManager()->LoadNowPlaying(); // none saved yet; saving is allowed from now on
+    std::vector<int32_t> ids;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"})
+        ids.push_back(QueueFile("pop", name));
+    Window->resize(1000, 700);
+    Window->show();
+    TCvnUltraPlaylist& control = *Window->MyUltraPlaylist;
+    TCvnPlaylistManager& list = *Window->NowPlaying();
+    Window->SongsManager()->FillNowPlayingControl();
+    const auto agree = [&](const char* step) {
+        ASSERT_EQ(control.Count(), list.Count()) << step;
+        for (int i = 0; i < control.Count(); ++i)
+            EXPECT_EQ(control.GetItem(i)->FileId(), list.GetItem(i)->FileId()) << step << ", entry " << i;
+        EXPECT_EQ(control.PlayIndex(), list.CurrIndex()) << step;
+    };
+    const auto deleteEntry = [&](int index) {
+        Window->SetNowPlayingTarget(control.GetItem(index));
+        Window->actPLDel->trigger();
+    };
+    Window->SongsManager()->PlayNowPlayingIndex(3);
+    agree("the last entry plays");
+    const QRect lastRow = control.GetItem(3)->BoundsRect();
+    ASSERT_FALSE(lastRow.isEmpty());
+    const QPoint inLastRow(lastRow.center().x(), lastRow.top() + 2);
+    const TColor32 played = ui_test::PixelAt(control.grab().toImage(), inLastRow);
+
+    deleteEntry(0);
+    agree("an entry before the played one deleted");
+    EXPECT_NE(ui_test::PixelAt(control.grab().toImage(), inLastRow), played) << "the emptied row is painted again";
+
+    Window->SongsManager()->PlayNowPlayingIndex(1);
+    deleteEntry(1);
+    agree("the played entry deleted");
+    EXPECT_EQ(control.PlayIndex(), -1);
+    EXPECT_EQ(std::filesystem::path(Window->MediaCenter()->FileName()).filename(), "c.mp3") << "its song plays on";
+    Window->actPLNext->trigger();
+    agree("next");
+    EXPECT_EQ(std::filesystem::path(Window->MediaCenter()->FileName()).filename(), "d.mp3");
+
+    const QRect second = control.GetItem(1)->BoundsRect();
+    ui_test::Press(control, second.center());
+    ui_test::Move(control, second.center() - QPoint(0, 10), Qt::LeftButton);
+    ui_test::Release(control, second.center() - QPoint(0, 20));
+    ASSERT_EQ(control.GetItem(0)->FileId(), ids[3]) << "the played entry dragged to the top";
+    agree("the played entry dragged to the top");
+
+    Window->SongsManager()->SaveNowPlaying();
+    TCvnPlaylistManager saved;
+    saved.LoadFromFile(Window->SongsManager()->NowPlayingPath());
+    ASSERT_EQ(saved.Count(), control.Count());
+    for (int i = 0; i < control.Count(); ++i)
+        EXPECT_EQ(saved.GetItem(i)->FileId(), control.GetItem(i)->FileId()) << "saved entry " << i;
 }
 
 TEST_F(WindowHandlersTest, ImportAddsThePickedFilesAndCancelAddsNothing) {

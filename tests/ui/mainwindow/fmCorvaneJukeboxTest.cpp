@@ -3,6 +3,7 @@
 #include "ui/support/SkinFixtures.h"
 #include "ui/support/UiTestSupport.h"
 #include "ui/support/WidgetApplication.h"
+#include "ui/browser/CvnUltraFrameShow.h"
 #include "core/CvnMainSetting.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
@@ -478,6 +479,17 @@ TEST_F(MainWindowTest, EveryMenuItemInvokesAnActionOfTheList) {
 }
 
 // --- Look ----------------------------------------------------------------------
+
+// The bar counts its buttons once, when its pictures are loaded: its margins
+// and sizes must be set before that, or it has no buttons to click.
+TEST_F(MainWindowTest, LetterBarHasTheFormsSizesAndALetterOnEveryButton) {
+    const TCvnUltraFrameShow& bar = *Start().fbQuickSeekBar;
+    EXPECT_EQ(bar.ButtonCount(), 26) << "A to Z on the 762-pixel strip";
+    EXPECT_EQ(bar.ButtonRect(0), QRect(6, 1, 25, 25));
+    EXPECT_EQ(bar.ButtonRect(25), QRect(6 + 25 * 29, 1, 25, 25));
+    EXPECT_EQ(bar.ButtonAtPoint({33, 10}), -1) << "the gap between A and B";
+    EXPECT_EQ(bar.ButtonAtPoint({36, 10}), 1);
+}
 
 TEST_F(MainWindowTest, DefaultSkinPaintsTheToolbarAndThePlayPanel) {
     TfmCorvaneJukebox& window = Start();

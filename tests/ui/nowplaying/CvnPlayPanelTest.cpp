@@ -41,6 +41,8 @@ public:
         if (FileName().find("bad") != std::string::npos)
             EndFailedPlay();
     }
+    // The song plays to its end.
+    void Finish() { DoPlayComplete(); }
 
     int32_t GivenVolume = -1;
     int64_t Length = 0;
@@ -194,6 +196,26 @@ TEST_F(PlayPanelTest, PositionTickMovesSliderAndLabel) {
     FPanel->PlayCoreStreamMoved();
     EXPECT_EQ(FSeek.Value(), 0);
     EXPECT_EQ(FPosition.text().toStdString(), "00:00 | ");
+}
+
+// The song of a deleted entry plays on: the panel still tells its position, and
+// clears itself when it ends with no entry left to go on to.
+TEST_F(PlayPanelTest, SongOfADeletedEntryKeepsItsPositionAndClearsAtItsEnd) {
+    Queue("a.mp3", 240000);
+    FPanel->Play();
+    FCenter.Lib()->Playlist()->DeleteItem(0);
+    Engine().Length = 1000;
+    Engine().Position = 500;
+    FPanel->PlayCoreStreamMoved();
+    EXPECT_EQ(FSeek.Value(), 50);
+    EXPECT_EQ(FPosition.text().toStdString(), "02:00 | ");
+    EXPECT_EQ(FInfo.text().toStdString(), "a.mp3");
+
+    Engine().Finish();
+    TestUi().Drain();
+    EXPECT_TRUE(FInfo.text().isEmpty());
+    EXPECT_TRUE(FPosition.text().isEmpty());
+    EXPECT_EQ(FCenter.FileName(), "");
 }
 
 TEST_F(PlayPanelTest, SeekSliderMovesTheEngineButTicksDoNot) {

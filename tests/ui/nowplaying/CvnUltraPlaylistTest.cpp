@@ -318,46 +318,6 @@ TEST_F(CvnUltraPlaylistTest, TextDropTargetsOfAScrolledList) {
     EXPECT_EQ(list.FindDropTarget({100, 10}), TCvnUltraPlaylist::NoDropTarget);
 }
 
-// The songs manager moves the media center's list by OnBeforeMoved; the played
-// entry must stay the same song in both.
-TEST_F(CvnUltraPlaylistTest, PlayIndexStaysOnItsEntryLikeTheNowPlayingList) {
-    TCvnPlaylistManager nowPlaying;
-    AddEntries(5);
-    for (int i = 0; i < 5; ++i)
-        nowPlaying.AddItem()->SetFileId(101 + i);
-    list.OnBeforeMoved = [&](TCvnUltraPlaylist*, int current, int newIndex) {
-        nowPlaying.MoveItem(current, newIndex);
-    };
-    list.SetPlayIndex(2);
-    nowPlaying.SetCurrIndex(2);
-
-    const auto inStep = [&](const char* step) {
-        ASSERT_EQ(nowPlaying.Count(), list.Count()) << step;
-        for (int i = 0; i < list.Count(); ++i)
-            EXPECT_EQ(nowPlaying.GetItem(i)->FileId(), list.GetItem(i)->FileId()) << step << ", entry " << i;
-        EXPECT_EQ(list.PlayIndex(), nowPlaying.CurrIndex()) << step;
-    };
-    DragTextEntry(3, -38);
-    EXPECT_EQ(list.PlayIndex(), 3);
-    EXPECT_EQ(list.GetItem(list.PlayIndex())->FileId(), C);
-    inStep("entry after it moved before it");
-    DragTextEntry(3, 20);
-    inStep("played entry moved to the end");
-    DragTextEntry(0, 20);
-    inStep("entry before it moved after it");
-
-    const int before = list.PlayIndex();
-    const int32_t played = list.GetItem(before)->FileId();
-    list.DeleteItem(0);
-    nowPlaying.DeleteItem(0);
-    EXPECT_EQ(list.GetItem(list.PlayIndex())->FileId(), played);
-    inStep("entry before it deleted");
-    list.DeleteItem(list.PlayIndex());
-    nowPlaying.DeleteItem(nowPlaying.CurrIndex());
-    inStep("played entry deleted");
-    EXPECT_EQ(list.GetItem(list.PlayIndex())->FileId(), E);
-}
-
 TEST_F(CvnUltraPlaylistTest, HoverMakesTheHotEntryAndLeavingClearsIt) {
     AddEntries(4);
     std::vector<TCvnUltraPlaylistItem*> overs;

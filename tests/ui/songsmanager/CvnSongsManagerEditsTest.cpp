@@ -129,6 +129,33 @@ INSTANTIATE_TEST_SUITE_P(
                     FileDeleteCase{"FolderKept", false, {"keep", "only"}, "My Folders"}),
     [](const testing::TestParamInfo<FileDeleteCase>& info) { return info.param.name; });
 
+// The status bar shows the counts OnLibrarysChanged reports, so every delete
+// from the library reports its change once the library holds the new counts,
+// also when no root caption changes.
+TEST_F(SongsManagerEdits, LibraryDeletesReportTheNewCounts) {
+    AddSong("Abba", "Gold", "Waterloo", AddFile("a", "1.mp3"));
+    const int32_t fernando = AddSong("Abba", "Gold", "Fernando", AddFile("a", "2.mp3"));
+    const int32_t moneyFile = AddFile("a", "3.mp3");
+    AddSong("Abba", "Arrival", "Money", moneyFile);
+    std::vector<std::pair<int, int>> reported; // files, songs
+    FManager.OnLibrarysChanged = [&](TCvnSongsManager*) {
+        reported.emplace_back(Library().GetFileCount(), Library().GetSongCount());
+    };
+    FManager.SetDelDirectoryIfFileNull(false);
+
+    Show(mstMyFolders);
+    reported.clear();
+    FManager.DeleteLibraryFile(FileNode(moneyFile));
+    ASSERT_FALSE(reported.empty()) << "file delete";
+    EXPECT_EQ(reported.back(), std::make_pair(2, 2)) << "file delete";
+
+    Show(mstMyArtists);
+    reported.clear();
+    FManager.DeleteSong(SongNode(fernando));
+    ASSERT_FALSE(reported.empty()) << "song delete";
+    EXPECT_EQ(reported.back(), std::make_pair(2, 1)) << "song delete";
+}
+
 // ---- Renames ------------------------------------------------------------------
 
 TEST_F(SongsManagerEdits, RenamedFolderMovesToItsSortedPlaceAndIsFoundByPathAgain) {
@@ -446,6 +473,29 @@ TEST_F(SongsManagerEdits, SharingTwiceLeavesTheFolderUnsharedAndTheListAsBefore)
     FManager.ToggleShareWithKazaa();
 
     EXPECT_EQ(dirs.Count(), 0);
+    EXPECT_FALSE(FBrowser.TopDir()->IsShared());
+}
+
+// The browser's folders are made again at every switch to the folders view
+// (and at every start): the share list, not the node, says what is shared.
+TEST_F(SongsManagerEdits, SharedFolderStaysSharedInARebuiltViewAndIsNeverListedTwice) {
+    AddFile("pop", "a.mp3");
+    AddFile("rock", "b.mp3");
+    Show(mstMyFolders);
+    FBrowser.SetSelDir(FBrowser.TopDir());
+    FManager.ToggleShareWithKazaa();
+    TCvnShareDirs& dirs = *FManager.ShareMan()->Kazaa()->Dirs();
+    ASSERT_EQ(dirs.Count(), 1);
+
+    Show(mstMyArtists);
+    Show(mstMyFolders);
+    ASSERT_EQ(BrowserFolders(), (std::vector<std::string>{"pop", "rock"}));
+    EXPECT_TRUE(FBrowser.TopDir()->ShareTypes().Contains(TCvnShareDirType::sdtKazaa));
+    EXPECT_FALSE(FBrowser.TopDir()->Next()->IsShared());
+
+    FBrowser.SetSelDir(FBrowser.TopDir());
+    FManager.ToggleShareWithKazaa();
+    EXPECT_EQ(dirs.Count(), 0) << "the second toggle unshares";
     EXPECT_FALSE(FBrowser.TopDir()->IsShared());
 }
 

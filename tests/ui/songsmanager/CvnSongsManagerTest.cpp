@@ -415,6 +415,32 @@ TEST_F(SongsManagerViews, EveryPlaylistChildCarriesItsPlaylistInEveryView) {
     }
 }
 
+// After a restart the tree has no playlist children until My Playlists is first
+// shown; a playlist saved from another view before then gets its child at once.
+// Building the view must then link every child to its own playlist.
+TEST_F(SongsManagerViews, PlaylistSavedBeforeTheViewIsFirstBuiltKeepsEveryPlaylist) {
+    const int32_t fileId = AddFile("pop", "hit.mp3");
+    TCvnPlaylistManager* saved = Habits().AddPlaylist();
+    saved->SetTitle("Night Drive");
+    saved->AddItem()->SetFileId(fileId);
+    Show(mstMyFolders);
+    FCenter.Lib()->Playlist()->AddItem()->SetFileId(fileId);
+    FManager.SaveNowPlayingAsNewPlaylist("Playlist 0");
+    ASSERT_EQ(Children(FManager.PlaylistsNode()), std::vector<std::string>{"Playlist 0"});
+
+    Show(mstPlaylists);
+    const std::vector<std::string> titles{"Night Drive", "Playlist 0"};
+    EXPECT_EQ(Children(FManager.PlaylistsNode()), titles);
+    EXPECT_EQ(BrowserFolders(), titles);
+    for (int i = 0; i < FTree.ChildCount(FManager.PlaylistsNode()); ++i) {
+        const TTreeNode* node = FTree.Child(FManager.PlaylistsNode(), i);
+        ASSERT_NE(node->Data().Playlist, nullptr);
+        EXPECT_EQ(node->Data().Playlist->Title(), FTree.Caption(node));
+        ASSERT_NE(node->Data().Dir, nullptr);
+        EXPECT_EQ(node->Data().Dir->Title().Caption(), FTree.Caption(node));
+    }
+}
+
 // ---- Start-up, saving and the small properties -------------------------------------
 
 // Now Playing is saved at shut-down and, at the next start, fills both the

@@ -2,6 +2,7 @@
 
 #include "ui/support/SongsManagerFixture.h"
 #include "library/CvnLocalManager.h"
+#include "library/LibraryRecords.h"
 #include "ui/browser/CvnUltraTreeShowDirectory.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,20 @@ TEST_F(ViewSwitchTest, FolderNodeBuildsTheFoldersViewAndShowsItsFolder) {
     EXPECT_FALSE(FManager.AllThreadPaused());
 }
 
+// The label above the tree names the selected artist as the tree does, never
+// by the mark stored for songs without an artist.
+TEST_F(ViewSwitchTest, ArtistHintIsTheNameTheTreeShows) {
+    AddSong(std::string(UntitledArtistMark), "Demos", "Take 1", AddFile("x", "1.mp3"));
+    AddSong("Abba", "Gold", "Waterloo", AddFile("a", "2.mp3"));
+    Show(ShowType::mstMyArtists);
+    ASSERT_EQ(Children(FManager.MyArtistsNode()), (std::vector<std::string>{"Abba", "Untitled Artist"}));
+    for (int i = 0; i < 2; ++i) {
+        TTreeNode* node = FTree.Child(FManager.MyArtistsNode(), i);
+        Select(node);
+        EXPECT_EQ(Hint, FTree.Caption(node));
+    }
+}
+
 TEST_F(ViewSwitchTest, MovingBetweenMyHabitsNodesScrollsWithoutRebuilding) {
     Select(FManager.RecentlyPlayedNode());
     ASSERT_EQ(Entered, std::vector<ShowType>{ShowType::mstMyHabits});
@@ -109,6 +124,26 @@ TEST_F(ViewSwitchTest, MovingBetweenMyHabitsNodesScrollsWithoutRebuilding) {
     EXPECT_EQ(FManager.TopHitsSongsUSDir(), topSongs) << "the same folders";
     EXPECT_EQ(FBrowser.SelDir(), topSongs);
     EXPECT_EQ(FManager.ShowType(), ShowType::mstRecentlyPlayed) << "the manager keeps the view it built";
+}
+
+// Clearing the library frees the browser's nodes under the My Habits view: no
+// pointer to its folders may outlive them (a play refreshes those folders), and
+// the next My Habits selection builds the view again.
+TEST_F(ViewSwitchTest, ClearingTheLibraryInMyHabitsLeavesNoFolderBehind) {
+    const int32_t fileId = AddFile("Rock", "1.mp3");
+    Select(FManager.RecentlyPlayedNode());
+    ASSERT_NE(FManager.RecentlyPlayedUSDir(), nullptr);
+    FManager.ClearLibrarys();
+    for (const TCvnUltraTreeShowDirectory* dir : {FManager.MyFavoriteSongsUSDir(), FManager.RecentlyPlayedUSDir(),
+                                                  FManager.TopHitsSongsUSDir(), FManager.TopHitsArtistsUSDir()})
+        EXPECT_EQ(dir, nullptr);
+    FManager.RecordPlayedSong(0, fileId);
+
+    Select(FManager.TopHitsSongsNode());
+    ASSERT_NE(FManager.TopHitsSongsUSDir(), nullptr);
+    EXPECT_EQ(FBrowser.SelDir(), FManager.TopHitsSongsUSDir());
+    EXPECT_EQ(BrowserFolders(), (std::vector<std::string>{"My Favorite Songs", "Recently Played Songs",
+                                                          "Top Hits Songs", "Top Hits Artists"}));
 }
 
 TEST_F(ViewSwitchTest, SelectionsTheProgramMakesChangeNothing) {
