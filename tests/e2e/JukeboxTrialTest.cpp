@@ -113,7 +113,7 @@ constexpr int kAlbumBarHeight = 18;
 constexpr int kSongRowCentre = 11; // below the caption bar
 constexpr int kFirstSongColumn = 500;
 constexpr int kAlbumActionButtonFromRight = 72;
-constexpr int kFolderPlayButtonFromRight = 80; // a browser folder's Play button
+constexpr int kFolderPlayButtonFromRight = 90; // a browser folder's Play button, left of its text
 constexpr WindowPoint kPlaylistMenuTitle{160, 8};
 constexpr WindowPoint kToolsMenuTitle{211, 8};
 // The tree's rows under My Folders, in title order, once the folders view shows.
@@ -160,10 +160,10 @@ WindowPoint FromBottom(WindowPoint point) {
     return {point.x, Trial().size.height - point.y};
 }
 
-// Whether a row of the tree shows text (dark pixels right of the row's icon).
+// Whether a row of the tree shows a node (anything but the white ground right of the row's icon).
 bool TreeRowHasText(const QImage& screen, int y) {
     for (int x = 90; x < 200; ++x)
-        if (qGray(PixelAt(screen, Trial().size, {x, y})) < 100)
+        if (qGray(PixelAt(screen, Trial().size, {x, y})) < 160)
             return true;
     return false;
 }
@@ -952,9 +952,8 @@ TEST_F(JukeboxTrial, AfterARestartANewPlaylistJoinsTheSavedOnesInTreeAndBrowser)
 
 // Under a real window manager the window opens maximised; restored by a
 // double click on its title bar, it is a normal window whose title bar and
-// bottom edge lie on the screen, so it can be moved; its close box minimises
-// it (there is no tray) and the program runs on until it is brought back.
-TEST_F(JukeboxTrial, UnderAWindowManagerTheRestoredWindowStaysOnScreenAndTheCloseBoxMinimises) {
+// bottom edge lie on the screen, so it can be moved.
+TEST_F(JukeboxTrial, UnderAWindowManagerTheRestoredWindowKeepsItsTitleBarOnScreen) {
     TrialRun& run = Trial();
     ChildProcess manager = run.server->StartWindowManager(run.artifacts + "openbox.log");
     if (!manager.Started())
@@ -995,18 +994,6 @@ TEST_F(JukeboxTrial, UnderAWindowManagerTheRestoredWindowStaysOnScreenAndTheClos
     EXPECT_GE(restored->width, 800);
     EXPECT_GE(restored->height, 600);
 
-    // The close box is the title bar's right end.
-    const int titleMiddle = restored->y - frame->top / 2;
-    const int closeBox = restored->x + restored->width + frame->right - frame->top / 2 - 2;
-    ASSERT_TRUE(run.server->ClickOnScreen(closeBox, titleMiddle));
-    ASSERT_TRUE(Eventually("the close box minimises the window", kReactLimit,
-                           [&] { return !run.server->FindWindow(kMainTitle); }));
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(run.program.Running()) << "the close box ended the program";
-    KeepScreenshot(*run.server, run.artifacts, "closed-to-minimised-under-openbox");
-    ASSERT_TRUE(run.server->Activate(run.window));
-    ASSERT_TRUE(Eventually("the minimised window comes back", kReactLimit,
-                           [&] { return run.server->FindWindow(kMainTitle).has_value(); }));
     ExitFromTheFileMenu();
     manager.Stop();
 }

@@ -199,10 +199,6 @@ ChildProcess XServer::StartWindowManager(const std::string& logPath) const {
     return ChildProcess({"openbox", "--sm-disable"}, options);
 }
 
-bool XServer::Activate(XWindowId window) const {
-    return Xdotool({"windowactivate", "--sync", std::to_string(window)});
-}
-
 bool XServer::ClickOnScreen(int x, int y, int count) const {
     return Xdotool({"mousemove", Number(x), Number(y), "click", "--repeat", Number(count), "--delay", "60", "1"});
 }
