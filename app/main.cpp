@@ -46,8 +46,8 @@ std::unique_ptr<TfmCorvaneJukebox> CreateMainWindow(const std::string& workPath)
     setup.Arguments = ProgramArguments();
     auto window = std::make_unique<TfmCorvaneJukebox>(std::move(setup));
     window->FormCreate();
-    // Fills the screen also where no window manager maximises it.
-    window->setGeometry(window->screen()->availableGeometry());
+    // The normal place is what restoring from maximised returns to.
+    window->setGeometry(NormalWindowGeometry(window->screen()->availableGeometry(), window->minimumSize()));
     window->showMaximized();
     QCoreApplication::processEvents();
     return window;

@@ -32,7 +32,7 @@ constexpr std::string_view MyHabitsMaxTopHitsArtistCountKey = "MaxTopHitsArtistC
 // Save, and takes it back on every way out.
 class SectionsFile {
 public:
-    SectionsFile(const std::array<TCvnSettingObject*, 5>& sections, platform::IniFile* file)
+    SectionsFile(const std::array<TCvnSettingObject*, 6>& sections, platform::IniFile* file)
         : FSections(sections) {
         for (TCvnSettingObject* section : FSections)
             section->SetIniFile(file);
@@ -45,7 +45,7 @@ public:
     SectionsFile& operator=(const SectionsFile&) = delete;
 
 private:
-    std::array<TCvnSettingObject*, 5> FSections;
+    std::array<TCvnSettingObject*, 6> FSections;
 };
 
 } // namespace
@@ -159,8 +159,13 @@ void TCvnMyHabitsSetting::Save() {
     WriteInteger(MyHabitsMaxTopHitsArtistCountKey, FMaxTopHitsArtistCount);
 }
 
-std::array<TCvnSettingObject*, 5> TCvnMainSetting::Sections() {
-    return {&FLibSet, &FLocalSet, &FPlaySet, &FPlaylistSet, &FMyHabitsSet};
+void TCvnWebSetting::Load() {
+    FSupportAddress = ReadString("SupportAddress", "");
+    FAboutAddress = ReadString("AboutAddress", "");
+}
+
+std::array<TCvnSettingObject*, 6> TCvnMainSetting::Sections() {
+    return {&FLibSet, &FLocalSet, &FPlaySet, &FPlaylistSet, &FMyHabitsSet, &FWebSet};
 }
 
 void TCvnMainSetting::SetOptionsFileName(const std::string& name) {

@@ -191,6 +191,25 @@ private:
     int32_t FMaxTopHitsArtistCount = kDefaultTopHitsArtistCount;
 };
 
+// Section "Web": the pages behind Help > Product Support and the About box's
+// link, each an http or https address that the user writes into the file
+// (empty: the program's own help). The program never writes them, so they
+// stay as the user left them.
+class TCvnWebSetting : public TCvnSettingObject {
+public:
+    TCvnWebSetting() : TCvnSettingObject("Web") {}
+    void Load() override;
+
+    const std::string& SupportAddress() const { return FSupportAddress; }
+    void SetSupportAddress(std::string value) { FSupportAddress = std::move(value); }
+    const std::string& AboutAddress() const { return FAboutAddress; }
+    void SetAboutAddress(std::string value) { FAboutAddress = std::move(value); }
+
+private:
+    std::string FSupportAddress;
+    std::string FAboutAddress;
+};
+
 // The user's options in the options file, one object per section. Load reads
 // every section and Save writes them back; sections and keys of the file that
 // these objects do not know (the tips section, for one) are kept. User-interface thread.
@@ -218,10 +237,11 @@ public:
     TCvnPlayKernelSetting& PlaySet() { return FPlaySet; }
     TCvnPlaylistSetting& PlaylistSet() { return FPlaylistSet; }
     TCvnMyHabitsSetting& MyHabitsSet() { return FMyHabitsSet; }
+    TCvnWebSetting& WebSet() { return FWebSet; }
 
 private:
     // In load and save order.
-    std::array<TCvnSettingObject*, 5> Sections();
+    std::array<TCvnSettingObject*, 6> Sections();
 
     std::string FOptionsFileName;
     TCvnLibrarySetting FLibSet;
@@ -229,4 +249,5 @@ private:
     TCvnPlayKernelSetting FPlaySet;
     TCvnPlaylistSetting FPlaylistSet;
     TCvnMyHabitsSetting FMyHabitsSet;
+    TCvnWebSetting FWebSet;
 };

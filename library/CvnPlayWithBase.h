@@ -3,6 +3,7 @@
 #include "core/CvnComponent.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,7 +35,10 @@ public:
 
     virtual TCvnPlayWithFileItem* AddFile();
     virtual void Clear();
-    virtual bool Open() = 0;
+    // Told whether the player could be opened once that is known, which may
+    // be seconds later while a started player comes up.
+    using OpenDone = std::function<void(bool opened)>;
+    virtual void Open(OpenDone done) = 0;
     virtual void Close() = 0;
     virtual void SendFiles() = 0;
     virtual void Play() = 0;

@@ -13,9 +13,11 @@ void TCvnPlayWithManager::SetPlayWithType(TCvnPlayWithType type) {
     Close();
 }
 
-bool TCvnPlayWithManager::Open() {
-    FOpened = FCurrent->Open();
-    return FOpened;
+void TCvnPlayWithManager::Open(TCvnPlayWithBase::OpenDone done) {
+    FCurrent->Open([this, done = std::move(done)](bool opened) {
+        FOpened = opened;
+        done(opened);
+    });
 }
 
 void TCvnPlayWithManager::Close() {

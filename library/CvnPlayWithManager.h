@@ -10,9 +10,10 @@ class TCvnMediaCenter;
 
 enum class TCvnPlayWithType : uint8_t { pwtWinamp, pwtNone };
 
-// Hands a list of library files to an outside player: Open; when Opened,
-// Clear, one AddFile per file (the caller sets its FileId), Play. The only
-// binding is the Winamp one, whatever the type. User-interface thread only.
+// Hands a list of library files to an outside player: Open; once it tells
+// that the player opened, Clear, one AddFile per file (the caller sets its
+// FileId), Play. The only binding is the Winamp one, whatever the type.
+// User-interface thread only.
 class TCvnPlayWithManager : public TCvnComponent {
 public:
     // The bridge speaks to the player named in the registry over the session bus.
@@ -28,7 +29,8 @@ public:
     bool Opened() const { return FOpened; }
     TCvnPlayWithWinamp* Winamp() const { return FWinamp.get(); }
 
-    bool Open();
+    // done(Opened) once the binding knows, at once for a running player.
+    void Open(TCvnPlayWithBase::OpenDone done);
     void Close();
     void Clear();
     // None unless Opened.

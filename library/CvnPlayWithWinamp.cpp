@@ -9,9 +9,11 @@
 TCvnPlayWithWinamp::TCvnPlayWithWinamp(TCvnPlayWithManager* manager, std::unique_ptr<TCvnWinampAPI> bridge)
     : TCvnPlayWithBase(manager), FBridge(std::move(bridge)) {}
 
-bool TCvnPlayWithWinamp::Open() {
-    SetOpened(FBridge->Launch());
-    return Opened();
+void TCvnPlayWithWinamp::Open(OpenDone done) {
+    FBridge->Launch([this, done = std::move(done)](bool running) {
+        SetOpened(running);
+        done(running);
+    });
 }
 
 void TCvnPlayWithWinamp::Close() {

@@ -14,8 +14,8 @@ public:
 
     TCvnWinampAPI* Bridge() const { return FBridge.get(); }
 
-    // Opened when the player runs or could be started.
-    bool Open() override;
+    // Opened when the player runs, or was started and came up.
+    void Open(OpenDone done) override;
     void Close() override;
     // Raises EWinampError when the player has gone since Open.
     void SendFiles() override;

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -38,8 +37,7 @@ TCvnWinampAPI::TCvnWinampAPI()
           std::make_unique<platform::MprisTransport>(QDBusConnection::sessionBus(), &PlayerProgram)) {}
 
 TCvnWinampAPI::TCvnWinampAPI(std::unique_ptr<platform::WinampTransport> transport, std::string blockName)
-    : FTransport(std::move(transport)),
-      FSleep([](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); }) {
+    : FTransport(std::move(transport)) {
     FExchange.SetName(std::move(blockName));
     FExchange.SetSize(ExchangeBlockSize);
     FExchange.Allocate();
@@ -52,6 +50,7 @@ TCvnWinampAPI::TCvnWinampAPI(std::unique_ptr<platform::WinampTransport> transpor
 }
 
 TCvnWinampAPI::~TCvnWinampAPI() {
+    StopAwaiting();
     FExchange.Release();
 }
 
@@ -211,16 +210,39 @@ bool TCvnWinampAPI::EnqueueFile(const std::string& path) {
     return true;
 }
 
-bool TCvnWinampAPI::Launch() {
-    if (FTransport->FindPlayer())
-        return true;
-    const std::string program = PlayerProgram();
-    if (program.empty() || !FTransport->StartPlayer(program))
-        return false;
-    for (int look = 0; look < LaunchLooks; ++look) {
-        if (FTransport->FindPlayer())
-            return true;
-        FSleep(LaunchLookInterval);
+void TCvnWinampAPI::Launch(LaunchDone done) {
+    if (FLaunchTimer != 0) {
+        FLaunchDone = std::move(done);
+        return;
     }
-    return false;
+    if (FTransport->FindPlayer()) {
+        done(true);
+        return;
+    }
+    const std::string program = PlayerProgram();
+    if (program.empty() || !FTransport->StartPlayer(program)) {
+        done(false);
+        return;
+    }
+    FLaunchDone = std::move(done);
+    AwaitStartedPlayer();
+}
+
+void TCvnWinampAPI::AwaitStartedPlayer() {
+    FLaunchLooks = 0;
+    FLaunchTimer = platform::Ui().StartTimer(static_cast<int>(LaunchLookInterval.count()), true, [this] {
+        const bool found = FTransport->FindPlayer();
+        if (!found && ++FLaunchLooks < LaunchLooks)
+            return;
+        const LaunchDone done = std::move(FLaunchDone);
+        StopAwaiting();
+        done(found);
+    });
+}
+
+void TCvnWinampAPI::StopAwaiting() {
+    if (FLaunchTimer != 0)
+        platform::Ui().StopTimer(FLaunchTimer);
+    FLaunchTimer = 0;
+    FLaunchDone = nullptr;
 }

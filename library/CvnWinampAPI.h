@@ -2,6 +2,7 @@
 
 #include "core/CvnComponent.h"
 #include "core/PowerMem.h"
+#include "platform/UiExecutor.h"
 #include "platform/WinampTransport.h"
 
 #include <chrono>
@@ -33,18 +34,21 @@ using TTimeValue = double;
 //
 // A file being added travels in a 16384-byte shared block named
 // "CvnWinampAPI". User-interface thread only; each call waits for the
-// player's answer, within the transport's time limit.
+// player's answer, within the transport's time limit. A player that has to be
+// started is waited for on a user-interface timer, never in a sleep, so the
+// window keeps answering while the player comes up.
 class TCvnWinampAPI : public TCvnComponent {
 public:
     static constexpr int32_t ExchangeBlockSize = 16384;
     static constexpr std::string_view ExchangeBlockName = "CvnWinampAPI";
     static constexpr std::string_view PlayerKey = "Software\\Winamp";
-    // Looks for the started player, and the pause after each failed look: a
-    // player on Linux takes a few seconds to reach the session bus.
+    // Looks for the started player, and the pause before each: a player on
+    // Linux takes a few seconds to reach the session bus.
     static constexpr int LaunchLooks = 50;
     static constexpr std::chrono::milliseconds LaunchLookInterval{100};
 
-    using Sleeper = std::function<void(std::chrono::milliseconds)>;
+    // Told whether the player runs once that is known.
+    using LaunchDone = std::function<void(bool running)>;
 
     // Through MPRIS on the session bus.
     TCvnWinampAPI();
@@ -74,8 +78,13 @@ public:
     // False, with nothing sent, when the path (with its terminating zero)
     // does not fit the exchange block.
     bool EnqueueFile(const std::string& path);
-    // True when the player runs, or was started and came up in time.
-    bool Launch();
+    // done(true) at once when the player runs. Otherwise the registered
+    // player is started and looked for every LaunchLookInterval, LaunchLooks
+    // times, on the user-interface thread's timer; done(true) when it comes up
+    // in time, done(false) when it does not, or at once when it cannot be
+    // started. A Launch while the started player is awaited waits for that
+    // same start and replaces the earlier done, which is then never called.
+    void Launch(LaunchDone done);
     // True when the player is at least major.minor; raises EWinampError otherwise.
     bool CheckVersion(int major, int minor);
 
@@ -83,15 +92,17 @@ public:
     // file; empty when none is named or it is not there.
     static std::string PlayerProgram();
 
-    // Replaces the pause between Launch's looks (tests).
-    void SetSleeper(Sleeper sleeper) { FSleep = std::move(sleeper); }
-
 private:
     std::optional<int64_t> Ask(int64_t wParam, int64_t lParam);
     void RequirePlayer();
     void SendRequired(int64_t wParam, int64_t lParam);
+    void AwaitStartedPlayer();
+    void StopAwaiting();
 
     std::unique_ptr<platform::WinampTransport> FTransport;
     TPowerMem FExchange;
-    Sleeper FSleep;
+    // The wait for a started player: its timer (0: none) and whom to tell.
+    platform::TimerId FLaunchTimer = 0;
+    int FLaunchLooks = 0;
+    LaunchDone FLaunchDone;
 };

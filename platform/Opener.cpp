@@ -44,11 +44,14 @@ bool OpenFile(const std::string& path) {
            CurrentOpener().OpenUrl(LocalUrl(path));
 }
 
-bool OpenWebPage(const std::string& address) {
+bool IsWebAddress(const std::string& address) {
     const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty() &&
-           CurrentOpener().OpenUrl(url);
+    return url.isValid() && (scheme == "http" || scheme == "https") && !url.host().isEmpty();
+}
+
+bool OpenWebPage(const std::string& address) {
+    return IsWebAddress(address) && CurrentOpener().OpenUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
 }
 
 } // namespace platform

@@ -31,8 +31,10 @@ void SetOpener(Opener* opener);
 bool OpenFolder(const std::string& path);
 // An existing regular file, opened by its default application; false for anything else.
 bool OpenFile(const std::string& path);
-// An http or https address with a host, shown in the browser; false for any
-// other scheme, so outside text can never start a program.
+// Whether the text is an http or https address with a host.
+bool IsWebAddress(const std::string& address);
+// A web address (above), shown in the browser; false for any other text, so
+// outside text can never start a program.
 bool OpenWebPage(const std::string& address);
 
 } // namespace platform

@@ -97,6 +97,21 @@ TEST(CvnMainSetting, SaveKeepsTipsAndUnknownKeys) {
         << text;
 }
 
+// The web addresses are the user's to write: read at each Load, never written
+// back, so a save neither drops them nor fills a fresh file with empty keys.
+TEST(CvnMainSetting, WebAddressesAreReadAndLeftAsTheUserWroteThem) {
+    const std::string written = "[Web]\nSupportAddress=https://help.example/support?a=1\n";
+    WriteFile(OptionsFile(), written);
+    TCvnMainSetting settings;
+    settings.SetOptionsFileName(OptionsFile());
+    settings.Load();
+    EXPECT_EQ(settings.WebSet().SupportAddress(), "https://help.example/support?a=1");
+    EXPECT_EQ(settings.WebSet().AboutAddress(), "") << "a missing key: the program's help";
+    ASSERT_TRUE(settings.Save());
+    EXPECT_TRUE(ReadFile(OptionsFile()).starts_with(written)) << ReadFile(OptionsFile());
+    EXPECT_EQ(ReadFile(OptionsFile()).find("AboutAddress"), std::string::npos);
+}
+
 TEST(CvnMainSetting, SaveReportsFailureAndKeepsTheOldFile) {
     TCvnMainSetting settings;
     EXPECT_FALSE(settings.Save()); // no file name

@@ -65,6 +65,7 @@ struct TrialRun {
     std::string firstOptions;
     std::string firstLibrary;
     std::string firstPlaylists; // the playlist index once the new playlist is saved
+    QImage firstAlbumInfo;      // the first album's release date as the first run showed it
 };
 
 TrialRun& Trial() {
@@ -112,6 +113,7 @@ constexpr int kAlbumBarHeight = 18;
 constexpr int kSongRowCentre = 11; // below the caption bar
 constexpr int kFirstSongColumn = 500;
 constexpr int kAlbumActionButtonFromRight = 72;
+constexpr int kFolderPlayButtonFromRight = 90; // a browser folder's Play button, left of its text
 constexpr WindowPoint kPlaylistMenuTitle{160, 8};
 constexpr WindowPoint kToolsMenuTitle{211, 8};
 // The tree's rows under My Folders, in title order, once the folders view shows.
@@ -129,9 +131,58 @@ constexpr WindowPoint kVolumeZero{335, 81}; // the thumb's centre at the track's
 constexpr WindowPoint kRepeatButton{21, 40};
 constexpr WindowPoint kShuffleButton{54, 40};
 
+// The artists view's tree: My Artists' children in name order, one row each.
+constexpr WindowPoint kFirstArtistInTree{130, 124};  // Aurelia Quartz
+constexpr WindowPoint kSecondArtistInTree{130, 142}; // Cobalt Drift
+// The folders view's tree row of the singles' folder, the last one.
+constexpr WindowPoint kSinglesFolderInTree{130, 250};
+// The letter bar's button of letter "A" above the browser; each next letter 29 further right.
+constexpr WindowPoint kLetterA{262, 86};
+constexpr int kLetterStep = 29;
+// The top of the browser, where the artist the view starts with shows its name.
+constexpr int kBrowserStripLeft = 250;
+constexpr int kBrowserStripTop = 100;
+constexpr int kBrowserStripHeight = 40;
+// Below an album's caption bar, under its cover: "Release Date: ...".
+constexpr int kReleaseDateLeft = 270;
+constexpr int kReleaseDateBelowBar = 130;
+constexpr int kReleaseDateWidth = 180;
+constexpr int kReleaseDateHeight = 20;
+// The Now Playing list, right of the player, from the bottom edge: its rows'
+// band from the right of the entries' numbers, which change with a delete.
+constexpr int kNowPlayingLeft = 518;
+constexpr int kNowPlayingTopFromBottom = 103;
+constexpr int kNowPlayingRowsHeight = 60;
+constexpr int kNowPlayingFirstRowFromBottom = 95;
+
 // A point given from the bottom edge of the main window, in its own pixels.
 WindowPoint FromBottom(WindowPoint point) {
     return {point.x, Trial().size.height - point.y};
+}
+
+// Whether a row of the tree shows a node (anything but the white ground right of the row's icon).
+bool TreeRowHasText(const QImage& screen, int y) {
+    for (int x = 90; x < 200; ++x)
+        if (qGray(PixelAt(screen, Trial().size, {x, y})) < 160)
+            return true;
+    return false;
+}
+
+// A rectangle of the main window as it shows on a screenshot.
+QImage WindowPart(const QImage& screen, int x, int y, int width, int height) {
+    const WindowGeometry& window = Trial().size;
+    return screen.copy(window.x + x, window.y + y, width, height);
+}
+
+// Whether two pictures hold the same pixels, give or take a tolerance.
+bool SamePixels(const QImage& a, const QImage& b) {
+    if (a.isNull() || a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (!ColoursClose(a.pixel(x, y), b.pixel(x, y), 6))
+                return false;
+    return true;
 }
 
 // Whether any pixel within 8 pixels of a window point differs between two screenshots.
@@ -351,6 +402,29 @@ protected:
         ASSERT_TRUE(run.server->Keys({key}));
     }
 
+    // The artists view at its top: the first artist chosen in the tree, once the tree lists all eleven.
+    static void ShowFirstArtistAtTheTop() {
+        TrialRun& run = Trial();
+        ShowView("a");
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(Eventually("the tree lists the eleven artists", kReactLimit, [&] {
+            return TreeRowHasText(run.server->Screenshot(), kFirstArtistInTree.y + 10 * 18);
+        }));
+        ASSERT_TRUE(run.server->Click(run.window, kFirstArtistInTree));
+        std::this_thread::sleep_for(500ms);
+    }
+
+    // Folders view, the tree menu of a folder, "&Play All"; opened: how many
+    // sound files were opened before.
+    static void PlayAllOfFolderInTree(WindowPoint row, const std::string& screenshot, size_t& opened) {
+        ShowView("f");
+        if (HasFatalFailure())
+            return;
+        opened = SoundFilePaths().size();
+        ChooseFromContextMenu(row, "p", screenshot);
+    }
+
     // The program's questions share the main window's title; the one that is
     // not the main window is the question.
     static std::optional<XWindowId> OpenQuestion() {
@@ -435,6 +509,9 @@ TEST_F(JukeboxTrial, FirstSearchFindsTheMusicFolder) {
                            }))
         << "expected: " << Describe(good);
     run.searched = true;
+    // The search follows each artist it adds: back to the top.
+    ShowFirstArtistAtTheTop();
+    ASSERT_FALSE(HasFatalFailure());
     // The artists view shows the first artist's first album with its songs.
     const auto album = FirstAlbumBar();
     ASSERT_TRUE(album) << "the artists view shows no album";
@@ -517,7 +594,99 @@ TEST_F(JukeboxTrial, VolumeAtZeroPlaysSilence) {
                            [] { return PeakOfLastSecond(LatestSound()) > kAudible; }));
 }
 
+// A letter of the bar above the browser offers the artists of that letter;
+// choosing one brings its name to the top of the view, as choosing it in the
+// tree does.
+TEST_F(JukeboxTrial, LetterBarJumpsTheArtistsViewToTheChosenArtist) {
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    TrialRun& run = Trial();
+    const auto browserTop = [&] {
+        return WindowPart(run.server->Screenshot(), kBrowserStripLeft, kBrowserStripTop,
+                          run.size.width - kBrowserStripLeft - 40, kBrowserStripHeight);
+    };
+    ASSERT_TRUE(run.server->Click(run.window, kSecondArtistInTree));
+    std::this_thread::sleep_for(500ms);
+    const QImage cobaltAtTheTop = browserTop();
+    ASSERT_TRUE(run.server->Click(run.window, kFirstArtistInTree));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_FALSE(SamePixels(browserTop(), cobaltAtTheTop)) << "the tree did not move the view";
+
+    // The menu of the letter's artists opens below the bar, where the browser showed before.
+    const QImage beforeTheClick = run.server->Screenshot();
+    const WindowPoint letterC{kLetterA.x + 2 * kLetterStep, kLetterA.y};
+    ASSERT_TRUE(run.server->Click(run.window, letterC));
+    ASSERT_TRUE(Eventually("the letter C opens the menu of its artists", kReactLimit, [&] {
+        return RegionChanged(beforeTheClick, run.server->Screenshot(), run.size, {letterC.x + 30, letterC.y + 30});
+    }));
+    KeepScreenshot(*run.server, run.artifacts, "letter-c-menu");
+    ASSERT_TRUE(run.server->Keys({"Down", "Return"}));
+    EXPECT_TRUE(Eventually("the letter C brings Cobalt Drift to the top of the view", kReactLimit,
+                           [&] { return SamePixels(browserTop(), cobaltAtTheTop); }));
+    // Back to the top for the steps that follow, the first album's date kept for the restart.
+    ShowFirstArtistAtTheTop();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto bar = FirstAlbumBar();
+    ASSERT_TRUE(bar);
+    run.firstAlbumInfo = WindowPart(run.server->Screenshot(), kReleaseDateLeft, *bar + kReleaseDateBelowBar,
+                                    kReleaseDateWidth, kReleaseDateHeight);
+}
+
+// Delete in the Now Playing popup takes the playing entry off the list at
+// once: the rows below move up, and Next plays the entry that followed it.
+TEST_F(JukeboxTrial, NowPlayingDeleteShowsTheEntriesLeftAndNextPlaysTheFollowingOne) {
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    TrialRun& run = Trial();
+    // The singles, 3, 4, 5, ... seconds long: Play All starts the first.
+    size_t opened = 0;
+    PlayAllOfFolderInTree(kSinglesFolderInTree, "singles-folder-menu", opened);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Eventually("Play All plays the first single", kReactLimit,
+                           [&] { return SoundFilePaths().size() > opened; }));
+    ASSERT_TRUE(run.server->Click(run.window, FromBottom(kPauseButton)));
+    std::this_thread::sleep_for(500ms);
+    const auto rows = [&] {
+        return WindowPart(run.server->Screenshot(), kNowPlayingLeft, run.size.height - kNowPlayingTopFromBottom,
+                          run.size.width - kNowPlayingLeft - 20, kNowPlayingRowsHeight);
+    };
+    const QImage before = rows();
+    ChooseFromContextMenu({kNowPlayingLeft + 60, run.size.height - kNowPlayingFirstRowFromBottom}, "d",
+                          "now-playing-menu");
+    ASSERT_FALSE(HasFatalFailure());
+    // The rows below the deleted one show one row higher: some shift maps the new rows onto the old.
+    QImage after;
+    const auto shiftedUp = [&](int shift) {
+        const int band = kNowPlayingRowsHeight - 2 * shift;
+        return !SamePixels(after, before) && SamePixels(after.copy(0, shift, after.width(), band),
+                                                        before.copy(0, 2 * shift, before.width(), band));
+    };
+    EXPECT_TRUE(Eventually("the control shows the entries left, one row higher", kReactLimit, [&] {
+        after = rows();
+        for (int shift = 12; shift <= 24; ++shift)
+            if (shiftedUp(shift))
+                return true;
+        return false;
+    }));
+    KeepScreenshot(*run.server, run.artifacts, "now-playing-after-delete");
+
+    // Next plays the single that followed the deleted one: the one 4 seconds long.
+    const size_t beforeNext = SoundFilePaths().size();
+    ASSERT_TRUE(run.server->Click(run.window, FromBottom(kNextButton)));
+    ASSERT_TRUE(Eventually("Next plays a song and the list goes on after it", 3 * kReactLimit,
+                           [&] { return SoundFilePaths().size() > beforeNext + 1; }));
+    ASSERT_TRUE(run.server->Click(run.window, FromBottom(kPauseButton)));
+    const WavFile played = WavFile::Parse(Slurp(SoundFilePaths()[beforeNext]));
+    ASSERT_GT(played.sampleRate, 0);
+    const double seconds = double(played.Frames()) / played.sampleRate;
+    EXPECT_GT(seconds, 3.7) << "Next played the deleted entry again";
+    EXPECT_LT(seconds, 4.7) << "Next skipped the entry after the deleted one";
+}
+
 TEST_F(JukeboxTrial, ShuffleAndRepeatFromThePlaylistMenu) {
+
     TrialRun& run = Trial();
     const auto geometry = run.server->Geometry(run.window);
     ASSERT_TRUE(geometry);
@@ -634,11 +803,9 @@ TEST_F(JukeboxTrial, DamagedFileIsPassedOverWithoutAHang) {
     if (IsSkipped())
         return;
     TrialRun& run = Trial();
-    ShowView("f");
-    ASSERT_FALSE(HasFatalFailure());
-    const size_t opened = SoundFilePaths().size();
     // The damaged file's folder holds nothing else: Play All meets only it.
-    ChooseFromContextMenu(kDamagedFolderInTree, "p", "damaged-folder-menu");
+    size_t opened = 0;
+    PlayAllOfFolderInTree(kDamagedFolderInTree, "damaged-folder-menu", opened);
     ASSERT_FALSE(HasFatalFailure());
     std::this_thread::sleep_for(2s);
     ASSERT_TRUE(run.program.Running()) << "the damaged file ended the program";
@@ -716,8 +883,18 @@ TEST_F(JukeboxTrial, SecondStartComesBackAsItWasLeft) {
                    !RegionChanged(run.shuffleShown, now, *geometry, FromBottom(kShuffleButton));
         }));
     }
+    // The albums keep the dates the first run showed.
+    ShowFirstArtistAtTheTop();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto bar = FirstAlbumBar();
+    ASSERT_TRUE(bar) << "the artists view shows no album";
+    EXPECT_TRUE(SamePixels(WindowPart(run.server->Screenshot(), kReleaseDateLeft, *bar + kReleaseDateBelowBar,
+                                      kReleaseDateWidth, kReleaseDateHeight),
+                           run.firstAlbumInfo))
+        << "the first album's release date changed with the restart";
     // Nothing is searched again: no file is read a second time.
     std::this_thread::sleep_for(2s);
+
     const std::string log = Slurp(run.artifacts + "program-2.log");
     EXPECT_EQ(log.find("Pick song file over:"), std::string::npos) << "the second start read files again";
     ExitFromTheFileMenu();
@@ -731,6 +908,94 @@ TEST_F(JukeboxTrial, SecondStartComesBackAsItWasLeft) {
         EXPECT_NE(options.find("Repeated=0"), std::string::npos) << options;
         EXPECT_NE(options.find("Shuffled=1"), std::string::npos) << options;
     }
+}
+
+// After a restart, without My Playlists opened, a playlist saved from another
+// view joins the saved ones: My Playlists then lists both in the tree and in
+// the browser.
+TEST_F(JukeboxTrial, AfterARestartANewPlaylistJoinsTheSavedOnesInTreeAndBrowser) {
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    TrialRun& run = Trial();
+    StartProgram();
+    TakeMainWindow();
+    DismissTips();
+    // "&Save as New Playlist" is the Playlist menu's third S, after "&Stop" and "&Shuffled".
+    ASSERT_TRUE(run.server->Click(run.window, kPlaylistMenuTitle));
+    std::this_thread::sleep_for(400ms);
+    ASSERT_TRUE(run.server->Keys({"s", "s", "s"}));
+    std::this_thread::sleep_for(300ms);
+    KeepScreenshot(*run.server, run.artifacts, "save-as-new-playlist-in-the-menu");
+    ASSERT_TRUE(run.server->Keys({"Return"}));
+    AnswerQuestion("the second playlist's name", "Playlist 0");
+    ASSERT_FALSE(HasFatalFailure());
+    ShowView("p");
+    ASSERT_FALSE(HasFatalFailure());
+    const QImage screen = run.server->Screenshot();
+    KeepScreenshot(*run.server, run.artifacts, "my-playlists");
+    // Below My Artists the tree lists My Folders, My Habits, My Playlists and
+    // its two playlists; the browser shows both, each with its blue Play button.
+    int rowsWithText = 0;
+    for (int row = 0; row < 12; ++row)
+        rowsWithText += TreeRowHasText(screen, kFirstArtistInTree.y + row * 18) ? 1 : 0;
+    const auto isButtonBlue = [](QRgb colour) { return qBlue(colour) > 180 && qRed(colour) < 100; };
+    int playButtons = 0;
+    for (int y = kBrowserTop; y < run.size.height - kBrowserBottomMargin; ++y)
+        if (isButtonBlue(PixelAt(screen, run.size, {run.size.width - kFolderPlayButtonFromRight, y})) &&
+            !isButtonBlue(PixelAt(screen, run.size, {run.size.width - kFolderPlayButtonFromRight, y - 1})))
+            ++playButtons;
+    EXPECT_EQ(rowsWithText, 5) << "the tree does not list both playlists";
+    EXPECT_EQ(playButtons, 2) << "the browser does not show both playlists";
+    ExitFromTheFileMenu();
+}
+
+// Under a real window manager the window opens maximised; restored by a
+// double click on its title bar, it is a normal window whose title bar and
+// bottom edge lie on the screen, so it can be moved.
+TEST_F(JukeboxTrial, UnderAWindowManagerTheRestoredWindowKeepsItsTitleBarOnScreen) {
+    TrialRun& run = Trial();
+    ChildProcess manager = run.server->StartWindowManager(run.artifacts + "openbox.log");
+    if (!manager.Started())
+        GTEST_SKIP() << "openbox is missing (bash scripts/install-deps installs it)";
+    ASSERT_TRUE(Eventually("openbox manages the screen", kReactLimit, [&] {
+        return run.server->Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") !=
+               std::string::npos;
+    }));
+    StartProgram();
+    TakeMainWindow();
+    DismissTips();
+    const QImage screen = run.server->Screenshot();
+    ASSERT_FALSE(screen.isNull());
+    std::optional<FrameExtents> frame;
+    ASSERT_TRUE(Eventually("the window is framed and maximised", kReactLimit, [&] {
+        frame = run.server->Frame(run.window);
+        const auto geometry = run.server->Geometry(run.window);
+        return frame && geometry && geometry->width + frame->left + frame->right >= screen.width() - 2;
+    }));
+    KeepScreenshot(*run.server, run.artifacts, "maximised-under-openbox");
+
+    // A double click on the title bar restores the window.
+    ASSERT_TRUE(run.server->ClickOnScreen(screen.width() / 2, frame->top / 2, 2));
+    std::optional<WindowGeometry> restored;
+    ASSERT_TRUE(Eventually("a double click on the title bar restores the window", kReactLimit, [&] {
+        restored = run.server->Geometry(run.window);
+        return restored && restored->width < screen.width() * 9 / 10;
+    }));
+    std::this_thread::sleep_for(500ms);
+    restored = run.server->Geometry(run.window);
+    frame = run.server->Frame(run.window);
+    ASSERT_TRUE(restored && frame);
+    KeepScreenshot(*run.server, run.artifacts, "restored-under-openbox");
+    EXPECT_GE(restored->y - frame->top, 0) << "the title bar lies above the screen";
+    EXPECT_GE(restored->x - frame->left, 0);
+    EXPECT_LE(restored->x + restored->width + frame->right, screen.width());
+    EXPECT_LE(restored->y + restored->height + frame->bottom, screen.height()) << "the bottom lies below the screen";
+    EXPECT_GE(restored->width, 800);
+    EXPECT_GE(restored->height, 600);
+
+    ExitFromTheFileMenu();
+    manager.Stop();
 }
 
 } // namespace

@@ -27,7 +27,9 @@ TEST(MusicFolder, GoodMp3sReadBackWithTheirNamesAndALength) {
             EXPECT_EQ(song.SongLength(), 0);
             continue;
         }
-        EXPECT_GT(song.SongLength(), 5000);
+        // The singles are told apart by their lengths.
+        EXPECT_GE(song.SongLength(), file.seconds * 1000);
+        EXPECT_LT(song.SongLength(), (file.seconds + 1) * 1000);
         if (!file.artist.empty()) {
             EXPECT_EQ(song.SongName(), file.title);
             EXPECT_EQ(song.ArtistName(), file.artist);

@@ -40,9 +40,16 @@ protected:
         return FCenter->Lib()->LocalMan()->AddFileByPath(path);
     }
 
+    // Opens the manager over a running player (answered at once); whether it opened.
+    bool Open() {
+        bool opened = false;
+        FManager->Open([&opened](bool running) { opened = running; });
+        return opened;
+    }
+
     // The songs manager's calling order for every play-with action.
     void PlayWith(const std::vector<int32_t>& fileIds) {
-        if (!FManager->Open())
+        if (!Open())
             return;
         FManager->Clear();
         for (const int32_t id : fileIds)
@@ -93,7 +100,7 @@ TEST_F(PlayWithManager, WithoutAPlayerNothingIsOpenedOrSent) {
 }
 
 TEST_F(PlayWithManager, PlayerClosedSinceOpenEndsTheActionWithTheBridgesError) {
-    ASSERT_TRUE(FManager->Open());
+    ASSERT_TRUE(Open());
     FManager->AddFile()->SetFileId(CatalogFile("first.mp3"));
     FPlayer->Present = false;
     EXPECT_THROW(FManager->Play(), EWinampError);
@@ -102,7 +109,7 @@ TEST_F(PlayWithManager, PlayerClosedSinceOpenEndsTheActionWithTheBridgesError) {
 
 TEST_F(PlayWithManager, ChangingThePlayerTypeClosesUntilTheNextOpen) {
     for (const TCvnPlayWithType type : {TCvnPlayWithType::pwtNone, TCvnPlayWithType::pwtWinamp}) {
-        ASSERT_TRUE(FManager->Open());
+        ASSERT_TRUE(Open());
         FManager->SetPlayWithType(type);
         EXPECT_FALSE(FManager->Opened());
         EXPECT_EQ(FManager->PlayWithType(), type);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -93,6 +94,17 @@ protected:
         return lines;
     }
 
+    // Launch as the window runs it: its timer ticks in real time until the answer.
+    bool Launched() {
+        std::optional<bool> answer;
+        FBridge->Launch([&answer](bool running) { answer = running; });
+        for (int tick = 0; !answer && tick <= TCvnWinampAPI::LaunchLooks; ++tick) {
+            std::this_thread::sleep_for(TCvnWinampAPI::LaunchLookInterval);
+            corvane_test::TestUi().AdvanceBy(TCvnWinampAPI::LaunchLookInterval.count());
+        }
+        return answer.value_or(false);
+    }
+
     // Waits (bounded) for a line written by a player that runs on its own.
     bool LogGets(const std::string& line) const {
         for (int i = 0; i < 100; ++i) {
@@ -118,7 +130,7 @@ protected:
 
 TEST_F(WinampAPIOverMpris, LaunchedPlayerGetsTheFilesInPlaceOfItsListAndPlaysTheFirst) {
     EXPECT_FALSE(FBridge->WinampPresent());
-    ASSERT_TRUE(FBridge->Launch());
+    ASSERT_TRUE(Launched());
     ASSERT_TRUE(FBridge->EnqueueFile("/music/old.mp3"));
     ASSERT_EQ(FBridge->ListLength(), 1);
 
@@ -152,7 +164,7 @@ TEST_F(WinampAPIOverMpris, LaunchedPlayerGetsTheFilesInPlaceOfItsListAndPlaysThe
 }
 
 TEST_F(WinampAPIOverMpris, PositionIsReadAndSetOnTheCurrentTrack) {
-    ASSERT_TRUE(FBridge->Launch());
+    ASSERT_TRUE(Launched());
     ASSERT_TRUE(FBridge->EnqueueFile("/music/a.mp3"));
     FBridge->SetPlaylistPos(0);
     FBridge->SetSongPosition(90500 / MillisecondsPerDay);
@@ -163,7 +175,7 @@ TEST_F(WinampAPIOverMpris, PositionIsReadAndSetOnTheCurrentTrack) {
 
 TEST_F(WinampAPIOverMpris, PlayerWithoutATrackListGetsTheFilesAsArgumentsOfANewStart) {
     ::setenv("FAKE_MPRIS_NO_TRACKLIST", "1", 1);
-    ASSERT_TRUE(FBridge->Launch());
+    ASSERT_TRUE(Launched());
     FBridge->Stop();
     FBridge->ClearPlaylist();
     ASSERT_TRUE(FBridge->EnqueueFile("/music/first.mp3"));
@@ -174,7 +186,7 @@ TEST_F(WinampAPIOverMpris, PlayerWithoutATrackListGetsTheFilesAsArgumentsOfANewS
 }
 
 TEST_F(WinampAPIOverMpris, PlayerThatQuitMakesActionsRaiseAndQueriesNeutral) {
-    ASSERT_TRUE(FBridge->Launch());
+    ASSERT_TRUE(Launched());
     FBus->call(QDBusMessage::createMethodCall(platform::MprisTransport::ServiceOf(CORVANE_FAKE_PLAYER),
                                               QStringLiteral("/org/mpris/MediaPlayer2"),
                                               QStringLiteral("org.mpris.MediaPlayer2"),

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -31,7 +32,6 @@ protected:
         auto transport = std::make_unique<FakeWinampTransport>();
         FPlayer = transport.get();
         FBridge = std::make_unique<TCvnWinampAPI>(std::move(transport), BlockName());
-        FBridge->SetSleeper([this](std::chrono::milliseconds pause) { FSleeps.push_back(pause); });
     }
 
     void Answer(int64_t wParam, int64_t lParam, int64_t answer) {
@@ -51,6 +51,15 @@ protected:
         return path;
     }
 
+    // What Launch has told by the time the window thread's clock has moved on
+    // by elapsedMs after the call; nothing while it still waits.
+    std::optional<bool> LaunchAnswer(int64_t elapsedMs) {
+        std::optional<bool> answer;
+        FBridge->Launch([&answer](bool running) { answer = running; });
+        corvane_test::TestUi().AdvanceBy(elapsedMs);
+        return answer;
+    }
+
     static std::string ErrorText(const std::function<void()>& action) {
         try {
             action();
@@ -62,7 +71,6 @@ protected:
 
     FakeWinampTransport* FPlayer;
     std::unique_ptr<TCvnWinampAPI> FBridge;
-    std::vector<std::chrono::milliseconds> FSleeps;
 };
 
 struct VersionCase {
@@ -194,29 +202,66 @@ TEST_F(WinampAPI, EnqueueSendsThePathInAZeroedBlockAndRefusesOneTooLong) {
     EXPECT_TRUE(FPlayer->Sent.empty());
 }
 
-TEST_F(WinampAPI, LaunchStartsTheRegisteredPlayerAndWaitsFiftyLooks) {
-    EXPECT_TRUE(FBridge->Launch()) << "already running";
+TEST_F(WinampAPI, LaunchAnswersAtOnceWhenThePlayerRunsOrCannotStart) {
+    EXPECT_EQ(LaunchAnswer(0), true) << "already running";
     EXPECT_TRUE(FPlayer->Started.empty());
 
     FPlayer->Present = false;
-    EXPECT_FALSE(FBridge->Launch()) << "no registry key";
+    EXPECT_EQ(LaunchAnswer(0), false) << "no registry key";
     NamePlayer("/nonexistent/player");
-    EXPECT_FALSE(FBridge->Launch()) << "program missing";
+    EXPECT_EQ(LaunchAnswer(0), false) << "program missing";
     EXPECT_TRUE(FPlayer->Started.empty());
+    NamePlayer(MakeProgram());
+    FPlayer->StartSucceeds = false;
+    EXPECT_EQ(LaunchAnswer(0), false) << "the program does not start";
+    EXPECT_EQ(corvane_test::TestUi().ActiveTimerCount(), 0u);
+}
 
+// The started player is looked for on the window thread's timer: the call
+// returns at once and the window answers clicks while the player comes up.
+TEST_F(WinampAPI, StartedPlayerIsAwaitedFiftyLooksWithoutHoldingTheWindow) {
     const std::string program = MakeProgram();
     NamePlayer(program);
-    FPlayer->Looks = 0;
-    FPlayer->PresentFromLook = 51; // the first look, then fifty after the start
-    EXPECT_TRUE(FBridge->Launch());
+    FPlayer->Present = false;
+    FPlayer->PresentFromLook = 51; // the look before the start, then fifty after it
+    std::optional<bool> answer;
+    FBridge->Launch([&answer](bool running) { answer = running; });
+    EXPECT_FALSE(answer.has_value()) << "Launch held the window thread until the player came up";
     EXPECT_EQ(FPlayer->Started, std::vector<std::string>{program});
-    EXPECT_EQ(FSleeps, std::vector<std::chrono::milliseconds>(49, 100ms));
+    corvane_test::TestUi().AdvanceBy(4900);
+    EXPECT_FALSE(answer.has_value()) << "answered before the fiftieth look";
+    corvane_test::TestUi().AdvanceBy(100);
+    EXPECT_EQ(answer, true);
 
-    FSleeps.clear();
     FPlayer->Looks = 0;
     FPlayer->PresentFromLook = 52;
-    EXPECT_FALSE(FBridge->Launch()) << "a slower start is not waited for";
-    EXPECT_EQ(FSleeps.size(), 50u);
+    EXPECT_EQ(LaunchAnswer(5000), false) << "a slower start is not waited for";
+    EXPECT_EQ(FPlayer->Looks, 51);
+    EXPECT_EQ(corvane_test::TestUi().ActiveTimerCount(), 0u) << "the looks stop with the answer";
+}
+
+TEST_F(WinampAPI, LaunchWhileAwaitingTheStartWaitsForThatStartAndTellsOnlyTheLatest) {
+    NamePlayer(MakeProgram());
+    FPlayer->Present = false;
+    FPlayer->PresentFromLook = 5;
+    std::vector<std::string> told;
+    FBridge->Launch([&told](bool running) { told.push_back(running ? "first: up" : "first: not up"); });
+    corvane_test::TestUi().AdvanceBy(200);
+    FBridge->Launch([&told](bool running) { told.push_back(running ? "second: up" : "second: not up"); });
+    corvane_test::TestUi().AdvanceBy(5000);
+    EXPECT_EQ(FPlayer->Started.size(), 1u) << "the player was started twice";
+    EXPECT_EQ(told, std::vector<std::string>{"second: up"});
+}
+
+TEST_F(WinampAPI, BridgeGoneWhileAwaitingTheStartTellsNobody) {
+    NamePlayer(MakeProgram());
+    FPlayer->Present = false;
+    bool told = false;
+    FBridge->Launch([&told](bool) { told = true; });
+    FBridge.reset();
+    corvane_test::TestUi().AdvanceBy(6000);
+    EXPECT_FALSE(told);
+    EXPECT_EQ(corvane_test::TestUi().ActiveTimerCount(), 0u);
 }
 
 TEST_F(WinampAPI, PlayerProgramIsANamedExecutableOrOneFoundOnPath) {

@@ -42,11 +42,17 @@ std::string TextFrame(const char* id, const std::string& utf8, TagText encoding)
 }
 
 std::string TaggedMp3(const MusicFile& file, int track, TagText encoding) {
-    const std::string frames =
+    std::string frames =
         TextFrame("TIT2", file.title, encoding) + TextFrame("TPE1", file.artist, encoding) +
         TextFrame("TALB", file.album, encoding) + TextFrame("TRCK", std::to_string(track), TagText::Plain);
-    return id3v2_test::Tag(frames) + Mp3Tone(6);
+    if (!file.year.empty())
+        frames += TextFrame("TYER", file.year, TagText::Plain);
+    return id3v2_test::Tag(frames) + Mp3Tone(file.seconds);
 }
+
+// The singles: one artist each, initials C to J, in a folder that sorts after
+// the others (so the folders the trial clicks keep their rows in the tree).
+constexpr std::size_t kFirstSingle = 7;
 
 // An ID3v2 tag that claims far more bytes than the file holds, then noise
 // that looks like the start of MPEG frames.
@@ -102,14 +108,24 @@ void CopyFixture(const std::string& name, const std::string& target) {
 
 const std::vector<MusicFile>& MusicFolderFiles() {
     static const std::vector<MusicFile> files{
-        {"Aurelia Quartz/Tidal Songs/01 - Mañana Tide.mp3", "Mañana Tide", "Aurelia Quartz", "Tidal Songs"},
-        {"Aurelia Quartz/Tidal Songs/02 - Evening Tide.mp3", "Evening Tide", "Aurelia Quartz", "Tidal Songs"},
-        {"Lin Hai/Shan Shui/01 - Yue Guang.mp3", "月光", "林海", "山水"},
+        {"Aurelia Quartz/Tidal Songs/01 - Mañana Tide.mp3", "Mañana Tide", "Aurelia Quartz", "Tidal Songs",
+         false, "2004", 6},
+        {"Aurelia Quartz/Tidal Songs/02 - Evening Tide.mp3", "Evening Tide", "Aurelia Quartz", "Tidal Songs",
+         false, "2004", 6},
+        {"Lin Hai/Shan Shui/01 - Yue Guang.mp3", "月光", "林海", "山水", false, "", 6},
         // The library takes neither Ogg comments nor WMA attributes: the file name names the song.
-        {"Borealis Choir/Northern Sky.ogg", "Northern Sky", "", ""},
-        {"Glacier Echo/Frost Line/Ice Field.wma", "Ice Field", "", ""},
-        {"Harbor Lights/Night Ferry/Dockside.mp3", "Dockside", "", ""},
-        {"Broken Tapes/Scratched.mp3", "Scratched", "", "", true},
+        {"Borealis Choir/Northern Sky.ogg", "Northern Sky", "", "", false, "", 6},
+        {"Glacier Echo/Frost Line/Ice Field.wma", "Ice Field", "", "", false, "", 6},
+        {"Harbor Lights/Night Ferry/Dockside.mp3", "Dockside", "", "", false, "", 6},
+        {"Broken Tapes/Scratched.mp3", "Scratched", "", "", true, "", 0},
+        {"Various Singles/01 Copper Rain.mp3", "Copper Rain", "Cobalt Drift", "Copper Rain", false, "2011", 3},
+        {"Various Singles/02 Dry Season.mp3", "Dry Season", "Dune Harbor", "Dry Season", false, "2012", 4},
+        {"Various Singles/03 Emberlight.mp3", "Emberlight", "Ember Vale", "Emberlight", false, "2013", 5},
+        {"Various Singles/04 Fogbound.mp3", "Fogbound", "Fjord Lanterns", "Fogbound", false, "2014", 6},
+        {"Various Singles/05 Gravel Road.mp3", "Gravel Road", "Granite Bloom", "Gravel Road", false, "2015", 7},
+        {"Various Singles/06 Hush.mp3", "Hush", "Hollow Pines", "Hush", false, "2016", 8},
+        {"Various Singles/07 Inkwell.mp3", "Inkwell", "Indigo Ferns", "Inkwell", false, "2017", 9},
+        {"Various Singles/08 Jetty.mp3", "Jetty", "Juniper Coast", "Jetty", false, "2018", 10},
     };
     return files;
 }
@@ -149,6 +165,8 @@ void WriteMusicFolder(const std::string& folder) {
     CopyFixture("audio/tone.wma", root + files[4].path);
     WriteFile(root + files[5].path, Mp3Tone(6));
     WriteFile(root + files[6].path, DamagedMp3());
+    for (std::size_t i = kFirstSingle; i < files.size(); ++i)
+        WriteFile(root + files[i].path, TaggedMp3(files[i], 1, TagText::Plain));
 }
 
 } // namespace corvane_test

@@ -178,6 +178,31 @@ std::optional<WindowGeometry> XServer::Geometry(XWindowId window) const {
     return geometry;
 }
 
+std::optional<FrameExtents> XServer::Frame(XWindowId window) const {
+    // Prints "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 22, 4", or "not found".
+    const CommandResult result = Run({"xprop", "-id", std::to_string(window), "_NET_FRAME_EXTENTS"});
+    const size_t equals = result.output.find(" = ");
+    if (!result.Succeeded() || equals == std::string::npos)
+        return std::nullopt;
+    std::istringstream values(result.output.substr(equals + 3));
+    FrameExtents frame;
+    char comma = 0;
+    if (values >> frame.left >> comma >> frame.right >> comma >> frame.top >> comma >> frame.bottom)
+        return frame;
+    return std::nullopt;
+}
+
+ChildProcess XServer::StartWindowManager(const std::string& logPath) const {
+    ChildProcess::Options options;
+    options.environment = Environment();
+    options.logPath = logPath;
+    return ChildProcess({"openbox", "--sm-disable"}, options);
+}
+
+bool XServer::ClickOnScreen(int x, int y, int count) const {
+    return Xdotool({"mousemove", Number(x), Number(y), "click", "--repeat", Number(count), "--delay", "60", "1"});
+}
+
 bool XServer::Focus(XWindowId window) const {
     return Xdotool({"windowfocus", "--sync", std::to_string(window)});
 }

@@ -2,8 +2,9 @@
 
 // A private X server (Xvfb) for tests that drive the program as a user does:
 // through X input only (xdotool), reading back screenshots and window titles.
-// There is no window manager: a window gets the focus from windowfocus, never
-// from windowactivate, and keeps the place and size its program gives it.
+// There is no window manager unless a test starts one (StartWindowManager):
+// without one a window gets the focus from windowfocus, never from
+// windowactivate, and keeps the place and size its program gives it.
 
 #include "support/ChildProcess.h"
 
@@ -33,6 +34,14 @@ struct WindowGeometry {
     int height = 0;
 };
 
+// What a window manager's frame adds on each side of a window.
+struct FrameExtents {
+    int left = 0;
+    int right = 0;
+    int top = 0; // the title bar
+    int bottom = 0;
+};
+
 class XServer {
 public:
     // Starts Xvfb on a free display (it picks one and reports it through
@@ -58,6 +67,14 @@ public:
     std::vector<XWindowId> WindowsOfProcess(int pid) const;
     std::optional<std::string> WindowTitle(XWindowId window) const;
     std::optional<WindowGeometry> Geometry(XWindowId window) const;
+    // The frame of a managed window (_NET_FRAME_EXTENTS); nothing without a window manager.
+    std::optional<FrameExtents> Frame(XWindowId window) const;
+
+    // Starts openbox on this server (it lives until the returned process
+    // ends); output to logPath. Without the program, Started() is false.
+    ChildProcess StartWindowManager(const std::string& logPath) const;
+    // Clicks a point of the screen: a window manager's title bar lies outside every program's window.
+    bool ClickOnScreen(int x, int y, int count = 1) const;
 
     // Input goes to the focused window, as a user's would.
     bool Focus(XWindowId window) const;

@@ -52,9 +52,11 @@ TfmAbout::TfmAbout(const std::string& programFolder, QWidget* parent)
 
     labelWebSite->setTextFormat(Qt::RichText);
     labelWebSite->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    connect(labelWebSite, &QLabel::linkActivated, this,
-            [](const QString& link) { platform::OpenWebPage(link.toStdString()); });
-    SetWebAddress(FWebAddress);
+    connect(labelWebSite, &QLabel::linkActivated, this, [this] {
+        if (OnLinkActivated)
+            OnLinkActivated();
+    });
+    SetLink("");
 
     QDialogButtonBox* buttons = ui::NewOkButtonBox(this);
 
@@ -76,10 +78,10 @@ TfmAbout::TfmAbout(const std::string& programFolder, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TfmAbout::SetWebAddress(const std::string& address) {
-    FWebAddress = address;
-    const QString link = ToQString(address).toHtmlEscaped();
-    labelWebSite->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(link));
+void TfmAbout::SetLink(const std::string& page) {
+    const std::string shown = platform::IsWebAddress(page) ? page : HelpLinkText;
+    // The target travels in OnLinkActivated: the label's own href only makes the text a link.
+    labelWebSite->setText(QStringLiteral("<a href=\"#\">%1</a>").arg(ToQString(shown).toHtmlEscaped()));
 }
 
 bool TfmAbout::Execute() {

@@ -3,25 +3,30 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QLabel;
 
 // The About box: the program's version, the system it runs on and its
-// memory, and a link to the program's web site. Created once and reused, so
-// it is refilled before every showing. User-interface thread.
+// memory, and a link to the program's web site or, without one, its help.
+// Created once and reused, so it is refilled before every showing.
+// User-interface thread.
 class TfmAbout : public QDialog {
     Q_OBJECT
 public:
     static constexpr int ImageWidth = 124;
-    // The web site the link label names and opens.
-    static constexpr const char* DefaultWebAddress = "https://corvane-jukebox.example.org/";
+    // What the link label shows for the program's own help.
+    static constexpr const char* HelpLinkText = "Corvane Jukebox Help";
 
     // programFolder holds Images/About.bmp, the picture on the left.
     explicit TfmAbout(const std::string& programFolder, QWidget* parent = nullptr);
 
-    const std::string& WebAddress() const { return FWebAddress; }
-    void SetWebAddress(const std::string& address);
+    // The page the link leads to: a web address is shown as it stands, any
+    // other page (the help) as HelpLinkText.
+    void SetLink(const std::string& page);
+    // Opens the link's page; the box itself opens nothing.
+    std::function<void()> OnLinkActivated;
 
     // Fills the labels and shows the box modally; true.
     bool Execute();
@@ -38,7 +43,4 @@ public:
     QLabel* labelWindowsVersion;
     QLabel* labelWindowsMemory;
     QLabel* labelWebSite;
-
-private:
-    std::string FWebAddress = DefaultWebAddress;
 };

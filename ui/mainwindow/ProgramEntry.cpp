@@ -3,6 +3,7 @@
 #include <QLockFile>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -22,4 +23,13 @@ bool IsAnotherInstanceRunning(const std::string& workPath) {
 
 void ReleaseInstanceMutex() {
     gInstanceLock.reset();
+}
+
+QRect NormalWindowGeometry(const QRect& available, const QSize& minimum) {
+    const int width = std::max(available.width() * 3 / 4, minimum.width());
+    const int height = std::max(available.height() * 3 / 4, minimum.height());
+    // A screen smaller than the minimum keeps the top left corner on it.
+    const int left = available.left() + std::max(0, (available.width() - width) / 2);
+    const int top = available.top() + std::max(0, (available.height() - height) / 2);
+    return {left, top, width, height};
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QRect>
+#include <QSize>
+
 #include <string>
 
 // The single-instance mark: a lock file in the work path. It is taken before
@@ -14,3 +17,9 @@ inline constexpr const char* InstanceLockName = "CorvaneJukeBox.lock";
 bool IsAnotherInstanceRunning(const std::string& workPath);
 // Lets go of the lock taken by IsAnotherInstanceRunning, if any.
 void ReleaseInstanceMutex();
+
+// The window's normal (restored) place on a screen whose free area is
+// available: three quarters of it, centred, never smaller than minimum. The
+// window opens maximised over it; restoring under a window manager then gives
+// a window whose title bar and edges lie on the screen.
+QRect NormalWindowGeometry(const QRect& available, const QSize& minimum);

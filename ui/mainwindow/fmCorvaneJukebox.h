@@ -370,8 +370,6 @@ public:
     // The transport, seek slider, volume bar and play-mode switches; made with the media center.
     TCvnPlayPanel* PlayPanel() const { return FPlayPanel.get(); }
     TCvnPrompts& Prompts() const { return *FPrompts; }
-    // Where the Product Support action opens; only http and https addresses open.
-    static constexpr const char* ProductSupportAddress = "https://corvane-jukebox.invalid/support";
     // Browser handlers: the hit point is where the browser was last pressed or released.
     void FileRightClick();
     void SongRightClick();
@@ -410,6 +408,7 @@ public:
     void ShowItemProperties();
     void ShowLibrarysInformation();
     void ShowPlaylistSongProperties();
+    // The support page of the options file, else the help.
     void OpenProductSupport();
 
 protected:
@@ -445,6 +444,9 @@ private:
     void ShowTipsOfDay();
     void RunTipsOfDay(bool atStartup);
     void ShowHelpContent();
+    // Opens the page an address setting names (PageOfSetting); the user is
+    // told when the desktop cannot show it.
+    void ShowPageOrTell(const std::string& address);
     // The handlers' wiring (fmCorvaneJukeboxHandlers.cpp).
     void ConnectHandlers();
     void ConnectTransportActions();

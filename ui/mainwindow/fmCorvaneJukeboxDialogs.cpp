@@ -1,5 +1,6 @@
 // The dialogs the main window opens itself: About, tips and help.
 
+#include "core/CvnMainSetting.h"
 #include "ui/mainwindow/CvnHelp.h"
 #include "ui/dialogs/fmAbout.h"
 #include "ui/mainwindow/fmCorvaneJukebox.h"
@@ -8,8 +9,11 @@
 void TfmCorvaneJukebox::ShowAbout() {
     // Made on first use and kept; it belongs to no window, so it can open
     // while the main window is hidden to the tray.
-    if (!FAbout)
+    if (!FAbout) {
         FAbout = std::make_unique<TfmAbout>(FProgramFolder);
+        FAbout->OnLinkActivated = [this] { ShowPageOrTell(FSettings->WebSet().AboutAddress()); };
+    }
+    FAbout->SetLink(PageOfSetting(FSettings->WebSet().AboutAddress(), FProgramFolder));
     FAbout->Execute();
 }
 
@@ -29,5 +33,16 @@ void TfmCorvaneJukebox::ShowTipsOfDay() {
 }
 
 void TfmCorvaneJukebox::ShowHelpContent() {
-    ShowHelp(HelpFileName(FProgramFolder));
+    ShowPageOrTell("");
+}
+
+void TfmCorvaneJukebox::OpenProductSupport() {
+    ShowPageOrTell(FSettings->WebSet().SupportAddress());
+}
+
+void TfmCorvaneJukebox::ShowPageOrTell(const std::string& address) {
+    const std::string page = PageOfSetting(address, FProgramFolder);
+    // Without a browser the desktop only writes to the terminal, which the user never sees.
+    if (!OpenPage(page))
+        FPrompts->ShowMessage(CannotOpenText(page));
 }

@@ -4,7 +4,6 @@
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
 #include "library/CvnPlayWithManager.h"
-#include "platform/Opener.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/CvnBitmapButton.h"
 #include "ui/mainwindow/CvnLibraryActions.h"
@@ -234,6 +233,3 @@ void TfmCorvaneJukebox::ShowLibrarysInformation() {
     information.Execute();
 }
 
-void TfmCorvaneJukebox::OpenProductSupport() {
-    platform::OpenWebPage(ProductSupportAddress);
-}

@@ -412,7 +412,8 @@ public:
 
     // Library edits (CvnSongsManagerEdits.cpp). Each holds the workers paused and
     // does nothing outside its view; an edit the library or the disk refuses
-    // changes nothing and tells the user through OnEditRefused.
+    // changes nothing and tells the user through OnEditRefused, as does a
+    // play-with action whose player went away during the hand-over.
     using TCvnSongManMessageEvent = std::function<void(TCvnSongsManager* sender, const std::string& text)>;
     TCvnSongManMessageEvent OnEditRefused;
     void RenameDirectory(TCvnUltraTreeShowDirectory* dir, const std::string& title);
@@ -636,6 +637,7 @@ private:
     void SelectSeekTarget(TCvnQuickSeekItemType type, int32_t id);
     void AddFavorite(int32_t songId, int32_t fileId);
     void PlayFilesWithWinamp(const std::vector<int32_t>& fileIds);
+    void HandFilesToPlayer(const std::vector<int32_t>& fileIds);
     std::unique_ptr<QMenu> FQuickSeekMenu;
     platform::LifeToken FLife;
 };

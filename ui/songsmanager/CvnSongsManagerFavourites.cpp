@@ -5,7 +5,6 @@
 #include "library/CvnPlayWithManager.h"
 #include "library/CvnPlaylistManager.h"
 #include "library/CvnWinampAPI.h"
-#include "platform/DebugLog.h"
 #include "ui/nowplaying/CvnUltraPlaylistItem.h"
 #include "ui/browser/CvnUltraTreeShow.h"
 #include "ui/browser/CvnUltraTreeShowAlbum.h"
@@ -143,19 +142,25 @@ TCvnCatalogShowType TCvnSongsManager::ShowTypeOfHabitsDir(const TCvnUltraTreeSho
 void TCvnSongsManager::PlayFilesWithWinamp(const std::vector<int32_t>& fileIds) {
     if (fileIds.empty())
         return;
+    // A player that has to be started comes up seconds later: the files go
+    // over then, and the window answers meanwhile.
+    FPlayWithManager->Open([this, fileIds](bool opened) {
+        if (opened)
+            HandFilesToPlayer(fileIds);
+    });
+}
+
+void TCvnSongsManager::HandFilesToPlayer(const std::vector<int32_t>& fileIds) {
     TCvnPlayWithManager& player = *FPlayWithManager;
     try {
-        player.Open();
-        if (!player.Opened())
-            return;
         player.Clear();
         for (int32_t fileId : fileIds)
             if (TCvnPlayWithFileItem* item = player.AddFile())
                 item->SetFileId(fileId);
         player.Play();
     } catch (const EWinampError& error) {
-        // The player went away meanwhile: the command ends without a word.
-        platform::DebugLog(std::string("Play with the outside player: ") + error.what());
+        // The player went away since it was found: the user is told why nothing plays.
+        Refuse(error.what());
     }
 }
 

@@ -51,14 +51,24 @@ TEST_F(About, FillShowsTheBuildVersionTheSystemAndItsMemory) {
     EXPECT_EQ(about.Image->pixmap().width(), TfmAbout::ImageWidth);
 }
 
-TEST_F(About, LinkOpensTheWebSiteAndNothingElse) {
+TEST_F(About, LinkNamesTheProgramsHelpUntilAWebAddressIsSetAndOnlyItsOwnerOpensIt) {
     TfmAbout about(corvane_test::MakeTempFolder());
     EXPECT_TRUE(about.Image->pixmap().isNull()); // no picture: the design look
-    about.SetWebAddress("https://example.org/a?b=1&c=2");
-    emit about.labelWebSite->linkActivated(QStringLiteral("https://example.org/a?b=1&c=2"));
+    EXPECT_TRUE(about.labelWebSite->text().contains(TfmAbout::HelpLinkText))
+        << about.labelWebSite->text().toStdString();
+    EXPECT_FALSE(about.labelWebSite->text().contains("http")) << "a fresh box names a web address";
+
+    about.SetLink("https://example.org/a?b=1&c=2");
+    EXPECT_TRUE(about.labelWebSite->text().contains("https://example.org/a?b=1&amp;c=2"))
+        << about.labelWebSite->text().toStdString();
+    about.SetLink("/opt/corvane/help/index.html");
+    EXPECT_TRUE(about.labelWebSite->text().contains(TfmAbout::HelpLinkText));
+
+    int opened = 0;
+    about.OnLinkActivated = [&opened] { ++opened; };
     emit about.labelWebSite->linkActivated(QStringLiteral("file:///etc/passwd"));
-    EXPECT_EQ(corvane_test::TestOpener().Opened, std::vector<std::string>{"https://example.org/a?b=1&c=2"});
-    EXPECT_TRUE(about.labelWebSite->text().contains("&amp;"));
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(corvane_test::TestOpener().Opened.empty()) << "the box opened a page itself";
 }
 
 } // namespace

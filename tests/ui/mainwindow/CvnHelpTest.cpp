@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <regex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,31 @@ TEST(Help, ShowHelpOpensTheShippedFirstPage) {
 
     EXPECT_FALSE(ShowHelp(corvane_test::MakeTempFolder() + "help/index.html"));
     EXPECT_EQ(corvane_test::TestOpener().Opened.size(), 1u);
+}
+
+// The address settings never lead to a dead or dangerous page: only an http
+// or https address stands; anything else gives the shipped help.
+TEST(Help, AddressSettingOpensAWebAddressOrElseTheShippedHelp) {
+    const std::string folder = platform::ProgramFolder();
+    const std::string help = HelpFileName(folder);
+    const std::pair<std::string, std::string> cases[] = {
+        {"https://help.example/support", "https://help.example/support"},
+        {"http://help.example/", "http://help.example/"},
+        {"", help},
+        {"help.example/support", help},
+        {"file:///etc/passwd", help},
+        {"javascript:alert(1)", help},
+        {"https://", help},
+    };
+    for (const auto& [address, page] : cases)
+        EXPECT_EQ(PageOfSetting(address, folder), page) << "setting \"" << address << '"';
+
+    EXPECT_TRUE(OpenPage(PageOfSetting("https://help.example/support", folder)));
+    EXPECT_TRUE(OpenPage(PageOfSetting("", folder)));
+    EXPECT_EQ(corvane_test::TestOpener().Opened,
+              (std::vector<std::string>{"https://help.example/support", "file://" + help}));
+    corvane_test::TestOpener().Result = false; // a desktop without a browser
+    EXPECT_FALSE(OpenPage(help));
 }
 
 TEST(Help, EveryPageLinksOnlyToPagesThatShip) {

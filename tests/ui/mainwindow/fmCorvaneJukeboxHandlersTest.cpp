@@ -1,10 +1,12 @@
 #include "ui/mainwindow/fmCorvaneJukebox.h"
 
+#include "ui/mainwindow/CvnHelp.h"
 #include "ui/support/MouseEvents.h"
 #include "ui/support/ScriptedPrompts.h"
 #include "ui/support/SkinFixtures.h"
 #include "ui/support/UiTestSupport.h"
 #include "ui/support/WidgetApplication.h"
+#include "core/CvnMainSetting.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
 #include "library/CvnMediaLibrarys.h"
@@ -263,10 +265,26 @@ TEST_F(WindowHandlersTest, StatusPanesFollowTheScannerAndTheLibrary) {
     EXPECT_EQ(Window->statusTrackCount->text().toStdString(), "Tracks: 0");
 }
 
-TEST_F(WindowHandlersTest, ProductSupportOpensOnlyAWebAddress) {
+// Product Support opens the address of the options file, else the shipped
+// help; a desktop that cannot show it (no browser) is reported to the user.
+TEST_F(WindowHandlersTest, ProductSupportOpensTheSettingOrTheHelpAndTellsWhenNothingCanShowIt) {
     Window->ActProductSupport->trigger();
-    ASSERT_EQ(TestOpener().Opened.size(), 1U);
-    EXPECT_EQ(TestOpener().Opened[0].rfind("https://", 0), 0U);
+    const std::string help = "file://" CORVANE_TEST_PROGRAM_DIR "/help/index.html";
+    ASSERT_EQ(TestOpener().Opened, std::vector<std::string>{help});
+    ASSERT_TRUE(std::filesystem::is_regular_file(CORVANE_TEST_PROGRAM_DIR "/help/index.html"));
+
+    WriteFile(Window->Settings()->OptionsFileName(), "[Web]\nSupportAddress=https://help.example/support\n");
+    Window->Settings()->Load();
+    Window->ActProductSupport->trigger();
+    EXPECT_EQ(TestOpener().Opened.back(), "https://help.example/support");
+    EXPECT_TRUE(Prompts->Asked.empty());
+
+    TestOpener().Result = false;
+    Window->ActHelpContent->trigger();
+    Window->ActProductSupport->trigger();
+    EXPECT_EQ(Prompts->Asked,
+              (std::vector<std::string>{CannotOpenText(CORVANE_TEST_PROGRAM_DIR "/help/index.html"),
+                                        CannotOpenText("https://help.example/support")}));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "ui/browser/CvnUltraTreeShowDirectory.h"
 #include "ui/browser/CvnUltraTreeShowFile.h"
 
+#include "platform/Registry.h"
+
 #include <filesystem>
 
 using namespace ui_test;
@@ -126,16 +128,44 @@ TEST_F(SongsManagerFavourites, ArtistGoesToThePlayerSongBySongAndASonglessOneOpe
     EXPECT_TRUE(FPlayer->Sent.empty());
 }
 
-TEST_F(SongsManagerFavourites, PlayerMissingOrGoneEndsTheCommandQuietly) {
+TEST_F(SongsManagerFavourites, PlayerMissingEndsTheCommandQuietlyAndOneGoneMidwayIsToldToTheUser) {
+    std::vector<std::string> told;
+    FManager.OnEditRefused = [&told](TCvnSongsManager*, const std::string& text) { told.push_back(text); };
     AddNowPlaying(0, AddFile("pop", "a.mp3"));
     FPlayer->Present = false;
     FPlayer->StartSucceeds = false;
     EXPECT_NO_THROW(FManager.PlayNowPlayingWithWinamp());
     EXPECT_TRUE(FPlayer->Sent.empty());
+    EXPECT_TRUE(told.empty()) << "no player to start: nothing happens";
 
     FPlayer->Present = true;
     FPlayer->AbsentFromLook = FPlayer->Looks + 2; // found at Open, gone when the list is sent
     EXPECT_NO_THROW(FManager.PlayNowPlayingWithWinamp());
+    EXPECT_EQ(told, std::vector<std::string>{"Could not find winamp window"});
+}
+
+TEST_F(SongsManagerFavourites, StartedPlayerGetsTheFilesWhenItComesUpAndTheWindowAnswersMeanwhile) {
+    auto key = platform::RegistryKey::Open(platform::RegistryHive::CurrentUser, "Software\\Winamp", true);
+    ASSERT_TRUE(key && key->WriteString("", "sh"));
+    AddNowPlaying(0, AddFile("pop", "a.mp3"));
+    FPlayer->Present = false;
+    FPlayer->PresentFromLook = FPlayer->Looks + 11; // a second after the start
+
+    FManager.PlayNowPlayingWithWinamp();
+    EXPECT_EQ(FPlayer->Started.size(), 1U);
+    EXPECT_TRUE(Enqueued().empty()) << "the command returned only once the player was up";
+    corvane_test::TestUi().AdvanceBy(1000);
+    EXPECT_EQ(Enqueued(), std::vector<std::string>{"a.mp3"});
+    EXPECT_EQ(FPlayer->Actions().back(), "user 0 102");
+
+    // One that never comes up is given up after five seconds, without a word.
+    FPlayer->Sent.clear();
+    FPlayer->Present = false;
+    FPlayer->PresentFromLook = 0;
+    FPlayer->AbsentFromLook = 0;
+    FManager.PlayNowPlayingWithWinamp();
+    corvane_test::TestUi().AdvanceBy(6000);
+    EXPECT_TRUE(FPlayer->Sent.empty());
 }
 
 // ---- Library upkeep ----------------------------------------------------------------------------
