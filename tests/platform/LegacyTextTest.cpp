@@ -81,14 +81,14 @@ void PrintTo(const LocaleCase& c, std::ostream* os) {
     *os << '"' << c.Locale << "\" -> " << c.CodePage;
 }
 
-class CodePageOfLocaleTest : public testing::TestWithParam<LocaleCase> {};
+class LocaleCodePage : public testing::TestWithParam<LocaleCase> {};
 
-TEST_P(CodePageOfLocaleTest, FollowsTheWindowsCodePageOfTheLanguage) {
+TEST_P(LocaleCodePage, FollowsTheWindowsCodePageOfTheLanguage) {
     EXPECT_EQ(CodePageOfLocale(GetParam().Locale), GetParam().CodePage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Locales, CodePageOfLocaleTest,
+    Locales, LocaleCodePage,
     testing::Values(LocaleCase{"zh_CN.UTF-8", "GB18030"}, LocaleCase{"zh_SG", "GB18030"},
                     LocaleCase{"zh_TW.Big5", "BIG5"}, LocaleCase{"zh_HK.UTF-8", "BIG5"},
                     LocaleCase{"ja_JP.UTF-8", "CP932"}, LocaleCase{"ko_KR.EUC-KR", "CP949"},

@@ -7,9 +7,9 @@ namespace {
 using platform::SqliteConnection;
 using platform::SqliteStatement;
 
-class SqliteStatementTest : public testing::Test {
+class SqliteStatements : public testing::Test {
 protected:
-    SqliteStatementTest() {
+    SqliteStatements() {
         EXPECT_TRUE(FDb.Open(":memory:"));
         EXPECT_TRUE(FDb.Execute("CREATE TABLE T (Id INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT)"));
         FInsert = FDb.Prepare("INSERT INTO T (Id, Name) VALUES (:Id, :Name)");
@@ -26,7 +26,7 @@ protected:
 
 // A value bound to a name the statement lacks would otherwise be dropped
 // silently and the row written without it.
-TEST_F(SqliteStatementTest, BindOfAnUnknownNameFailsTheStatement) {
+TEST_F(SqliteStatements, BindOfAnUnknownNameFailsTheStatement) {
     EXPECT_TRUE(FInsert.BindNull("Id"));
     EXPECT_FALSE(FInsert.Bind("Title", std::string_view("x")));
     EXPECT_EQ(FInsert.Step(), SqliteStatement::StepResult::Error);
@@ -40,7 +40,7 @@ TEST_F(SqliteStatementTest, BindOfAnUnknownNameFailsTheStatement) {
     EXPECT_EQ(Count(), 1);
 }
 
-TEST_F(SqliteStatementTest, TextKeepsEveryByteAndColumnsAreFoundByName) {
+TEST_F(SqliteStatements, TextKeepsEveryByteAndColumnsAreFoundByName) {
     const std::string text("a'b\"c\0d\xFF", 8);
     FInsert.BindNull("Id");
     FInsert.Bind("Name", text);
@@ -54,7 +54,7 @@ TEST_F(SqliteStatementTest, TextKeepsEveryByteAndColumnsAreFoundByName) {
     EXPECT_EQ(select.TextAt(-1), "");
 }
 
-TEST_F(SqliteStatementTest, BadSqlGivesAnInvalidStatementThatNeverRuns) {
+TEST_F(SqliteStatements, BadSqlGivesAnInvalidStatementThatNeverRuns) {
     SqliteStatement bad = FDb.Prepare("SELEC nothing");
     EXPECT_FALSE(bad.Valid());
     EXPECT_EQ(bad.Step(), SqliteStatement::StepResult::Error);

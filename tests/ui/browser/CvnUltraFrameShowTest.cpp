@@ -18,7 +18,7 @@ constexpr TColor32 Active = 0xFF00FF00;
 constexpr TColor32 White = 0xFFFFFFFF;
 
 // The main window's letter bar: margins 6, 1, 6, gaps of 4, buttons of 25 by 25.
-class CvnUltraFrameShowTest : public WidgetTest {
+class CvnUltraFrameShow : public WidgetTest {
 protected:
     // Writes the three pictures, stripWidth wide (none when 0), and loads them.
     void LoadStrip(int stripWidth) {
@@ -55,7 +55,7 @@ protected:
 
 } // namespace
 
-TEST_F(CvnUltraFrameShowTest, ButtonCountFollowsTheStripWidthUpToTheAlphabet) {
+TEST_F(CvnUltraFrameShow, ButtonCountFollowsTheStripWidthUpToTheAlphabet) {
     const struct {
         int stripWidth;
         int buttons;
@@ -66,7 +66,7 @@ TEST_F(CvnUltraFrameShowTest, ButtonCountFollowsTheStripWidthUpToTheAlphabet) {
     }
 }
 
-TEST_F(CvnUltraFrameShowTest, PointsFindTheirButtonAndGapsNone) {
+TEST_F(CvnUltraFrameShow, PointsFindTheirButtonAndGapsNone) {
     LoadStrip(762);
     EXPECT_EQ(bar.ButtonRect(1), QRect(35, 1, 25, 25));
     EXPECT_TRUE(bar.ButtonRect(26).isEmpty());
@@ -78,7 +78,7 @@ TEST_F(CvnUltraFrameShowTest, PointsFindTheirButtonAndGapsNone) {
     EXPECT_EQ(bar.ButtonAtPoint({6 + 25 * 29 + 24, 10}), 25);
 }
 
-TEST_F(CvnUltraFrameShowTest, ReleaseReportsTheButtonUnderThePointer) {
+TEST_F(CvnUltraFrameShow, ReleaseReportsTheButtonUnderThePointer) {
     LoadStrip(762);
     Press(bar, Centre(3));
     EXPECT_EQ(PaintedAt(Centre(3)), Down);
@@ -92,7 +92,7 @@ TEST_F(CvnUltraFrameShowTest, ReleaseReportsTheButtonUnderThePointer) {
     EXPECT_EQ(PaintedAt(Centre(2)), Normal);
 }
 
-TEST_F(CvnUltraFrameShowTest, HotLookFollowsThePointerButNeverCoversThePressedButton) {
+TEST_F(CvnUltraFrameShow, HotLookFollowsThePointerButNeverCoversThePressedButton) {
     LoadStrip(762);
     Move(bar, Centre(4));
     EXPECT_EQ(PaintedAt(Centre(4)), Active);
@@ -111,7 +111,7 @@ TEST_F(CvnUltraFrameShowTest, HotLookFollowsThePointerButNeverCoversThePressedBu
     EXPECT_EQ(PaintedAt(Centre(6)), Normal);
 }
 
-TEST_F(CvnUltraFrameShowTest, WithoutPicturesTheBarIsPlainAndHasNoButtons) {
+TEST_F(CvnUltraFrameShow, WithoutPicturesTheBarIsPlainAndHasNoButtons) {
     LoadStrip(0);
     Press(bar, {20, 10});
     Release(bar, {20, 10});

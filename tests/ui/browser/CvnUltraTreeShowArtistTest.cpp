@@ -25,7 +25,7 @@ constexpr int InfoLeft = AlbumLeft + 172;
 constexpr int ColumnWidth = 164;
 constexpr int SongsTop = 50 + 18;
 
-class CvnUltraTreeShowArtistTest : public BrowserTest {
+class CvnUltraTreeShowArtist : public BrowserTest {
 protected:
     // One artist with one album of songs songs at the top of a 525-pixel wide node area.
     TCvnUltraTreeShowAlbum* OneAlbum(int songs) {
@@ -44,7 +44,7 @@ void PrintTo(const AlbumHeightCase& c, std::ostream* os) {
     *os << c.songs << " songs: " << c.height << " pixels";
 }
 
-class AlbumHeight : public CvnUltraTreeShowArtistTest, public testing::WithParamInterface<AlbumHeightCase> {};
+class AlbumHeight : public CvnUltraTreeShowArtist, public testing::WithParamInterface<AlbumHeightCase> {};
 
 } // namespace
 
@@ -57,7 +57,7 @@ TEST_P(AlbumHeight, IsTheCoverOrTheSongRowsWithBorders) {
     EXPECT_EQ(browser->TopArtist()->Height(), 50 + 12 + GetParam().height + 12);
 }
 
-INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowArtistTest, AlbumHeight,
+INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowArtist, AlbumHeight,
                          testing::Values(AlbumHeightCase{0, 164}, AlbumHeightCase{8, 164},
                                          AlbumHeightCase{9, 172}, AlbumHeightCase{10, 172},
                                          AlbumHeightCase{11, 198}),
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowArtistTest, AlbumHeight,
                              return std::to_string(info.param.songs) + "Songs";
                          });
 
-TEST_F(CvnUltraTreeShowArtistTest, AlbumsStackUnderTheCaptionAndSongsFillTwoColumnsRightOfTheCover) {
+TEST_F(CvnUltraTreeShowArtist, AlbumsStackUnderTheCaptionAndSongsFillTwoColumnsRightOfTheCover) {
     SizeBrowser(525, 600);
     AddArtists(2, 2, 3);
     browser->Resize();
@@ -84,7 +84,7 @@ TEST_F(CvnUltraTreeShowArtistTest, AlbumsStackUnderTheCaptionAndSongsFillTwoColu
     EXPECT_EQ(browser->TotalHeight(), 2 * (50 + 12 + 2 * 164 + 12));
 }
 
-TEST_F(CvnUltraTreeShowArtistTest, SongWidthFollowsItsNameUpToTheColumnLessTheGap) {
+TEST_F(CvnUltraTreeShowArtist, SongWidthFollowsItsNameUpToTheColumnLessTheGap) {
     TCvnUltraTreeShowAlbum* album = OneAlbum(2);
     album->GetSong(1)->SetSongName(std::string(100, 'x'));
     Relayout();
@@ -93,7 +93,7 @@ TEST_F(CvnUltraTreeShowArtistTest, SongWidthFollowsItsNameUpToTheColumnLessTheGa
 }
 
 // A song hit before any paint must still be found: the hit measures it.
-TEST_F(CvnUltraTreeShowArtistTest, SongsNotYetPaintedAreHit) {
+TEST_F(CvnUltraTreeShowArtist, SongsNotYetPaintedAreHit) {
     TCvnUltraTreeShowAlbum* album = OneAlbum(3);
     browser->Resize();
     EXPECT_EQ(browser->SongAtPoint({InfoLeft + ColumnWidth + 12 + 10, SongsTop + 5}), album->GetSong(1));
@@ -113,7 +113,7 @@ void PrintTo(const YearCase& c, std::ostream* os) {
     *os << c.year << " -> " << c.text;
 }
 
-class ReleaseDate : public CvnUltraTreeShowArtistTest, public testing::WithParamInterface<YearCase> {};
+class ReleaseDate : public CvnUltraTreeShowArtist, public testing::WithParamInterface<YearCase> {};
 
 } // namespace
 
@@ -123,7 +123,7 @@ TEST_P(ReleaseDate, ShowsTheYearOrNoneFor1900) {
     EXPECT_EQ(album->ReleaseDateText(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowArtistTest, ReleaseDate,
+INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowArtist, ReleaseDate,
                          testing::Values(YearCase{1900, "Release Date: <none>"},
                                          YearCase{1999, "Release Date: 1999"},
                                          YearCase{1901, "Release Date: 1901"}),
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowArtistTest, ReleaseDate,
                              return "Year" + std::to_string(info.param.year);
                          });
 
-TEST_F(CvnUltraTreeShowArtistTest, MissingCoverWithoutDefaultPicturesIsAGreyFrame) {
+TEST_F(CvnUltraTreeShowArtist, MissingCoverWithoutDefaultPicturesIsAGreyFrame) {
     OneAlbum(0);
     const QImage& image = Relayout();
     EXPECT_EQ(PixelAt(image, CoverAt), TCvnUltraTreeShowAlbumPicture::FrameColor);
@@ -142,7 +142,7 @@ TEST_F(CvnUltraTreeShowArtistTest, MissingCoverWithoutDefaultPicturesIsAGreyFram
 }
 
 // The default picture is chosen once and kept: repaints and relayouts show the same one.
-TEST_F(CvnUltraTreeShowArtistTest, DefaultCoverIsChosenOnceAndKept) {
+TEST_F(CvnUltraTreeShowArtist, DefaultCoverIsChosenOnceAndKept) {
     WriteSolidImage(ImageFolder() + "DefAlbum1.bmp", {100, 100}, 0xFFFF0000);
     WriteSolidImage(ImageFolder() + "DefAlbum3.bmp", {100, 100}, 0xFF00FF00);
     SizeBrowser(525, 2000);
@@ -167,7 +167,7 @@ TEST_F(CvnUltraTreeShowArtistTest, DefaultCoverIsChosenOnceAndKept) {
     }
 }
 
-TEST_F(CvnUltraTreeShowArtistTest, CoverIsScaledToTheCoverSizeInsideItsBorderPicture) {
+TEST_F(CvnUltraTreeShowArtist, CoverIsScaledToTheCoverSizeInsideItsBorderPicture) {
     WriteSolidImage(ImageFolder() + "AlbumBorder.bmp", {110, 110}, 0xFF0000FF);
     SizeBrowser(525, 600);
     LoadImages();
@@ -181,7 +181,7 @@ TEST_F(CvnUltraTreeShowArtistTest, CoverIsScaledToTheCoverSizeInsideItsBorderPic
     EXPECT_EQ(PixelAt(image, CoverAt + QPoint(105, 105)), ArtistBk);
 }
 
-TEST_F(CvnUltraTreeShowArtistTest, LongAlbumCaptionStopsShortOfThePlayButton) {
+TEST_F(CvnUltraTreeShowArtist, LongAlbumCaptionStopsShortOfThePlayButton) {
     constexpr TColor32 CaptionBk = 0xFF7F7F7F;
     constexpr TColor32 Blue = 0xFF0000FF;
     WriteSolidImage(ImageFolder() + "AlbumActBtn.bmp", {20, 10}, Blue);
@@ -208,7 +208,7 @@ TEST_F(CvnUltraTreeShowArtistTest, LongAlbumCaptionStopsShortOfThePlayButton) {
     EXPECT_EQ(PixelAt(image, button.center()), Blue);
 }
 
-TEST_F(CvnUltraTreeShowArtistTest, ArtistListLinksUnlinksAndClearsOnlyItsMode) {
+TEST_F(CvnUltraTreeShowArtist, ArtistListLinksUnlinksAndClearsOnlyItsMode) {
     SizeBrowser(525, 600);
     AddFolders(1, 2);
     TCvnUltraTreeShowDirectory* folder = browser->TopDir();
@@ -242,7 +242,7 @@ void PrintTo(const RemovalCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class ArtistRemoval : public CvnUltraTreeShowArtistTest, public testing::WithParamInterface<RemovalCase> {};
+class ArtistRemoval : public CvnUltraTreeShowArtist, public testing::WithParamInterface<RemovalCase> {};
 
 } // namespace
 
@@ -270,7 +270,7 @@ TEST_P(ArtistRemoval, LeavesNoReferenceToAFreedNode) {
         EXPECT_NE(static_cast<TCvnUltraTreeShowSong*>(browser->SelItem(i))->Album()->Artist(), artist);
 }
 
-INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowArtistTest, ArtistRemoval,
+INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowArtist, ArtistRemoval,
                          testing::Values(RemovalCase{"RemoveAlbum",
                                                      [](TCvnUltraTreeShow& b, TCvnUltraTreeShowArtist& a) {
                                                          a.RemoveAlbum(a.GetAlbum(0));

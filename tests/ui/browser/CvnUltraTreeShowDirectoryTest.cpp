@@ -18,7 +18,7 @@ constexpr TColor32 TitleBk = 0xFFEFEFEF;
 constexpr TColor32 FolderBk = 0xFFDFDFDF;
 constexpr int CharWidth = FixedWidthMeasurer::CharWidth;
 
-class CvnUltraTreeShowDirectoryTest : public BrowserTest {
+class CvnUltraTreeShowDirectory : public BrowserTest {
 protected:
     // One folder at the top of a 525-pixel wide node area.
     TCvnUltraTreeShowDirectory* OneFolder(int files) {
@@ -38,7 +38,7 @@ void PrintTo(const HeightCase& c, std::ostream* os) {
     *os << c.files << " files in " << c.columns << " columns: " << c.height << " pixels";
 }
 
-class FolderHeight : public CvnUltraTreeShowDirectoryTest, public testing::WithParamInterface<HeightCase> {};
+class FolderHeight : public CvnUltraTreeShowDirectory, public testing::WithParamInterface<HeightCase> {};
 
 } // namespace
 
@@ -52,7 +52,7 @@ TEST_P(FolderHeight, FollowsItsRowsOfFiles) {
     EXPECT_EQ(dir->ClientAreaHeight(), GetParam().height - 50);
 }
 
-INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowDirectoryTest, FolderHeight,
+INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowDirectory, FolderHeight,
                          testing::Values(HeightCase{0, 2, 98}, HeightCase{1, 2, 124}, HeightCase{2, 2, 124},
                                          HeightCase{3, 2, 150}, HeightCase{5, 2, 176}, HeightCase{3, 1, 176},
                                          HeightCase{3, 0, 176}),
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowDirectoryTest, FolderHeight,
                                     std::to_string(info.param.columns) + "Columns";
                          });
 
-TEST_F(CvnUltraTreeShowDirectoryTest, FilesFillTheColumnsRowByRow) {
+TEST_F(CvnUltraTreeShowDirectory, FilesFillTheColumnsRowByRow) {
     TCvnUltraTreeShowDirectory* dir = OneFolder(3);
     browser->Resize();
     EXPECT_EQ(dir->ColumnWidth(), 226) << "226.5 rounds to the even neighbour";
@@ -87,7 +87,7 @@ void PrintTo(const WidthCase& c, std::ostream* os) {
         << c.width;
 }
 
-class FileWidth : public CvnUltraTreeShowDirectoryTest, public testing::WithParamInterface<WidthCase> {};
+class FileWidth : public CvnUltraTreeShowDirectory, public testing::WithParamInterface<WidthCase> {};
 
 } // namespace
 
@@ -105,7 +105,7 @@ TEST_P(FileWidth, IsMeasuredAtTheFirstPaint) {
     EXPECT_EQ(file->Width(), c.width);
 }
 
-INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowDirectoryTest, FileWidth,
+INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowDirectory, FileWidth,
                          testing::Values(WidthCase{"ShortCaption", "abc", false, 3 * CharWidth + 8},
                                          WidthCase{"WithFlag", "abc", true, 3 * CharWidth + 8 + 10},
                                          WidthCase{"AmpersandShownAsItIs", "A&B", false, 3 * CharWidth + 8},
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowDirectoryTest, FileWidth,
                                                    226}),
                          [](const testing::TestParamInfo<WidthCase>& info) { return info.param.name; });
 
-TEST_F(CvnUltraTreeShowDirectoryTest, AddFileSortedUsesTheNamesSortOrderAndPutsEqualOnesAfter) {
+TEST_F(CvnUltraTreeShowDirectory, AddFileSortedUsesTheNamesSortOrderAndPutsEqualOnesAfter) {
     TCvnUltraTreeShowDirectory* dir = OneFolder(0);
     dir->AddFileSorted("b");
     TCvnUltraTreeShowFile* upper = dir->AddFileSorted("ABC");
@@ -132,7 +132,7 @@ TEST_F(CvnUltraTreeShowDirectoryTest, AddFileSortedUsesTheNamesSortOrderAndPutsE
     EXPECT_EQ(dir->LastFileNode()->Title().Caption(), "中文");
 }
 
-TEST_F(CvnUltraTreeShowDirectoryTest, InfoLineShowsTheCreationDateOnlyAfter1900) {
+TEST_F(CvnUltraTreeShowDirectory, InfoLineShowsTheCreationDateOnlyAfter1900) {
     TCvnUltraTreeShowDirectory* dir = OneFolder(0);
     dir->SetFileCount(3);
     EXPECT_EQ(dir->Title().InfoText(), "File Count: 3");
@@ -147,7 +147,7 @@ TEST_F(CvnUltraTreeShowDirectoryTest, InfoLineShowsTheCreationDateOnlyAfter1900)
 
 namespace {
 
-class ShareMark : public CvnUltraTreeShowDirectoryTest, public testing::WithParamInterface<bool> {};
+class ShareMark : public CvnUltraTreeShowDirectory, public testing::WithParamInterface<bool> {};
 
 } // namespace
 
@@ -165,12 +165,12 @@ TEST_P(ShareMark, MovesTheCaptionRightAndShowsTheMarkWhenItExists) {
     EXPECT_EQ(PixelAt(image, {30, 30}), GetParam() ? Red : TitleBk);
 }
 
-INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowDirectoryTest, ShareMark, testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowDirectory, ShareMark, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) {
                              return info.param ? "ImagePresent" : "ImageMissing";
                          });
 
-TEST_F(CvnUltraTreeShowDirectoryTest, HitTestFindsTheButtonTheCaptionAndFilesNotYetPainted) {
+TEST_F(CvnUltraTreeShowDirectory, HitTestFindsTheButtonTheCaptionAndFilesNotYetPainted) {
     WriteSolidImage(ImageFolder() + "DirActBtn.bmp", {20, 10}, 0xFF0000FF);
     LoadImages();
     TCvnUltraTreeShowDirectory* dir = OneFolder(3);
@@ -190,7 +190,7 @@ TEST_F(CvnUltraTreeShowDirectoryTest, HitTestFindsTheButtonTheCaptionAndFilesNot
     EXPECT_EQ(browser->Area(), TCvnUltraTreeShowArea::mlaWorkArea);
 }
 
-TEST_F(CvnUltraTreeShowDirectoryTest, LongCaptionStopsShortOfTheActionButton) {
+TEST_F(CvnUltraTreeShowDirectory, LongCaptionStopsShortOfTheActionButton) {
     constexpr TColor32 Blue = 0xFF0000FF;
     WriteSolidImage(ImageFolder() + "DirActBtn.bmp", {20, 10}, Blue);
     LoadImages();
@@ -209,7 +209,7 @@ TEST_F(CvnUltraTreeShowDirectoryTest, LongCaptionStopsShortOfTheActionButton) {
     EXPECT_EQ(PixelAt(image, {buttonLeft + 10, 25}), Blue);
 }
 
-TEST_F(CvnUltraTreeShowDirectoryTest, PressedFolderAndSelectedFileShowTheirFocusLook) {
+TEST_F(CvnUltraTreeShowDirectory, PressedFolderAndSelectedFileShowTheirFocusLook) {
     TCvnUltraTreeShowDirectory* dir = OneFolder(2);
     TCvnUltraTreeShowFile* file = dir->TopFile();
     Relayout();

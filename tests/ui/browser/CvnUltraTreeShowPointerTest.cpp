@@ -181,14 +181,14 @@ TEST_P(ClickSelection, GivesTheSetAndTheEventsInOrder) {
     EXPECT_EQ(pressed, c.click.target == '-' ? "none" : std::string(1, c.click.target));
 }
 
-INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowPointerTest, ClickSelection, testing::ValuesIn(AllClickCases()),
+INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowPointer, ClickSelection, testing::ValuesIn(AllClickCases()),
                          [](const testing::TestParamInfo<ModeClickCase>& info) {
                              return std::string(ModeName(info.param.mode)) + info.param.click.name;
                          });
 
 namespace {
 
-class ModeTest : public PointerTest, public testing::WithParamInterface<TCvnUltraTreeShowMode> {};
+class PointerInEveryMode : public PointerTest, public testing::WithParamInterface<TCvnUltraTreeShowMode> {};
 
 std::string ModeTestName(const testing::TestParamInfo<TCvnUltraTreeShowMode>& info) {
     return ModeName(info.param);
@@ -197,7 +197,7 @@ std::string ModeTestName(const testing::TestParamInfo<TCvnUltraTreeShowMode>& in
 } // namespace
 
 // Without Ctrl or Shift the band replaces the selection; with either it adds.
-TEST_P(ModeTest, BandSelectsWhatItCoversOrAddsWithCtrlAndEndsAtTheRelease) {
+TEST_P(PointerInEveryMode, BandSelectsWhatItCoversOrAddsWithCtrlAndEndsAtTheRelease) {
     Build(GetParam());
     const QPoint start = On('A') - QPoint(20, 10);
     const QPoint end = On('B') + QPoint(0, 5);
@@ -223,7 +223,7 @@ TEST_P(ModeTest, BandSelectsWhatItCoversOrAddsWithCtrlAndEndsAtTheRelease) {
 
 // Qt gives press, release, double click, release: the double click fires once,
 // changes nothing, and the next real press works as any press.
-TEST_P(ModeTest, DoubleClickFiresOnceAndTheNextPressStillWorks) {
+TEST_P(PointerInEveryMode, DoubleClickFiresOnceAndTheNextPressStillWorks) {
     Build(GetParam());
     Click(On('A'));
     log.clear();
@@ -237,7 +237,7 @@ TEST_P(ModeTest, DoubleClickFiresOnceAndTheNextPressStillWorks) {
     EXPECT_EQ(Joined(log), "SelChange BeforeSel Selected:C AfterSel");
 }
 
-TEST_P(ModeTest, ArrowsScrollByOnePixelAndPagesByEightyPercent) {
+TEST_P(PointerInEveryMode, ArrowsScrollByOnePixelAndPagesByEightyPercent) {
     SizeBrowser(525, 400);
     if (GetParam() == TCvnUltraTreeShowMode::usmFolder)
         AddFolders(30, 3);
@@ -256,19 +256,19 @@ TEST_P(ModeTest, ArrowsScrollByOnePixelAndPagesByEightyPercent) {
     EXPECT_EQ(browser->VisiblePosY(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowPointerTest, ModeTest,
+INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowPointer, PointerInEveryMode,
                          testing::Values(TCvnUltraTreeShowMode::usmFolder, TCvnUltraTreeShowMode::usmArtist),
                          ModeTestName);
 
 namespace {
 
-class CvnUltraTreeShowPointerTest : public PointerTest {};
+class CvnUltraTreeShowPointer : public PointerTest {};
 
 } // namespace
 
 // The My Habits view shows one file in several folders: Ctrl-click marks the
 // node clicked, not every node of its id.
-TEST_F(CvnUltraTreeShowPointerTest, CtrlClickMarksOnlyTheNodeClickedOfAFileShownTwice) {
+TEST_F(CvnUltraTreeShowPointer, CtrlClickMarksOnlyTheNodeClickedOfAFileShownTwice) {
     SizeBrowser(525, 600);
     AddFolders(2, 1);
     TCvnUltraTreeShowFile* first = browser->TopDir()->TopFile();
@@ -320,7 +320,7 @@ TEST_P(ArtistArea, RightReleaseFiresTheEventOfThePressedArea) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    CvnUltraTreeShowPointerTest, ArtistArea,
+    CvnUltraTreeShowPointer, ArtistArea,
     testing::Values(
         AreaCase{"ArtistTitle",
                  {100, 20},
@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(
         AreaCase{"AlbumMargin", {5, 120}, TCvnUltraTreeShowArea::mlaArtist, "RightClick AfterSel"}),
     [](const testing::TestParamInfo<AreaCase>& info) { return info.param.name; });
 
-TEST_F(CvnUltraTreeShowPointerTest, CoverPressSelectsTheAlbumAndABlankPressKeepsTheArtist) {
+TEST_F(CvnUltraTreeShowPointer, CoverPressSelectsTheAlbumAndABlankPressKeepsTheArtist) {
     Build(TCvnUltraTreeShowMode::usmArtist);
     Click({80, 120});
     EXPECT_EQ(browser->SelAlbum(), browser->TopArtist()->GetAlbum(0));
@@ -347,7 +347,7 @@ TEST_F(CvnUltraTreeShowPointerTest, CoverPressSelectsTheAlbumAndABlankPressKeeps
     EXPECT_EQ(browser->SelArtist(), browser->TopArtist());
 }
 
-TEST_F(CvnUltraTreeShowPointerTest, FolderPressOutsideEveryFolderEmptiesSelDir) {
+TEST_F(CvnUltraTreeShowPointer, FolderPressOutsideEveryFolderEmptiesSelDir) {
     Build(TCvnUltraTreeShowMode::usmFolder);
     Click(On('A'));
     EXPECT_EQ(browser->SelDir(), browser->TopDir());
@@ -358,7 +358,7 @@ TEST_F(CvnUltraTreeShowPointerTest, FolderPressOutsideEveryFolderEmptiesSelDir) 
 
 // A pressed file is dragged once the pointer moves more than 5 pixels; nothing
 // takes the drop, and the release ends the drag with the press and the band.
-TEST_F(CvnUltraTreeShowPointerTest, DragOfAFileShowsItsCursorsAndEndsCleanlyAtTheRelease) {
+TEST_F(CvnUltraTreeShowPointer, DragOfAFileShowsItsCursorsAndEndsCleanlyAtTheRelease) {
     Build(TCvnUltraTreeShowMode::usmFolder);
     Press(*browser, On('A'));
     Move(*browser, On('A') + QPoint(5, -5), Qt::LeftButton);
@@ -382,7 +382,7 @@ TEST_F(CvnUltraTreeShowPointerTest, DragOfAFileShowsItsCursorsAndEndsCleanlyAtTh
     EXPECT_EQ(Selection(), "B");
 }
 
-TEST_F(CvnUltraTreeShowPointerTest, WithoutDragModeOrInArtistModeNothingIsDragged) {
+TEST_F(CvnUltraTreeShowPointer, WithoutDragModeOrInArtistModeNothingIsDragged) {
     Build(TCvnUltraTreeShowMode::usmFolder);
     browser->SetUseDragMode(false);
     Press(*browser, On('A'));
@@ -402,7 +402,7 @@ TEST_F(CvnUltraTreeShowPointerTest, WithoutDragModeOrInArtistModeNothingIsDragge
 }
 
 // The folder action button is 20 x 10, 16 pixels in from the caption box's right, centred.
-TEST_F(CvnUltraTreeShowPointerTest, FolderCaptionAndActionButtonReleasesFireTheirEvents) {
+TEST_F(CvnUltraTreeShowPointer, FolderCaptionAndActionButtonReleasesFireTheirEvents) {
     WriteSolidImage(ImageFolder() + "DirActBtn.bmp", {20, 10}, 0xFF00FF00);
     LoadImages();
     Build(TCvnUltraTreeShowMode::usmFolder);
@@ -417,7 +417,7 @@ TEST_F(CvnUltraTreeShowPointerTest, FolderCaptionAndActionButtonReleasesFireThei
 }
 
 // Entries go by id, then by place in the view; deleting by index keeps that order.
-TEST_F(CvnUltraTreeShowPointerTest, SelectionIsOrderedByIdThenPlaceAndDeletesByIndex) {
+TEST_F(CvnUltraTreeShowPointer, SelectionIsOrderedByIdThenPlaceAndDeletesByIndex) {
     SizeBrowser(525, 600);
     AddFolders(2, 2);
     const std::vector<TCvnUltraTreeShowFile*> first = browser->TopDir()->Files();

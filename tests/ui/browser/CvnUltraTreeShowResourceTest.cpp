@@ -15,7 +15,7 @@ using enum TCvnUltraTreeShowItemType;
 
 namespace {
 
-class CvnUltraTreeShowResourceTest : public WidgetTest {};
+class CvnUltraTreeShowResource : public WidgetTest {};
 
 // Every file the image set reads, with the image it fills.
 struct FlagCase {
@@ -33,7 +33,7 @@ constexpr FlagCase FlagCases[] = {
 
 } // namespace
 
-TEST_F(CvnUltraTreeShowResourceTest, EmptyFolderLeavesEveryImageAbsent) {
+TEST_F(CvnUltraTreeShowResource, EmptyFolderLeavesEveryImageAbsent) {
     TCvnUltraTreeShowResource res;
     res.SetImageWorkPath(MakeTempFolder());
     for (const FlagCase& c : FlagCases)
@@ -46,7 +46,7 @@ TEST_F(CvnUltraTreeShowResourceTest, EmptyFolderLeavesEveryImageAbsent) {
 }
 
 // Each flag file gets its own width, so the image an item type draws tells which file it came from.
-TEST_F(CvnUltraTreeShowResourceTest, EachItemTypeDrawsItsOwnFlagFile) {
+TEST_F(CvnUltraTreeShowResource, EachItemTypeDrawsItsOwnFlagFile) {
     const std::string folder = MakeTempFolder();
     int width = 1;
     std::map<std::string, int> widthOfFile;
@@ -61,7 +61,7 @@ TEST_F(CvnUltraTreeShowResourceTest, EachItemTypeDrawsItsOwnFlagFile) {
             << c.typeName << " " << c.file;
 }
 
-TEST_F(CvnUltraTreeShowResourceTest, SongTypesMapToItemTypes) {
+TEST_F(CvnUltraTreeShowResource, SongTypesMapToItemTypes) {
     using enum TCvnSongType;
     const struct {
         TCvnSongType song;
@@ -79,7 +79,7 @@ TEST_F(CvnUltraTreeShowResourceTest, SongTypesMapToItemTypes) {
         EXPECT_EQ(TCvnUltraTreeShowResource::ItemTypeOfSongType(c.song), c.item) << c.songName;
 }
 
-TEST_F(CvnUltraTreeShowResourceTest, NamesMatchIgnoringCaseAndPicturesDecodeByContent) {
+TEST_F(CvnUltraTreeShowResource, NamesMatchIgnoringCaseAndPicturesDecodeByContent) {
     const std::string folder = MakeTempFolder();
     WriteSolidImage(folder + "oggflag.BMP", QSize(7, 5), 0xFF00FF00, "PNG");
     WriteFile(folder + "MP3Flag.bmp", "BM this is no picture");
@@ -91,7 +91,7 @@ TEST_F(CvnUltraTreeShowResourceTest, NamesMatchIgnoringCaseAndPicturesDecodeByCo
     EXPECT_TRUE(res.Common().MP3Flag().isNull());
 }
 
-TEST_F(CvnUltraTreeShowResourceTest, DefaultAlbumsHoldOnlyThoseThatExistInOrder) {
+TEST_F(CvnUltraTreeShowResource, DefaultAlbumsHoldOnlyThoseThatExistInOrder) {
     const std::string folder = MakeTempFolder();
     WriteSolidImage(folder + "DefAlbum2.bmp", QSize(2, 2), 0xFF000000);
     WriteSolidImage(folder + "DefAlbum4.bmp", QSize(4, 4), 0xFF000000);
@@ -110,7 +110,7 @@ TEST_F(CvnUltraTreeShowResourceTest, DefaultAlbumsHoldOnlyThoseThatExistInOrder)
     EXPECT_EQ(res.Folder().FileFlag().width(), 3);
 }
 
-TEST_F(CvnUltraTreeShowResourceTest, DefaultSkinGivesEveryImageItShips) {
+TEST_F(CvnUltraTreeShowResource, DefaultSkinGivesEveryImageItShips) {
     const std::string images = std::string(CORVANE_TEST_PROGRAM_DIR) + "/Images/";
     ASSERT_TRUE(std::filesystem::is_directory(images)) << "the default skin is not drawn into " << images;
     TCvnUltraTreeShowResource res;
@@ -119,7 +119,7 @@ TEST_F(CvnUltraTreeShowResourceTest, DefaultSkinGivesEveryImageItShips) {
         EXPECT_FALSE(res.FlagBitmapOfItemType(c.type).isNull()) << c.file;
 }
 
-TEST_F(CvnUltraTreeShowResourceTest, UndecodablePictureIsAbsentWithOneDebugLine) {
+TEST_F(CvnUltraTreeShowResource, UndecodablePictureIsAbsentWithOneDebugLine) {
     const std::string folder = MakeTempFolder();
     const std::string log = folder + "debug.log";
     WriteFile(folder + "AlbumBorder.bmp", std::string(64, '\x42'));

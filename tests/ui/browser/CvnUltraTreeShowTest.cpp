@@ -27,11 +27,11 @@ void Wheel(QWidget& w, int angle) {
     QCoreApplication::sendEvent(&w, &event);
 }
 
-class CvnUltraTreeShowTest : public BrowserTest {};
+class CvnUltraTreeShow : public BrowserTest {};
 
 } // namespace
 
-TEST_F(CvnUltraTreeShowTest, EmptyBrowserIsAllBackgroundWithNoScrollRange) {
+TEST_F(CvnUltraTreeShow, EmptyBrowserIsAllBackgroundWithNoScrollRange) {
     SizeBrowser(383, 300);
     const QImage& image = Relayout();
     EXPECT_EQ(PixelAt(image, {0, 0}), Empty);
@@ -42,7 +42,7 @@ TEST_F(CvnUltraTreeShowTest, EmptyBrowserIsAllBackgroundWithNoScrollRange) {
     EXPECT_EQ(browser->TopShowDir(), nullptr);
 }
 
-TEST_F(CvnUltraTreeShowTest, ShortListHasBackgroundBelowItAndDoesNotScroll) {
+TEST_F(CvnUltraTreeShow, ShortListHasBackgroundBelowItAndDoesNotScroll) {
     SizeBrowser(383, 300);
     AddFolders(1, 0);
     const QImage& image = Relayout();
@@ -59,7 +59,7 @@ TEST_F(CvnUltraTreeShowTest, ShortListHasBackgroundBelowItAndDoesNotScroll) {
     EXPECT_EQ(browser->GetLargeChange(), 1);
 }
 
-TEST_F(CvnUltraTreeShowTest, WheelScrollsBySixtyFourPixelsPerNotchAndStopsAtTheEnd) {
+TEST_F(CvnUltraTreeShow, WheelScrollsBySixtyFourPixelsPerNotchAndStopsAtTheEnd) {
     SizeBrowser(383, 400);
     AddFolders(20, 0); // 1960 pixels
     Relayout();
@@ -80,7 +80,7 @@ TEST_F(CvnUltraTreeShowTest, WheelScrollsBySixtyFourPixelsPerNotchAndStopsAtTheE
     EXPECT_EQ(browser->VisiblePosY(), 0);
 }
 
-TEST_F(CvnUltraTreeShowTest, PaintShowsTheFoldersAtTheScrollPosition) {
+TEST_F(CvnUltraTreeShow, PaintShowsTheFoldersAtTheScrollPosition) {
     SizeBrowser(383, 400);
     AddFolders(100, 0);
     Relayout();
@@ -109,7 +109,7 @@ void PrintTo(const RatioCase& c, std::ostream* os) {
         << " files each, scrolled to " << c.startPos;
 }
 
-class ScrollRatio : public CvnUltraTreeShowTest, public testing::WithParamInterface<RatioCase> {};
+class ScrollRatio : public CvnUltraTreeShow, public testing::WithParamInterface<RatioCase> {};
 
 // One folder's height with files files in two columns.
 int FolderHeight(int files) {
@@ -145,14 +145,14 @@ TEST_P(ScrollRatio, RelayoutKeepsTheScrollRatio) {
 
 // Growing lists put the kept offset beyond the old range of the bar, which
 // must not clip it; shrinking ones below the new end.
-INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowTest, ScrollRatio,
+INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShow, ScrollRatio,
                          testing::Values(RatioCase{"HalfwayInAGrowingList", 20, 0, 10, 980},
                                          RatioCase{"HalfwayInAShrinkingList", 20, 10, 0, 2280},
                                          RatioCase{"AtTheEndOfAShrinkingList", 20, 10, 4, 20 * 228 - 400},
                                          RatioCase{"AtTheTop", 20, 0, 10, 0}),
                          [](const testing::TestParamInfo<RatioCase>& info) { return info.param.name; });
 
-TEST_F(CvnUltraTreeShowTest, FolderListLinksUnlinksAndClears) {
+TEST_F(CvnUltraTreeShow, FolderListLinksUnlinksAndClears) {
     SizeBrowser(383, 400);
     TCvnUltraTreeShowDirectory* b = browser->InsertDirAfter(nullptr, "b");
     TCvnUltraTreeShowDirectory* a = browser->InsertDirBefore(b, "a");
@@ -181,7 +181,7 @@ TEST_F(CvnUltraTreeShowTest, FolderListLinksUnlinksAndClears) {
     EXPECT_EQ(PixelAt(Painted(), {10, 10}), Empty);
 }
 
-TEST_F(CvnUltraTreeShowTest, HiddenBrowserKeepsItsLastPicture) {
+TEST_F(CvnUltraTreeShow, HiddenBrowserKeepsItsLastPicture) {
     SizeBrowser(383, 300);
     AddFolders(1, 0);
     Relayout();
@@ -201,7 +201,7 @@ void PrintTo(const RemovalCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Removal : public CvnUltraTreeShowTest, public testing::WithParamInterface<RemovalCase> {};
+class Removal : public CvnUltraTreeShow, public testing::WithParamInterface<RemovalCase> {};
 
 } // namespace
 
@@ -229,7 +229,7 @@ TEST_P(Removal, LeavesNoReferenceToAFreedNode) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowTest, Removal,
+INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShow, Removal,
                          testing::Values(RemovalCase{"DeleteDir",
                                                      [](TCvnUltraTreeShow& b, TCvnUltraTreeShowDirectory& d) {
                                                          b.DeleteDir(&d);

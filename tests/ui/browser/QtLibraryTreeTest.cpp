@@ -9,9 +9,9 @@ using namespace ui_test;
 
 namespace {
 
-class QtLibraryTreeTest : public WidgetTest {
+class QtLibraryTreeWidget : public WidgetTest {
 protected:
-    QtLibraryTreeTest() : FTree(&FWidget) {
+    QtLibraryTreeWidget() : FTree(&FWidget) {
         FRoot = FTree.AddRoot("My Artists");
         for (const char* caption : {"Abba", "Beatles", "Cream", "Doors"})
             FTree.AddChild(FRoot, caption);
@@ -40,7 +40,7 @@ protected:
     TTreeNode* FRoot = nullptr;
 };
 
-TEST_F(QtLibraryTreeTest, SelectionKeepsTheOrderTheUserSelectedIn) {
+TEST_F(QtLibraryTreeWidget, SelectionKeepsTheOrderTheUserSelectedIn) {
     ToggleSelected("Doors");
     ToggleSelected("Abba");
     ToggleSelected("Cream");
@@ -56,7 +56,7 @@ TEST_F(QtLibraryTreeTest, SelectionKeepsTheOrderTheUserSelectedIn) {
     EXPECT_EQ(SelectedCaptions(), (std::vector<std::string>{"Beatles"}));
 }
 
-TEST_F(QtLibraryTreeTest, SiblingsGoInWhereAskedAndNodesKeepTheirData) {
+TEST_F(QtLibraryTreeWidget, SiblingsGoInWhereAskedAndNodesKeepTheirData) {
     TTreeNode* cream = ChildNamed("Cream");
     cream->Data().Id = 7;
     FTree.InsertBefore(cream, "Chic");

@@ -18,7 +18,7 @@ using namespace corvane_test;
 
 namespace {
 
-class OpenDialogTest : public ui_test::WidgetTest {};
+class OpenDialog : public ui_test::WidgetTest {};
 
 // The names the dialog lists in folder once its model has read it (bounded wait).
 std::vector<std::string> ListedNames(QFileDialog& dialog, const std::string& folder, size_t expected) {
@@ -37,7 +37,7 @@ std::vector<std::string> ListedNames(QFileDialog& dialog, const std::string& fol
     return names;
 }
 
-TEST_F(OpenDialogTest, FilterMatchesExtensionsInAnyCase) {
+TEST_F(OpenDialog, FilterMatchesExtensionsInAnyCase) {
     const std::string folder = MakeTempFolder();
     for (const char* name : {"a.MP3", "b.Mp3", "c.mp3", "d.txt"})
         WriteFile(folder + name, "x");

@@ -8,17 +8,17 @@
 
 namespace {
 
-class MenuTableTest : public ui_test::WidgetTest {
+class MenuTable : public ui_test::WidgetTest {
 protected:
     QMenu Menu;
     QAction Play{QStringLiteral("&Play")};
 };
 
-TEST_F(MenuTableTest, AnItemWithTheActionsCaptionIsTheActionItself) {
+TEST_F(MenuTable, AnItemWithTheActionsCaptionIsTheActionItself) {
     EXPECT_EQ(MenuItemFor(&Menu, &Play, QStringLiteral("&Play")), &Play);
 }
 
-TEST_F(MenuTableTest, AnItemWithItsOwnCaptionForwardsAndFollowsTheAction) {
+TEST_F(MenuTable, AnItemWithItsOwnCaptionForwardsAndFollowsTheAction) {
     int runs = 0;
     QObject::connect(&Play, &QAction::triggered, [&] { ++runs; });
     QAction* item = MenuItemFor(&Menu, &Play, QStringLiteral("&Play All"));
@@ -33,7 +33,7 @@ TEST_F(MenuTableTest, AnItemWithItsOwnCaptionForwardsAndFollowsTheAction) {
     EXPECT_FALSE(item->isVisible());
 }
 
-TEST_F(MenuTableTest, AForwardingItemShowsTheCheckMarkTheActionsGroupDecides) {
+TEST_F(MenuTable, AForwardingItemShowsTheCheckMarkTheActionsGroupDecides) {
     QActionGroup group(nullptr);
     QAction folders(QStringLiteral("&Folders"));
     QAction artists(QStringLiteral("&Artists"));
@@ -54,7 +54,7 @@ TEST_F(MenuTableTest, AForwardingItemShowsTheCheckMarkTheActionsGroupDecides) {
     EXPECT_FALSE(item->isChecked());
 }
 
-TEST_F(MenuTableTest, ItemsSeparatorsAndKeptSubmenusAreAddedInOrder) {
+TEST_F(MenuTable, ItemsSeparatorsAndKeptSubmenusAreAddedInOrder) {
     QAction stop(QStringLiteral("&Stop"));
     QMenu* kept = nullptr;
     AddMenuItems(&Menu,

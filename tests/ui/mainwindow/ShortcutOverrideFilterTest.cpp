@@ -17,9 +17,9 @@ namespace {
 
 // A window like the main one: a menu bar whose mnemonics are Alt+P and Alt+A,
 // the two transport actions with those shortcuts, and a focused tree.
-class ShortcutOverrideTest : public ui_test::WidgetTest {
+class ShortcutOverride : public ui_test::WidgetTest {
 protected:
-    ShortcutOverrideTest() {
+    ShortcutOverride() {
         FWindow.menuBar()->addMenu("&Playlist")->addAction(&FPlay);
         FWindow.menuBar()->addMenu("&Action")->addAction(&FPause);
         FPlay.setShortcut(QKeySequence("Alt+P"));
@@ -51,13 +51,13 @@ protected:
     int Paused = 0;
 };
 
-TEST_F(ShortcutOverrideTest, MenuMnemonicsTakeTheKeysWithoutTheFilter) {
+TEST_F(ShortcutOverride, MenuMnemonicsTakeTheKeysWithoutTheFilter) {
     ASSERT_TRUE(FWindow.isActiveWindow());
     Press(Qt::Key_P);
     EXPECT_EQ(Played, 0) << "Alt+P belongs to both, so Qt runs neither";
 }
 
-TEST_F(ShortcutOverrideTest, AltPPlaysAndAltAPausesWithTheMenuBarPresent) {
+TEST_F(ShortcutOverride, AltPPlaysAndAltAPausesWithTheMenuBarPresent) {
     ShortcutOverrideFilter filter(&FWindow);
     filter.Claim(&FPlay);
     filter.Claim(&FPause);
@@ -67,7 +67,7 @@ TEST_F(ShortcutOverrideTest, AltPPlaysAndAltAPausesWithTheMenuBarPresent) {
     EXPECT_EQ(Paused, 1);
 }
 
-TEST_F(ShortcutOverrideTest, KeysForAnotherWindowAreLeftAlone) {
+TEST_F(ShortcutOverride, KeysForAnotherWindowAreLeftAlone) {
     ShortcutOverrideFilter filter(&FWindow);
     filter.Claim(&FPlay);
     QWidget other;

@@ -53,9 +53,9 @@ public:
 };
 
 // The main window over a fake play core and scripted prompts, started without the splash.
-class WindowHandlersTest : public ui_test::WidgetTest {
+class WindowHandlers : public ui_test::WidgetTest {
 protected:
-    WindowHandlersTest() {
+    WindowHandlers() {
         TfmCorvaneJukeboxSetup setup;
         setup.ProgramFolder = CORVANE_TEST_PROGRAM_DIR "/";
         setup.WorkPath = FWork;
@@ -73,7 +73,7 @@ protected:
         Window = std::make_unique<TfmCorvaneJukebox>(std::move(setup));
         Window->FormCreate();
     }
-    ~WindowHandlersTest() override {
+    ~WindowHandlers() override {
         for (QMenu* menu : Window->findChildren<QMenu*>())
             menu->hide();
     }
@@ -95,7 +95,7 @@ protected:
     std::unique_ptr<TfmCorvaneJukebox> Window;
 };
 
-TEST_F(WindowHandlersTest, AltPPlaysAndAltAPausesWithTheMenuBarPresent) {
+TEST_F(WindowHandlers, AltPPlaysAndAltAPausesWithTheMenuBarPresent) {
     QueueFile("pop", "a.mp3");
     Window->show();
     Window->activateWindow();
@@ -114,7 +114,7 @@ TEST_F(WindowHandlersTest, AltPPlaysAndAltAPausesWithTheMenuBarPresent) {
     EXPECT_EQ(Window->MediaCenter()->PlayState(), TCvnPlayState::mpsPlaying);
 }
 
-TEST_F(WindowHandlersTest, PlayPanelToggleFollowsTheSettingWhoeverChangesIt) {
+TEST_F(WindowHandlers, PlayPanelToggleFollowsTheSettingWhoeverChangesIt) {
     ASSERT_TRUE(Window->SongsManager()->PlayPanelVisibled());
     // As the Options dialog does: the setting changes, not the action.
     Window->SongsManager()->SetPlayPanelVisibled(false);
@@ -125,7 +125,7 @@ TEST_F(WindowHandlersTest, PlayPanelToggleFollowsTheSettingWhoeverChangesIt) {
     EXPECT_EQ(Window->actShowPlayPanel->text().toStdString(), "Hide Play Panel");
 }
 
-TEST_F(WindowHandlersTest, NodeSelectorButtonsSwitchViewsAndOnlyTheViewsSubmenuIsEnabled) {
+TEST_F(WindowHandlers, NodeSelectorButtonsSwitchViewsAndOnlyTheViewsSubmenuIsEnabled) {
     Window->btnGotoFolder->click();
     EXPECT_EQ(Window->CurrShowType(), TCvnCatalogShowType::mstMyFolders);
     EXPECT_TRUE(Window->mbFolders->isEnabled());
@@ -140,7 +140,7 @@ TEST_F(WindowHandlersTest, NodeSelectorButtonsSwitchViewsAndOnlyTheViewsSubmenuI
     EXPECT_EQ(Window->MediaBrowser->SelDir(), Window->SongsManager()->MyFavoriteSongsUSDir());
 }
 
-TEST_F(WindowHandlersTest, FileRightClickSelectsTheFileUnderThePressNotTheCursor) {
+TEST_F(WindowHandlers, FileRightClickSelectsTheFileUnderThePressNotTheCursor) {
     QueueFile("pop", "a.mp3");
     QueueFile("pop", "b.mp3");
     Window->resize(1000, 700);
@@ -167,7 +167,7 @@ TEST_F(WindowHandlersTest, FileRightClickSelectsTheFileUnderThePressNotTheCursor
     EXPECT_FALSE(Window->pmenuFile->isVisible()) << "empty space opens no menu";
 }
 
-TEST_F(WindowHandlersTest, DeleteRemovesTheRightClickedEntryFromBothLists) {
+TEST_F(WindowHandlers, DeleteRemovesTheRightClickedEntryFromBothLists) {
     QueueFile("pop", "a.mp3");
     const int32_t second = QueueFile("pop", "b.mp3");
     QueueFile("pop", "c.mp3");
@@ -186,7 +186,7 @@ TEST_F(WindowHandlersTest, DeleteRemovesTheRightClickedEntryFromBothLists) {
 // After every list action the control shows what the player walks: the same
 // entries, the played one marked (none while a deleted entry's song plays on),
 // on the screen at once; and the saved list holds the same entries.
-TEST_F(WindowHandlersTest, NowPlayingControlAgreesWithTheListAfterEachListAction) {
+TEST_F(WindowHandlers, NowPlayingControlAgreesWithTheListAfterEachListAction) {
     Window->SongsManager()->LoadNowPlaying(); // none saved yet; saving is allowed from now on
     std::vector<int32_t> ids;
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"})
@@ -241,7 +241,7 @@ TEST_F(WindowHandlersTest, NowPlayingControlAgreesWithTheListAfterEachListAction
         EXPECT_EQ(saved.GetItem(i)->FileId(), control.GetItem(i)->FileId()) << "saved entry " << i;
 }
 
-TEST_F(WindowHandlersTest, ImportAddsThePickedFilesAndCancelAddsNothing) {
+TEST_F(WindowHandlers, ImportAddsThePickedFilesAndCancelAddsNothing) {
     const std::string path = FWork + "music/new/song.mp3";
     WriteFile(path, "not really audio");
     Window->ActImportFiles->trigger();
@@ -252,7 +252,7 @@ TEST_F(WindowHandlersTest, ImportAddsThePickedFilesAndCancelAddsNothing) {
     EXPECT_EQ(Prompts->Asked, (std::vector<std::string>{"Import Audio Files", "Import Audio Files"}));
 }
 
-TEST_F(WindowHandlersTest, StatusPanesFollowTheScannerAndTheLibrary) {
+TEST_F(WindowHandlers, StatusPanesFollowTheScannerAndTheLibrary) {
     std::thread scanner([this] { Library().Scan().OnPath(nullptr, "/home/u/Music/Rock/Pop/"); });
     scanner.join();
     TestUi().Drain();
@@ -267,7 +267,7 @@ TEST_F(WindowHandlersTest, StatusPanesFollowTheScannerAndTheLibrary) {
 
 // Product Support opens the address of the options file, else the shipped
 // help; a desktop that cannot show it (no browser) is reported to the user.
-TEST_F(WindowHandlersTest, ProductSupportOpensTheSettingOrTheHelpAndTellsWhenNothingCanShowIt) {
+TEST_F(WindowHandlers, ProductSupportOpensTheSettingOrTheHelpAndTellsWhenNothingCanShowIt) {
     Window->ActProductSupport->trigger();
     const std::string help = "file://" CORVANE_TEST_PROGRAM_DIR "/help/index.html";
     ASSERT_EQ(TestOpener().Opened, std::vector<std::string>{help});
@@ -289,7 +289,7 @@ TEST_F(WindowHandlersTest, ProductSupportOpensTheSettingOrTheHelpAndTellsWhenNot
 
 } // namespace
 
-TEST_F(WindowHandlersTest, NowPlayingGoesToFavouritesAndADoubleClickThereSendsItBackToPlay) {
+TEST_F(WindowHandlers, NowPlayingGoesToFavouritesAndADoubleClickThereSendsItBackToPlay) {
     QueueFile("pop", "a.mp3");
     const int32_t last = QueueFile("pop", "b.mp3");
     Window->SongsManager()->FillNowPlayingControl();
@@ -319,7 +319,7 @@ TEST_F(WindowHandlersTest, NowPlayingGoesToFavouritesAndADoubleClickThereSendsIt
     EXPECT_EQ(Window->MediaCenter()->PlayState(), TCvnPlayState::mpsPlaying);
 }
 
-TEST_F(WindowHandlersTest, FolderCaptionEditedInTheTreeRenamesTheFolderButRootsAreNotEditable) {
+TEST_F(WindowHandlers, FolderCaptionEditedInTheTreeRenamesTheFolderButRootsAreNotEditable) {
     QueueFile("pop", "a.mp3");
     Window->resize(1000, 700);
     Window->show();

@@ -77,7 +77,7 @@ struct JukeboxOptions {
     bool ShowSplash = false;
 };
 
-class MainWindowTest : public ui_test::WidgetTest {
+class MainWindow : public ui_test::WidgetTest {
 protected:
     // Creates the window over a fresh work path and runs its start-up.
     TfmCorvaneJukebox& Start(const std::function<void(JukeboxOptions&)>& adjust = {}) {
@@ -137,7 +137,7 @@ protected:
 
 // --- Start-up ------------------------------------------------------------------
 
-TEST_F(MainWindowTest, EmptyWorkPathAndNoImagesGiveTheEightTreeRootsInOrder) {
+TEST_F(MainWindow, EmptyWorkPathAndNoImagesGiveTheEightTreeRootsInOrder) {
     TfmCorvaneJukebox& window = Start([](JukeboxOptions& o) { o.ProgramFolder = MakeTempFolder(); });
 
     ASSERT_TRUE(window.StartupDone());
@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, EmptyWorkPathAndNoImagesGiveTheEightTreeRootsInOrder) {
             << "a dialog is open: " << top->objectName().toStdString();
 }
 
-TEST_F(MainWindowTest, StartUpRunsInsideTheSplashAndWorkerPostsWaitForIt) {
+TEST_F(MainWindow, StartUpRunsInsideTheSplashAndWorkerPostsWaitForIt) {
     bool ranEarly = false;
     bool ranAfter = false;
     platform::Ui().Post([&] { ranAfter = Window && Window->StartupDone(); });
@@ -211,7 +211,7 @@ void PrintTo(const DebugCase& value, std::ostream* out) {
     *out << value.Name << " -> " << (value.Enabled ? "on" : "off");
 }
 
-TEST_F(MainWindowTest, DebugSwitchTracesAndTimesTheFirstPaint) {
+TEST_F(MainWindow, DebugSwitchTracesAndTimesTheFirstPaint) {
     TfmCorvaneJukebox& window = Start([](JukeboxOptions& o) { o.Arguments = {"DEBUG"}; });
     ASSERT_TRUE(window.SongsManager()->DebugEnabled());
 
@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, DebugSwitchTracesAndTimesTheFirstPaint) {
 
 // --- Settings ------------------------------------------------------------------
 
-TEST_F(MainWindowTest, SettingsReachTheLiveObjectsAndComeBackUnchanged) {
+TEST_F(MainWindow, SettingsReachTheLiveObjectsAndComeBackUnchanged) {
     {
         TCvnMainSetting saved;
         saved.SetOptionsFileName(FWork + "CorvaneJukebox.ini");
@@ -299,7 +299,7 @@ TEST_F(MainWindowTest, SettingsReachTheLiveObjectsAndComeBackUnchanged) {
 
 // --- Tray, close box and exit ----------------------------------------------------
 
-TEST_F(MainWindowTest, CloseBoxHidesToATrayAndPlaybackGoesOn) {
+TEST_F(MainWindow, CloseBoxHidesToATrayAndPlaybackGoesOn) {
     TfmCorvaneJukebox& window = Start([](JukeboxOptions& o) { o.TrayAvailable = true; });
     window.show();
     PlayAFile();
@@ -317,7 +317,7 @@ TEST_F(MainWindowTest, CloseBoxHidesToATrayAndPlaybackGoesOn) {
     EXPECT_TRUE(window.isVisible());
 }
 
-TEST_F(MainWindowTest, WithoutATrayTheCloseBoxMinimisesSoTheWindowStaysReachable) {
+TEST_F(MainWindow, WithoutATrayTheCloseBoxMinimisesSoTheWindowStaysReachable) {
     TfmCorvaneJukebox& window = Start([](JukeboxOptions& o) { o.TrayAvailable = false; });
     window.show();
     PlayAFile();
@@ -330,7 +330,7 @@ TEST_F(MainWindowTest, WithoutATrayTheCloseBoxMinimisesSoTheWindowStaysReachable
     EXPECT_EQ(ClosedCount, 0);
 }
 
-TEST_F(MainWindowTest, AboutFromTheTrayWhileHiddenLeavesTheProgramRunning) {
+TEST_F(MainWindow, AboutFromTheTrayWhileHiddenLeavesTheProgramRunning) {
     TfmCorvaneJukebox& window = Start();
     window.show();
     window.close();
@@ -356,7 +356,7 @@ TEST_F(MainWindowTest, AboutFromTheTrayWhileHiddenLeavesTheProgramRunning) {
 // SIGTERM takes the "Exit to System" path. A worker's last result, posted as
 // the exit begins, is in the saved library; a second exit during the
 // shut-down changes nothing.
-TEST_F(MainWindowTest, SigtermShutsDownInOrderAndWritesTheIni) {
+TEST_F(MainWindow, SigtermShutsDownInOrderAndWritesTheIni) {
     TfmCorvaneJukebox& window = Start();
     window.show();
     PlayAFile();
@@ -394,7 +394,7 @@ TEST_F(MainWindowTest, SigtermShutsDownInOrderAndWritesTheIni) {
 
 // --- Now Playing target --------------------------------------------------------
 
-TEST_F(MainWindowTest, TheNowPlayingTargetIsForgottenWhenItsEntryIsRemoved) {
+TEST_F(MainWindow, TheNowPlayingTargetIsForgottenWhenItsEntryIsRemoved) {
     TfmCorvaneJukebox& window = Start();
     TCvnUltraPlaylist& control = *window.MyUltraPlaylist;
     for (int i = 0; i < 3; ++i)
@@ -413,7 +413,7 @@ TEST_F(MainWindowTest, TheNowPlayingTargetIsForgottenWhenItsEntryIsRemoved) {
 
 // --- Actions and menus ------------------------------------------------------------
 
-TEST_F(MainWindowTest, ActionsCarryTheirShortcutsAndCheckGroups) {
+TEST_F(MainWindow, ActionsCarryTheirShortcutsAndCheckGroups) {
     TfmCorvaneJukebox& window = Start();
     EXPECT_EQ(window.ActList().size(), 118u);
     const std::pair<const char*, const char*> shortcuts[] = {
@@ -453,7 +453,7 @@ void CollectItems(const QMenu* menu, std::vector<QAction*>& items) {
     }
 }
 
-TEST_F(MainWindowTest, EveryMenuItemInvokesAnActionOfTheList) {
+TEST_F(MainWindow, EveryMenuItemInvokesAnActionOfTheList) {
     TfmCorvaneJukebox& window = Start();
     std::vector<QAction*> items;
     for (QAction* top : window.menuBar()->actions())
@@ -482,7 +482,7 @@ TEST_F(MainWindowTest, EveryMenuItemInvokesAnActionOfTheList) {
 
 // The bar counts its buttons once, when its pictures are loaded: its margins
 // and sizes must be set before that, or it has no buttons to click.
-TEST_F(MainWindowTest, LetterBarHasTheFormsSizesAndALetterOnEveryButton) {
+TEST_F(MainWindow, LetterBarHasTheFormsSizesAndALetterOnEveryButton) {
     const TCvnUltraFrameShow& bar = *Start().fbQuickSeekBar;
     EXPECT_EQ(bar.ButtonCount(), 26) << "A to Z on the 762-pixel strip";
     EXPECT_EQ(bar.ButtonRect(0), QRect(6, 1, 25, 25));
@@ -491,7 +491,7 @@ TEST_F(MainWindowTest, LetterBarHasTheFormsSizesAndALetterOnEveryButton) {
     EXPECT_EQ(bar.ButtonAtPoint({36, 10}), 1);
 }
 
-TEST_F(MainWindowTest, DefaultSkinPaintsTheToolbarAndThePlayPanel) {
+TEST_F(MainWindow, DefaultSkinPaintsTheToolbarAndThePlayPanel) {
     TfmCorvaneJukebox& window = Start();
     window.resize(1000, 700);
     window.show();

@@ -55,9 +55,9 @@ protected:
     void DoSetAudioPosition(int64_t value) override { SoughtTo = value; }
 };
 
-class PlayPanelTest : public ui_test::WidgetTest {
+class PlayPanel : public ui_test::WidgetTest {
 protected:
-    PlayPanelTest()
+    PlayPanel()
         : FWork(MakeTempFolder()),
           FCenter(std::make_unique<TCvnPlayCoreControl>(
               [](uint8_t kind, TCvnPlayCore* core) { return std::make_unique<RangeEngine>(core, kind); })) {
@@ -112,9 +112,9 @@ struct PlayModeCase {
     bool wantRepeated, wantShuffled;
 };
 
-class PlayModeTest : public PlayPanelTest, public testing::WithParamInterface<PlayModeCase> {};
+class PlayMode : public PlayPanel, public testing::WithParamInterface<PlayModeCase> {};
 
-TEST_P(PlayModeTest, ActionsAndButtonsMirrorThePlayCore) {
+TEST_P(PlayMode, ActionsAndButtonsMirrorThePlayCore) {
     const PlayModeCase& c = GetParam();
     PlayCoreControl& core = *FCenter.PlayControl();
     core.SetRepeated(c.repeated);
@@ -132,14 +132,14 @@ TEST_P(PlayModeTest, ActionsAndButtonsMirrorThePlayCore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Switches, PlayModeTest,
+    Switches, PlayMode,
     testing::Values(PlayModeCase{"UncheckRepeatedLeavesShuffleOff", true, false, true, false, false, false},
                     PlayModeCase{"UncheckShuffledLeavesRepeatOff", false, true, false, false, false, false},
                     PlayModeCase{"CheckShuffledTurnsRepeatOff", true, false, false, true, false, true},
                     PlayModeCase{"CheckRepeatedTurnsShuffleOff", false, true, true, true, true, false}),
     [](const testing::TestParamInfo<PlayModeCase>& info) { return std::string(info.param.name); });
 
-TEST_F(PlayPanelTest, ReleasingTheRepeatedButtonTurnsRepeatOff) {
+TEST_F(PlayPanel, ReleasingTheRepeatedButtonTurnsRepeatOff) {
     FCenter.PlayControl()->SetRepeated(true);
     FRepeatedButton.setChecked(false);
     FPanel->PlayRepeatedButtonClick();
@@ -148,7 +148,7 @@ TEST_F(PlayPanelTest, ReleasingTheRepeatedButtonTurnsRepeatOff) {
     EXPECT_FALSE(FRepeatedAction.isChecked());
 }
 
-TEST_F(PlayPanelTest, MuteStaysSilentWhenTheNextSongNeedsAnotherEngine) {
+TEST_F(PlayPanel, MuteStaysSilentWhenTheNextSongNeedsAnotherEngine) {
     Queue("a.mp3");
     Queue("b.wma");
     FVolume.SetValue(60);
@@ -168,7 +168,7 @@ TEST_F(PlayPanelTest, MuteStaysSilentWhenTheNextSongNeedsAnotherEngine) {
     EXPECT_FALSE(FPanel->Muted());
 }
 
-TEST_F(PlayPanelTest, MovingTheBarAboveZeroEndsMute) {
+TEST_F(PlayPanel, MovingTheBarAboveZeroEndsMute) {
     Queue("a.mp3");
     FVolume.SetValue(40);
     FPanel->Play();
@@ -181,7 +181,7 @@ TEST_F(PlayPanelTest, MovingTheBarAboveZeroEndsMute) {
     EXPECT_EQ(FVolume.Value(), 25) << "the next mute saves the new position";
 }
 
-TEST_F(PlayPanelTest, PositionTickMovesSliderAndLabel) {
+TEST_F(PlayPanel, PositionTickMovesSliderAndLabel) {
     Queue("a.mp3", 240000);
     FPanel->Play();
     Engine().Length = 1000;
@@ -200,7 +200,7 @@ TEST_F(PlayPanelTest, PositionTickMovesSliderAndLabel) {
 
 // The song of a deleted entry plays on: the panel still tells its position, and
 // clears itself when it ends with no entry left to go on to.
-TEST_F(PlayPanelTest, SongOfADeletedEntryKeepsItsPositionAndClearsAtItsEnd) {
+TEST_F(PlayPanel, SongOfADeletedEntryKeepsItsPositionAndClearsAtItsEnd) {
     Queue("a.mp3", 240000);
     FPanel->Play();
     FCenter.Lib()->Playlist()->DeleteItem(0);
@@ -218,7 +218,7 @@ TEST_F(PlayPanelTest, SongOfADeletedEntryKeepsItsPositionAndClearsAtItsEnd) {
     EXPECT_EQ(FCenter.FileName(), "");
 }
 
-TEST_F(PlayPanelTest, SeekSliderMovesTheEngineButTicksDoNot) {
+TEST_F(PlayPanel, SeekSliderMovesTheEngineButTicksDoNot) {
     Queue("a.mp3");
     FPanel->Play();
     Engine().Length = 3000;
@@ -229,7 +229,7 @@ TEST_F(PlayPanelTest, SeekSliderMovesTheEngineButTicksDoNot) {
     EXPECT_EQ(Engine().SoughtTo, 600);
 }
 
-TEST_F(PlayPanelTest, PlayIsRecordedAtTheFirstTickNotAtTheStart) {
+TEST_F(PlayPanel, PlayIsRecordedAtTheFirstTickNotAtTheStart) {
     const int32_t bad = Queue("bad.mp3");
     const int32_t good = Queue("good.mp3");
     FPanel->Play();
@@ -242,7 +242,7 @@ TEST_F(PlayPanelTest, PlayIsRecordedAtTheFirstTickNotAtTheStart) {
     EXPECT_EQ(Recorded.size(), 1U) << "one play, however long it lasts";
 }
 
-TEST_F(PlayPanelTest, StopClearsThePanel) {
+TEST_F(PlayPanel, StopClearsThePanel) {
     Queue("a.mp3");
     FPanel->Play();
     FSeek.SetValue(40);

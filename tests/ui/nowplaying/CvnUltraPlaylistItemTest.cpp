@@ -95,7 +95,7 @@ int InkIn(const QImage& picture, const QRect& area) {
     return ink;
 }
 
-class CvnUltraPlaylistItemTest : public PlaylistTest {
+class CvnUltraPlaylistItem : public PlaylistTest {
 protected:
     const QImage& Painted() {
         list.PaintNow();
@@ -115,7 +115,7 @@ protected:
 
 } // namespace
 
-TEST_F(CvnUltraPlaylistItemTest, TextEntriesShowTheirStateAndHotWinsOverPlayed) {
+TEST_F(CvnUltraPlaylistItem, TextEntriesShowTheirStateAndHotWinsOverPlayed) {
     AddEntries(4);
     list.SetPlayIndex(1);
     Move(list, Bounds(2).center());
@@ -129,7 +129,7 @@ TEST_F(CvnUltraPlaylistItemTest, TextEntriesShowTheirStateAndHotWinsOverPlayed) 
     EXPECT_EQ(PaintedAt({150, Bounds(2).top()}), ListBackground);
 }
 
-TEST_F(CvnUltraPlaylistItemTest, TheCaptionGivesWayToTheLengthOnTheRight) {
+TEST_F(CvnUltraPlaylistItem, TheCaptionGivesWayToTheLengthOnTheRight) {
     RecordingMeasurer measurer;
     list.SetTextMeasurer(measurer);
     list.OnGetFileName = [](const TCvnUltraPlaylistItem*, int32_t) { return std::string(80, 'W'); };
@@ -148,7 +148,7 @@ TEST_F(CvnUltraPlaylistItemTest, TheCaptionGivesWayToTheLengthOnTheRight) {
     EXPECT_EQ(measurer.sizes.count("01:01"), 1U);
 }
 
-TEST_F(CvnUltraPlaylistItemTest, GridButtonsFillWithTheirColourOrTakeTheStatePicture) {
+TEST_F(CvnUltraPlaylistItem, GridButtonsFillWithTheirColourOrTakeTheStatePicture) {
     AddEntries(4);
     list.SetShowMode(Mode::plsmButtonList);
     const QPoint corner = Bounds(0).topLeft();
@@ -165,7 +165,7 @@ TEST_F(CvnUltraPlaylistItemTest, GridButtonsFillWithTheirColourOrTakeTheStatePic
     EXPECT_EQ(PaintedAt(Bounds(3).topLeft()), Red);
 }
 
-TEST_F(CvnUltraPlaylistItemTest, GridLabelsTakeOnePointMoreForOneDigitAndOneLessForThree) {
+TEST_F(CvnUltraPlaylistItem, GridLabelsTakeOnePointMoreForOneDigitAndOneLessForThree) {
     RecordingMeasurer measurer;
     list.SetTextMeasurer(measurer);
     AddEntries(150);
@@ -179,7 +179,7 @@ TEST_F(CvnUltraPlaylistItemTest, GridLabelsTakeOnePointMoreForOneDigitAndOneLess
     EXPECT_EQ(measurer.sizes["150"], 7);
 }
 
-TEST_F(CvnUltraPlaylistItemTest, ADraggedEntryFloatsHalfSeeThroughUnderThePointer) {
+TEST_F(CvnUltraPlaylistItem, ADraggedEntryFloatsHalfSeeThroughUnderThePointer) {
     AddEntries(4);
     // D grabbed 8 pixels below its top and held 8 pixels below row B's top.
     Press(list, {100, 58});
@@ -198,7 +198,7 @@ TEST_F(CvnUltraPlaylistItemTest, ADraggedEntryFloatsHalfSeeThroughUnderThePointe
     EXPECT_PRED3(ColorsNear, faded, 0xFFF6696Bu, 3) << std::hex << faded;
 }
 
-TEST_F(CvnUltraPlaylistItemTest, BackgroundPictureIsCentredBehindTheEntries) {
+TEST_F(CvnUltraPlaylistItem, BackgroundPictureIsCentredBehindTheEntries) {
     QImage picture(10, 10, QImage::Format_ARGB32_Premultiplied);
     picture.fill(QColor::fromRgba(Blue));
     list.BackgroundImage() = picture;

@@ -16,7 +16,7 @@ namespace {
 
 using Mode = TCvnUltraPlaylistShowMode;
 
-class CvnUltraPlaylistTest : public PlaylistTest {
+class CvnUltraPlaylist : public PlaylistTest {
 protected:
     // Drags the entry at index by its middle, releasing dy pixels lower.
     void DragTextEntry(int index, int dy) {
@@ -46,7 +46,7 @@ constexpr int A = 101, B = 102, C = 103, D = 104, E = 105;
 
 } // namespace
 
-TEST_F(CvnUltraPlaylistTest, IdsAreOneAfterThePositionThroughAddsAndDeletes) {
+TEST_F(CvnUltraPlaylist, IdsAreOneAfterThePositionThroughAddsAndDeletes) {
     AddEntries(3);
     EXPECT_EQ(list.Count(), 3);
     for (int i = 0; i < 3; ++i)
@@ -68,7 +68,7 @@ TEST_F(CvnUltraPlaylistTest, IdsAreOneAfterThePositionThroughAddsAndDeletes) {
     EXPECT_EQ(list.AddItem()->Id(), 1);
 }
 
-TEST_F(CvnUltraPlaylistTest, TextListOfTheFormShowsFourRowsOfSixteenPixels) {
+TEST_F(CvnUltraPlaylist, TextListOfTheFormShowsFourRowsOfSixteenPixels) {
     AddEntries(6);
     EXPECT_EQ(list.ClientAreaWidth(), 286);
     EXPECT_EQ(list.ClientAreaHeight(), 64);
@@ -85,7 +85,7 @@ TEST_F(CvnUltraPlaylistTest, TextListOfTheFormShowsFourRowsOfSixteenPixels) {
     EXPECT_EQ(list.ItemAtPoint({100, 67}), nullptr) << "bottom border";
 }
 
-TEST_F(CvnUltraPlaylistTest, GridOfTheFormShowsEightColumnsAndThreeRows) {
+TEST_F(CvnUltraPlaylist, GridOfTheFormShowsEightColumnsAndThreeRows) {
     AddEntries(30);
     list.SetShowMode(Mode::plsmButtonList);
     EXPECT_EQ(list.ItemProperty().ShowMode(), Mode::plsmButtonList);
@@ -107,7 +107,7 @@ TEST_F(CvnUltraPlaylistTest, GridOfTheFormShowsEightColumnsAndThreeRows) {
     EXPECT_EQ(Bounds(0), QRect(2, 2, 284, 16));
 }
 
-TEST_F(CvnUltraPlaylistTest, TopRowStaysWithinTheRowsThatExist) {
+TEST_F(CvnUltraPlaylist, TopRowStaysWithinTheRowsThatExist) {
     AddEntries(10);
     const struct {
         int request;
@@ -137,7 +137,7 @@ TEST_F(CvnUltraPlaylistTest, TopRowStaysWithinTheRowsThatExist) {
     EXPECT_EQ(list.TopRow(), 4) << "the layout pulls the rows back after deletes";
 }
 
-TEST_F(CvnUltraPlaylistTest, WheelStepsScrollOneRowAndAlwaysReportAChange) {
+TEST_F(CvnUltraPlaylist, WheelStepsScrollOneRowAndAlwaysReportAChange) {
     AddEntries(6);
     int changes = 0;
     list.OnChanged = [&](TCvnUltraPlaylist* sender) {
@@ -156,7 +156,7 @@ TEST_F(CvnUltraPlaylistTest, WheelStepsScrollOneRowAndAlwaysReportAChange) {
     EXPECT_EQ(changes, 4);
 }
 
-TEST_F(CvnUltraPlaylistTest, PlayIndexScrollsItsRowIntoView) {
+TEST_F(CvnUltraPlaylist, PlayIndexScrollsItsRowIntoView) {
     AddEntries(20);
     list.SetPlayIndex(10);
     EXPECT_EQ(list.TopRow(), 7);
@@ -171,7 +171,7 @@ TEST_F(CvnUltraPlaylistTest, PlayIndexScrollsItsRowIntoView) {
     EXPECT_EQ(list.TopRow(), 0) << "row 2 of the grid is shown";
 }
 
-TEST_F(CvnUltraPlaylistTest, SettingPlayIndexRepaintsEvenWhenPlayStops) {
+TEST_F(CvnUltraPlaylist, SettingPlayIndexRepaintsEvenWhenPlayStops) {
     AddEntries(4);
     list.SetPlayIndex(1);
     list.PaintNow();
@@ -182,7 +182,7 @@ TEST_F(CvnUltraPlaylistTest, SettingPlayIndexRepaintsEvenWhenPlayStops) {
     EXPECT_EQ(list.PlayIndex(), -1);
 }
 
-TEST_F(CvnUltraPlaylistTest, DraggingATextEntryMovesItBeforeTheDropTarget) {
+TEST_F(CvnUltraPlaylist, DraggingATextEntryMovesItBeforeTheDropTarget) {
     AddEntries(4);
     RecordMoves();
     // D's middle taken up between the middles of A and B.
@@ -205,7 +205,7 @@ TEST_F(CvnUltraPlaylistTest, DraggingATextEntryMovesItBeforeTheDropTarget) {
     EXPECT_EQ(Bounds(2), QRect(2, 34, 284, 16));
 }
 
-TEST_F(CvnUltraPlaylistTest, ADropBeyondTheLastEntryMovesToTheEnd) {
+TEST_F(CvnUltraPlaylist, ADropBeyondTheLastEntryMovesToTheEnd) {
     AddEntries(4);
     RecordMoves();
     DragTextEntry(0, 56);
@@ -213,7 +213,7 @@ TEST_F(CvnUltraPlaylistTest, ADropBeyondTheLastEntryMovesToTheEnd) {
     EXPECT_EQ(FileIds(), (std::vector<int32_t>{B, C, D, A}));
 }
 
-TEST_F(CvnUltraPlaylistTest, APressMovedNoMoreThanFourPixelsIsNoDrop) {
+TEST_F(CvnUltraPlaylist, APressMovedNoMoreThanFourPixelsIsNoDrop) {
     AddEntries(4);
     RecordMoves();
     Press(list, {100, 16});
@@ -233,7 +233,7 @@ TEST_F(CvnUltraPlaylistTest, APressMovedNoMoreThanFourPixelsIsNoDrop) {
     EXPECT_EQ(list.SelectedItem(), nullptr) << "pressed beside the entries";
 }
 
-TEST_F(CvnUltraPlaylistTest, DraggingAButtonGoesByItsHorizontalCentre) {
+TEST_F(CvnUltraPlaylist, DraggingAButtonGoesByItsHorizontalCentre) {
     AddEntries(10);
     list.SetShowMode(Mode::plsmButtonList);
     RecordMoves();
@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(CvnUltraPlaylist, GridDropTarget, testing::ValuesIn(Gri
                              return std::string(info.param.name);
                          });
 
-TEST_F(CvnUltraPlaylistTest, TextDropTargetsOfAScrolledList) {
+TEST_F(CvnUltraPlaylist, TextDropTargetsOfAScrolledList) {
     AddEntries(10);
     list.SetTopRow(3);
     // Shown: entries 3..6 at rows from y 2, 18, 34, 50; middles 10, 26, 42, 58.
@@ -318,7 +318,7 @@ TEST_F(CvnUltraPlaylistTest, TextDropTargetsOfAScrolledList) {
     EXPECT_EQ(list.FindDropTarget({100, 10}), TCvnUltraPlaylist::NoDropTarget);
 }
 
-TEST_F(CvnUltraPlaylistTest, HoverMakesTheHotEntryAndLeavingClearsIt) {
+TEST_F(CvnUltraPlaylist, HoverMakesTheHotEntryAndLeavingClearsIt) {
     AddEntries(4);
     std::vector<TCvnUltraPlaylistItem*> overs;
     list.OnOverItem = [&](TCvnUltraPlaylist*, TCvnUltraPlaylistItem* item) { overs.push_back(item); };
@@ -341,7 +341,7 @@ TEST_F(CvnUltraPlaylistTest, HoverMakesTheHotEntryAndLeavingClearsIt) {
     EXPECT_EQ(overs.back(), nullptr);
 }
 
-TEST_F(CvnUltraPlaylistTest, DeletingAnEntryForgetsEveryReferenceToIt) {
+TEST_F(CvnUltraPlaylist, DeletingAnEntryForgetsEveryReferenceToIt) {
     AddEntries(4);
     RecordMoves();
     Move(list, {100, 20});

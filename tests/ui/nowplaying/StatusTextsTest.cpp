@@ -13,14 +13,14 @@ struct ScanCase {
     const char* text;
 };
 
-class ScanPromptTest : public testing::TestWithParam<ScanCase> {};
+class ScanPrompt : public testing::TestWithParam<ScanCase> {};
 
-TEST_P(ScanPromptTest, ShowsFirstFolderBelowTheDriveAndTheLast) {
+TEST_P(ScanPrompt, ShowsFirstFolderBelowTheDriveAndTheLast) {
     EXPECT_EQ(ScanPromptText(GetParam().folder, GetParam().drive), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Folders, ScanPromptTest,
+    Folders, ScanPrompt,
     testing::Values(
         ScanCase{"Root", "/", "/", "PL: /"}, ScanCase{"OneLevel", "/music/", "/", "PL: music/ ... music"},
         ScanCase{"Deep", "/home/u/Music/Rock/Pop/", "/", "PL: home/ ... Pop"},
@@ -51,14 +51,14 @@ struct VolumeCase {
     int32_t engine;
 };
 
-class VolumeBarTest : public testing::TestWithParam<VolumeCase> {};
+class VolumeBar : public testing::TestWithParam<VolumeCase> {};
 
-TEST_P(VolumeBarTest, MapsIntoTheEngineRange) {
+TEST_P(VolumeBar, MapsIntoTheEngineRange) {
     EXPECT_EQ(VolumeBarToEngine(GetParam().bar, GetParam().min, GetParam().max), GetParam().engine);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Engines, VolumeBarTest,
+    Engines, VolumeBar,
     testing::Values(VolumeCase{"Mp3Half", 50, 0, 100, 50}, VolumeCase{"WmaSilent", 0, 7000, 10000, 0},
                     VolumeCase{"WmaLowest", 1, 7000, 10000, 7030},
                     VolumeCase{"WmaFull", 100, 7000, 10000, 10000},

@@ -23,9 +23,9 @@ using ShowType = TCvnCatalogShowType;
 
 // The songs manager's tree with the My Habits children the window adds, and
 // the view switch reporting what it asks of the window.
-class ViewSwitchTest : public ui_test::SongsManagerFixture {
+class ViewSwitch : public ui_test::SongsManagerFixture {
 protected:
-    ViewSwitchTest() : FSwitch(FManager) {
+    ViewSwitch() : FSwitch(FManager) {
         TTreeNode* habits = FManager.MyHabitsNode();
         FManager.SetMyFavoriteSongsNode(FTree.AddChild(habits, "My Favorite Songs"));
         FManager.SetRecentlyPlayedNode(FTree.AddChild(habits, "Recently Played Songs"));
@@ -54,7 +54,7 @@ protected:
     std::string Hint;
 };
 
-TEST_F(ViewSwitchTest, ShowTypeOfEveryKindOfNode) {
+TEST_F(ViewSwitch, ShowTypeOfEveryKindOfNode) {
     TTreeNode* playlist = FTree.AddChild(FManager.PlaylistsNode(), "Road");
     TTreeNode* folder = FTree.AddChild(FManager.MyFoldersNode(), "Rock");
     TTreeNode* artist = FTree.AddChild(FManager.MyArtistsNode(), "Abba");
@@ -78,7 +78,7 @@ TEST_F(ViewSwitchTest, ShowTypeOfEveryKindOfNode) {
             << (node != nullptr ? FTree.Caption(node) : std::string("no node"));
 }
 
-TEST_F(ViewSwitchTest, FolderNodeBuildsTheFoldersViewAndShowsItsFolder) {
+TEST_F(ViewSwitch, FolderNodeBuildsTheFoldersViewAndShowsItsFolder) {
     AddFile("Rock", "1.mp3");
     AddFile("Jazz", "2.mp3");
     Show(ShowType::mstMyFolders); // makes the folder nodes
@@ -101,7 +101,7 @@ TEST_F(ViewSwitchTest, FolderNodeBuildsTheFoldersViewAndShowsItsFolder) {
 
 // The label above the tree names the selected artist as the tree does, never
 // by the mark stored for songs without an artist.
-TEST_F(ViewSwitchTest, ArtistHintIsTheNameTheTreeShows) {
+TEST_F(ViewSwitch, ArtistHintIsTheNameTheTreeShows) {
     AddSong(std::string(UntitledArtistMark), "Demos", "Take 1", AddFile("x", "1.mp3"));
     AddSong("Abba", "Gold", "Waterloo", AddFile("a", "2.mp3"));
     Show(ShowType::mstMyArtists);
@@ -113,7 +113,7 @@ TEST_F(ViewSwitchTest, ArtistHintIsTheNameTheTreeShows) {
     }
 }
 
-TEST_F(ViewSwitchTest, MovingBetweenMyHabitsNodesScrollsWithoutRebuilding) {
+TEST_F(ViewSwitch, MovingBetweenMyHabitsNodesScrollsWithoutRebuilding) {
     Select(FManager.RecentlyPlayedNode());
     ASSERT_EQ(Entered, std::vector<ShowType>{ShowType::mstMyHabits});
     TCvnUltraTreeShowDirectory* recent = FManager.RecentlyPlayedUSDir();
@@ -135,7 +135,7 @@ TEST_F(ViewSwitchTest, MovingBetweenMyHabitsNodesScrollsWithoutRebuilding) {
 // Clearing the library frees the browser's nodes under the My Habits view: no
 // pointer to its folders may outlive them (a play refreshes those folders), and
 // the next My Habits selection builds the view again.
-TEST_F(ViewSwitchTest, ClearingTheLibraryInMyHabitsLeavesNoFolderBehind) {
+TEST_F(ViewSwitch, ClearingTheLibraryInMyHabitsLeavesNoFolderBehind) {
     const int32_t fileId = AddFile("Rock", "1.mp3");
     Select(FManager.RecentlyPlayedNode());
     ASSERT_NE(FManager.RecentlyPlayedUSDir(), nullptr);
@@ -152,7 +152,7 @@ TEST_F(ViewSwitchTest, ClearingTheLibraryInMyHabitsLeavesNoFolderBehind) {
                                                           "Top Hits Songs", "Top Hits Artists"}));
 }
 
-TEST_F(ViewSwitchTest, SelectionsTheProgramMakesChangeNothing) {
+TEST_F(ViewSwitch, SelectionsTheProgramMakesChangeNothing) {
     FManager.SetGotoShow(true);
     Select(FManager.PlaylistsNode());
     FManager.SetGotoShow(false);
@@ -165,7 +165,7 @@ TEST_F(ViewSwitchTest, SelectionsTheProgramMakesChangeNothing) {
     EXPECT_TRUE(Entered.empty()) << "ignored before the start-up is done";
 }
 
-TEST_F(ViewSwitchTest, FailedSwitchStillResumesTheWorkersAndTheCursor) {
+TEST_F(ViewSwitch, FailedSwitchStillResumesTheWorkersAndTheCursor) {
     ThrowOnEntry = true;
     EXPECT_THROW(Select(FManager.PlaylistsNode()), std::runtime_error);
     EXPECT_FALSE(FManager.AllThreadPaused());
@@ -177,7 +177,7 @@ TEST_F(ViewSwitchTest, FailedSwitchStillResumesTheWorkersAndTheCursor) {
 
 // What the user sees of the browser after a switch, and what the tree's nodes
 // are bound to, one line per item.
-class ViewAfterSwitch : public ViewSwitchTest {
+class ViewAfterSwitch : public ViewSwitch {
 protected:
     ViewAfterSwitch() {
         // Taller than the browser, so that a scroll position shows.

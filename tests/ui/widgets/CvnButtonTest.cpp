@@ -17,9 +17,9 @@ constexpr TColor32 DownColor = 0xFFFF0000;
 constexpr TColor32 ActiveColor = 0xFF00FF00;
 
 // A 10 by 10 button at (20, 20) on a 60 by 60 control.
-class CvnButtonTest : public WidgetTest {
+class CvnButton : public WidgetTest {
 protected:
-    CvnButtonTest() {
+    CvnButton() {
         control.resize(60, 60);
         button.SetParent(&control);
         button.SetBounds(QRect(20, 20, 10, 10));
@@ -53,7 +53,7 @@ protected:
 
 } // namespace
 
-TEST_F(CvnButtonTest, HoverShowsTheActivePictureUntilThePointerLeaves) {
+TEST_F(CvnButton, HoverShowsTheActivePictureUntilThePointerLeaves) {
     LoadPictures(UpColor, DownColor, ActiveColor);
     EXPECT_EQ(ButtonPixel(), UpColor);
     Move(control, {25, 25});
@@ -72,7 +72,7 @@ TEST_F(CvnButtonTest, HoverShowsTheActivePictureUntilThePointerLeaves) {
     EXPECT_EQ(button.ButtonState(), mbsUp);
 }
 
-TEST_F(CvnButtonTest, MissingStatePicturesDrawTheUpPicture) {
+TEST_F(CvnButton, MissingStatePicturesDrawTheUpPicture) {
     LoadPictures(UpColor, 0, 0);
     Move(control, {25, 25});
     EXPECT_EQ(ButtonPixel(), UpColor);
@@ -85,7 +85,7 @@ TEST_F(CvnButtonTest, MissingStatePicturesDrawTheUpPicture) {
     EXPECT_EQ(ButtonPixel(), PlainControl::Background);
 }
 
-TEST_F(CvnButtonTest, WithoutAnUpPictureTheButtonTakesTheSizeOfAnother) {
+TEST_F(CvnButton, WithoutAnUpPictureTheButtonTakesTheSizeOfAnother) {
     const std::string folder = MakeTempFolder();
     WriteSolidImage(folder + "Go_Active.bmp", QSize(7, 4), ActiveColor);
     button.SetImagePath(folder);
@@ -93,7 +93,7 @@ TEST_F(CvnButtonTest, WithoutAnUpPictureTheButtonTakesTheSizeOfAnother) {
     EXPECT_EQ(button.Bounds(), QRect(20, 20, 7, 4));
 }
 
-TEST_F(CvnButtonTest, HeldButtonRepeatsOnlyWhileThePointerIsInside) {
+TEST_F(CvnButton, HeldButtonRepeatsOnlyWhileThePointerIsInside) {
     LoadPictures(UpColor, DownColor, ActiveColor);
     Press(control, {25, 25});
     EXPECT_EQ(ButtonPixel(), DownColor);

@@ -16,7 +16,7 @@ constexpr TColor32 TrackColor = 0xFFB5B2B5;
 
 // A bar at (20, 0), 200 high, with 16-pixel arrows and a 20-pixel thumb: the
 // track holds rows 16 to 183, the thumb rests at 90, and half its travel is 74.
-class CvnScrollBarTest : public WidgetTest {
+class CvnScrollBar : public WidgetTest {
 protected:
     void SetUpBar(bool withThumb = true) {
         const std::string folder = MakeTempFolder();
@@ -50,7 +50,7 @@ protected:
 
 } // namespace
 
-TEST_F(CvnScrollBarTest, ArrangesArrowsTrackAndThumb) {
+TEST_F(CvnScrollBar, ArrangesArrowsTrackAndThumb) {
     SetUpBar();
     EXPECT_EQ(bar.Bounds(), QRect(20, 0, 16, 200));
     EXPECT_EQ(bar.PrevArrow().Bounds(), QRect(20, 0, 16, 16));
@@ -65,7 +65,7 @@ TEST_F(CvnScrollBarTest, ArrangesArrowsTrackAndThumb) {
     EXPECT_EQ(PixelAt(painted, {28, 5}), 0xFF000000u);
 }
 
-TEST_F(CvnScrollBarTest, PositionStaysInsideTheRangeAndFiresOnlyOnChange) {
+TEST_F(CvnScrollBar, PositionStaysInsideTheRangeAndFiresOnlyOnChange) {
     SetUpBar();
     bar.SetPosition(1500);
     EXPECT_EQ(bar.Position(), 1000);
@@ -83,7 +83,7 @@ TEST_F(CvnScrollBarTest, PositionStaysInsideTheRangeAndFiresOnlyOnChange) {
     EXPECT_EQ(bar.Min(), 10) << "Min above Max becomes Max";
 }
 
-TEST_F(CvnScrollBarTest, ArrowsStepBySmallChangeAndStopAtTheEnds) {
+TEST_F(CvnScrollBar, ArrowsStepBySmallChangeAndStopAtTheEnds) {
     SetUpBar();
     bar.SetSmallChange(8);
     Press(control, {28, 190});
@@ -105,7 +105,7 @@ TEST_F(CvnScrollBarTest, ArrowsStepBySmallChangeAndStopAtTheEnds) {
     EXPECT_EQ(bar.Position(), 1000);
 }
 
-TEST_F(CvnScrollBarTest, TrackPressesPageAtRelease) {
+TEST_F(CvnScrollBar, TrackPressesPageAtRelease) {
     SetUpBar();
     Press(control, {28, 30});
     EXPECT_EQ(bar.Position(), 500);
@@ -118,7 +118,7 @@ TEST_F(CvnScrollBarTest, TrackPressesPageAtRelease) {
 
 // After a drag far down, a move to y puts the thumb's top at y - 10, unless
 // that lies within 4 pixels of the centre (90), where it snaps to the centre.
-TEST_F(CvnScrollBarTest, ThumbSnapsToTheCentreInsideTheDeadZone) {
+TEST_F(CvnScrollBar, ThumbSnapsToTheCentreInsideTheDeadZone) {
     const struct {
         int pointerY;
         int thumbTop;
@@ -134,7 +134,7 @@ TEST_F(CvnScrollBarTest, ThumbSnapsToTheCentreInsideTheDeadZone) {
     }
 }
 
-TEST_F(CvnScrollBarTest, ThumbAtTheCentreDoesNotScroll) {
+TEST_F(CvnScrollBar, ThumbAtTheCentreDoesNotScroll) {
     SetUpBar();
     GrabThumb();
     Move(control, {28, 140}, Qt::LeftButton);
@@ -145,7 +145,7 @@ TEST_F(CvnScrollBarTest, ThumbAtTheCentreDoesNotScroll) {
     EXPECT_EQ(bar.Position(), position);
 }
 
-TEST_F(CvnScrollBarTest, MovesUnderSixPixelsAreIgnored) {
+TEST_F(CvnScrollBar, MovesUnderSixPixelsAreIgnored) {
     SetUpBar();
     GrabThumb();
     Move(control, {28, 105}, Qt::LeftButton);
@@ -153,7 +153,7 @@ TEST_F(CvnScrollBarTest, MovesUnderSixPixelsAreIgnored) {
     EXPECT_EQ(TestUi().ActiveTimerCount(), 0u) << "no auto-scroll before an accepted move";
 }
 
-TEST_F(CvnScrollBarTest, ThumbAtEitherEndScrollsFortyEveryTickUntilReleased) {
+TEST_F(CvnScrollBar, ThumbAtEitherEndScrollsFortyEveryTickUntilReleased) {
     const struct {
         const char* end;
         int pointerY;
@@ -176,7 +176,7 @@ TEST_F(CvnScrollBarTest, ThumbAtEitherEndScrollsFortyEveryTickUntilReleased) {
 }
 
 // Half-way between the centre and the bottom the interval is 80 ms and the step 20.
-TEST_F(CvnScrollBarTest, ThumbHalfWayStepsOnceTheIntervalHasPassed) {
+TEST_F(CvnScrollBar, ThumbHalfWayStepsOnceTheIntervalHasPassed) {
     SetUpBar();
     GrabThumb();
     Move(control, {28, 100 + 37}, Qt::LeftButton);
@@ -189,7 +189,7 @@ TEST_F(CvnScrollBarTest, ThumbHalfWayStepsOnceTheIntervalHasPassed) {
     Release(control, {28, 137});
 }
 
-TEST_F(CvnScrollBarTest, WithoutAThumbPictureTheTrackIsPlainAndOnlyPages) {
+TEST_F(CvnScrollBar, WithoutAThumbPictureTheTrackIsPlainAndOnlyPages) {
     SetUpBar(false);
     EXPECT_TRUE(bar.Thumb().isNull());
     EXPECT_EQ(PixelAt(control.Painted(), {28, 100}), TrackColor);

@@ -14,7 +14,7 @@ using namespace ui_test;
 
 namespace {
 
-class CvnUltraTreeShowControlTest : public WidgetTest {};
+class CvnUltraTreeShowControl : public WidgetTest {};
 
 // Paints the whole buffer one colour, as a subclass's paint-buffer override would.
 class SolidControl : public TCvnUltraTreeShowControl {
@@ -37,7 +37,7 @@ public:
 
 } // namespace
 
-TEST_F(CvnUltraTreeShowControlTest, LayersPaintOverTheSubclassAndPaintBufferFiresOnPaint) {
+TEST_F(CvnUltraTreeShowControl, LayersPaintOverTheSubclassAndPaintBufferFiresOnPaint) {
     SolidControl control;
     control.resize(40, 30);
     int onPaint = 0;
@@ -62,7 +62,7 @@ TEST_F(CvnUltraTreeShowControlTest, LayersPaintOverTheSubclassAndPaintBufferFire
     EXPECT_FALSE(control.BufferValid());
 }
 
-TEST_F(CvnUltraTreeShowControlTest, PointerMovesFocusTheControlOnlyWhenAllowed) {
+TEST_F(CvnUltraTreeShowControl, PointerMovesFocusTheControlOnlyWhenAllowed) {
     SolidControl control;
     control.resize(40, 30);
     int focused = 0;
@@ -80,7 +80,7 @@ TEST_F(CvnUltraTreeShowControlTest, PointerMovesFocusTheControlOnlyWhenAllowed) 
     EXPECT_FALSE(control.PointerPos().has_value());
 }
 
-TEST_F(CvnUltraTreeShowControlTest, PicturesBlendWhileFillsAndCopiesReplace) {
+TEST_F(CvnUltraTreeShowControl, PicturesBlendWhileFillsAndCopiesReplace) {
     ui::Buffer32 buffer;
     buffer.SetSize(10, 10);
     buffer.Clear(0xFFFFFFFF);
@@ -102,7 +102,7 @@ TEST_F(CvnUltraTreeShowControlTest, PicturesBlendWhileFillsAndCopiesReplace) {
 
 // The design's face names are Windows fonts: they must come out as DejaVu Sans
 // at 96 dpi, with Chinese text taken from WenQuanYi Micro Hei.
-TEST_F(CvnUltraTreeShowControlTest, WindowsFaceNamesDrawWithDejaVuAndChineseWithWenQuanYi) {
+TEST_F(CvnUltraTreeShowControl, WindowsFaceNamesDrawWithDejaVuAndChineseWithWenQuanYi) {
     ui::BufferFont font;
     font.Name = "MS Sans Serif";
     font.Size = 10;
@@ -143,7 +143,7 @@ std::pair<int, int> InkedRows(const QImage& picture, int left, int right) {
 
 // Stored text colours often carry alpha 0; the text must still show, its cell
 // hanging from the given y rather than sitting on it as a baseline.
-TEST_F(CvnUltraTreeShowControlTest, TextIsOpaqueAndHangsFromItsTopLeft) {
+TEST_F(CvnUltraTreeShowControl, TextIsOpaqueAndHangsFromItsTopLeft) {
     ui::Buffer32 buffer;
     buffer.SetSize(200, 80);
     buffer.Clear(0xFFFFFFFF);
