@@ -25,6 +25,10 @@ constexpr guint kMaxSinkBuffers = 4;
 // How long loading or seeking may take before the file counts as unplayable.
 constexpr GstClockTime kStateTimeout = 3 * GST_SECOND;
 
+// How far a decoder's input stamps may stray from its sample count before it
+// follows them: the ASF container stamps whole milliseconds.
+constexpr GstClockTime kStampTolerance = 5 * GST_MSECOND;
+
 constexpr const char* kPcmCaps = "audio/x-raw,format=S16LE,layout=interleaved,channels=(int)[1,2]";
 
 void InitialiseOnce() {
@@ -194,6 +198,79 @@ void Drop(Session& session) {
     session.failed.store(false, std::memory_order_release);
 }
 
+// A WMA decoder's first two frames come before any sound of the file (the
+// codec's lead-in), and other players drop them; GStreamer's libav decoder
+// hands them on, so a song would start late by that much and the container's
+// stated length would cut into its last frame. A frame is 512, 1,024 or 2,048
+// samples by version and rate, the codec's own rule. Other formats, WMA Pro
+// included, have no such lead-in here: 0.
+int64_t WmaLeadInNs(const GstCaps* caps) {
+    if (caps == nullptr || gst_caps_get_size(caps) == 0)
+        return 0;
+    const GstStructure* format = gst_caps_get_structure(caps, 0);
+    int version = 0;
+    int rate = 0;
+    if (!gst_structure_has_name(format, "audio/x-wma") ||
+        !gst_structure_get_int(format, "wmaversion", &version) || (version != 1 && version != 2) ||
+        !gst_structure_get_int(format, "rate", &rate) || rate <= 0)
+        return 0;
+    int frameSamples = 2048;
+    if (rate <= 16000)
+        frameSamples = 512;
+    else if (rate <= 22050 || (version == 1 && rate <= 32000))
+        frameSamples = 1024;
+    // Rounded up: the decoder stamps the first sample after the lead-in no
+    // earlier than this, and clipping at it then keeps that sample.
+    return int64_t(gst_util_uint64_scale_int_ceil(2 * guint64(frameSamples), GST_SECOND, rate));
+}
+
+// Lets an audio decoder drop its lead-in: its segment, at the start and after
+// each seek, begins (and ends) that much later in its own timestamps while
+// the file's time stays, so the decoder clips the lead-in away, keeps its
+// last frame past the stated length, and a seek to a position plays the sound
+// of that position. The file's time of a buffer is what the segment maps its
+// timestamp to.
+GstPadProbeReturn SkipLeadIn(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto* leadInNs = static_cast<int64_t*>(data);
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+        GstCaps* caps = nullptr;
+        gst_event_parse_caps(event, &caps);
+        *leadInNs = WmaLeadInNs(caps);
+        // Timestamps counted in samples from the first packet, not the
+        // container's whole milliseconds, so that the clip falls on the
+        // exact sample.
+        if (*leadInNs > 0)
+            g_object_set(GST_PAD_PARENT(pad), "tolerance", gint64(kStampTolerance), nullptr);
+    } else if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT && *leadInNs > 0) {
+        const GstSegment* segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        if (segment->format != GST_FORMAT_TIME)
+            return GST_PAD_PROBE_OK;
+        GstSegment moved = *segment;
+        moved.start += guint64(*leadInNs);
+        if (GST_CLOCK_TIME_IS_VALID(moved.stop))
+            moved.stop += guint64(*leadInNs);
+        moved.position = std::max(moved.position, moved.start);
+        GstEvent* replacement = gst_event_new_segment(&moved);
+        gst_event_set_seqnum(replacement, gst_event_get_seqnum(event));
+        gst_event_unref(event);
+        GST_PAD_PROBE_INFO_DATA(info) = replacement;
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void DecoderAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
+    if (!GST_IS_AUDIO_DECODER(element))
+        return;
+    GstPad* input = gst_element_get_static_pad(element, "sink");
+    if (input == nullptr)
+        return;
+    gst_pad_add_probe(input, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &SkipLeadIn, new int64_t(0),
+                      [](gpointer data) { delete static_cast<int64_t*>(data); });
+    gst_object_unref(input);
+}
+
 bool Build(Session& session, const std::string& path) {
     InitialiseOnce();
     session.pipeline = gst_pipeline_new(nullptr);
@@ -226,6 +303,7 @@ bool Build(Session& session, const std::string& path) {
     callbacks.new_sample = &NewSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(session.sink), &callbacks, &session, nullptr);
     g_signal_connect(decoder, "pad-added", G_CALLBACK(&PadAdded), &session);
+    g_signal_connect(decoder, "deep-element-added", G_CALLBACK(&DecoderAdded), nullptr);
     GstBus* bus = gst_element_get_bus(session.pipeline);
     gst_bus_set_sync_handler(bus, &BusMessage, &session, nullptr);
     gst_object_unref(bus);
@@ -269,6 +347,19 @@ Outcome MoveTo(Session& session, const std::string& path, int64_t positionNs) {
     if (restarted.kind == Outcome::Kind::Ready)
         restarted = {Outcome::Kind::Restarted, positionNs};
     return restarted;
+}
+
+// Where a buffer's sound sits in the file: its timestamp as its segment maps
+// it (a decoder's segment may be moved past its lead-in), or, unstamped,
+// straight after what came before.
+int64_t FileTimeOf(GstSample* sample, GstBuffer* buffer, int64_t following) {
+    if (!GST_BUFFER_PTS_IS_VALID(buffer))
+        return following;
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    if (segment == nullptr || segment->format != GST_FORMAT_TIME)
+        return int64_t(GST_BUFFER_PTS(buffer));
+    const guint64 time = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    return GST_CLOCK_TIME_IS_VALID(time) ? int64_t(time) : following;
 }
 
 } // namespace
@@ -467,8 +558,7 @@ bool GstAudioPipeline::WriteNextSample() {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     GstMapInfo map;
     if (buffer != nullptr && EnsureOutput(sample) && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        const int64_t start = GST_BUFFER_PTS_IS_VALID(buffer) ? int64_t(GST_BUFFER_PTS(buffer)) : FWrittenNs;
-        Queue(map.data, map.size, start);
+        Queue(map.data, map.size, FileTimeOf(sample, buffer, FWrittenNs));
         gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -42,6 +43,59 @@ void PostError(GstElement* element) {
     GError* error = g_error_new_literal(GST_STREAM_ERROR, GST_STREAM_ERROR_DECODE, "damaged stream");
     gst_element_post_message(element, gst_message_new_error(GST_OBJECT(element), error, "test"));
     g_error_free(error);
+}
+
+// The left channel of 16-bit interleaved samples, from a frame on.
+std::vector<int> LeftChannel(const WavFile& wav, size_t fromFrame = 0) {
+    const std::vector<int16_t> samples = wav.Samples();
+    std::vector<int> left;
+    for (size_t i = fromFrame * size_t(wav.channels); i < samples.size(); i += size_t(wav.channels))
+        left.push_back(samples[i]);
+    return left;
+}
+
+std::vector<int> ReadSamples(const std::string& path) {
+    const std::string bytes = ReadFile(path);
+    std::vector<int> samples(bytes.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint8_t(bytes[2 * i]) | (uint8_t(bytes[2 * i + 1]) << 8));
+    return samples;
+}
+
+// How far apart two decodes of the same sound are: the lag of `ours` within
+// maxLag samples either way at which its samples come closest to
+// `reference`, and the largest difference there.
+struct Alignment {
+    int lag = 0;
+    int difference = std::numeric_limits<int>::max();
+};
+
+Alignment Align(const std::vector<int>& ours, const std::vector<int>& reference, int maxLag) {
+    Alignment best;
+    for (int lag = -maxLag; lag <= maxLag; ++lag) {
+        int difference = 0;
+        for (size_t i = size_t(std::max(0, -lag)); i < reference.size(); ++i) {
+            const size_t at = i + size_t(lag); // wraps back for a negative lag
+            difference = std::max(difference, at < ours.size() ? std::abs(ours[at] - reference[i]) : 1 << 16);
+        }
+        if (difference < best.difference)
+            best = {lag, difference};
+    }
+    return best;
+}
+
+// Plays a file from a position to its end into the `wav:` sink.
+WavFile PlayToEnd(const std::string& path, int64_t fromNs = 0) {
+    WavSinkScope sink;
+    Pipeline p;
+    if (!p.Load(path))
+        return {};
+    if (fromNs > 0)
+        p.pipeline.Seek(fromNs);
+    p.pipeline.Play();
+    if (!p.RunUntil([&] { return p.ended > 0; }))
+        return {};
+    return sink.File(1);
 }
 
 size_t ThreadCount() {
@@ -276,4 +330,57 @@ TEST(GstAudioPipeline, SeeksReturnAtOnceAndPlayOnFromTheTarget) {
     const double expected = wav.sampleRate * double(heard + duration / 2) / 1e9;
     EXPECT_GT(double(wav.Frames()), expected - wav.sampleRate * 0.05);
     EXPECT_LT(double(wav.Frames()), expected + wav.sampleRate * 0.3);
+}
+
+// A WMA decoder's first two frames are the codec's lead-in, not the file's
+// sound: a song plays from its first sound on, sample for sample as ffmpeg
+// decodes it, and its last frame is no longer cut at the container's stated
+// length. GStreamer's libav decoder does not hand out the codec's final
+// frame at the end, so a song may end up to one frame (46 ms) short of
+// ffmpeg's, never longer. The references are the left channel of ffmpeg's
+// first 1,024 samples of each file (ffmpeg -i F -af "pan=mono|c0=c0" -f s16le).
+TEST(GstAudioPipeline, WmaSongsPlayFromTheirFirstSoundAsFfmpegDecodesThem) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    struct Case {
+        const char* file;
+        const char* reference;
+        int sampleRate;
+        size_t ffmpegFrames;
+        size_t codecFrame; // samples per WMA frame at this rate
+    } cases[] = {{"tone.wma", "tone-wma-start.s16", 22050, 21504, 1024},
+                 {"tone-44k.wma", "tone-44k-wma-start.s16", 44100, 20480, 2048}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const WavFile wav = PlayToEnd(DataPath(std::string("audio/") + c.file));
+        ASSERT_TRUE(wav.valid);
+        ASSERT_EQ(wav.sampleRate, c.sampleRate);
+        const Alignment alignment =
+            Align(LeftChannel(wav), ReadSamples(DataPath(std::string("audio/") + c.reference)),
+                  c.sampleRate / 1000);
+        EXPECT_LE(alignment.difference, 2) << "at a lag of " << alignment.lag << " samples";
+        EXPECT_LE(wav.Frames(), c.ffmpegFrames);
+        EXPECT_GE(wav.Frames(), c.ffmpegFrames - c.codecFrame);
+    }
+}
+
+// A seek lands on the sound of its position: what plays from there is what
+// playing through has there, and then the rest of the song.
+TEST(GstAudioPipeline, SeekingInAWmaSongPlaysTheSoundOfThePosition) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    for (const char* file : {"tone.wma", "tone-44k.wma"}) {
+        SCOPED_TRACE(file);
+        const std::string path = DataPath(std::string("audio/") + file);
+        const WavFile whole = PlayToEnd(path);
+        const WavFile fromSeek = PlayToEnd(path, 300 * kMs);
+        ASSERT_TRUE(whole.valid && fromSeek.valid);
+        const size_t seekFrame = size_t(whole.sampleRate) * 3 / 10;
+        std::vector<int> there = LeftChannel(whole, seekFrame);
+        there.resize(std::min<size_t>(there.size(), 1024));
+        const int oneMs = whole.sampleRate / 1000;
+        const Alignment alignment = Align(LeftChannel(fromSeek), there, oneMs);
+        EXPECT_LE(alignment.difference, 2) << "at a lag of " << alignment.lag << " samples";
+        EXPECT_NEAR(double(fromSeek.Frames()), double(whole.Frames() - seekFrame), oneMs);
+    }
 }
