@@ -365,7 +365,10 @@ TEST(GstAudioPipeline, WmaSongsPlayFromTheirFirstSoundAsFfmpegDecodesThem) {
 }
 
 // A seek lands on the sound of its position: what plays from there is what
-// playing through has there, and then the rest of the song.
+// playing through has there, and then the rest of the song. WMA fills quiet
+// high bands with pseudo-random noise whose sequence runs on across a seek,
+// so the two differ by a few dozen steps there; one sample off would differ
+// by more than 150 on this tone.
 TEST(GstAudioPipeline, SeekingInAWmaSongPlaysTheSoundOfThePosition) {
     ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
         << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
@@ -380,7 +383,7 @@ TEST(GstAudioPipeline, SeekingInAWmaSongPlaysTheSoundOfThePosition) {
         there.resize(std::min<size_t>(there.size(), 1024));
         const int oneMs = whole.sampleRate / 1000;
         const Alignment alignment = Align(LeftChannel(fromSeek), there, oneMs);
-        EXPECT_LE(alignment.difference, 2) << "at a lag of " << alignment.lag << " samples";
+        EXPECT_LE(alignment.difference, 64) << "at a lag of " << alignment.lag << " samples";
         EXPECT_NEAR(double(fromSeek.Frames()), double(whole.Frames() - seekFrame), oneMs);
     }
 }
