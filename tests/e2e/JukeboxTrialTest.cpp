@@ -52,6 +52,7 @@ struct TrialRun {
     std::string artifacts; // screenshots and logs kept for the reader
     std::unique_ptr<XServer> server;
     ChildProcess program;
+    ChildProcess windowManager; // openbox, for the steps that need one
     int starts = 0;
     XWindowId window = 0;
     WindowGeometry size; // of the main window
@@ -107,7 +108,11 @@ constexpr QRgb kAlbumBarGrey = qRgb(127, 127, 127);
 // those are given from the right or the bottom (as the window opens on an
 // empty screen, without a window manager).
 constexpr int kAlbumBarColumn = 600; // crosses every album caption bar
-constexpr int kBrowserTop = 95;
+// The letter bar above the browser holds its letters in two rows at the width
+// the window opens with, so the browser starts one row of letters lower than
+// in a window wide enough for one.
+constexpr int kLetterRowHeight = 27;
+constexpr int kBrowserTop = 95 + kLetterRowHeight;
 constexpr int kBrowserBottomMargin = 130;
 constexpr int kAlbumBarHeight = 18;
 constexpr int kSongRowCentre = 11; // below the caption bar
@@ -121,7 +126,7 @@ constexpr WindowPoint kFirstFolderInTree{130, 142};     // Borealis Choir
 constexpr WindowPoint kDamagedFolderInTree{130, 160};   // Broken Tapes
 constexpr WindowPoint kFolderToRetitleInTree{120, 196}; // Night Ferry
 // The first file of the folder the folders view shows first.
-constexpr WindowPoint kFirstFileInFolders{kFirstSongColumn, 185};
+constexpr WindowPoint kFirstFileInFolders{kFirstSongColumn, 185 + kLetterRowHeight};
 // From the bottom edge.
 constexpr WindowPoint kPauseButton{71, 82};
 constexpr WindowPoint kNextButton{203, 82};
@@ -141,7 +146,7 @@ constexpr WindowPoint kLetterA{262, 86};
 constexpr int kLetterStep = 29;
 // The top of the browser, where the artist the view starts with shows its name.
 constexpr int kBrowserStripLeft = 250;
-constexpr int kBrowserStripTop = 100;
+constexpr int kBrowserStripTop = 100 + kLetterRowHeight;
 constexpr int kBrowserStripHeight = 40;
 // Below an album's caption bar, under its cover: "Release Date: ...".
 constexpr int kReleaseDateLeft = 270;
@@ -292,6 +297,7 @@ protected:
     static void TearDownTestSuite() {
         TrialRun& run = Trial();
         run.program.Stop();
+        run.windowManager.Stop();
         run.server.reset();
     }
 
@@ -618,7 +624,7 @@ TEST_F(JukeboxTrial, LetterBarJumpsTheArtistsViewToTheChosenArtist) {
     const WindowPoint letterC{kLetterA.x + 2 * kLetterStep, kLetterA.y};
     ASSERT_TRUE(run.server->Click(run.window, letterC));
     ASSERT_TRUE(Eventually("the letter C opens the menu of its artists", kReactLimit, [&] {
-        return RegionChanged(beforeTheClick, run.server->Screenshot(), run.size, {letterC.x + 30, letterC.y + 30});
+        return RegionChanged(beforeTheClick, run.server->Screenshot(), run.size, {letterC.x + 30, letterC.y + kLetterRowHeight + 30});
     }));
     KeepScreenshot(*run.server, run.artifacts, "letter-c-menu");
     ASSERT_TRUE(run.server->Keys({"Down", "Return"}));
@@ -955,8 +961,8 @@ TEST_F(JukeboxTrial, AfterARestartANewPlaylistJoinsTheSavedOnesInTreeAndBrowser)
 // bottom edge lie on the screen, so it can be moved.
 TEST_F(JukeboxTrial, UnderAWindowManagerTheRestoredWindowKeepsItsTitleBarOnScreen) {
     TrialRun& run = Trial();
-    ChildProcess manager = run.server->StartWindowManager(run.artifacts + "openbox.log");
-    if (!manager.Started())
+    run.windowManager = run.server->StartWindowManager(run.artifacts + "openbox.log");
+    if (!run.windowManager.Started())
         GTEST_SKIP() << "openbox is missing (bash scripts/install-deps installs it)";
     ASSERT_TRUE(Eventually("openbox manages the screen", kReactLimit, [&] {
         return run.server->Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).output.find("window id") !=
@@ -993,9 +999,41 @@ TEST_F(JukeboxTrial, UnderAWindowManagerTheRestoredWindowKeepsItsTitleBarOnScree
     EXPECT_LE(restored->y + restored->height + frame->bottom, screen.height()) << "the bottom lies below the screen";
     EXPECT_GE(restored->width, 800);
     EXPECT_GE(restored->height, 600);
+    run.size = *restored;
+}
 
+// The close box of the title bar puts the window away without ending the
+// program: hidden to the tray, or minimised where there is no tray (as on this
+// server). Brought back, the window shows again at the size it had.
+TEST_F(JukeboxTrial, UnderAWindowManagerTheCloseBoxPutsTheWindowAwayAndTheProgramRunsOn) {
+    TrialRun& run = Trial();
+    if (!run.windowManager.Running())
+        GTEST_SKIP() << "needs openbox from the step before";
+    const auto frame = run.server->Frame(run.window);
+    ASSERT_TRUE(frame);
+    const WindowGeometry& window = run.size;
+    // openbox puts the close box at the title bar's right end, a square as high as the bar.
+    const int closeBoxX = window.x + window.width + frame->right - frame->top / 2 - 2;
+    const int titleMiddle = window.y - frame->top / 2;
+    ASSERT_TRUE(run.server->ClickOnScreen(closeBoxX, titleMiddle));
+    ASSERT_TRUE(Eventually("the close box puts the window away", kReactLimit,
+                           [&] { return !run.server->FindWindow(kMainTitle); }));
+    std::this_thread::sleep_for(1s);
+    KeepScreenshot(*run.server, run.artifacts, "closed-under-openbox");
+    EXPECT_TRUE(run.program.Running()) << "the close box ended the program";
+    EXPECT_FALSE(run.server->FindWindow(kMainTitle)) << "the window came back by itself";
+
+    ASSERT_TRUE(run.server->Activate(run.window));
+    ASSERT_TRUE(Eventually("the window comes back", kReactLimit,
+                           [&] { return run.server->FindWindow(kMainTitle).has_value(); }));
+    std::this_thread::sleep_for(500ms);
+    KeepScreenshot(*run.server, run.artifacts, "back-under-openbox");
+    const auto back = run.server->Geometry(run.window);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, window.width);
+    EXPECT_EQ(back->height, window.height);
     ExitFromTheFileMenu();
-    manager.Stop();
+    run.windowManager.Stop();
 }
 
 } // namespace

@@ -21,4 +21,16 @@ TEST(DebugLog, SilentUntilEnabledThenWritesTheCategoryAndTheFile) {
     EXPECT_EQ(corvane_test::ReadFile(file), "first line\nsecond \xE4\xB8\xAD\n");
 }
 
+TEST(DebugLog, EnablingAgainWithAnotherFileMovesTheLinesThere) {
+    const std::string folder = corvane_test::MakeTempFolder();
+    EnableDebugLog(folder + "first.log");
+    DebugLog("to the first");
+    EnableDebugLog(folder + "second.log");
+    DebugLog("to the second");
+    EnableDebugLog(folder + "second.log");
+    DebugLog("still the second");
+    EXPECT_EQ(corvane_test::ReadFile(folder + "first.log"), "to the first\n");
+    EXPECT_EQ(corvane_test::ReadFile(folder + "second.log"), "to the second\nstill the second\n");
+}
+
 } // namespace

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace corvane_test {
 
@@ -153,27 +155,28 @@ std::optional<std::string> XServer::WindowTitle(XWindowId window) const {
     return title;
 }
 
+// From xwininfo's absolute corner: xdotool's getwindowgeometry adds a
+// reparenting window manager's frame offset twice (it translates the
+// window's position in its frame as if it were a point inside the window),
+// which put every point reckoned from it a title bar's height too low.
 std::optional<WindowGeometry> XServer::Geometry(XWindowId window) const {
-    const CommandResult result = Run({"xdotool", "getwindowgeometry", "--shell", std::to_string(window)});
+    const CommandResult result = Run({"xwininfo", "-id", std::to_string(window)});
     if (!result.Succeeded())
         return std::nullopt;
+    const std::pair<const char*, int WindowGeometry::*> fields[] = {
+        {"Absolute upper-left X:", &WindowGeometry::x},
+        {"Absolute upper-left Y:", &WindowGeometry::y},
+        {"Width:", &WindowGeometry::width},
+        {"Height:", &WindowGeometry::height},
+    };
     WindowGeometry geometry;
     std::istringstream lines(result.output);
     std::string line;
     while (std::getline(lines, line)) {
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            continue;
-        const std::string name = line.substr(0, equals);
-        const int value = std::atoi(line.c_str() + equals + 1);
-        if (name == "X")
-            geometry.x = value;
-        else if (name == "Y")
-            geometry.y = value;
-        else if (name == "WIDTH")
-            geometry.width = value;
-        else if (name == "HEIGHT")
-            geometry.height = value;
+        const size_t start = line.find_first_not_of(' ');
+        for (const auto& [label, field] : fields)
+            if (start != std::string::npos && line.compare(start, std::strlen(label), label) == 0)
+                geometry.*field = std::atoi(line.c_str() + start + std::strlen(label));
     }
     return geometry;
 }
@@ -197,6 +200,10 @@ ChildProcess XServer::StartWindowManager(const std::string& logPath) const {
     options.environment = Environment();
     options.logPath = logPath;
     return ChildProcess({"openbox", "--sm-disable"}, options);
+}
+
+bool XServer::Activate(XWindowId window) const {
+    return Xdotool({"windowactivate", "--sync", std::to_string(window)});
 }
 
 bool XServer::ClickOnScreen(int x, int y, int count) const {

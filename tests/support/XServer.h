@@ -73,6 +73,8 @@ public:
     // Starts openbox on this server (it lives until the returned process
     // ends); output to logPath. Without the program, Started() is false.
     ChildProcess StartWindowManager(const std::string& logPath) const;
+    // Brings a window to the front through the window manager, from minimised too.
+    bool Activate(XWindowId window) const;
     // Clicks a point of the screen: a window manager's title bar lies outside every program's window.
     bool ClickOnScreen(int x, int y, int count = 1) const;
 

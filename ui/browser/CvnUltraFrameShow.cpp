@@ -14,15 +14,49 @@ void TCvnUltraFrameShow::SetWorkPath(const std::string& path) {
 // A strip wider than 26 buttons would otherwise offer letters past 'Z'.
 void TCvnUltraFrameShow::UpdateButtonCount() {
     const int span = FBitmaps.NormalBitmap().width() - FLeftMargin - FRightMargin;
-    const int pitch = FButtonWidth + FButtonSpace;
+    const int pitch = ButtonPitch();
     FButtonCount = span > 0 && pitch > 0 ? std::min((span + FButtonSpace) / pitch, MaxButtonCount) : 0;
+    updateGeometry();
+}
+
+// The rows are made as even as the count allows (13 and 13 rather than 24 and 2),
+// and a bar too narrow for even one button still shows one a row.
+int TCvnUltraFrameShow::ButtonsPerRow(int width) const {
+    if (FButtonCount == 0)
+        return 1;
+    const int fitting = std::max((width - FLeftMargin - FRightMargin + FButtonSpace) / ButtonPitch(), 1);
+    const int rows = (FButtonCount + fitting - 1) / fitting;
+    return (FButtonCount + rows - 1) / rows;
+}
+
+int TCvnUltraFrameShow::RowCount(int width) const {
+    const int perRow = ButtonsPerRow(width);
+    return std::max((FButtonCount + perRow - 1) / perRow, 1);
+}
+
+QRect TCvnUltraFrameShow::PictureRect(int index) const {
+    return {FLeftMargin + index * ButtonPitch(), FTopMargin, FButtonWidth, FButtonHeight};
 }
 
 QRect TCvnUltraFrameShow::ButtonRect(int index) const {
     if (index < 0 || index >= FButtonCount)
         return {};
-    const int left = FLeftMargin + index * (FButtonWidth + FButtonSpace);
-    return {left, FTopMargin, FButtonWidth, FButtonHeight};
+    const int perRow = ButtonsPerRow(width());
+    const int column = index % perRow;
+    return PictureRect(column).translated(0, (index / perRow) * RowHeight());
+}
+
+int TCvnUltraFrameShow::heightForWidth(int width) const {
+    return RowCount(width) * RowHeight();
+}
+
+QSize TCvnUltraFrameShow::sizeHint() const {
+    return {FBitmaps.NormalBitmap().width(), RowHeight()};
+}
+
+// One button wide will do: the others move to further rows.
+QSize TCvnUltraFrameShow::minimumSizeHint() const {
+    return {FLeftMargin + FButtonWidth + FRightMargin, RowHeight()};
 }
 
 int TCvnUltraFrameShow::ButtonAtPoint(const QPoint& p) const {
@@ -37,14 +71,32 @@ void TCvnUltraFrameShow::PaintBuffer() {
     TCvnUltraTreeShowControl::PaintBuffer();
     ui::Buffer32& buffer = Buffer();
     buffer.Clear(BackgroundColor);
-    buffer.Draw(0, 0, FBitmaps.NormalBitmap());
-    if (FHotButton != -1 && FHotButton != FPressedButton) {
-        const QRect r = ButtonRect(FHotButton);
-        buffer.CopyRect(r.topLeft(), FBitmaps.ActiveBitmap(), r);
-    }
-    if (FPressedButton != -1) {
-        const QRect r = ButtonRect(FPressedButton);
-        buffer.CopyRect(r.topLeft(), FBitmaps.DownBitmap(), r);
+    if (RowCount(width()) == 1)
+        buffer.Draw(0, 0, FBitmaps.NormalBitmap());
+    else
+        PaintRows();
+    if (FHotButton != -1 && FHotButton != FPressedButton)
+        buffer.CopyRect(ButtonRect(FHotButton).topLeft(), FBitmaps.ActiveBitmap(), PictureRect(FHotButton));
+    if (FPressedButton != -1)
+        buffer.CopyRect(ButtonRect(FPressedButton).topLeft(), FBitmaps.DownBitmap(), PictureRect(FPressedButton));
+}
+
+// Each row is cut from the strip: its left margin, its run of buttons with the
+// gaps between them, and the strip's right margin after its last button.
+void TCvnUltraFrameShow::PaintRows() {
+    ui::Buffer32& buffer = Buffer();
+    const QImage& strip = FBitmaps.NormalBitmap();
+    const int perRow = ButtonsPerRow(width());
+    const int height = RowHeight();
+    for (int first = 0; first < FButtonCount; first += perRow) {
+        const int last = std::min(first + perRow, FButtonCount) - 1;
+        const int top = ButtonRect(first).top() - FTopMargin;
+        const int runLeft = PictureRect(first).left();
+        const int runWidth = PictureRect(last).right() + 1 - runLeft;
+        buffer.CopyRect({0, top}, strip, {0, 0, FLeftMargin, height});
+        buffer.CopyRect({FLeftMargin, top}, strip, {runLeft, 0, runWidth, height});
+        buffer.CopyRect({FLeftMargin + runWidth, top}, strip,
+                        {strip.width() - FRightMargin, 0, FRightMargin, height});
     }
 }
 

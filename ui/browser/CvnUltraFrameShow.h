@@ -10,6 +10,11 @@
 // ("LetterButtons.bmp", with "Down" and "Active" pictures for the pressed and
 // the hot button). Pressing any mouse button and releasing it over a button
 // reports that button's index; the main window reads index i as the letter 'A' + i.
+//
+// A bar narrower than its strip would cut off the last letters, so it lays its
+// buttons out in as many rows of equal length as its width needs, each button
+// painted from its own place in the pictures, and asks its layout for the
+// height of those rows.
 class TCvnUltraFrameShow : public TCvnUltraTreeShowControl {
 public:
     // One button per letter of the alphabet at most.
@@ -28,7 +33,7 @@ public:
     void SetTopMargin(int value) { FTopMargin = value; }
     int RightMargin() const { return FRightMargin; }
     void SetRightMargin(int value) { FRightMargin = value; }
-    // Kept for the form's settings; no layout reads it.
+    // Space below each row of buttons.
     int BottomMargin() const { return FBottomMargin; }
     void SetBottomMargin(int value) { FBottomMargin = value; }
     int ButtonSpace() const { return FButtonSpace; }
@@ -41,12 +46,19 @@ public:
 
     const TCvnTreeStateBitmaps& StateBitmaps() const { return FBitmaps; }
 
-    // The rectangle of button index, empty for an index out of range.
+    // The rectangle of button index at the bar's width, empty for an index out of range.
     QRect ButtonRect(int index) const;
+    // How many rows of buttons a bar of this width shows (at least one).
+    int RowCount(int width) const;
     // The button whose rectangle holds p, or -1.
     int ButtonAtPoint(const QPoint& p) const;
 
     std::function<void(TCvnUltraFrameShow* sender, int buttonIndex)> OnClick;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void PaintBuffer() override;
@@ -57,6 +69,12 @@ protected:
 
 private:
     void UpdateButtonCount();
+    int ButtonPitch() const { return FButtonWidth + FButtonSpace; }
+    int RowHeight() const { return FTopMargin + FButtonHeight + FBottomMargin; }
+    int ButtonsPerRow(int width) const;
+    // Where button index sits in the pictures: the strip's single row.
+    QRect PictureRect(int index) const;
+    void PaintRows();
 
     static constexpr TColor32 BackgroundColor = 0xFFFFFFFF;
 

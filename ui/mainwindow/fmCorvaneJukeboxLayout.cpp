@@ -27,7 +27,6 @@ constexpr int ToolButtonSize = 48;
 constexpr int NodeSelectorWidth = 29;
 constexpr int TreeLibWidth = 212;
 constexpr int NodeHintHeight = 24;
-constexpr int QuickSeekBarHeight = 27;
 constexpr int LetterButtonSize = 25;
 constexpr int PlayPanelHeight = 88;
 constexpr int PlayerWidth = 500;
@@ -174,7 +173,8 @@ void TfmCorvaneJukebox::BuildDesktop() {
     QVBoxLayout* viewColumn = Column(PanelNodeListView);
     fbQuickSeekBar = new TCvnUltraFrameShow(PanelNodeListView);
     fbQuickSeekBar->setObjectName(QStringLiteral("fbQuickSeekBar"));
-    fbQuickSeekBar->setFixedHeight(QuickSeekBarHeight);
+    // One row of buttons (1 + 25 + 1 = 27 high) when the panel is wide enough, more when it is not.
+    fbQuickSeekBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     // The form's values; the bar counts its buttons from them when SetupMediaControls loads its pictures.
     fbQuickSeekBar->SetLeftMargin(6);
     fbQuickSeekBar->SetTopMargin(1);

@@ -5,6 +5,7 @@
 #include "ui/support/WidgetApplication.h"
 #include "support/TestEnvironment.h"
 
+#include <numeric>
 #include <vector>
 
 using namespace corvane_test;
@@ -28,8 +29,13 @@ protected:
             WriteSolidImage(folder + "LetterButtonsDown.bmp", QSize(stripWidth, 27), Down);
             WriteSolidImage(folder + "LetterButtonsActive.bmp", QSize(stripWidth, 27), Active);
         }
+        LoadStripFrom(folder);
+    }
+
+    void LoadStripFrom(const std::string& folder) {
         bar.SetLeftMargin(6);
         bar.SetTopMargin(1);
+        bar.SetBottomMargin(1);
         bar.SetRightMargin(6);
         bar.SetButtonSpace(4);
         bar.SetButtonWidth(25);
@@ -41,6 +47,26 @@ protected:
             clicks.push_back(index);
         };
     }
+
+    // The main window's 762-pixel strip with each letter's button in its own
+    // colour (LetterColour), so a pixel tells which letter was painted there.
+    void LoadLetterStrip() {
+        const std::string folder = MakeTempFolder();
+        for (const auto& [name, ground] : {std::pair{"LetterButtons.bmp", Normal}, {"LetterButtonsDown.bmp", Down},
+                                           {"LetterButtonsActive.bmp", Active}}) {
+            QImage strip(762, 27, QImage::Format_RGB32);
+            strip.fill(ground);
+            if (ground == Normal)
+                for (int i = 0; i < 26; ++i)
+                    for (int x = 0; x < 25; ++x)
+                        for (int y = 0; y < 25; ++y)
+                            strip.setPixel(6 + i * 29 + x, 1 + y, LetterColour(i));
+            WriteImage(folder + name, strip);
+        }
+        LoadStripFrom(folder);
+    }
+
+    static TColor32 LetterColour(int index) { return 0xFF000000 | (0x10 + index * 8) << 16 | 0x40; }
 
     QPoint Centre(int index) const { return bar.ButtonRect(index).center(); }
 
@@ -117,4 +143,69 @@ TEST_F(CvnUltraFrameShow, WithoutPicturesTheBarIsPlainAndHasNoButtons) {
     Release(bar, {20, 10});
     EXPECT_TRUE(clicks.empty());
     EXPECT_EQ(PaintedAt({20, 10}), White);
+}
+
+// A bar narrower than its strip lays its buttons out in even rows and grows
+// to their height, so every letter stays on the bar and answers a click.
+struct NarrowBarCase {
+    const char* name;
+    int width;
+    int rows;
+};
+
+void PrintTo(const NarrowBarCase& value, std::ostream* out) {
+    *out << value.width << " px -> " << value.rows << " rows";
+}
+
+class CvnUltraFrameShowNarrow : public CvnUltraFrameShow, public testing::WithParamInterface<NarrowBarCase> {};
+
+TEST_P(CvnUltraFrameShowNarrow, EveryLetterLiesOnTheBarAndAnswersItsClick) {
+    const NarrowBarCase& c = GetParam();
+    LoadLetterStrip();
+    bar.resize(c.width, bar.heightForWidth(c.width));
+    EXPECT_EQ(bar.RowCount(c.width), c.rows);
+    EXPECT_EQ(bar.height(), c.rows * 27);
+    for (int i = 0; i < 26; ++i) {
+        const QRect button = bar.ButtonRect(i);
+        EXPECT_TRUE(bar.rect().contains(button)) << "letter " << char('A' + i) << " at " << button.x() << ","
+                                                 << button.y() << " is cut off";
+        EXPECT_EQ(PaintedAt(button.center()), LetterColour(i)) << "letter " << char('A' + i);
+        Press(bar, button.center());
+        Release(bar, button.center());
+    }
+    std::vector<int> everyLetter(26);
+    std::iota(everyLetter.begin(), everyLetter.end(), 0);
+    EXPECT_EQ(clicks, everyLetter);
+}
+
+const NarrowBarCase NarrowBarCases[] = {
+    {"WholeStrip", 762, 1},         {"RestoredWindow", 716, 2}, {"WideTreePanel", 460, 2},
+    {"QuarterOfTheStrip", 200, 5}, {"OneButtonWide", 37, 26},
+};
+
+INSTANTIATE_TEST_SUITE_P(LetterBar, CvnUltraFrameShowNarrow, testing::ValuesIn(NarrowBarCases),
+                         [](const testing::TestParamInfo<NarrowBarCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(CvnUltraFrameShow, ResizeMovesTheButtonsAndTheirPressedAndHotLooks) {
+    LoadLetterStrip();
+    bar.resize(800, bar.heightForWidth(800));
+    const QPoint zOnOneRow = Centre(25);
+    bar.resize(560, bar.heightForWidth(560));
+    ASSERT_EQ(bar.height(), 54);
+    EXPECT_EQ(bar.ButtonRect(12).top(), 1) << "M ends the first of two rows of 13";
+    EXPECT_EQ(bar.ButtonRect(13), QRect(6, 28, 25, 25)) << "N starts the second";
+    EXPECT_EQ(bar.ButtonAtPoint(zOnOneRow), -1);
+    EXPECT_EQ(PaintedAt({3, 40}), Normal) << "the strip's left margin begins the second row";
+    EXPECT_EQ(PaintedAt({bar.ButtonRect(25).right() + 3, 40}), Normal) << "and its right margin ends it";
+
+    Move(bar, Centre(25));
+    EXPECT_EQ(PaintedAt(Centre(25)), Active);
+    Press(bar, Centre(24));
+    EXPECT_EQ(PaintedAt(Centre(24)), Down);
+    EXPECT_EQ(PaintedAt(Centre(25)), Active);
+    Release(bar, Centre(24));
+    EXPECT_EQ(clicks, std::vector<int>{24});
+    EXPECT_EQ(PaintedAt(Centre(24)), LetterColour(24));
 }

@@ -4,6 +4,7 @@
 #include "ui/support/UiTestSupport.h"
 #include "ui/support/WidgetApplication.h"
 #include "ui/browser/CvnUltraFrameShow.h"
+#include "ui/browser/CvnUltraTreeShow.h"
 #include "core/CvnMainSetting.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -483,12 +485,40 @@ TEST_F(MainWindow, EveryMenuItemInvokesAnActionOfTheList) {
 // The bar counts its buttons once, when its pictures are loaded: its margins
 // and sizes must be set before that, or it has no buttons to click.
 TEST_F(MainWindow, LetterBarHasTheFormsSizesAndALetterOnEveryButton) {
-    const TCvnUltraFrameShow& bar = *Start().fbQuickSeekBar;
+    TfmCorvaneJukebox& window = Start();
+    const TCvnUltraFrameShow& bar = *window.fbQuickSeekBar;
+    window.resize(1280, 900);
+    window.show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(bar.ButtonCount(), 26) << "A to Z on the 762-pixel strip";
+    EXPECT_EQ(bar.height(), 27);
     EXPECT_EQ(bar.ButtonRect(0), QRect(6, 1, 25, 25));
     EXPECT_EQ(bar.ButtonRect(25), QRect(6 + 25 * 29, 1, 25, 25));
     EXPECT_EQ(bar.ButtonAtPoint({33, 10}), -1) << "the gap between A and B";
     EXPECT_EQ(bar.ButtonAtPoint({36, 10}), 1);
+}
+
+// A restored window (three quarters of a 1280-pixel screen), or a wide tree
+// panel, leaves the browser's panel narrower than the strip: the bar then
+// takes a second row, and the browser starts below it.
+TEST_F(MainWindow, LetterBarKeepsEveryLetterOnScreenInANarrowWindow) {
+    TfmCorvaneJukebox& window = Start();
+    const TCvnUltraFrameShow& bar = *window.fbQuickSeekBar;
+    window.resize(1280, 900);
+    window.show();
+    for (const int treeWidth : {212, 500}) {
+        window.resize(960, 720);
+        window.splitterTreeLib->setSizes({treeWidth, 1000});
+        ASSERT_TRUE(ProcessEventsUntil([&] { return bar.height() == 54; }))
+            << "tree " << treeWidth << " px: bar " << bar.width() << " x " << bar.height();
+        EXPECT_EQ(window.MediaBrowser->geometry().top(), bar.geometry().bottom() + 1);
+        for (int i = 0; i < bar.ButtonCount(); ++i)
+            EXPECT_TRUE(bar.rect().contains(bar.ButtonRect(i)))
+                << "tree " << treeWidth << " px: letter " << char('A' + i) << " is cut off";
+        window.resize(1280, 900);
+        window.splitterTreeLib->setSizes({212, 1000});
+        ASSERT_TRUE(ProcessEventsUntil([&] { return bar.height() == 27; })) << "back to one row";
+    }
 }
 
 TEST_F(MainWindow, DefaultSkinPaintsTheToolbarAndThePlayPanel) {
