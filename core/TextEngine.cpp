@@ -185,14 +185,20 @@ bool TTextEngine::PutMany(const std::vector<std::pair<std::string, std::string>>
         std::stable_sort(order.begin(), order.end(), before);
     const bool wasEmpty = FEntries.empty();
     Packers packers{text_tokens::TPacker(*FPool), text_tokens::TPacker(*FPool)};
+    std::vector<uint8_t> buckets;
+    buckets.reserve(wasEmpty ? entries.size() : 0);
     for (size_t at = 0; at < order.size(); ++at) {
         const auto& [key, value] = entries[order[at]];
         const bool repeated = at + 1 < order.size() && CompareKeys(key, entries[order[at + 1]].first) == 0;
-        if (!repeated && CanStore(key, value))
-            FEntries.push_back(AppendRecord(key, value, &packers));
+        if (repeated || !CanStore(key, value))
+            continue;
+        FEntries.push_back(AppendRecord(key, value, &packers));
+        if (wasEmpty)
+            buckets.push_back(BucketOf(key));
     }
+    // An empty store takes the entries in order, its bucket index made from the plain keys at hand.
     if (wasEmpty)
-        RebuildFastIndex();
+        FillFastIndex([&](size_t index) { return buckets[index]; });
     else
         SortKeepingLast();
     FModified = FModified || !entries.empty();
