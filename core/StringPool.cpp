@@ -13,7 +13,7 @@ TStringPool::TStringPool() : FStarts{0}, FSlots(FirstSlotCount, EmptySlot) {}
 std::string_view TStringPool::View(uint32_t ref) const {
     if (ref + 1 >= FStarts.size())
         return {};
-    return std::string_view(FBytes).substr(FStarts[ref], FStarts[ref + 1] - FStarts[ref]);
+    return std::string_view(FBytes.data() + FStarts[ref], FStarts[ref + 1] - FStarts[ref]);
 }
 
 // The slot that holds text, or the empty slot where it belongs.
@@ -44,7 +44,7 @@ uint32_t TStringPool::Intern(std::string_view text) {
 }
 
 void TStringPool::Grow() {
-    std::vector<uint64_t> slots(FSlots.size() * 2, EmptySlot);
+    decltype(FSlots) slots(FSlots.size() * 2, EmptySlot);
     const size_t mask = slots.size() - 1;
     for (const uint64_t held : FSlots) {
         if (held == EmptySlot)
