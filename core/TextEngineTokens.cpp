@@ -52,7 +52,7 @@ size_t PutLength(char* out, size_t length) {
 std::optional<Form> NumberForm(std::string_view token, uint32_t& value) {
     const bool negative = token.size() == IdDigits + 1 && token[0] == '-';
     const std::string_view digits = negative ? token.substr(1) : token;
-    if (digits.empty() || digits.size() > IdDigits + 1)
+    if (digits.empty() || digits.size() > MostDecimalDigits)
         return std::nullopt;
     value = 0;
     for (const char c : digits) {
@@ -150,6 +150,20 @@ void ForEachToken(std::string_view text, Take take) {
 void AppendLength(std::string& out, size_t length) {
     Head bytes{};
     out.append(bytes.data(), PutLength(bytes.data(), length));
+}
+
+LastToken ReadLastToken(std::string_view packed) {
+    LastToken last;
+    size_t at = 0;
+    Token token;
+    while (true) {
+        const size_t start = at;
+        const Joint before = token.After;
+        if (!ReadToken(packed, at, token))
+            break;
+        last = {token, start, before};
+    }
+    return last;
 }
 
 void AppendToken(const Token& token, const TStringPool& pool, std::string& text) {

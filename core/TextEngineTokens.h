@@ -86,6 +86,15 @@ inline bool ReadToken(std::string_view packed, size_t& at, Token& token) {
     }
     return true;
 }
+// The last token of a packed text (a list key's id), where it starts, and
+// the joint before it (EndOfText when it is the only token).
+struct LastToken {
+    Token Last;
+    size_t Start = 0;
+    Joint Before = Joint::EndOfText;
+};
+LastToken ReadLastToken(std::string_view packed);
+
 // Appends the token's text, without the joint after it.
 void AppendToken(const Token& token, const TStringPool& pool, std::string& text);
 

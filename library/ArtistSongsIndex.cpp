@@ -55,21 +55,10 @@ bool TArtistSongsIndex::PackedSlotAt(int index, Slot& slot) {
 
 // A key that ends in "||||" and a plain number: its head, held once per run.
 bool TArtistSongsIndex::ReadPackedKey(std::string_view packed, Slot& slot) {
-    size_t at = 0;
-    size_t lastStart = 0;
-    text_tokens::Token token;
-    text_tokens::Joint before = text_tokens::Joint::EndOfText;
-    while (true) {
-        const size_t start = at;
-        const text_tokens::Joint joint = token.After;
-        if (!text_tokens::ReadToken(packed, at, token))
-            break;
-        lastStart = start;
-        before = joint;
-    }
-    if (before != text_tokens::Joint::ListKey || token.HeldAs != text_tokens::Form::Decimal)
+    const text_tokens::LastToken tail = text_tokens::ReadLastToken(packed);
+    if (tail.Before != text_tokens::Joint::ListKey || tail.Last.HeldAs != text_tokens::Form::Decimal)
         return false;
-    const std::string_view head = packed.substr(0, lastStart);
+    const std::string_view head = packed.substr(0, tail.Start);
     if (FLastPackedHead.empty() || head != FLastPackedHead) {
         std::string text;
         text_tokens::Unpack(head, *FTexts, text);
@@ -78,7 +67,7 @@ bool TArtistSongsIndex::ReadPackedKey(std::string_view packed, Slot& slot) {
         FLastPackedHead.assign(head);
     }
     slot.KeyHead = FLastHead;
-    slot.KeyTail = static_cast<int32_t>(token.Number);
+    slot.KeyTail = static_cast<int32_t>(tail.Last.Number);
     return true;
 }
 

@@ -70,21 +70,10 @@ bool TFolderFilesIndex::ReadPacked(int index, int32_t& dirId, std::string_view& 
     std::string_view value;
     if (!FList->GetPacked(index, key, value))
         return false;
-    size_t at = 0;
-    size_t lastStart = 0;
-    text_tokens::Token token;
-    text_tokens::Joint before = text_tokens::Joint::EndOfText;
-    while (true) {
-        const size_t start = at;
-        const text_tokens::Joint joint = token.After;
-        if (!text_tokens::ReadToken(key, at, token))
-            break;
-        lastStart = start;
-        before = joint;
-    }
-    if (before != text_tokens::Joint::ListKey || token.HeldAs != text_tokens::Form::IdKey)
+    const text_tokens::LastToken tail = text_tokens::ReadLastToken(key);
+    if (tail.Before != text_tokens::Joint::ListKey || tail.Last.HeldAs != text_tokens::Form::IdKey)
         return false;
-    packedHead = key.substr(0, lastStart);
+    packedHead = key.substr(0, tail.Start);
     text_tokens::TPackedFields fields(value, *FList->Pool());
     const auto number = [&] { return fields.Next() ? fields.HeldNumber() : std::nullopt; };
     const auto fileId = number();

@@ -130,17 +130,10 @@ bool IsPackedIdKey(std::string_view packed) {
 // A list key whose last token, after a "||||", is an id of idDigits digits
 // (any number of them for 0).
 bool IsPackedListKey(std::string_view packed, size_t idDigits) {
-    size_t at = 0;
-    text_tokens::Token token;
-    text_tokens::Joint before = text_tokens::Joint::EndOfText;
-    text_tokens::Joint joint = text_tokens::Joint::EndOfText;
-    while (text_tokens::ReadToken(packed, at, token)) {
-        before = joint;
-        joint = token.After;
-    }
-    const bool eightDigits = token.HeldAs == text_tokens::Form::IdKey;
-    const bool digits = eightDigits || token.HeldAs == text_tokens::Form::Decimal;
-    return before == text_tokens::Joint::ListKey && (idDigits == 0 ? digits : eightDigits && idDigits == 8);
+    const text_tokens::LastToken tail = text_tokens::ReadLastToken(packed);
+    const bool eightDigits = tail.Last.HeldAs == text_tokens::Form::IdKey;
+    const bool digits = eightDigits || tail.Last.HeldAs == text_tokens::Form::Decimal;
+    return tail.Before == text_tokens::Joint::ListKey && (idDigits == 0 ? digits : eightDigits && idDigits == 8);
 }
 
 bool IsPackedIdValue(std::string_view packed, const TStringPool& pool) {
