@@ -83,13 +83,23 @@ void SplitFirstField(std::string_view delimiter, std::string& source, std::strin
     source.erase(0, at + delimiter.size());
 }
 
+// Written backwards into a buffer and made a string once: every record and
+// key of the library carries ids, so a database load formats hundreds of
+// thousands of them.
 std::string FormatIdKey(int32_t id) {
     // Widened first: the magnitude of the smallest int32 does not fit an int32.
-    const int64_t magnitude = std::llabs(static_cast<int64_t>(id));
-    std::string digits = std::to_string(magnitude);
-    if (digits.size() < kIdKeyWidth)
-        digits.insert(0, kIdKeyWidth - digits.size(), '0');
-    return id < 0 ? "-" + digits : digits;
+    uint64_t magnitude = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(id)));
+    std::array<char, 16> text{};
+    size_t start = text.size();
+    do {
+        text[--start] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    while (text.size() - start < static_cast<size_t>(kIdKeyWidth))
+        text[--start] = '0';
+    if (id < 0)
+        text[--start] = '-';
+    return std::string(text.data() + start, text.size() - start);
 }
 
 std::string MillisecondsToTimeText(int32_t milliseconds) {

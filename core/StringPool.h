@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/LargeArea.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,16 +24,19 @@ public:
     size_t Count() const { return FStarts.size() - 1; }
 
 private:
-    static constexpr uint32_t EmptySlot = 0;
+    static constexpr uint64_t EmptySlot = 0;
 
     void Grow();
     size_t SlotOf(std::string_view text, uint32_t hash) const;
 
-    // Text i is FBytes[FStarts[i], FStarts[i + 1]); its hash is FHashes[i],
-    // compared before its bytes and kept for growing the table.
-    std::string FBytes;
-    std::vector<uint32_t> FStarts;
-    std::vector<uint32_t> FHashes;
-    // Open addressing: each slot holds a text's number plus one, or EmptySlot.
-    std::vector<uint32_t> FSlots;
+    // Text i is FBytes[FStarts[i], FStarts[i + 1]). The areas of a large
+    // library's pool are large areas: filling them then costs a fault of a
+    // huge page instead of one per 4 KB page.
+    platform::LargeBytes FBytes;
+    std::vector<uint32_t, platform::LargeAreaAllocator<uint32_t>> FStarts;
+    // Open addressing: each slot holds a text's hash in its high half and its
+    // number plus one in its low half, or EmptySlot. The hash is compared
+    // before the bytes, in the slot itself: a look-up in a large pool then
+    // costs one miss of the cache for the slot, and the text's only when it matches.
+    std::vector<uint64_t, platform::LargeAreaAllocator<uint64_t>> FSlots;
 };

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 namespace format = text_engine_format;
 
@@ -183,57 +184,73 @@ bool TTextEngine::PutMany(const std::vector<std::pair<std::string, std::string>>
     if (!std::is_sorted(order.begin(), order.end(), before))
         std::stable_sort(order.begin(), order.end(), before);
     const bool wasEmpty = FEntries.empty();
+    Packers packers{text_tokens::TPacker(*FPool), text_tokens::TPacker(*FPool)};
+    std::vector<uint8_t> buckets;
+    buckets.reserve(wasEmpty ? entries.size() : 0);
     for (size_t at = 0; at < order.size(); ++at) {
         const auto& [key, value] = entries[order[at]];
         const bool repeated = at + 1 < order.size() && CompareKeys(key, entries[order[at + 1]].first) == 0;
-        if (!repeated && CanStore(key, value))
-            FEntries.push_back(AppendRecord(key, value));
+        if (repeated || !CanStore(key, value))
+            continue;
+        FEntries.push_back(AppendRecord(key, value, &packers));
+        if (wasEmpty)
+            buckets.push_back(BucketOf(key));
     }
+    // An empty store takes the entries in order, its bucket index made from the plain keys at hand.
     if (wasEmpty)
-        RebuildFastIndex();
+        FillFastIndex([&](size_t index) { return buckets[index]; });
     else
         SortKeepingLast();
     FModified = FModified || !entries.empty();
     return true;
 }
 
-// The file's areas are read plain, checked, and packed entry by entry; the
-// plain bytes go when the load ends.
+// The file is read through a window and packed entry by entry, each entry
+// checked as it comes; a refused file leaves the store closed.
 bool TTextEngine::LoadBinary(platform::ByteStream& stream) {
-    auto decoded = format::DecodeBinary(stream);
-    if (!decoded)
+    auto reader = format::BinaryReader::Open(stream);
+    if (!reader)
         return false;
-    const std::string_view plain(decoded->Data);
-    const auto keyOf = [&](const TTextEngineEntry& entry) {
-        return plain.substr(static_cast<size_t>(entry.DataOffset), entry.KeyLength);
-    };
-    const auto valueOf = [&](const TTextEngineEntry& entry) {
-        return plain.substr(static_cast<size_t>(entry.DataOffset) + entry.KeyLength, entry.ValueLength);
-    };
-    // Keys out of order, or twice, would make lookups miss and inserts go astray.
-    for (size_t i = 1; i < decoded->Entries.size(); ++i) {
-        if (CompareKeys(keyOf(decoded->Entries[i - 1]), keyOf(decoded->Entries[i])) >= 0)
-            return false;
-    }
-    if (FEntryCheck) {
-        for (const TTextEngineEntry& entry : decoded->Entries) {
-            if (!FEntryCheck(keyOf(entry), valueOf(entry)))
-                return false;
-        }
-    }
     StartEmpty(FFileName);
-    FMagic = decoded->Magic;
-    FEntries.reserve(decoded->Entries.size());
-    // Packed entries take no more room than plain ones, give or take a byte.
-    FData.reserve(plain.size() + decoded->Entries.size());
-    for (const TTextEngineEntry& entry : decoded->Entries)
-        FEntries.push_back(AppendRecord(keyOf(entry), valueOf(entry)));
-    // Rebuilt from the entries, so a file with two-byte buckets loads too; from
-    // the plain keys at hand, since unpacking every key again costs as much as the packing.
-    FillFastIndex([&](size_t index) { return BucketOf(keyOf(decoded->Entries[index])); });
+    FMagic = reader->Magic();
+    if (!PackEntries(*reader)) {
+        Close();
+        return false;
+    }
     FOrderBroken = false;
     FOpened = true;
     FModified = false;
+    return true;
+}
+
+// Keys out of order, or twice, would make lookups miss and inserts go astray.
+// The bucket index is rebuilt from the plain keys at hand (unpacking every
+// key again would cost as much as the packing), so a file with two-byte
+// buckets loads too.
+bool TTextEngine::PackEntries(format::BinaryReader& reader) {
+    FEntries.reserve(reader.Count());
+    // Packed entries take no more room than plain ones, give or take a byte.
+    FData.reserve(reader.DataSize() + reader.Count());
+    std::vector<uint8_t> buckets;
+    buckets.reserve(reader.Count());
+    Packers packers{text_tokens::TPacker(*FPool), text_tokens::TPacker(*FPool)};
+    std::string previousKey;
+    std::string_view key;
+    std::string_view value;
+    for (size_t i = 0; i < reader.Count(); ++i) {
+        if (!reader.Read(i, key, value) || (i > 0 && CompareKeys(previousKey, key) >= 0))
+            return false;
+        const uint32_t record = AppendRecord(key, value, &packers);
+        if (FEntryCheck) {
+            const auto [packedKey, packedValue] = PackedAt(record);
+            if (!FEntryCheck(LoadedEntry{key, value, packedKey, packedValue, *FPool}))
+                return false;
+        }
+        FEntries.push_back(record);
+        buckets.push_back(BucketOf(key));
+        previousKey.assign(key);
+    }
+    FillFastIndex([&](size_t index) { return buckets[index]; });
     return true;
 }
 
@@ -299,15 +316,18 @@ void TTextEngine::DropStaleBytes() {
 
 // --- reading ---------------------------------------------------------------
 
-// Appends the key (or the value) of the record at offset to text.
-void TTextEngine::Unpack(uint32_t offset, bool value, std::string& text) const {
+std::pair<std::string_view, std::string_view> TTextEngine::PackedAt(uint32_t offset) const {
     const std::string_view all(FData);
     size_t at = offset;
     const size_t keyLength = text_tokens::ReadLength(all, at);
     const size_t valueLength = text_tokens::ReadLength(all, at);
-    const std::string_view packed =
-        value ? all.substr(at + keyLength, valueLength) : all.substr(at, keyLength);
-    text_tokens::Unpack(packed, *FPool, text);
+    return {all.substr(at, keyLength), all.substr(at + keyLength, valueLength)};
+}
+
+// Appends the key (or the value) of the record at offset to text.
+void TTextEngine::Unpack(uint32_t offset, bool value, std::string& text) const {
+    const auto [key, packedValue] = PackedAt(offset);
+    text_tokens::Unpack(value ? packedValue : key, *FPool, text);
 }
 
 std::string_view TTextEngine::KeyAt(size_t index) const {
@@ -359,6 +379,13 @@ bool TTextEngine::GetValue(int index, std::string& value) const {
 bool TTextEngine::GetKeyValue(int index, std::string& key, std::string& value) const {
     GetValue(index, value);
     return GetKey(index, key);
+}
+
+bool TTextEngine::GetPacked(int index, std::string_view& key, std::string_view& value) const {
+    if (!InRange(index))
+        return false;
+    std::tie(key, value) = PackedAt(FEntries[static_cast<size_t>(index)]);
+    return true;
 }
 
 std::string TTextEngine::GetValueString(int index) const {
@@ -423,13 +450,18 @@ bool TTextEngine::CanStore(std::string_view key, std::string_view value) const {
 }
 
 // Packs key and value at the end of the data area; where the record starts.
-uint32_t TTextEngine::AppendRecord(std::string_view key, std::string_view value) {
+uint32_t TTextEngine::AppendRecord(std::string_view key, std::string_view value, Packers* packers) {
     std::string& packedKey = FKeyBuffer;
     std::string& packedValue = FOtherKeyBuffer;
     packedKey.clear();
     packedValue.clear();
-    text_tokens::Pack(key, *FPool, packedKey);
-    text_tokens::Pack(value, *FPool, packedValue);
+    if (packers) {
+        packers->first.Pack(key, packedKey);
+        packers->second.Pack(value, packedValue);
+    } else {
+        text_tokens::Pack(key, *FPool, packedKey);
+        text_tokens::Pack(value, *FPool, packedValue);
+    }
     std::string lengths;
     text_tokens::AppendLength(lengths, packedKey.size());
     text_tokens::AppendLength(lengths, packedValue.size());

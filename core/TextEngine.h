@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/StringPool.h"
+#include "core/TextEngineTokens.h"
 #include "platform/LargeArea.h"
 
 #include <array>
@@ -15,6 +16,9 @@
 
 namespace platform {
 class ByteStream;
+}
+namespace text_engine_format {
+class BinaryReader;
 }
 
 // The first 28 bytes of a binary store file, all little-endian.
@@ -69,9 +73,19 @@ public:
     // Holds texts in pool from now on; only while the store is not opened
     // (false otherwise, nothing changed).
     bool SharePool(std::shared_ptr<TStringPool> pool);
+    // An entry as a binary load meets it: its key and value as the file
+    // holds them, and the packed forms (TextEngineTokens.h) the store made of them.
+    struct LoadedEntry {
+        std::string_view Key;
+        std::string_view Value;
+        std::string_view PackedKey;
+        std::string_view PackedValue;
+        const TStringPool& Pool;
+    };
     // Binary loads from now on refuse, as damaged, a file that holds an entry
     // that check rejects: a store of another kind copied in place of this one.
-    using EntryCheck = std::function<bool(std::string_view key, std::string_view value)>;
+    // The texts of a refused file stay in the pool.
+    using EntryCheck = std::function<bool(const LoadedEntry& entry)>;
     void SetEntryCheck(EntryCheck check) { FEntryCheck = std::move(check); }
     ~TTextEngine();
     TTextEngine(const TTextEngine&) = delete;
@@ -106,6 +120,10 @@ public:
     bool GetValue(int index, std::string& value) const;
     bool GetKeyValue(int index, std::string& key, std::string& value) const;
     std::string GetValueString(int index) const;
+    // The packed key and value of the entry at index (see TextEngineTokens.h),
+    // whose pooled texts are numbers in Pool(); valid until the next edit.
+    bool GetPacked(int index, std::string_view& key, std::string_view& value) const;
+    const std::shared_ptr<TStringPool>& Pool() const { return FPool; }
 
     // The index of key, or a negative number when it is absent: minus the
     // position where it belongs, NotFoundAtStart for position 0.
@@ -153,6 +171,8 @@ private:
     std::string_view KeyAt(size_t index) const;
     std::string_view OtherKeyAt(size_t index) const;
     void Unpack(uint32_t offset, bool value, std::string& text) const;
+    // The packed key and value of the record at offset.
+    std::pair<std::string_view, std::string_view> PackedAt(uint32_t offset) const;
     int CompareKeys(std::string_view a, std::string_view b) const;
     int CompareEntryKeys(uint32_t a, uint32_t b) const;
     uint8_t BucketOf(std::string_view key) const;
@@ -160,7 +180,9 @@ private:
     bool CanStore(std::string_view key, std::string_view value) const;
     bool FitsBetweenNeighbours(size_t index, std::string_view key) const;
 
-    uint32_t AppendRecord(std::string_view key, std::string_view value);
+    // Packs through packers (for the key and for the value) when given.
+    using Packers = std::pair<text_tokens::TPacker, text_tokens::TPacker>;
+    uint32_t AppendRecord(std::string_view key, std::string_view value, Packers* packers = nullptr);
     void StoreAt(size_t index, std::string_view key, std::string_view value);
     void Insert(size_t position, std::string_view key, std::string_view value);
     void RebuildFastIndex();
@@ -171,6 +193,7 @@ private:
     void DropStaleBytes();
     void StartEmpty(const std::string& fileName);
     bool LoadBinary(platform::ByteStream& stream);
+    bool PackEntries(text_engine_format::BinaryReader& reader);
     void LoadText(platform::ByteStream& stream);
     std::optional<std::string> FileBytes() const;
 

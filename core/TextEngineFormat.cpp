@@ -5,6 +5,8 @@
 #include "platform/TextParsing.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 
 namespace text_engine_format {
@@ -33,18 +35,34 @@ void AppendUInt16(std::string& out, uint16_t value) {
 }
 
 // Each area is scrambled by itself: the byte at position p of the area is
-// XORed with (p mod 256) XOR ScrambleKey. Applying it twice gives the bytes back.
-void ScrambleArea(char* area, size_t size) {
-    for (size_t p = 0; p < size; ++p)
-        area[p] =
-            static_cast<char>(static_cast<uint8_t>(area[p]) ^ static_cast<uint8_t>(p & 0xFF) ^ ScrambleKey);
+// XORed with (p mod 256) XOR ScrambleKey. Applying it twice gives the bytes
+// back. bytes holds the area's bytes from position first on.
+// Eight bytes at a time, from a table of the 256 mask bytes and the first
+// seven again, so that a word may start at any position of the table.
+void ScrambleArea(char* bytes, size_t size, size_t first = 0) {
+    static const std::array<uint8_t, 256 + 7> masks = [] {
+        std::array<uint8_t, 256 + 7> table{};
+        for (size_t p = 0; p < table.size(); ++p)
+            table[p] = static_cast<uint8_t>((p & 0xFF) ^ ScrambleKey);
+        return table;
+    }();
+    size_t p = 0;
+    for (; p + 8 <= size; p += 8) {
+        uint64_t word = 0;
+        uint64_t mask = 0;
+        std::memcpy(&word, bytes + p, 8);
+        std::memcpy(&mask, masks.data() + ((first + p) & 0xFF), 8);
+        word ^= mask;
+        std::memcpy(bytes + p, &word, 8);
+    }
+    for (; p < size; ++p)
+        bytes[p] = static_cast<char>(static_cast<uint8_t>(bytes[p]) ^ masks[(first + p) & 0xFF]);
 }
 
 // Reads size bytes at offset, unscrambling them when asked; nothing when they
 // lie outside the stream. The bytes pass through a buffer that stays in the
-// cache, so that the area, which may be tens of megabytes, is written once.
-template <class Bytes = std::string>
-std::optional<Bytes> ReadArea(platform::ByteStream& stream, int64_t offset, int64_t size, bool scrambled) {
+// cache, so that a large area is written once.
+std::optional<std::string> ReadArea(platform::ByteStream& stream, int64_t offset, int64_t size, bool scrambled) {
     if (offset < 0 || size < 0 || static_cast<uint64_t>(offset) > stream.Size() ||
         static_cast<uint64_t>(size) > stream.Size() - static_cast<uint64_t>(offset))
         return std::nullopt;
@@ -54,7 +72,7 @@ std::optional<Bytes> ReadArea(platform::ByteStream& stream, int64_t offset, int6
     constexpr size_t PieceSize = size_t{256} << 10;
     const auto wanted = static_cast<size_t>(size);
     std::vector<char> piece(std::min(wanted, PieceSize));
-    Bytes area;
+    std::string area;
     area.reserve(wanted);
     while (area.size() < wanted) {
         const size_t count = std::min(piece.size(), wanted - area.size());
@@ -115,9 +133,23 @@ std::optional<std::vector<TTextEngineEntry>> ParseEntries(const std::string& are
     return entries;
 }
 
+// Entries read in order then go through the data area once.
+bool StartInRisingOrder(const std::vector<TTextEngineEntry>& entries) {
+    for (size_t i = 1; i < entries.size(); ++i) {
+        if (entries[i].DataOffset < entries[i - 1].DataOffset)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-std::optional<DecodedStore> DecodeBinary(platform::ByteStream& stream) {
+BinaryReader::BinaryReader(platform::ByteStream& stream, int32_t magic, std::vector<TTextEngineEntry> entries,
+                           int32_t dataOffset, int32_t dataSize)
+    : FStream(&stream), FMagic(magic), FEntries(std::move(entries)), FDataOffset(dataOffset),
+      FDataSize(dataSize) {}
+
+std::optional<BinaryReader> BinaryReader::Open(platform::ByteStream& stream) {
     const auto header = ReadHeader(stream);
     if (!header)
         return std::nullopt;
@@ -133,10 +165,64 @@ std::optional<DecodedStore> DecodeBinary(platform::ByteStream& stream) {
     auto entries = ParseEntries(*entryArea, header->DataSize);
     if (!entries)
         return std::nullopt;
-    auto data = ReadArea<platform::LargeBytes>(stream, header->DataOffset, header->DataSize, scrambled);
-    if (!data)
+    const uint64_t dataEnd = static_cast<uint64_t>(header->DataOffset) + static_cast<uint64_t>(header->DataSize);
+    if (header->DataOffset < 0 || dataEnd > stream.Size())
         return std::nullopt;
-    return DecodedStore{header->Magic, std::move(*entries), std::move(*data)};
+    const bool rising = StartInRisingOrder(*entries);
+    BinaryReader reader(stream, header->Magic, std::move(*entries), header->DataOffset, header->DataSize);
+    if (!rising && !reader.Reach(0, static_cast<size_t>(header->DataSize)))
+        return std::nullopt;
+    return reader;
+}
+
+bool BinaryReader::Read(size_t index, std::string_view& key, std::string_view& value) {
+    if (index >= FEntries.size())
+        return false;
+    const TTextEngineEntry& entry = FEntries[index];
+    const auto start = static_cast<size_t>(entry.DataOffset);
+    const size_t end = start + entry.KeyLength + entry.ValueLength;
+    if (!Reach(start, end))
+        return false;
+    const std::string_view bytes(FWindow.get() + (start - FWindowStart), end - start);
+    key = bytes.substr(0, entry.KeyLength);
+    value = bytes.substr(entry.KeyLength, entry.ValueLength);
+    return true;
+}
+
+// Moves the window on until it holds bytes [start, end) of the data area:
+// the bytes before start are dropped (the entries that follow start no
+// earlier) and the next piece of the file is read after the rest.
+bool BinaryReader::Reach(size_t start, size_t end) {
+    if (start >= FWindowStart && end <= FWindowStart + FHeld)
+        return true;
+    if (start < FWindowStart)
+        return false;
+    constexpr size_t PieceSize = size_t{256} << 10;
+    const size_t dropped = std::min(start - FWindowStart, FHeld);
+    FHeld -= dropped;
+    FWindowStart += dropped;
+    const size_t from = FWindowStart + FHeld;
+    const size_t until = std::min(std::max(end, from + PieceSize), static_cast<size_t>(FDataSize));
+    if (until < end || !FStream->Seek(static_cast<uint64_t>(FDataOffset) + from))
+        return false;
+    const size_t wanted = FHeld + (until - from);
+    if (wanted > FCapacity) {
+        // Room for the rest of an entry and a whole piece, so that a window is allocated once.
+        const size_t capacity = std::max(wanted, 2 * PieceSize);
+        auto window = std::make_unique_for_overwrite<char[]>(capacity);
+        if (FHeld > 0)
+            std::memcpy(window.get(), FWindow.get() + dropped, FHeld);
+        FWindow = std::move(window);
+        FCapacity = capacity;
+    } else if (dropped > 0 && FHeld > 0) {
+        std::memmove(FWindow.get(), FWindow.get() + dropped, FHeld);
+    }
+    if (!FStream->ReadExact(FWindow.get() + FHeld, until - from))
+        return false;
+    if (FMagic < 0)
+        ScrambleArea(FWindow.get() + FHeld, until - from, from);
+    FHeld = wanted;
+    return true;
 }
 
 std::optional<std::string> EncodeBinary(int32_t magic, const std::vector<int32_t>& fastIndex,

@@ -3,6 +3,7 @@
 #include "core/TextEngine.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,15 +28,44 @@ inline constexpr uint8_t ScrambleKey = 0x5A;
 // A text line (without its line end) of this many bytes or more is skipped on load.
 inline constexpr size_t MaxTextLine = 256;
 
-struct DecodedStore {
-    int32_t Magic = 0;
-    std::vector<TTextEngineEntry> Entries;
-    platform::LargeBytes Data;
-};
+// A binary store read entry by entry. The header, the bucket index and the
+// entry index are read and checked when it opens; the data area then passes
+// through a window of a few hundred kilobytes while the entries are read in
+// order, so that the plain bytes of a large store are never all in memory at
+// once. A file whose entries do not start in rising order in the data area
+// (written elsewhere) has its data area read whole instead.
+class BinaryReader {
+public:
+    // Nothing when the header, the bucket index or an entry does not fit the
+    // bytes. Key order is left to the caller. The stream must outlive the reader.
+    static std::optional<BinaryReader> Open(platform::ByteStream& stream);
 
-// The areas of a binary store, unscrambled, or nothing when the header, the
-// bucket index or an entry does not fit the bytes. Key order is left to the caller.
-std::optional<DecodedStore> DecodeBinary(platform::ByteStream& stream);
+    int32_t Magic() const { return FMagic; }
+    size_t Count() const { return FEntries.size(); }
+    // Bytes of the data area, as the header gives them.
+    size_t DataSize() const { return static_cast<size_t>(FDataSize); }
+    // The unscrambled key and value of entry index, valid until the next
+    // call; false when their bytes cannot be read.
+    bool Read(size_t index, std::string_view& key, std::string_view& value);
+
+private:
+    BinaryReader(platform::ByteStream& stream, int32_t magic, std::vector<TTextEngineEntry> entries,
+                 int32_t dataOffset, int32_t dataSize);
+    bool Reach(size_t start, size_t end);
+
+    platform::ByteStream* FStream;
+    int32_t FMagic;
+    std::vector<TTextEngineEntry> FEntries;
+    int32_t FDataOffset;
+    int32_t FDataSize;
+    // Bytes [FWindowStart, FWindowStart + FHeld) of the data area,
+    // unscrambled, in a buffer of FCapacity bytes that is never cleared
+    // before it is read into.
+    std::unique_ptr<char[]> FWindow;
+    size_t FCapacity = 0;
+    size_t FHeld = 0;
+    size_t FWindowStart = 0;
+};
 
 // The binary file for the given areas (scrambled when magic is negative), or
 // nothing when its offsets would not fit 32 bits.

@@ -3,43 +3,22 @@
 #include "core/CvnUtils.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 
 namespace text_tokens {
 
 namespace {
 
-// What follows a field: the end of the text or one of the two joints.
-enum Joint : uint8_t { EndOfText = 0, FieldJoint = 1, ListKeyJoint = 2 };
 const std::string_view ListKeyJointText = "||||";
 
-// How a field is held; the kind and the joint after it share one tag byte.
-enum Kind : uint8_t {
-    Empty = 0,
-    Inline = 1,    // length, then the bytes
-    Pooled = 2,    // number in the pool
-    IdKey = 3,     // eight digits
-    NegativeId = 4, // "-" and eight digits
-    Decimal = 5,   // digits without a leading zero
-};
 // Texts shorter than this are cheaper inline than in the pool.
 constexpr size_t ShortestPooled = 4;
 constexpr size_t IdDigits = 8;
 constexpr size_t MostDecimalDigits = 9;
 
-bool AllDigits(std::string_view text) {
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-    }
-    return !text.empty();
-}
-
-uint32_t DigitsValue(std::string_view digits) {
-    uint32_t value = 0;
-    for (char c : digits)
-        value = value * 10 + static_cast<uint32_t>(c - '0');
-    return value;
+// The form and the joint after a token share one tag byte.
+char Tag(Form form, Joint joint) {
+    return static_cast<char>(static_cast<uint8_t>(form) << 2 | static_cast<uint8_t>(joint));
 }
 
 void AppendDigits(std::string& text, uint32_t value, size_t width) {
@@ -56,115 +35,231 @@ void AppendDigits(std::string& text, uint32_t value, size_t width) {
     text.append(digits.data(), count);
 }
 
-void PackField(std::string_view field, Joint joint, TStringPool& pool, std::string& packed) {
-    const auto tag = [&](Kind kind) { packed += static_cast<char>(kind << 2 | joint); };
-    if (field.empty()) {
-        tag(Empty);
-    } else if (field.size() == IdDigits && AllDigits(field)) {
-        tag(IdKey);
-        AppendLength(packed, DigitsValue(field));
-    } else if (field.size() == IdDigits + 1 && field[0] == '-' && AllDigits(field.substr(1))) {
-        tag(NegativeId);
-        AppendLength(packed, DigitsValue(field.substr(1)));
-    } else if (field.size() <= MostDecimalDigits && AllDigits(field) && (field[0] != '0' || field.size() == 1)) {
-        tag(Decimal);
-        AppendLength(packed, DigitsValue(field));
-    } else if (field.size() < ShortestPooled) {
-        tag(Inline);
-        AppendLength(packed, field.size());
-        packed += field;
-    } else {
-        tag(Pooled);
-        AppendLength(packed, pool.Intern(field));
+// Up to a tag and a five-byte length.
+using Head = std::array<char, 6>;
+
+size_t PutLength(char* out, size_t length) {
+    size_t count = 0;
+    while (length >= 0x80) {
+        out[count++] = static_cast<char>((length & 0x7F) | 0x80);
+        length >>= 7;
     }
+    out[count++] = static_cast<char>(length);
+    return count;
+}
+
+// How a token of these bytes is held, when not as a text, and its value.
+std::optional<Form> NumberForm(std::string_view token, uint32_t& value) {
+    const bool negative = token.size() == IdDigits + 1 && token[0] == '-';
+    const std::string_view digits = negative ? token.substr(1) : token;
+    if (digits.empty() || digits.size() > MostDecimalDigits)
+        return std::nullopt;
+    value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (digits.size() == IdDigits)
+        return negative ? Form::NegativeId : Form::IdKey;
+    if (negative || (digits[0] == '0' && digits.size() > 1))
+        return std::nullopt;
+    return Form::Decimal;
+}
+
+// Writes one token at out; the bytes written. A text long enough for the
+// pool gets its number from intern(token).
+template <typename Intern>
+size_t PackToken(std::string_view token, Joint joint, char* out, Intern intern) {
+    uint32_t value = 0;
+    Form form = Form::Pooled;
+    if (token.empty())
+        form = Form::Empty;
+    else if (const auto number = NumberForm(token, value))
+        form = *number;
+    else if (token.size() < ShortestPooled)
+        form = Form::Inline;
+    out[0] = Tag(form, joint);
+    switch (form) {
+    case Form::Empty:
+        return 1;
+    case Form::Inline: {
+        const size_t length = 1 + PutLength(out + 1, token.size());
+        std::memcpy(out + length, token.data(), token.size());
+        return length + token.size();
+    }
+    case Form::Pooled:
+        return 1 + PutLength(out + 1, intern(token));
+    default:
+        return 1 + PutLength(out + 1, value);
+    }
+}
+
+// Where the next byte that may start a joint ('{' or '|') lies at or after
+// from; the text's size when there is none. Eight bytes at a time, as most
+// of a record is text between joints.
+size_t NextJointByte(std::string_view text, size_t from) {
+    constexpr uint64_t Ones = 0x0101010101010101ULL;
+    constexpr uint64_t Highs = 0x8080808080808080ULL;
+    const auto hasByte = [](uint64_t word, char c) {
+        const uint64_t x = word ^ (Ones * static_cast<uint8_t>(c));
+        return (x - Ones) & ~x & Highs;
+    };
+    size_t at = from;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, 8);
+        if (hasByte(word, FieldSeparator[0]) || hasByte(word, ListKeyJointText[0]))
+            break;
+    }
+    for (; at < text.size(); ++at) {
+        if (text[at] == FieldSeparator[0] || text[at] == ListKeyJointText[0])
+            return at;
+    }
+    return at;
 }
 
 // The joint that starts at text[at], if any.
 Joint JointAt(std::string_view text, size_t at) {
     const std::string_view rest = text.substr(at);
     if (rest.starts_with(FieldSeparator))
-        return FieldJoint;
+        return Joint::Field;
     if (rest.starts_with(ListKeyJointText))
-        return ListKeyJoint;
-    return EndOfText;
+        return Joint::ListKey;
+    return Joint::EndOfText;
+}
+
+// Calls take(token, index, joint) for each token of text, in order.
+template <typename Take>
+void ForEachToken(std::string_view text, Take take) {
+    size_t start = 0;
+    size_t index = 0;
+    for (size_t at = NextJointByte(text, 0); at < text.size(); at = NextJointByte(text, at + 1)) {
+        const Joint joint = JointAt(text, at);
+        if (joint == Joint::EndOfText)
+            continue;
+        take(text.substr(start, at - start), index++, joint);
+        at += FieldSeparator.size() - 1;
+        start = at + 1;
+    }
+    take(text.substr(start), index, Joint::EndOfText);
 }
 
 } // namespace
 
 void AppendLength(std::string& out, size_t length) {
-    while (length >= 0x80) {
-        out += static_cast<char>((length & 0x7F) | 0x80);
-        length >>= 7;
-    }
-    out += static_cast<char>(length);
+    Head bytes{};
+    out.append(bytes.data(), PutLength(bytes.data(), length));
 }
 
-size_t ReadLength(std::string_view bytes, size_t& at) {
-    size_t length = 0;
-    for (int shift = 0; at < bytes.size(); shift += 7) {
-        const auto byte = static_cast<uint8_t>(bytes[at++]);
-        length |= static_cast<size_t>(byte & 0x7F) << shift;
-        if ((byte & 0x80) == 0)
+LastToken ReadLastToken(std::string_view packed) {
+    LastToken last;
+    size_t at = 0;
+    Token token;
+    while (true) {
+        const size_t start = at;
+        const Joint before = token.After;
+        if (!ReadToken(packed, at, token))
             break;
+        last = {token, start, before};
     }
-    return length;
+    return last;
 }
+
+void AppendToken(const Token& token, const TStringPool& pool, std::string& text) {
+    switch (token.HeldAs) {
+    case Form::Empty:
+        break;
+    case Form::Inline:
+        text += token.Bytes;
+        break;
+    case Form::Pooled:
+        text += pool.View(token.Number);
+        break;
+    case Form::IdKey:
+        AppendDigits(text, token.Number, IdDigits);
+        break;
+    case Form::NegativeId:
+        text += '-';
+        AppendDigits(text, token.Number, IdDigits);
+        break;
+    case Form::Decimal:
+        AppendDigits(text, token.Number, 1);
+        break;
+    }
+}
+
+namespace {
+
+// Packs text at the end of packed, written in place: no token takes more
+// than two bytes beyond its text (a tag, and a number of at most five bytes
+// where the text has four or more), and the joints between tokens take four
+// bytes of text and none packed.
+template <typename Intern>
+void PackInPlace(std::string_view text, std::string& packed, Intern intern) {
+    constexpr size_t MostBytesBeyondText = 2;
+    const size_t start = packed.size();
+    packed.resize(start + text.size() + MostBytesBeyondText);
+    char* out = packed.data() + start;
+    size_t written = 0;
+    ForEachToken(text, [&](std::string_view token, size_t index, Joint joint) {
+        written += PackToken(token, joint, out + written, [&](std::string_view pooled) { return intern(pooled, index); });
+    });
+    packed.resize(start + written);
+}
+
+} // namespace
 
 void Pack(std::string_view text, TStringPool& pool, std::string& packed) {
-    size_t start = 0;
-    for (size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c != FieldSeparator[0] && c != ListKeyJointText[0])
-            continue;
-        const Joint joint = JointAt(text, at);
-        if (joint == EndOfText)
-            continue;
-        PackField(text.substr(start, at - start), joint, pool, packed);
-        at += FieldSeparator.size() - 1;
-        start = at + 1;
-    }
-    PackField(text.substr(start), EndOfText, pool, packed);
+    PackInPlace(text, packed, [&](std::string_view pooled, size_t /*index*/) { return pool.Intern(pooled); });
+}
+
+void TPacker::Pack(std::string_view text, std::string& packed) {
+    PackInPlace(text, packed, [&](std::string_view pooled, size_t index) {
+        if (index >= RememberedTokens)
+            return FPool.Intern(pooled);
+        Pooled& last = FLast[index];
+        if (last.Text != pooled) {
+            last.Text.assign(pooled);
+            last.Number = FPool.Intern(pooled);
+        }
+        return last.Number;
+    });
 }
 
 size_t Unpack(std::string_view packed, const TStringPool& pool, std::string& text) {
     size_t at = 0;
-    while (at < packed.size()) {
-        const auto tag = static_cast<uint8_t>(packed[at++]);
-        switch (static_cast<Kind>(tag >> 2)) {
-        case Empty:
-            break;
-        case Inline: {
-            const size_t length = ReadLength(packed, at);
-            text += packed.substr(at, length);
-            at += length;
-            break;
-        }
-        case Pooled:
-            text += pool.View(static_cast<uint32_t>(ReadLength(packed, at)));
-            break;
-        case IdKey:
-            AppendDigits(text, static_cast<uint32_t>(ReadLength(packed, at)), IdDigits);
-            break;
-        case NegativeId:
-            text += '-';
-            AppendDigits(text, static_cast<uint32_t>(ReadLength(packed, at)), IdDigits);
-            break;
-        case Decimal:
-            AppendDigits(text, static_cast<uint32_t>(ReadLength(packed, at)), 1);
-            break;
-        }
-        switch (static_cast<Joint>(tag & 3)) {
-        case FieldJoint:
+    Token token;
+    while (ReadToken(packed, at, token)) {
+        AppendToken(token, pool, text);
+        switch (token.After) {
+        case Joint::Field:
             text += FieldSeparator;
             break;
-        case ListKeyJoint:
+        case Joint::ListKey:
             text += ListKeyJointText;
             break;
-        default:
+        case Joint::EndOfText:
             return at;
         }
     }
     return at;
+}
+
+std::string_view TPackedFields::Text() {
+    if (Whole() && FFirst.HeldAs == Form::Pooled)
+        return FPool.View(FFirst.Number);
+    if (Whole() && FFirst.HeldAs == Form::Inline)
+        return FFirst.Bytes;
+    FText.clear();
+    size_t at = FStart;
+    Token token;
+    while (at < FEnd && ReadToken(FPacked, at, token)) {
+        AppendToken(token, FPool, FText);
+        if (token.After == Joint::ListKey)
+            FText += ListKeyJointText;
+    }
+    return FText;
 }
 
 } // namespace text_tokens

@@ -1,6 +1,7 @@
 #include "library/ArtistSongsIndex.h"
 
 #include "core/CvnUtils.h"
+#include "core/TextEngineTokens.h"
 #include "library/RecordText.h"
 
 #include <algorithm>
@@ -13,29 +14,97 @@ constexpr std::string_view KeyJoint = "||||";
 
 } // namespace
 
-void TArtistSongsIndex::Attach(TTextEngine* list, std::shared_ptr<TStringPool> texts) {
+void TArtistSongsIndex::Attach(TTextEngine* list) {
     FList = list;
     FBuilt = false;
     FSlots.clear();
     FFreeSlots.clear();
     FSlotAt.clear();
-    FTexts = texts ? std::move(texts) : std::make_shared<TStringPool>();
+    FTexts = list ? list->Pool() : std::make_shared<TStringPool>();
     FByArtist.clear();
     FByAlbum.clear();
     FByFile.clear();
+    FLastPackedHead.clear();
 }
 
+// An entry whose packed form leaves a doubt is read from its plain text, as every entry once was.
 void TArtistSongsIndex::Build() {
     if (FBuilt || !FList)
         return;
     FBuilt = true;
     std::string key;
     std::string value;
+    Slot slot;
     FSlotAt.reserve(static_cast<size_t>(FList->GetCount()));
+    FByFile.reserve(static_cast<size_t>(FList->GetCount()));
     for (int i = 0; i < FList->GetCount(); ++i) {
-        const bool readable = FList->GetKeyValue(i, key, value) && FScratch.FromText(value);
-        FSlotAt.push_back(readable ? Index(key, FScratch, Placement::AtEnd) : NoSlot);
+        bool readable = PackedSlotAt(i, slot);
+        if (!readable && FList->GetKeyValue(i, key, value) && FScratch.FromText(value)) {
+            slot = SlotOf(key, FScratch);
+            readable = true;
+        }
+        FSlotAt.push_back(readable ? Index(slot, Placement::AtEnd) : NoSlot);
     }
+}
+
+bool TArtistSongsIndex::PackedSlotAt(int index, Slot& slot) {
+    std::string_view key;
+    std::string_view value;
+    return FList->GetPacked(index, key, value) && ReadPackedKey(key, slot) && ReadPackedValue(value, slot);
+}
+
+// A key that ends in "||||" and a plain number: its head, held once per run.
+bool TArtistSongsIndex::ReadPackedKey(std::string_view packed, Slot& slot) {
+    const text_tokens::LastToken tail = text_tokens::ReadLastToken(packed);
+    if (tail.Before != text_tokens::Joint::ListKey || tail.Last.HeldAs != text_tokens::Form::Decimal)
+        return false;
+    const std::string_view head = packed.substr(0, tail.Start);
+    if (FLastPackedHead.empty() || head != FLastPackedHead) {
+        std::string text;
+        text_tokens::Unpack(head, *FTexts, text);
+        text.resize(text.size() - KeyJoint.size());
+        FLastHead = FTexts->Intern(text);
+        FLastPackedHead.assign(head);
+    }
+    slot.KeyHead = FLastHead;
+    slot.KeyTail = static_cast<int32_t>(tail.Last.Number);
+    return true;
+}
+
+// The fields in the order TCvnArtistSongsListDetail::ToText writes them.
+bool TArtistSongsIndex::ReadPackedValue(std::string_view packed, Slot& slot) {
+    text_tokens::TPackedFields fields(packed, *FTexts);
+    bool read = true;
+    const auto number = [&](int32_t& value) {
+        const auto held = fields.Next() ? fields.HeldNumber() : std::nullopt;
+        read = read && held.has_value();
+        value = held.value_or(0);
+    };
+    const auto text = [&](uint32_t& ref) {
+        fields.Next();
+        const auto pooled = fields.PooledText();
+        ref = pooled ? *pooled : FTexts->Intern(fields.Text());
+    };
+    int32_t type = 0;
+    number(slot.SongId);
+    text(slot.SongName);
+    number(type);
+    number(slot.SongLength);
+    number(slot.FileId);
+    number(slot.ResSongId);
+    number(slot.ArtistId);
+    text(slot.ArtistName);
+    number(slot.ResArtistId);
+    number(slot.AlbumId);
+    text(slot.AlbumName);
+    number(slot.CoverId);
+    read = read && fields.Next() && ParseStoredDateTime(fields.Text(), slot.ReleaseDate);
+    text(slot.Genres);
+    number(slot.ResAlbumId);
+    if (!read || type < 0 || type > static_cast<int32_t>(TCvnSongType::mafNone))
+        return false;
+    slot.SongType = static_cast<TCvnSongType>(type);
+    return true;
 }
 
 std::string TArtistSongsIndex::KeyOf(uint32_t slot) const {
@@ -70,8 +139,31 @@ void TArtistSongsIndex::EraseSlot(Group& group, uint32_t slot) {
         group.erase(at);
 }
 
-uint32_t TArtistSongsIndex::Index(const std::string& key, const TCvnArtistSongsListDetail& entry,
-                                  Placement placement) {
+TArtistSongsIndex::Slot TArtistSongsIndex::SlotOf(const std::string& key, const TCvnArtistSongsListDetail& entry) {
+    const size_t joint = key.rfind(KeyJoint);
+    const std::string tail = joint == std::string::npos ? std::string() : key.substr(joint + KeyJoint.size());
+    int32_t songId = 0;
+    const bool plainTail = ParseIdField(tail, songId) && songId >= 0 && std::to_string(songId) == tail;
+    return Slot{FTexts->Intern(plainTail ? std::string_view(key).substr(0, joint) : key),
+                plainTail ? songId : NoTail,
+                entry.SongId(),
+                entry.FileId(),
+                entry.ArtistId(),
+                entry.AlbumId(),
+                entry.SongLength(),
+                entry.CoverId(),
+                entry.ResSongId(),
+                entry.ResArtistId(),
+                entry.ResAlbumId(),
+                entry.SongType(),
+                FTexts->Intern(entry.SongName()),
+                FTexts->Intern(entry.ArtistName()),
+                FTexts->Intern(entry.AlbumName()),
+                FTexts->Intern(entry.Genres()),
+                entry.ReleaseDate()};
+}
+
+uint32_t TArtistSongsIndex::Index(const Slot& entry, Placement placement) {
     uint32_t slot = 0;
     if (FFreeSlots.empty()) {
         slot = static_cast<uint32_t>(FSlots.size());
@@ -80,34 +172,14 @@ uint32_t TArtistSongsIndex::Index(const std::string& key, const TCvnArtistSongsL
         slot = FFreeSlots.back();
         FFreeSlots.pop_back();
     }
-    const size_t joint = key.rfind(KeyJoint);
-    const std::string tail = joint == std::string::npos ? std::string() : key.substr(joint + KeyJoint.size());
-    int32_t songId = 0;
-    const bool plainTail = ParseIdField(tail, songId) && songId >= 0 && std::to_string(songId) == tail;
-    FSlots[slot] = Slot{FTexts->Intern(plainTail ? std::string_view(key).substr(0, joint) : key),
-                        plainTail ? songId : NoTail,
-                        entry.SongId(),
-                        entry.FileId(),
-                        entry.ArtistId(),
-                        entry.AlbumId(),
-                        entry.SongLength(),
-                        entry.CoverId(),
-                        entry.ResSongId(),
-                        entry.ResArtistId(),
-                        entry.ResAlbumId(),
-                        entry.SongType(),
-                        FTexts->Intern(entry.SongName()),
-                        FTexts->Intern(entry.ArtistName()),
-                        FTexts->Intern(entry.AlbumName()),
-                        FTexts->Intern(entry.Genres()),
-                        entry.ReleaseDate()};
-    for (Group* group : {&FByArtist[entry.ArtistId()], &FByAlbum[entry.AlbumId()]}) {
+    FSlots[slot] = entry;
+    for (Group* group : {&FByArtist[entry.ArtistId], &FByAlbum[entry.AlbumId]}) {
         if (placement == Placement::AtEnd)
             group->push_back(slot);
         else
             InsertInOrder(*group, slot);
     }
-    FByFile.emplace(entry.FileId(), slot);
+    FByFile.emplace(entry.FileId, slot);
     return slot;
 }
 
@@ -145,12 +217,12 @@ bool TArtistSongsIndex::Put(const std::string& key, const TCvnArtistSongsListDet
         return false;
     if (held >= 0) {
         Unindex(FSlotAt[static_cast<size_t>(held)]);
-        FSlotAt[static_cast<size_t>(held)] = Index(key, entry, Placement::InKeyOrder);
+        FSlotAt[static_cast<size_t>(held)] = Index(SlotOf(key, entry), Placement::InKeyOrder);
         return true;
     }
     const auto position = static_cast<size_t>(FList->Find(key));
     FSlotAt.insert(FSlotAt.begin() + static_cast<std::ptrdiff_t>(position),
-                   Index(key, entry, Placement::InKeyOrder));
+                   Index(SlotOf(key, entry), Placement::InKeyOrder));
     return true;
 }
 

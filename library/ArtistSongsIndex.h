@@ -27,11 +27,12 @@
 // library lock.
 class TArtistSongsIndex {
 public:
-    // Works on list from now on (nullptr: no list), keeping its texts in
-    // texts (the list's own pool, so that each name is held once); Build must
-    // follow before the first question.
-    void Attach(TTextEngine* list, std::shared_ptr<TStringPool> texts);
-    // Parses every entry of the list once; nothing when already built.
+    // Works on list from now on (nullptr: no list), keeping its texts in the
+    // list's own pool, so that each name is held once; Build must follow
+    // before the first question.
+    void Attach(TTextEngine* list);
+    // Parses every entry of the list once, from its packed form (whose texts
+    // are already numbers in the pool); nothing when already built.
     void Build();
 
     // Stores entry under key (replacing what the key held) and indexes it;
@@ -93,10 +94,17 @@ private:
     bool KeyBefore(uint32_t slot, const std::string& key) const;
     bool Holds(uint32_t slot, const std::string& key) const;
 
+    // The slot of a key and entry, their texts put in the pool.
+    Slot SlotOf(const std::string& key, const TCvnArtistSongsListDetail& entry);
+    // The same read from the list's packed entry at index; false when its
+    // form is one the plain texts must decide (see TextEngineTokens.h).
+    bool PackedSlotAt(int index, Slot& slot);
+    bool ReadPackedKey(std::string_view packed, Slot& slot);
+    bool ReadPackedValue(std::string_view packed, Slot& slot);
     // Where an entry goes in its groups: after all others (the list is read
     // in key order), or at its place by key.
     enum class Placement { AtEnd, InKeyOrder };
-    uint32_t Index(const std::string& key, const TCvnArtistSongsListDetail& entry, Placement placement);
+    uint32_t Index(const Slot& entry, Placement placement);
     void Unindex(uint32_t slot);
     void Fill(const Slot& slot, TCvnArtistSongsListDetail& entry);
     void InsertInOrder(Group& group, uint32_t slot);
@@ -121,4 +129,8 @@ private:
     std::unordered_multimap<int32_t, uint32_t> FByFile;
     // Reused for reading entries, so a read builds no record.
     TCvnArtistSongsListDetail FScratch;
+    // The packed key head read last and its number in the pool: a list's
+    // entries come in runs of one artist and album.
+    std::string FLastPackedHead;
+    uint32_t FLastHead = 0;
 };

@@ -159,7 +159,7 @@ void TCvnLocalManager::LoadCaches() {
 // The lists are parsed here, on the thread that opens the library, so that
 // the first view built from them does not wait for it.
 void TCvnLocalManager::AttachListIndexes() {
-    FArtistSongs.Attach(FArtistSongsListCache.get(), FStoreTexts);
+    FArtistSongs.Attach(FArtistSongsListCache.get());
     FArtistSongs.Build();
     FFolderFiles.Attach(FFolderFilesListCache.get());
     FFolderFiles.Build();
@@ -184,7 +184,7 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
     store = std::make_unique<TTextEngine>(keyCase);
     store->SharePool(FStoreTexts);
     store->SetEntryCheck(
-        [kind](std::string_view key, std::string_view value) { return HasShapeOf(kind, key, value); });
+        [kind](const TTextEngine::LoadedEntry& entry) { return HasShapeOf(kind, entry); });
     const std::string path = LibraryFolder() + CacheFileName(name);
     switch (LoadStoreFile(*store, path)) {
     case TStoreFileState::Loaded:
@@ -270,7 +270,7 @@ void TCvnLocalManager::OpenArtistSongsListCache() {
     if (FArtistSongsListCache)
         return;
     OpenStore(FArtistSongsListCache, ArtistSongsListName, CaseExact, TStoreKind::ArtistSongsList);
-    FArtistSongs.Attach(FArtistSongsListCache.get(), FStoreTexts);
+    FArtistSongs.Attach(FArtistSongsListCache.get());
 }
 
 std::array<TCvnLocalManager::StorePtr*, 12> TCvnLocalManager::StoresInSaveOrder() {
@@ -370,7 +370,7 @@ void TCvnLocalManager::DeleteAllCaches() {
             (*store)->SetScrambled(true);
         }
     }
-    FArtistSongs.Attach(FArtistSongsListCache.get(), FStoreTexts);
+    FArtistSongs.Attach(FArtistSongsListCache.get());
     FFolderFiles.Attach(FFolderFilesListCache.get());
     FIdFloors.clear();
     // A store file that could not be read is not ours to delete.

@@ -215,6 +215,25 @@ const std::string ConnectionSettings =
 const std::string LibraryFolderName = "Librarys/";
 const std::string DatabaseFileSuffix = ".sqlite";
 
+// The positions of a read's columns, each found by name once: finding it
+// for every field of every row asks SQLite for the name of each column again.
+class ColumnPositions {
+public:
+    int Of(const SqliteStatement& rows, std::string_view name) {
+        for (const auto& [known, at] : FFound) {
+            if (known.data() == name.data())
+                return at;
+        }
+        const int at = rows.ColumnIndex(name);
+        FFound.emplace_back(name, at);
+        return at;
+    }
+
+private:
+    // By the address of the column's name: the names are constants.
+    std::vector<std::pair<std::string_view, int>> FFound;
+};
+
 int32_t Int32At(const SqliteStatement& row, int column) {
     const int64_t value = row.IntAt(column);
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
@@ -659,57 +678,62 @@ void TCvnMediaDatabase::ReadRows(Statement select, const std::function<void(Sqli
 }
 
 void TCvnMediaDatabase::ReadFolders(const std::function<void(const TCvnDirectoryDetail&)>& take) {
+    ColumnPositions columns;
     ReadRows(SelectFolders, [&](SqliteStatement& row) {
         TCvnDirectoryDetail dir;
-        dir.SetDirId(Int32At(row, row.ColumnIndex(Col::FolderId)));
-        dir.SetDirTitle(row.TextAt(row.ColumnIndex(Col::DirTitle)));
-        dir.SetDirectory(row.TextAt(row.ColumnIndex(Col::Directory)));
+        dir.SetDirId(Int32At(row, columns.Of(row, Col::FolderId)));
+        dir.SetDirTitle(row.TextAt(columns.Of(row, Col::DirTitle)));
+        dir.SetDirectory(row.TextAt(columns.Of(row, Col::Directory)));
         take(dir);
     });
 }
 
 void TCvnMediaDatabase::ReadFiles(const std::function<void(const TCvnSongFileDetail&)>& take) {
+    ColumnPositions columns;
     ReadRows(SelectFiles, [&](SqliteStatement& row) {
         TCvnSongFileDetail file;
-        file.SetFileId(Int32At(row, row.ColumnIndex(Col::FileId)));
-        file.SetDirId(Int32At(row, row.ColumnIndex(Col::FolderId)));
-        file.SetFileName(row.TextAt(row.ColumnIndex(Col::FileName)));
-        file.SetSongLength(Int32At(row, row.ColumnIndex(Col::SongLength)));
-        file.SetSongType(SongTypeAt(row, row.ColumnIndex(Col::SongType)));
+        file.SetFileId(Int32At(row, columns.Of(row, Col::FileId)));
+        file.SetDirId(Int32At(row, columns.Of(row, Col::FolderId)));
+        file.SetFileName(row.TextAt(columns.Of(row, Col::FileName)));
+        file.SetSongLength(Int32At(row, columns.Of(row, Col::SongLength)));
+        file.SetSongType(SongTypeAt(row, columns.Of(row, Col::SongType)));
         take(file);
     });
 }
 
 void TCvnMediaDatabase::ReadArtists(const std::function<void(int32_t, const std::string&)>& take) {
+    ColumnPositions columns;
     ReadRows(SelectArtists, [&](SqliteStatement& row) {
-        take(Int32At(row, row.ColumnIndex(Col::ArtistId)), row.TextAt(row.ColumnIndex(Col::ArtistName)));
+        take(Int32At(row, columns.Of(row, Col::ArtistId)), row.TextAt(columns.Of(row, Col::ArtistName)));
     });
 }
 
 void TCvnMediaDatabase::ReadAlbums(const std::function<void(const TCvnAlbumDetail&)>& take) {
+    ColumnPositions columns;
     ReadRows(SelectAlbums, [&](SqliteStatement& row) {
         TCvnAlbumDetail album;
-        album.SetAlbumId(Int32At(row, row.ColumnIndex(Col::AlbumId)));
-        album.SetAlbumName(row.TextAt(row.ColumnIndex(Col::AlbumName)));
-        album.SetReleaseDate(DateAt(row, row.ColumnIndex(Col::ReleaseDate)));
-        album.SetGenres(row.TextAt(row.ColumnIndex(Col::Genres)));
-        album.SetArtistId(Int32At(row, row.ColumnIndex(Col::ArtistId)));
-        album.SetCoverId(Int32At(row, row.ColumnIndex(Col::CoverId)));
-        album.SetResAlbumId(Int32At(row, row.ColumnIndex(Col::ResAlbumId)));
+        album.SetAlbumId(Int32At(row, columns.Of(row, Col::AlbumId)));
+        album.SetAlbumName(row.TextAt(columns.Of(row, Col::AlbumName)));
+        album.SetReleaseDate(DateAt(row, columns.Of(row, Col::ReleaseDate)));
+        album.SetGenres(row.TextAt(columns.Of(row, Col::Genres)));
+        album.SetArtistId(Int32At(row, columns.Of(row, Col::ArtistId)));
+        album.SetCoverId(Int32At(row, columns.Of(row, Col::CoverId)));
+        album.SetResAlbumId(Int32At(row, columns.Of(row, Col::ResAlbumId)));
         take(album);
     });
 }
 
 void TCvnMediaDatabase::ReadSongs(const std::function<void(const TCvnSongDetail&)>& take) {
+    ColumnPositions columns;
     ReadRows(SelectSongs, [&](SqliteStatement& row) {
         TCvnSongDetail song;
-        song.SetSongId(Int32At(row, row.ColumnIndex(Col::SongId)));
-        song.SetSongName(row.TextAt(row.ColumnIndex(Col::SongName)));
-        song.SetFileId(Int32At(row, row.ColumnIndex(Col::FileId)));
-        song.SetArtistId(Int32At(row, row.ColumnIndex(Col::ArtistId)));
-        song.SetAlbumId(Int32At(row, row.ColumnIndex(Col::AlbumId)));
-        song.SetSongLength(Int32At(row, row.ColumnIndex(Col::SongLength)));
-        song.SetSongType(SongTypeAt(row, row.ColumnIndex(Col::SongType)));
+        song.SetSongId(Int32At(row, columns.Of(row, Col::SongId)));
+        song.SetSongName(row.TextAt(columns.Of(row, Col::SongName)));
+        song.SetFileId(Int32At(row, columns.Of(row, Col::FileId)));
+        song.SetArtistId(Int32At(row, columns.Of(row, Col::ArtistId)));
+        song.SetAlbumId(Int32At(row, columns.Of(row, Col::AlbumId)));
+        song.SetSongLength(Int32At(row, columns.Of(row, Col::SongLength)));
+        song.SetSongType(SongTypeAt(row, columns.Of(row, Col::SongType)));
         take(song);
     });
 }

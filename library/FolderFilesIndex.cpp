@@ -1,6 +1,7 @@
 #include "library/FolderFilesIndex.h"
 
 #include "core/CvnUtils.h"
+#include "core/TextEngineTokens.h"
 
 #include <algorithm>
 
@@ -20,20 +21,82 @@ void TFolderFilesIndex::Attach(TTextEngine* list) {
     FHeads.clear();
 }
 
+// The list is in key order, so a folder's entries under one head come in a
+// run: each run is counted once.
 void TFolderFilesIndex::Build() {
     if (FBuilt || !FList)
         return;
     FBuilt = true;
+    FDirIdAt.reserve(static_cast<size_t>(FList->GetCount()));
+    std::string runHead;
+    int32_t runDirId = 0;
+    int runLength = 0;
+    std::string lastPackedHead;
+    std::string head;
+    for (int i = 0; i < FList->GetCount(); ++i) {
+        int32_t dirId = 0;
+        std::string_view packedHead;
+        bool readable = ReadPacked(i, dirId, packedHead);
+        if (readable && (packedHead != lastPackedHead || lastPackedHead.empty())) {
+            head.clear();
+            text_tokens::Unpack(packedHead, *FList->Pool(), head);
+            head.resize(head.size() - HeadJoint.size());
+            lastPackedHead.assign(packedHead);
+        } else if (!readable) {
+            readable = ReadPlain(i, dirId, head);
+            lastPackedHead.clear();
+        }
+        FDirIdAt.push_back(readable ? dirId : 0);
+        if (!readable)
+            continue;
+        if (runLength > 0 && (dirId != runDirId || head != runHead)) {
+            Count(runDirId, runHead, runLength);
+            runLength = 0;
+        }
+        if (runLength == 0) {
+            runDirId = dirId;
+            runHead = head;
+        }
+        ++runLength;
+    }
+    if (runLength > 0)
+        Count(runDirId, runHead, runLength);
+}
+
+// A key that ends in "||||" and an eight-digit id, and a value whose first
+// five fields are held as numbers where TCvnFolderFilesListDetail reads numbers.
+bool TFolderFilesIndex::ReadPacked(int index, int32_t& dirId, std::string_view& packedHead) const {
+    std::string_view key;
+    std::string_view value;
+    if (!FList->GetPacked(index, key, value))
+        return false;
+    const text_tokens::LastToken tail = text_tokens::ReadLastToken(key);
+    if (tail.Before != text_tokens::Joint::ListKey || tail.Last.HeldAs != text_tokens::Form::IdKey)
+        return false;
+    packedHead = key.substr(0, tail.Start);
+    text_tokens::TPackedFields fields(value, *FList->Pool());
+    const auto number = [&] { return fields.Next() ? fields.HeldNumber() : std::nullopt; };
+    const auto fileId = number();
+    fields.Next();
+    const auto type = number();
+    const auto songLength = number();
+    const auto folder = number();
+    if (!fileId || !type || *type < 0 || *type > static_cast<int32_t>(TCvnSongType::mafNone) || !songLength ||
+        !folder)
+        return false;
+    dirId = *folder;
+    return true;
+}
+
+bool TFolderFilesIndex::ReadPlain(int index, int32_t& dirId, std::string& head) const {
     std::string key;
     std::string value;
     TCvnFolderFilesListDetail entry;
-    FDirIdAt.reserve(static_cast<size_t>(FList->GetCount()));
-    for (int i = 0; i < FList->GetCount(); ++i) {
-        const bool readable = FList->GetKeyValue(i, key, value) && entry.FromText(value);
-        FDirIdAt.push_back(readable ? entry.DirId() : 0);
-        if (readable)
-            Count(entry.DirId(), key, 1);
-    }
+    if (!FList->GetKeyValue(index, key, value) || !entry.FromText(value))
+        return false;
+    dirId = entry.DirId();
+    head = HeadOf(key);
+    return true;
 }
 
 std::string TFolderFilesIndex::HeadOf(const std::string& key) {
@@ -41,9 +104,8 @@ std::string TFolderFilesIndex::HeadOf(const std::string& key) {
     return joint == std::string::npos ? key : key.substr(0, joint);
 }
 
-void TFolderFilesIndex::Count(int32_t dirId, const std::string& key, int change) {
+void TFolderFilesIndex::Count(int32_t dirId, const std::string& head, int change) {
     Heads& heads = FHeads[dirId];
-    const std::string head = HeadOf(key);
     auto at = std::find_if(heads.begin(), heads.end(), [&](const auto& held) { return held.first == head; });
     if (at == heads.end())
         at = heads.insert(heads.end(), {head, 0});
@@ -73,7 +135,7 @@ bool TFolderFilesIndex::Put(const std::string& key, const TCvnFolderFilesListDet
         return false;
     const int position = FList->Find(key);
     FDirIdAt.insert(FDirIdAt.begin() + position, entry.DirId());
-    Count(entry.DirId(), key, 1);
+    Count(entry.DirId(), HeadOf(key), 1);
     return true;
 }
 
@@ -85,7 +147,7 @@ void TFolderFilesIndex::RemoveAt(int index) {
     if (FDirIdAt[at] != 0) {
         std::string key;
         FList->GetKey(index, key);
-        Count(FDirIdAt[at], key, -1);
+        Count(FDirIdAt[at], HeadOf(key), -1);
     }
     FDirIdAt.erase(FDirIdAt.begin() + index);
     FList->Delete(index);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -40,7 +41,12 @@ private:
     using Heads = std::vector<std::pair<std::string, int>>;
 
     static std::string HeadOf(const std::string& key);
-    void Count(int32_t dirId, const std::string& key, int change);
+    // The folder of the list's entry at index, read from its packed form, and
+    // the packed head of its key; false when the plain texts must decide.
+    bool ReadPacked(int index, int32_t& dirId, std::string_view& packedHead) const;
+    // The folder and the key head of the entry at index; false when it cannot be read.
+    bool ReadPlain(int index, int32_t& dirId, std::string& head) const;
+    void Count(int32_t dirId, const std::string& head, int change);
     int PositionOf(const std::string& key) const;
 
     TTextEngine* FList = nullptr;

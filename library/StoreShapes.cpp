@@ -1,6 +1,7 @@
 #include "library/StoreShapes.h"
 
 #include "core/CvnUtils.h"
+#include "core/TextEngineTokens.h"
 #include "library/LibraryRecords.h"
 #include "library/RecordText.h"
 
@@ -61,9 +62,8 @@ bool IsIdKey(std::string_view key) {
            ParseIdField(key, id) && id > 0 && id < 99999999;
 }
 
-} // namespace
-
-bool HasShapeOf(TStoreKind kind, std::string_view key, std::string_view value) {
+// The plain texts' shape, which decides.
+bool HasPlainShapeOf(TStoreKind kind, std::string_view key, std::string_view value) {
     switch (kind) {
     case TStoreKind::DirIds:
         return IsIdKey(key) && FieldsHaveShape(value, "TT");
@@ -91,4 +91,93 @@ bool HasShapeOf(TStoreKind kind, std::string_view key, std::string_view value) {
         return IsListKey(key, 0) && FieldsHaveShape(value, "ITNNIIITIITIDTI");
     }
     return false;
+}
+
+// The same fields read from the packed form, where each number was found
+// while packing: true only where the packed form proves the shape (a field
+// held otherwise, such as "0012", is left to the plain texts).
+bool PackedFieldsHaveShape(std::string_view packed, const TStringPool& pool, std::string_view fields) {
+    text_tokens::TPackedFields reader(packed, pool);
+    for (const char field : fields) {
+        if (!reader.Next())
+            return false;
+        switch (field) {
+        case 'I':
+        case 'N':
+            if (!reader.HeldNumber())
+                return false;
+            break;
+        case 'D':
+            if (!reader.Whole() || !HasStoredDateTimeShape(reader.Text()))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return !reader.Next();
+}
+
+// One token that is an id store's key.
+bool IsPackedIdKey(std::string_view packed) {
+    size_t at = 0;
+    text_tokens::Token token;
+    return text_tokens::ReadToken(packed, at, token) && at == packed.size() &&
+           token.HeldAs == text_tokens::Form::IdKey && token.After == text_tokens::Joint::EndOfText &&
+           token.Number > 0 && token.Number < 99999999;
+}
+
+// A list key whose last token, after a "||||", is an id of idDigits digits
+// (any number of them for 0).
+bool IsPackedListKey(std::string_view packed, size_t idDigits) {
+    const text_tokens::LastToken tail = text_tokens::ReadLastToken(packed);
+    const bool eightDigits = tail.Last.HeldAs == text_tokens::Form::IdKey;
+    const bool digits = eightDigits || tail.Last.HeldAs == text_tokens::Form::Decimal;
+    return tail.Before == text_tokens::Joint::ListKey && (idDigits == 0 ? digits : eightDigits && idDigits == 8);
+}
+
+bool IsPackedIdValue(std::string_view packed, const TStringPool& pool) {
+    return PackedFieldsHaveShape(packed, pool, "I");
+}
+
+bool HasPackedShapeOf(TStoreKind kind, const TTextEngine::LoadedEntry& entry) {
+    const auto value = [&](std::string_view fields) {
+        return PackedFieldsHaveShape(entry.PackedValue, entry.Pool, fields);
+    };
+    const auto key = [&](std::string_view fields) { return PackedFieldsHaveShape(entry.PackedKey, entry.Pool, fields); };
+    const auto idKey = [&] { return IsPackedIdKey(entry.PackedKey); };
+    const auto idValue = [&] { return IsPackedIdValue(entry.PackedValue, entry.Pool); };
+    switch (kind) {
+    case TStoreKind::DirIds:
+        return idKey() && value("TT");
+    case TStoreKind::DirNames:
+        return false;
+    case TStoreKind::FileIds:
+        return idKey() && value("ITNN");
+    case TStoreKind::FileNames:
+        return key("ITNN") && idValue();
+    case TStoreKind::ArtistIds:
+        return idKey() && value("T");
+    case TStoreKind::ArtistNames:
+        return key("T") && idValue();
+    case TStoreKind::AlbumIds:
+        return idKey() && value("YYYITIT");
+    case TStoreKind::AlbumNames:
+        return key("IT") && idValue();
+    case TStoreKind::SongIds:
+        return idKey() && value("TIIINN");
+    case TStoreKind::SongNames:
+        return key("TIIINN") && idValue();
+    case TStoreKind::FolderFilesList:
+        return IsPackedListKey(entry.PackedKey, 8) && value("ITNNITT");
+    case TStoreKind::ArtistSongsList:
+        return IsPackedListKey(entry.PackedKey, 0) && value("ITNNIIITIITIDTI");
+    }
+    return false;
+}
+
+} // namespace
+
+bool HasShapeOf(TStoreKind kind, const TTextEngine::LoadedEntry& entry) {
+    return HasPackedShapeOf(kind, entry) || HasPlainShapeOf(kind, entry.Key, entry.Value);
 }

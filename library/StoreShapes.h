@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TextEngine.h"
+
 #include <string_view>
 
 // The twelve kinds of library store, and the form of the entries each holds.
@@ -20,7 +22,8 @@ enum class TStoreKind {
     ArtistSongsList,
 };
 
-// True when key and value have the form of an entry of kind: the number of
-// fields of key and value, ids and numbers where the records carry them, and
-// the key form (an eight-digit id, a folder path, a list key ending in its id).
-bool HasShapeOf(TStoreKind kind, std::string_view key, std::string_view value);
+// True when the entry has the form of an entry of kind: the number of fields
+// of key and value, ids and numbers where the records carry them, and the key
+// form (an eight-digit id, a folder path, a list key ending in its id). Read
+// from the packed forms where they tell it, from the plain texts otherwise.
+bool HasShapeOf(TStoreKind kind, const TTextEngine::LoadedEntry& entry);

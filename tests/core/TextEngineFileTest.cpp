@@ -42,8 +42,9 @@ unsigned Bucket(char c) {
 }
 
 // A store file written by hand from keys already in order: one-byte buckets,
-// or the two-byte buckets that larger stores may carry.
-std::string StoreFile(const Pairs& pairs, bool twoByteBuckets = false) {
+// or the two-byte buckets that larger stores may carry; the entries' bytes
+// in the data area in key order, or in the reverse order.
+std::string StoreFile(const Pairs& pairs, bool twoByteBuckets = false, bool dataReversed = false) {
     const int32_t bucketEntries = twoByteBuckets ? 65537 : 257;
     const auto bucketOf = [twoByteBuckets](const std::string& key) {
         if (!twoByteBuckets)
@@ -57,11 +58,15 @@ std::string StoreFile(const Pairs& pairs, bool twoByteBuckets = false) {
             ++first;
         index += Int32(first);
     }
+    for (const auto& [key, value] : pairs)
+        data = dataReversed ? key + value + data : data + key + value;
+    size_t offset = dataReversed ? data.size() : 0;
     for (const auto& [key, value] : pairs) {
-        entries += Int32(static_cast<int32_t>(data.size()));
+        offset -= dataReversed ? key.size() + value.size() : 0;
+        entries += Int32(static_cast<int32_t>(offset));
         entries += std::string{char(key.size() & 0xFF), char(key.size() >> 8)};
         entries += std::string{char(value.size() & 0xFF), char(value.size() >> 8)};
-        data += key + value;
+        offset += dataReversed ? 0 : key.size() + value.size();
     }
     const auto count = static_cast<int32_t>(pairs.size());
     const int32_t detailOffset = 28 + 4 * bucketEntries;
@@ -183,6 +188,20 @@ TEST(TextEngineFile, StoreOfSeveralMegabytesGrowsSavesAndLoadsWhole) {
     EXPECT_EQ(loaded.DataSize(), store.DataSize());
     for (int i = 0; i < Count; ++i)
         ASSERT_EQ(loaded.GetValueString(loaded.Find(FormatIdKey(i))), valueOf(i, i % 2 ? 'a' : 'b')) << i;
+}
+
+// The data area is read in passing while the entries are packed; a file
+// written elsewhere may lay the entries' bytes out in another order, and
+// reads back the same.
+TEST(TextEngineFile, EntriesReadBackWhateverOrderTheirBytesLieIn) {
+    Pairs pairs;
+    for (int i = 0; i < 3000; ++i)
+        pairs.emplace_back(FormatIdKey(i), std::string(300, static_cast<char>('a' + i % 26)) + std::to_string(i));
+    for (const bool reversed : {false, true}) {
+        TTextEngine store;
+        ASSERT_TRUE(LoadBytes(store, StoreFile(pairs, false, reversed))) << reversed;
+        EXPECT_EQ(Contents(store), pairs) << reversed;
+    }
 }
 
 TEST(TextEngineFile, ScrambledFileMixesEachAreaWithItsPositionAndReadsBack) {

@@ -453,7 +453,8 @@ TEST(TextEngine, EntryCheckRefusesAFileOfAnotherKind) {
     Filled(written, {{"00000001", "one"}, {"00000002", "two,2"}});
     written.Save();
     TTextEngine store;
-    store.SetEntryCheck([](std::string_view, std::string_view value) { return value.find(',') == value.npos; });
+    store.SetEntryCheck(
+        [](const TTextEngine::LoadedEntry& entry) { return entry.Value.find(',') == std::string_view::npos; });
     store.New(written.FileName());
     store.Close();
     EXPECT_FALSE(store.LoadFromFile(written.FileName()));

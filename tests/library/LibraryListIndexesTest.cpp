@@ -5,10 +5,13 @@
 
 #include "library/CvnLocalManager.h"
 
+#include "core/CvnUtils.h"
+
 #include "LibraryTestFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 namespace {
@@ -142,6 +145,75 @@ TEST_F(LibraryListIndexes, ArtistSongEntriesEqualWhatAFreshOpenReads) {
     reopened.OpenLibrary();
     EXPECT_EQ(held, ListedSongs(reopened));
     EXPECT_GT(held.size(), 50u);
+}
+
+// Lists written with fields that the packed form holds otherwise than as one
+// number or one pooled text ("0006", "-5", "01", names holding "||||", a song
+// id of ten digits at the end of a key) are read from their plain texts: the
+// entries read as their stored texts say and the queries match a walk.
+std::string Joined(const std::vector<std::string>& fields) {
+    std::string text = fields.front();
+    for (size_t i = 1; i < fields.size(); ++i)
+        text.append(FieldSeparator).append(fields[i]);
+    return text;
+}
+
+TEST_F(LibraryListIndexes, OddlyWrittenEntriesReadAsTheirStoredTextsSay) {
+    const std::string date = "1999-03-04 00:00:00";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> songs = {
+        {"ABBA||||GOLD||||5", {"00000005", "Plain", "0", "180000", "00000001", "00000000", "00000001", "Abba",
+                               "00000000", "00000001", "Gold", "00000000", date, "Pop", "00000000"}},
+        {"ABBA||||GOLD||||6", {"0006", "ab", "0", "-5", "00000002", "00000000", "00000001", "Abba", "00000000",
+                               "00000001", "Gold", "007", date, "", "00000000"}},
+        {"ABBA||||GOLD||||1000000000", {"00000007", "a||||b", "1", "12", "00000003", "00000000", "00000001",
+                                        "Abba", "00000000", "00000001", "Gold", "00000000", date, "Pop", "0"}},
+        {"ABBA|||||GOLD||||9", {"00000009", "Nine", "0", "0012", "00000004", "00000000", "00000001", "Abba",
+                                "00000000", "00000002", "x|||||y", "00000000", date, "Pop", "00000000"}},
+    };
+    const std::vector<std::pair<std::string, std::vector<std::string>>> files = {
+        {"CD1||||00000001", {"00000001", "a.mp3", "01", "180000", "00000003", "CD1", "/a/CD1/"}},
+        {"CD1||||00000002", {"00000002", "b.mp3", "0", "0180000", "00000003", "CD1", "/a/CD1/"}},
+        {"CD1|||||||00000003", {"00000003", "c.mp3", "0", "1", "00000004", "CD1|||", "/b/CD1|||/"}},
+    };
+    const auto writeList = [&](const std::string& name, const auto& entries) {
+        TTextEngine list(TTextEngine::KeyCase::Exact);
+        list.New(FWork + "Librarys/" + name);
+        for (const auto& [key, fields] : entries)
+            ASSERT_TRUE(list.Put(key, Joined(fields)));
+        list.SetScrambled(true);
+        ASSERT_TRUE(list.Save());
+    };
+    std::filesystem::create_directories(FWork + "Librarys");
+    writeList("ArtistSongsListCache.dat", songs);
+    writeList("FolderFilesListCache.dat", files);
+    FLibrary.OpenLibrary();
+
+    ASSERT_EQ(FLibrary.ArtistSongsListCount(), static_cast<int>(songs.size()));
+    TTextEngine list(TTextEngine::KeyCase::Exact);
+    ASSERT_TRUE(list.LoadFromFile(FWork + "Librarys/ArtistSongsListCache.dat"));
+    std::vector<int32_t> walked;
+    for (int i = 0; i < FLibrary.ArtistSongsListCount(); ++i) {
+        TCvnArtistSongsListDetail stored;
+        ASSERT_TRUE(stored.FromText(list.GetValueString(i))) << i;
+        const TCvnArtistSongsListDetail* read = FLibrary.ArtistSongsListItem(i);
+        ASSERT_NE(read, nullptr) << i;
+        EXPECT_EQ(Describe(*read), Describe(stored)) << i;
+        if (stored.AlbumId() == 1)
+            walked.push_back(stored.SongId());
+    }
+    std::vector<int32_t> songIds;
+    FLibrary.GetSongIdsOfAlbum(1, 1, songIds);
+    EXPECT_EQ(songIds, walked);
+    for (const int32_t dirId : {3, 4}) {
+        std::vector<int> indexes;
+        FLibrary.GetFolderFilesIndexes(dirId, indexes);
+        EXPECT_EQ(indexes, WalkedPositions(FLibrary, dirId)) << dirId;
+        EXPECT_FALSE(indexes.empty()) << dirId;
+    }
+    // Each entry is found again under the very key it was stored with.
+    for (const int32_t songId : {5, 6, 7, 9})
+        FLibrary.DeleteSong(songId);
+    EXPECT_EQ(FLibrary.ArtistSongsListCount(), 0);
 }
 
 } // namespace
