@@ -71,8 +71,11 @@ std::string TRealAudio::LocalClipOfMetafile(const std::string& metafile) {
     const std::optional<std::string> text = platform::ReadWholeFile(metafile, kMaxMetafileBytes);
     if (!text)
         return {};
-    const std::filesystem::path folder = std::filesystem::path(metafile).parent_path();
-    std::istringstream lines(*text);
+    return LocalClipOfMetafileText(*text, std::filesystem::path(metafile).parent_path());
+}
+
+std::string TRealAudio::LocalClipOfMetafileText(std::string_view text, const std::filesystem::path& folder) {
+    std::istringstream lines{std::string(text)};
     for (std::string line; std::getline(lines, line);) {
         const std::string entry = Trimmed(line);
         if (entry.empty() || entry[0] == '#')

@@ -5,8 +5,10 @@
 #include <QObject>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The RealAudio control: plays the clip named by Source (a RealMedia file, or
@@ -51,6 +53,8 @@ public:
     // file (a path, relative to the metafile's folder or absolute, or a file:
     // address); empty when there is none.
     static std::string LocalClipOfMetafile(const std::string& metafile);
+    // The same from the metafile's text, its entries relative to folder.
+    static std::string LocalClipOfMetafileText(std::string_view text, const std::filesystem::path& folder);
 
     // While playing, after the position moved; once more at the end of the
     // clip (or when it broke), then with lPos = lLen.

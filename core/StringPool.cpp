@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr size_t FirstSlotCount = 1024;
+constexpr size_t FirstSlotCount = 16;
 
 } // namespace
 

@@ -255,19 +255,29 @@ bool TTextEngine::PackEntries(format::BinaryReader& reader) {
 }
 
 bool TTextEngine::Save() {
+    return Save([this](std::string_view bytes) { return platform::WriteFileAtomically(FFileName, bytes); });
+}
+
+bool TTextEngine::Save(const std::function<bool(std::string_view bytes)>& write) {
     if (!FOpened)
         return false;
     if (!FModified)
         return true;
+    const auto bytes = SaveBytes();
+    if (!bytes || !write(*bytes))
+        return false;
+    FModified = false;
+    return true;
+}
+
+std::optional<std::string> TTextEngine::SaveBytes() {
+    if (!FOpened)
+        return std::nullopt;
     // A file whose keys are out of order would be refused when loaded again.
     if (FOrderBroken)
         Sort();
     DropStaleBytes();
-    const auto bytes = FileBytes();
-    if (!bytes || !platform::WriteFileAtomically(FFileName, *bytes))
-        return false;
-    FModified = false;
-    return true;
+    return FileBytes();
 }
 
 // The file form of the entries, unpacked into plain areas for the length of the save.

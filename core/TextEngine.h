@@ -106,6 +106,13 @@ public:
     // writing; false (old file and store unchanged) on failure, on a closed
     // store, and for a text store whose entries cannot be read back as lines.
     bool Save();
+    // The same through write, which stores the file form elsewhere and
+    // answers whether it did.
+    bool Save(const std::function<bool(std::string_view bytes)>& write);
+    // The file form that Save writes, whether modified or not; nothing is
+    // written. Nullopt for a closed store and for a text store whose entries
+    // cannot be read back as lines.
+    std::optional<std::string> SaveBytes();
     // Releases the entries; does not save.
     void Close();
     // Close, then New under the same file name.

@@ -23,10 +23,12 @@ uint16_t ReadUInt16(const unsigned char* bytes) {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
+// One append of four bytes: a store's fast index alone is a thousand bytes.
 void AppendInt32(std::string& out, int32_t value) {
     const auto bits = static_cast<uint32_t>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>((bits >> shift) & 0xFF));
+    const std::array<char, 4> bytes{static_cast<char>(bits & 0xFF), static_cast<char>((bits >> 8) & 0xFF),
+                                    static_cast<char>((bits >> 16) & 0xFF), static_cast<char>(bits >> 24)};
+    out.append(bytes.data(), bytes.size());
 }
 
 void AppendUInt16(std::string& out, uint16_t value) {

@@ -7,6 +7,7 @@
 #include "library/CvnMyHabitsManager.h"
 #include "library/RecordText.h"
 #include "platform/AtomicFile.h"
+#include "platform/ByteStream.h"
 #include "platform/DebugLog.h"
 #include "platform/ProgramPaths.h"
 
@@ -179,21 +180,19 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
     if (store)
         return;
     FinishInterruptedSave();
-    std::error_code error;
-    std::filesystem::create_directories(LibraryFolder(), error);
     store = std::make_unique<TTextEngine>(keyCase);
     store->SharePool(FStoreTexts);
     store->SetEntryCheck(
         [kind](const TTextEngine::LoadedEntry& entry) { return HasShapeOf(kind, entry); });
     const std::string path = LibraryFolder() + CacheFileName(name);
-    switch (LoadStoreFile(*store, path)) {
+    switch (LoadStore(*store, CacheFileName(name))) {
     case TStoreFileState::Loaded:
         break;
     case TStoreFileState::Missing:
         store->New(path);
         break;
     case TStoreFileState::Damaged:
-        MoveDamagedFileAside(path, "library store");
+        SetStoreFileAside(CacheFileName(name));
         store->New(path);
         FReplacedStores.push_back(store.get());
         break;
@@ -204,6 +203,45 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
         break;
     }
     store->SetScrambled(true);
+}
+
+// From the files at hand while LoadCachesFrom runs, else from the disk.
+TStoreFileState TCvnLocalManager::LoadStore(TTextEngine& store, const std::string& fileName) {
+    const std::string path = LibraryFolder() + fileName;
+    if (FStoreFilesAtHand == nullptr) {
+        std::error_code error;
+        std::filesystem::create_directories(LibraryFolder(), error);
+        return LoadStoreFile(store, path);
+    }
+    if (FUnreadableAtHand->contains(fileName))
+        return TStoreFileState::Unreadable;
+    const auto found = FStoreFilesAtHand->find(fileName);
+    if (found == FStoreFilesAtHand->end())
+        return TStoreFileState::Missing;
+    platform::MemoryByteStream stream(found->second);
+    return store.LoadFromStream(stream, path) ? TStoreFileState::Loaded : TStoreFileState::Damaged;
+}
+
+// A file on the disk is moved aside at once; bytes at hand are named for
+// their caller to set aside.
+void TCvnLocalManager::SetStoreFileAside(const std::string& fileName) {
+    FDamagedStoreFiles.push_back(fileName);
+    if (FStoreFilesAtHand == nullptr)
+        MoveDamagedFileAside(LibraryFolder() + fileName, "library store");
+}
+
+void TCvnLocalManager::LoadCachesFrom(const TStoreFiles& files, const std::set<std::string>& unreadable) {
+    std::lock_guard lock(FLibraryLock);
+    FStoreFilesAtHand = &files;
+    FUnreadableAtHand = &unreadable;
+    LoadCaches();
+    FStoreFilesAtHand = nullptr;
+    FUnreadableAtHand = nullptr;
+}
+
+std::vector<std::string> TCvnLocalManager::DamagedStoreFiles() const {
+    std::lock_guard lock(FLibraryLock);
+    return FDamagedStoreFiles;
 }
 
 // Id keys are digits, which the fold leaves alone; the name store's key rule is the caller's.
@@ -315,6 +353,27 @@ bool TCvnLocalManager::SaveDirtyCaches() {
         return false;
     }
     platform::FileGroup save(SaveJournalPath());
+    if (SaveChangedStores([](TTextEngine& store) { return store.Save(); }) && save.Commit())
+        return true;
+    MarkStoresUnsaved();
+    return false;
+}
+
+bool TCvnLocalManager::SaveCachesTo(TStoreFiles& files) {
+    std::lock_guard lock(FLibraryLock);
+    if (FReadOnly)
+        return false;
+    return SaveChangedStores([&files](TTextEngine& store) {
+        return store.Save([&](std::string_view bytes) {
+            files[std::filesystem::path(store.FileName()).filename().string()] = bytes;
+            return true;
+        });
+    });
+}
+
+// Saves every modified store that the files hold through save, noting
+// those saved for MarkStoresUnsaved.
+bool TCvnLocalManager::SaveChangedStores(const std::function<bool(TTextEngine& store)>& save) {
     FSavedStores.clear();
     bool allSaved = true;
     for (StorePtr* store : StoresInSaveOrder()) {
@@ -322,17 +381,14 @@ bool TCvnLocalManager::SaveDirtyCaches() {
             continue;
         if (!*store || !(*store)->Modified())
             continue;
-        if ((*store)->Save()) {
+        if (save(**store)) {
             FSavedStores.push_back(store->get());
         } else {
             platform::DebugLog("library store " + (*store)->FileName() + " could not be saved");
             allSaved = false;
         }
     }
-    if (allSaved && save.Commit())
-        return true;
-    MarkStoresUnsaved();
-    return false;
+    return allSaved;
 }
 
 // The stores whose files were not put in place keep their changes for the next save.

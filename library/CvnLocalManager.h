@@ -5,6 +5,7 @@
 #include "library/ArtistSongsIndex.h"
 #include "library/FolderFilesIndex.h"
 #include "library/LibraryRecords.h"
+#include "library/ListStore.h"
 #include "library/StoreShapes.h"
 #include "library/CvnSystemMonitor.h"
 
@@ -113,6 +114,17 @@ public:
     // written, for the whole session once a store file could not be read.
     bool SaveLibrary();
     bool SaveDirtyCaches();
+    // The stores' load and save without their files, by file name
+    // ("DirIdsCache.dat", ...): files holds the store files there are,
+    // unreadable the names of those there that cannot be read. A store whose
+    // bytes are damaged starts empty and is repaired as at a load from the
+    // files; DamagedStoreFiles names those, which LoadCaches sets aside.
+    using TStoreFiles = std::map<std::string, std::string>;
+    void LoadCachesFrom(const TStoreFiles& files, const std::set<std::string>& unreadable);
+    std::vector<std::string> DamagedStoreFiles() const;
+    // Puts the bytes of every modified store into files, as SaveDirtyCaches
+    // writes them; false, with nothing put, when the library is read-only.
+    bool SaveCachesTo(TStoreFiles& files);
     bool ReadOnly() const { return FReadOnly; }
     // Changes whenever anything the stores hold changes (edits, loads,
     // closes), so a view built at one revision still shows the library while
@@ -292,6 +304,9 @@ private:
     void DropDanglingListEntries();
     void RaiseIdFloors();
     void OpenStore(StorePtr& store, const std::string& name, TTextEngine::KeyCase keyCase, TStoreKind kind);
+    TStoreFileState LoadStore(TTextEngine& store, const std::string& fileName);
+    void SetStoreFileAside(const std::string& fileName);
+    bool SaveChangedStores(const std::function<bool(TTextEngine& store)>& save);
     void OpenPair(StorePtr& ids, const std::string& idsName, TStoreKind idsKind, StorePtr& names,
                   const std::string& namesName, TStoreKind namesKind, TTextEngine::KeyCase namesKeyCase);
     std::array<StorePtr*, 12> StoresInSaveOrder();
@@ -340,6 +355,11 @@ private:
     std::vector<TTextEngine*> FSavedStores;
     // Stores whose file was damaged and that started empty at load.
     std::vector<TTextEngine*> FReplacedStores;
+    std::vector<std::string> FDamagedStoreFiles;
+    // The store files that LoadCachesFrom was given, while it runs: the
+    // stores open from them instead of the disk.
+    const TStoreFiles* FStoreFilesAtHand = nullptr;
+    const std::set<std::string>* FUnreadableAtHand = nullptr;
     // For an id store rebuilt at load: the highest id of its kind that the
     // other stores held; new ids start above it.
     std::map<const TTextEngine*, int32_t> FIdFloors;

@@ -64,15 +64,11 @@ std::optional<int32_t> PlaylistFilePosition(std::string_view name) {
     return position;
 }
 
-// The playlist files in folder, with their positions.
-std::vector<std::pair<int32_t, std::string>> PlaylistFiles(const std::string& folder) {
-    std::vector<std::pair<int32_t, std::string>> files;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error))
-        if (const auto position = PlaylistFilePosition(it->path().filename().string()))
-            files.emplace_back(*position, it->path().string());
-    return files;
+// The position of a playlist file named by its place below the work path.
+std::optional<int32_t> PlaylistNamePosition(std::string_view name) {
+    if (!name.starts_with(PlaylistFolderName))
+        return std::nullopt;
+    return PlaylistFilePosition(name.substr(PlaylistFolderName.size()));
 }
 
 // The position of a "Title" + number key of the index.
@@ -327,63 +323,284 @@ void TCvnMyHabitsManager::ClearHabits() {
     ClearFavoriteSongs();
 }
 
-void TCvnMyHabitsManager::NoteUnreadable(const std::string& path, TStoreFileState state) {
-    if (state == TStoreFileState::Unreadable)
-        FUnreadableFiles.insert(path);
+// --- the load and the save without the files ------------------------------
+
+void TCvnMyHabitsManager::NoteDamaged(const std::string& name, const std::string& kind, bool copied) {
+    FDamagedFiles.push_back({name, kind, copied});
 }
 
 // Entries that do not parse are left out of the list, but the file keeps
 // them as a copy set aside: the next save rewrites the file without them (or
 // deletes it, should none parse), and the user's data must not go with it.
 template <typename Entry, typename Take>
-void TCvnMyHabitsManager::LoadEntries(const std::string& path, Take take) {
+void TCvnMyHabitsManager::LoadEntries(const THabitFiles& files, const std::string& name, Take take) {
+    const auto found = files.find(name);
+    if (found == files.end())
+        return;
     int32_t unparsed = 0;
-    const TStoreFileState state = LoadListStore(path, [&take, &unparsed](const std::string& value) {
+    const bool parsed = ParseListStore(found->second, [&take, &unparsed](const std::string& value) {
         auto entry = std::make_unique<Entry>();
         if (entry->FromText(value))
             take(std::move(entry));
         else if (!value.empty()) // an empty entry is a gap, not damage
             ++unparsed;
     });
-    NoteUnreadable(path, state);
-    if (unparsed > 0)
-        CopyDamagedFileAside(path, "habit list");
+    if (!parsed)
+        NoteDamaged(name, "list file", false);
+    else if (unparsed > 0)
+        NoteDamaged(name, "habit list", true);
 }
 
 template <typename Entry>
-void TCvnMyHabitsManager::LoadHabitList(const std::string& path, THabitList<Entry>& list) {
-    LoadEntries<Entry>(path, [&list](std::unique_ptr<Entry> entry) { list.Append(std::move(entry)); });
+void TCvnMyHabitsManager::LoadHabitList(const THabitFiles& files, const std::string& name,
+                                        THabitList<Entry>& list) {
+    LoadEntries<Entry>(files, name, [&list](std::unique_ptr<Entry> entry) { list.Append(std::move(entry)); });
 }
 
-bool TCvnMyHabitsManager::SaveList(const std::string& path, const std::vector<std::string>& values) const {
-    if (FUnreadableFiles.contains(path)) {
-        platform::DebugLog("list file " + path + " could not be read at load; it is not replaced");
-        return false;
+void TCvnMyHabitsManager::LoadHabitsFrom(const THabitFiles& files, const std::set<std::string>& unreadable) {
+    ClearHabits();
+    FUnreadableFiles = unreadable;
+    FDamagedFiles.clear();
+    FPlaylistsLocked = false;
+    LoadHabitList(files, RecentlyPlayedFile, FRecentlyPlayed);
+    LoadHabitList(files, TopHitsSongsFile, FTopHitsSongs);
+    LoadHabitList(files, TopHitsArtistsFile, FTopHitsArtists);
+    LoadPlaylists(files);
+    LoadEntries<TCvnMyFavoriteSongData>(files, MyFavoriteSongsFile,
+                                        [this](std::unique_ptr<TCvnMyFavoriteSongData> entry) {
+                                            FMyFavoriteSongs.push_back(std::move(entry));
+                                        });
+    LoadLimits(files);
+}
+
+// A list file that was there but could not be read is neither replaced nor
+// deleted; an empty list deletes its file.
+void TCvnMyHabitsManager::AddListFile(THabitsSave& save, const std::string& name,
+                                      const std::vector<std::string>& values) const {
+    if (FUnreadableFiles.contains(name)) {
+        platform::DebugLog("list file " + FWorkPath + name + " could not be read at load; it is not replaced");
+        save.Complete = false;
+        return;
     }
-    return SaveListStore(path, values);
+    if (values.empty()) {
+        save.Changes.push_back({name, std::nullopt});
+        return;
+    }
+    bool allStored = true;
+    save.Changes.push_back({name, ListStoreBytes(values, allStored)});
+    save.Complete = save.Complete && allStored;
 }
 
 template <typename Entry>
-bool TCvnMyHabitsManager::SaveHabitList(const std::string& path, const THabitList<Entry>& list) const {
+void TCvnMyHabitsManager::AddHabitList(THabitsSave& save, const std::string& name,
+                                       const THabitList<Entry>& list) const {
     std::vector<std::string> values;
     values.reserve(static_cast<size_t>(list.Count()));
     for (int32_t i = 0; i < list.Count(); ++i)
         values.push_back(list.At(i)->ToText());
-    return SaveList(path, values);
+    AddListFile(save, name, values);
 }
 
+// In the unit's order: the lists, the playlists with their index, the
+// favourites, the limits.
+THabitsSave TCvnMyHabitsManager::HabitsSave() const {
+    THabitsSave save;
+    if (FHabitsLocked) {
+        platform::DebugLog("the habits' last save could not be finished; they are not saved this session");
+        save.Complete = false;
+        return save;
+    }
+    AddHabitList(save, RecentlyPlayedFile, FRecentlyPlayed);
+    AddHabitList(save, TopHitsSongsFile, FTopHitsSongs);
+    AddHabitList(save, TopHitsArtistsFile, FTopHitsArtists);
+    AddPlaylists(save);
+    std::vector<std::string> favourites;
+    for (const auto& entry : FMyFavoriteSongs)
+        favourites.push_back(entry->ToText());
+    AddListFile(save, MyFavoriteSongsFile, favourites);
+    AddLimits(save);
+    return save;
+}
+
+void TCvnMyHabitsManager::LoadLimits(const THabitFiles& files) {
+    const auto found = files.find(LimitsFile);
+    FLimitsText = found != files.end() ? std::optional<std::string>(found->second) : std::nullopt;
+    const platform::IniFile ini = platform::IniFile::FromBytes(FLimitsText.value_or(""));
+    FRecentlyPlayed.SetLimit(ini.ReadInteger(LimitsSection, RecentlyPlayedKey, DefaultRecentlyPlayedLimit));
+    FTopHitsSongs.SetLimit(ini.ReadInteger(LimitsSection, TopHitsSongsKey, DefaultTopHitsSongLimit));
+    FTopHitsArtists.SetLimit(ini.ReadInteger(LimitsSection, TopHitsArtistsKey, DefaultTopHitsArtistLimit));
+    FMaxPlaylistCount = ini.ReadInteger(LimitsSection, PlaylistCountKey, DefaultPlaylistLimit);
+}
+
+// The limits file is only updated, never created.
+void TCvnMyHabitsManager::AddLimits(THabitsSave& save) const {
+    if (FUnreadableFiles.contains(LimitsFile)) {
+        save.Complete = false;
+        return;
+    }
+    if (!FLimitsText)
+        return;
+    platform::IniFile ini = platform::IniFile::FromBytes(*FLimitsText);
+    ini.WriteInteger(LimitsSection, RecentlyPlayedKey, FRecentlyPlayed.Limit());
+    ini.WriteInteger(LimitsSection, TopHitsSongsKey, FTopHitsSongs.Limit());
+    ini.WriteInteger(LimitsSection, TopHitsArtistsKey, FTopHitsArtists.Limit());
+    ini.WriteInteger(LimitsSection, PlaylistCountKey, FMaxPlaylistCount);
+    save.Changes.push_back({LimitsFile, ini.Bytes()});
+}
+
+// Without an index that names them, the playlist files would be overwritten
+// by the next save's positions: they are kept aside instead.
+void TCvnMyHabitsManager::SetPlaylistFilesAside(const std::string& reason) {
+    for (const std::string& name : FPlaylistFileNames)
+        NoteDamaged(name, reason, false);
+    FPlaylistFileNames.clear();
+}
+
+// A damaged playlist file is set aside, and its playlist starts empty.
+TStoreFileState TCvnMyHabitsManager::LoadPlaylistFile(const THabitFiles& files, const std::string& name,
+                                                      TCvnPlaylistManager& playlist) {
+    if (FUnreadableFiles.contains(name)) {
+        platform::DebugLog("playlist file " + FWorkPath + name + " cannot be read; playlists are not saved");
+        FPlaylistsLocked = true;
+        return TStoreFileState::Unreadable;
+    }
+    const auto found = files.find(name);
+    if (found == files.end())
+        return TStoreFileState::Missing;
+    if (ParseListStore(found->second, [&playlist](const std::string& value) { playlist.AddItemFromText(value); }))
+        return TStoreFileState::Loaded;
+    NoteDamaged(name, "list file", false);
+    FPlaylistFileNames.erase(name);
+    return TStoreFileState::Damaged;
+}
+
+// The titles went with a damaged index, but the playlist files are whole:
+// each one that parses is a playlist again, in file order, titled by its
+// number. One that does not parse is set aside.
+void TCvnMyHabitsManager::RebuildPlaylistsFromFiles(const THabitFiles& files) {
+    const std::set<std::string> names = FPlaylistFileNames; // in position order: the digits are fixed
+    for (const std::string& name : names) {
+        auto playlist = std::make_unique<TCvnPlaylistManager>();
+        if (LoadPlaylistFile(files, name, *playlist) != TStoreFileState::Loaded)
+            continue;
+        playlist->SetTitle("Playlist " + std::to_string(GetPlaylistCount() + 1));
+        FPlaylists.push_back(std::move(playlist));
+    }
+    platform::DebugLog("the playlists were rebuilt from " + std::to_string(GetPlaylistCount()) +
+                       " playlist files without their titles");
+}
+
+// The index names the playlists: positions from 0 below its Count, each with
+// a title or a list file (an empty playlist is its title alone). Files of
+// other positions are leftovers and stay unread.
+void TCvnMyHabitsManager::LoadPlaylists(const THabitFiles& files) {
+    FPlaylistIndexText.clear();
+    FPlaylistFileNames.clear();
+    for (const std::string& name : FUnreadableFiles)
+        if (PlaylistNamePosition(name))
+            FPlaylistFileNames.insert(name);
+    for (const auto& [name, bytes] : files)
+        if (PlaylistNamePosition(name))
+            FPlaylistFileNames.insert(name);
+    const std::string indexName = PlaylistFolderName + PlaylistIndexFile;
+    if (FUnreadableFiles.contains(indexName)) {
+        platform::DebugLog("playlist index " + FWorkPath + indexName + " cannot be read; playlists are not saved");
+        FPlaylistsLocked = true;
+        return;
+    }
+    const auto index = files.find(indexName);
+    if (index == files.end()) {
+        SetPlaylistFilesAside("playlist file without an index");
+        return;
+    }
+    const platform::IniFile ini = platform::IniFile::FromBytes(index->second);
+    const auto countText = ini.ReadValue(PlaylistSection, PlaylistCountName);
+    const auto count = countText ? platform::ParseInt32(*countText) : std::nullopt;
+    if (!count || *count < 0 || *count > MaxStoredPlaylists) {
+        NoteDamaged(indexName, "playlist index", false);
+        RebuildPlaylistsFromFiles(files);
+        return;
+    }
+    FPlaylistIndexText = index->second;
+    for (int32_t i = 0; i < *count; ++i) {
+        const std::string name = PlaylistFolderName + PlaylistFileName(i);
+        const auto title = ini.ReadValue(PlaylistSection, TitleKey(i));
+        if (!title && !FPlaylistFileNames.contains(name))
+            continue;
+        TCvnPlaylistManager* playlist = AddPlaylist();
+        playlist->SetTitle(title.value_or(""));
+        LoadPlaylistFile(files, name, *playlist);
+    }
+}
+
+// Part of the habits' unit: files of positions that no longer exist go only
+// after the new index is in place, and titles of those positions leave the index.
+void TCvnMyHabitsManager::AddPlaylists(THabitsSave& save) const {
+    if (FPlaylistsLocked) {
+        save.Complete = false;
+        return;
+    }
+    platform::IniFile ini = platform::IniFile::FromBytes(FPlaylistIndexText);
+    const int32_t count = GetPlaylistCount();
+    ini.WriteInteger(PlaylistSection, PlaylistCountName, count);
+    for (const std::string& key : ini.KeyNames(PlaylistSection))
+        if (const auto position = TitlePosition(key); position && *position >= count)
+            ini.DeleteKey(PlaylistSection, key);
+    for (int32_t i = 0; i < count; ++i) {
+        const TCvnPlaylistManager& playlist = *FPlaylists[static_cast<size_t>(i)];
+        ini.WriteString(PlaylistSection, TitleKey(i), WithoutLineBreaks(playlist.Title()));
+        AddListFile(save, PlaylistFolderName + PlaylistFileName(i), playlist.ItemTexts());
+    }
+    save.Changes.push_back({PlaylistFolderName + PlaylistIndexFile, ini.Bytes()});
+    for (const std::string& name : FPlaylistFileNames)
+        if (const auto position = PlaylistNamePosition(name); position && *position >= count)
+            save.Changes.push_back({name, std::nullopt});
+}
+
+// --- the files -------------------------------------------------------------
+
 void TCvnMyHabitsManager::LoadHabits() {
-    ClearHabits();
-    FUnreadableFiles.clear();
     FHabitsLocked = false;
-    FPlaylistsLocked = false;
     FinishInterruptedSave();
-    LoadHabitList(FWorkPath + RecentlyPlayedFile, FRecentlyPlayed);
-    LoadHabitList(FWorkPath + TopHitsSongsFile, FTopHitsSongs);
-    LoadHabitList(FWorkPath + TopHitsArtistsFile, FTopHitsArtists);
-    LoadPlaylists();
-    LoadFavoriteSongs();
-    LoadLimits();
+    THabitFiles files;
+    std::set<std::string> unreadable;
+    ReadHabitFiles(files, unreadable);
+    LoadHabitsFrom(files, unreadable);
+    SetDamagedFilesAside();
+}
+
+// Every habit file there is, the playlist files found by their names.
+void TCvnMyHabitsManager::ReadHabitFiles(THabitFiles& files, std::set<std::string>& unreadable) const {
+    std::vector<std::string> names{RecentlyPlayedFile, TopHitsSongsFile, TopHitsArtistsFile,
+                                   MyFavoriteSongsFile, LimitsFile, PlaylistFolderName + PlaylistIndexFile};
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(PlaylistFolder(), error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        if (const std::string name = it->path().filename().string(); PlaylistFilePosition(name))
+            names.push_back(PlaylistFolderName + name);
+    for (const std::string& name : names) {
+        std::string bytes;
+        switch (ReadStoreBytes(FWorkPath + name, bytes)) {
+        case platform::FileReadState::Read:
+            files.emplace(name, std::move(bytes));
+            break;
+        case platform::FileReadState::Unreadable:
+            platform::DebugLog("habit file " + FWorkPath + name + " exists but cannot be read; it is left as it is");
+            unreadable.insert(name);
+            break;
+        case platform::FileReadState::Missing:
+            break;
+        }
+    }
+}
+
+void TCvnMyHabitsManager::SetDamagedFilesAside() const {
+    for (const TDamagedHabitFile& damaged : FDamagedFiles) {
+        if (damaged.Copied)
+            CopyDamagedFileAside(FWorkPath + damaged.Name, damaged.Kind);
+        else
+            MoveDamagedFileAside(FWorkPath + damaged.Name, damaged.Kind);
+    }
 }
 
 // One unit: a save cut short leaves every habit file of the previous save
@@ -394,49 +611,37 @@ bool TCvnMyHabitsManager::SaveHabits() {
         platform::DebugLog("the habits' last save could not be finished; they are not saved this session");
         return false;
     }
-    platform::FileGroup save(HabitsJournalPath());
-    bool saved = SaveHabitList(FWorkPath + RecentlyPlayedFile, FRecentlyPlayed);
-    saved = SaveHabitList(FWorkPath + TopHitsSongsFile, FTopHitsSongs) && saved;
-    saved = SaveHabitList(FWorkPath + TopHitsArtistsFile, FTopHitsArtists) && saved;
-    saved = SavePlaylists() && saved;
-    saved = SaveFavoriteSongs() && saved;
-    saved = SaveLimits() && saved;
-    return save.Commit() && saved;
+    const THabitsSave save = HabitsSave();
+    platform::FileGroup group(HabitsJournalPath());
+    bool written = true;
+    for (const THabitFileChange& change : save.Changes) {
+        const std::string path = FWorkPath + change.Name;
+        if (!change.Bytes) {
+            written = platform::RemoveFileAtomically(path) && written;
+            continue;
+        }
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        written = platform::WriteFileAtomically(path, *change.Bytes) && written;
+    }
+    if (!group.Commit() || !written)
+        return false;
+    NoteSaved(save);
+    return save.Complete;
 }
 
-void TCvnMyHabitsManager::LoadFavoriteSongs() {
-    LoadEntries<TCvnMyFavoriteSongData>(FWorkPath + MyFavoriteSongsFile,
-                                        [this](std::unique_ptr<TCvnMyFavoriteSongData> entry) {
-                                            FMyFavoriteSongs.push_back(std::move(entry));
-                                        });
-}
-
-bool TCvnMyHabitsManager::SaveFavoriteSongs() const {
-    std::vector<std::string> values;
-    for (const auto& entry : FMyFavoriteSongs)
-        values.push_back(entry->ToText());
-    return SaveList(FWorkPath + MyFavoriteSongsFile, values);
-}
-
-void TCvnMyHabitsManager::LoadLimits() {
-    const platform::IniFile ini(FWorkPath + LimitsFile);
-    FRecentlyPlayed.SetLimit(ini.ReadInteger(LimitsSection, RecentlyPlayedKey, DefaultRecentlyPlayedLimit));
-    FTopHitsSongs.SetLimit(ini.ReadInteger(LimitsSection, TopHitsSongsKey, DefaultTopHitsSongLimit));
-    FTopHitsArtists.SetLimit(ini.ReadInteger(LimitsSection, TopHitsArtistsKey, DefaultTopHitsArtistLimit));
-    FMaxPlaylistCount = ini.ReadInteger(LimitsSection, PlaylistCountKey, DefaultPlaylistLimit);
-}
-
-// The limits file is only updated, never created.
-bool TCvnMyHabitsManager::SaveLimits() const {
-    const std::string path = FWorkPath + LimitsFile;
-    if (!IsExistingFile(path))
-        return true;
-    platform::IniFile ini(path);
-    ini.WriteInteger(LimitsSection, RecentlyPlayedKey, FRecentlyPlayed.Limit());
-    ini.WriteInteger(LimitsSection, TopHitsSongsKey, FTopHitsSongs.Limit());
-    ini.WriteInteger(LimitsSection, TopHitsArtistsKey, FTopHitsArtists.Limit());
-    ini.WriteInteger(LimitsSection, PlaylistCountKey, FMaxPlaylistCount);
-    return ini.Close();
+// The files on disk are now the save's: the next save updates and removes from there.
+void TCvnMyHabitsManager::NoteSaved(const THabitsSave& save) {
+    for (const THabitFileChange& change : save.Changes) {
+        if (change.Name == PlaylistFolderName + PlaylistIndexFile)
+            FPlaylistIndexText = change.Bytes.value_or("");
+        else if (change.Name == LimitsFile)
+            FLimitsText = change.Bytes;
+        else if (PlaylistNamePosition(change.Name) && change.Bytes)
+            FPlaylistFileNames.insert(change.Name);
+        else if (PlaylistNamePosition(change.Name))
+            FPlaylistFileNames.erase(change.Name);
+    }
 }
 
 std::string TCvnMyHabitsManager::PlaylistFolder() const {
@@ -450,97 +655,4 @@ std::string TCvnMyHabitsManager::HabitsJournalPath() const {
 void TCvnMyHabitsManager::FinishInterruptedSave() {
     if (!platform::RollForwardJournal(HabitsJournalPath()))
         FHabitsLocked = true;
-}
-
-// Without an index that names them, the playlist files would be overwritten
-// by the next save's positions: they are kept aside instead.
-void TCvnMyHabitsManager::SetPlaylistFilesAside(const std::string& reason) {
-    for (const auto& [position, path] : PlaylistFiles(PlaylistFolder()))
-        MoveDamagedFileAside(path, reason);
-}
-
-// The titles went with a damaged index, but the playlist files are whole:
-// each one that parses is a playlist again, in file order, titled by its
-// number. One that does not parse is set aside by its load.
-void TCvnMyHabitsManager::RebuildPlaylistsFromFiles() {
-    auto files = PlaylistFiles(PlaylistFolder());
-    std::sort(files.begin(), files.end());
-    for (const auto& [position, path] : files) {
-        auto playlist = std::make_unique<TCvnPlaylistManager>();
-        const TStoreFileState state = playlist->LoadFromFile(path);
-        if (state == TStoreFileState::Unreadable) {
-            platform::DebugLog("playlist file " + path + " cannot be read; playlists are not saved");
-            FPlaylistsLocked = true;
-        }
-        if (state != TStoreFileState::Loaded)
-            continue;
-        playlist->SetTitle("Playlist " + std::to_string(GetPlaylistCount() + 1));
-        FPlaylists.push_back(std::move(playlist));
-    }
-    platform::DebugLog("the playlists were rebuilt from " + std::to_string(GetPlaylistCount()) +
-                       " playlist files without their titles");
-}
-
-// The index names the playlists: positions from 0 below its Count, each with
-// a title or a list file (an empty playlist is its title alone). Files of
-// other positions are leftovers and stay unread.
-void TCvnMyHabitsManager::LoadPlaylists() {
-    const std::string folder = PlaylistFolder();
-    const std::string indexPath = folder + PlaylistIndexFile;
-    const platform::IniFile ini(indexPath);
-    if (ini.Unreadable()) {
-        platform::DebugLog("playlist index " + indexPath + " cannot be read; playlists are not saved");
-        FPlaylistsLocked = true;
-        return;
-    }
-    if (!IsExistingFile(indexPath)) {
-        SetPlaylistFilesAside("playlist file without an index");
-        return;
-    }
-    const auto countText = ini.ReadValue(PlaylistSection, PlaylistCountName);
-    const auto count = countText ? platform::ParseInt32(*countText) : std::nullopt;
-    if (!count || *count < 0 || *count > MaxStoredPlaylists) {
-        MoveDamagedFileAside(indexPath, "playlist index");
-        RebuildPlaylistsFromFiles();
-        return;
-    }
-    for (int32_t i = 0; i < *count; ++i) {
-        const std::string file = folder + PlaylistFileName(i);
-        const auto title = ini.ReadValue(PlaylistSection, TitleKey(i));
-        if (!title && !std::filesystem::exists(file))
-            continue;
-        TCvnPlaylistManager* playlist = AddPlaylist();
-        playlist->SetTitle(title.value_or(""));
-        if (playlist->LoadFromFile(file) == TStoreFileState::Unreadable) {
-            platform::DebugLog("playlist file " + file + " cannot be read; playlists are not saved");
-            FPlaylistsLocked = true;
-        }
-    }
-}
-
-// Part of the habits' unit: files of positions that no longer exist go only
-// after the new index is in place, and titles of those positions leave the index.
-bool TCvnMyHabitsManager::SavePlaylists() {
-    if (FPlaylistsLocked)
-        return false;
-    const std::string folder = PlaylistFolder();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    platform::IniFile ini(folder + PlaylistIndexFile);
-    const int32_t count = GetPlaylistCount();
-    ini.WriteInteger(PlaylistSection, PlaylistCountName, count);
-    for (const std::string& key : ini.KeyNames(PlaylistSection))
-        if (const auto position = TitlePosition(key); position && *position >= count)
-            ini.DeleteKey(PlaylistSection, key);
-    bool saved = true;
-    for (int32_t i = 0; i < count; ++i) {
-        const TCvnPlaylistManager& playlist = *FPlaylists[static_cast<size_t>(i)];
-        ini.WriteString(PlaylistSection, TitleKey(i), WithoutLineBreaks(playlist.Title()));
-        saved = playlist.SaveToFile(folder + PlaylistFileName(i)) && saved;
-    }
-    saved = ini.Close() && saved;
-    for (const auto& [position, path] : PlaylistFiles(folder))
-        if (position >= count)
-            platform::RemoveFileAtomically(path);
-    return saved;
 }

@@ -7,7 +7,9 @@
 #include <QDateTime>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,6 +119,33 @@ private:
     int32_t FLimit;
 };
 
+// The habit files by name below the work path ("RecentlyPlayed.dat",
+// "Playlists/Playlist.ini", ...) with their bytes.
+using THabitFiles = std::map<std::string, std::string>;
+
+// One file of a habits save: its new bytes, or none when the save removes it.
+struct THabitFileChange {
+    std::string Name;
+    std::optional<std::string> Bytes;
+};
+
+// What a save does to the habit files, in the order the unit lists them.
+// Complete is false when something was held back: a file that could not be
+// read at the load, a value that could not be stored, locked habits.
+struct THabitsSave {
+    std::vector<THabitFileChange> Changes;
+    bool Complete = true;
+};
+
+// A habit file that a load found damaged, to be kept aside before any save
+// can replace it: moved away when nothing of it is used, copied when its
+// readable entries are.
+struct TDamagedHabitFile {
+    std::string Name;
+    std::string Kind;
+    bool Copied = false;
+};
+
 // What the user listened to and chose: recently played songs, the most played
 // songs and artists, favourite songs and the saved playlists, each in its own
 // file under WorkPath. The three played lists follow THabitList's rule.
@@ -189,11 +218,18 @@ public:
     // that was cut short; entries that cannot be read are skipped, and their
     // file is copied aside first.
     void LoadHabits();
+    // The load without the files: files holds every habit file that was
+    // read, unreadable the names of those that are there but could not be.
+    // The files to keep aside are left in DamagedFiles().
+    void LoadHabitsFrom(const THabitFiles& files, const std::set<std::string>& unreadable);
+    const std::vector<TDamagedHabitFile>& DamagedFiles() const { return FDamagedFiles; }
     // Writes every list, the playlists and the limits as one unit; false when
     // any file could not be written (then none is). A file that was there but
     // could not be read at the last load is never replaced or deleted; the
     // saved playlists are then not saved at all.
     bool SaveHabits();
+    // The save without the files: what SaveHabits writes and removes.
+    THabitsSave HabitsSave() const;
 
     std::string PlaylistFolder() const;
     // Every habit file of a save lands together through a journal at this
@@ -202,20 +238,25 @@ public:
     void FinishInterruptedSave();
 
 private:
-    template <typename Entry, typename Take> void LoadEntries(const std::string& path, Take take);
-    template <typename Entry> void LoadHabitList(const std::string& path, THabitList<Entry>& list);
+    void ReadHabitFiles(THabitFiles& files, std::set<std::string>& unreadable) const;
+    void SetDamagedFilesAside() const;
+    void NoteDamaged(const std::string& name, const std::string& kind, bool copied);
+    void NoteSaved(const THabitsSave& save);
+    template <typename Entry, typename Take>
+    void LoadEntries(const THabitFiles& files, const std::string& name, Take take);
     template <typename Entry>
-    bool SaveHabitList(const std::string& path, const THabitList<Entry>& list) const;
-    bool SaveList(const std::string& path, const std::vector<std::string>& values) const;
-    void NoteUnreadable(const std::string& path, TStoreFileState state);
+    void LoadHabitList(const THabitFiles& files, const std::string& name, THabitList<Entry>& list);
+    template <typename Entry>
+    void AddHabitList(THabitsSave& save, const std::string& name, const THabitList<Entry>& list) const;
+    void AddListFile(THabitsSave& save, const std::string& name, const std::vector<std::string>& values) const;
+    TStoreFileState LoadPlaylistFile(const THabitFiles& files, const std::string& name,
+                                     TCvnPlaylistManager& playlist);
     void SetPlaylistFilesAside(const std::string& reason);
-    void LoadPlaylists();
-    void RebuildPlaylistsFromFiles();
-    bool SavePlaylists();
-    void LoadFavoriteSongs();
-    bool SaveFavoriteSongs() const;
-    void LoadLimits();
-    bool SaveLimits() const;
+    void LoadPlaylists(const THabitFiles& files);
+    void RebuildPlaylistsFromFiles(const THabitFiles& files);
+    void AddPlaylists(THabitsSave& save) const;
+    void LoadLimits(const THabitFiles& files);
+    void AddLimits(THabitsSave& save) const;
 
     std::string FWorkPath;
     THabitList<TCvnRecentSongData> FRecentlyPlayed;
@@ -224,8 +265,15 @@ private:
     std::vector<std::unique_ptr<TCvnPlaylistManager>> FPlaylists;
     std::vector<std::unique_ptr<TCvnMyFavoriteSongData>> FMyFavoriteSongs;
     int32_t FMaxPlaylistCount;
-    // Files that were there but could not be read at the last load.
+    // Names of the files that were there but could not be read at the last load.
     std::set<std::string> FUnreadableFiles;
+    std::vector<TDamagedHabitFile> FDamagedFiles;
+    // The files a save updates rather than replaces, as the last load or
+    // save left them; no limits file is created.
+    std::string FPlaylistIndexText;
+    std::optional<std::string> FLimitsText;
+    // The playlist files there are, which a save removes beyond its count.
+    std::set<std::string> FPlaylistFileNames;
     bool FPlaylistsLocked = false;
     // A save whose journal could not be finished: saving now would mix generations.
     bool FHabitsLocked = false;

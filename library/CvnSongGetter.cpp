@@ -7,6 +7,8 @@
 #include "core/UltraText.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaCenter.h"
+#include "library/ListStore.h"
+#include "platform/ByteStream.h"
 #include "platform/DebugLog.h"
 #include "platform/LegacyText.h"
 #include "platform/TextParsing.h"
@@ -146,10 +148,17 @@ void TCvnSongGetter::LoadArtistAliases() {
     const std::string path = FMediaCenter->WorkPath() + ArtistAliasesFile;
     if (!IsExistingFile(path))
         return;
+    std::string text;
+    ReadStoreBytes(path, text); // a file that cannot be read gives no alias
+    LoadArtistAliasesFrom(text);
+}
+
+void TCvnSongGetter::LoadArtistAliasesFrom(std::string_view text) {
     FArtistAliases = std::make_unique<TTextEngine>();
     FArtistAliases->New(ArtistAliasesStoreName);
     TTextEngine lines;
-    if (!lines.LoadFromFile(path))
+    platform::MemoryByteStream stream(text);
+    if (!lines.LoadFromStream(stream, ArtistAliasesFile))
         return;
     std::string canonical;
     std::string aliases;

@@ -38,6 +38,8 @@ public:
     // per artist, its name, then each alias, joined by FieldSeparator. Without
     // the file no alias is known.
     void LoadArtistAliases();
+    // The same from the file's bytes.
+    void LoadArtistAliasesFrom(std::string_view text);
     // Fills ArtistId and AlbumId of Data from the catalogue, adding the artist
     // and album when new; an existing album takes Data's release date.
     void ResolveArtistAlbum();

@@ -21,6 +21,16 @@ std::string FreeDamagedName(const std::string& path) {
     return name;
 }
 
+// The name a list store is made and parsed under: it picks the binary form.
+const std::string ListStoreName = "list.dat";
+
+void TakeEveryValue(const TTextEngine& store, const std::function<void(const std::string& value)>& take) {
+    std::string value;
+    for (int i = 0; i < store.GetCount(); ++i)
+        if (store.GetValue(i, value))
+            take(value);
+}
+
 } // namespace
 
 TStoreFileState LoadStoreFile(TTextEngine& store, const std::string& path) {
@@ -37,15 +47,41 @@ TStoreFileState LoadStoreFile(TTextEngine& store, const std::string& path) {
     return loaded ? TStoreFileState::Loaded : TStoreFileState::Damaged;
 }
 
+platform::FileReadState ReadStoreBytes(const std::string& path, std::string& bytes) {
+    platform::FileReadState state{};
+    const auto stream = platform::FileByteStream::Open(path, &state);
+    if (!stream)
+        return state;
+    auto read = stream->ReadBytes(static_cast<size_t>(stream->Size()));
+    if (!read || stream->ReadFailed())
+        return platform::FileReadState::Unreadable;
+    bytes = std::move(*read);
+    return platform::FileReadState::Read;
+}
+
+std::string ListStoreBytes(const std::vector<std::string>& values, bool& allStored) {
+    TTextEngine store;
+    store.New(ListStoreName);
+    for (size_t i = 0; i < values.size(); ++i)
+        allStored = store.Put(FormatIdKey(static_cast<int32_t>(i)), values[i]) && allStored;
+    return store.SaveBytes().value_or(std::string());
+}
+
+bool ParseListStore(std::string_view bytes, const std::function<void(const std::string& value)>& take) {
+    TTextEngine store;
+    platform::MemoryByteStream stream(bytes);
+    if (!store.LoadFromStream(stream, ListStoreName))
+        return false;
+    TakeEveryValue(store, take);
+    return true;
+}
+
 bool SaveListStore(const std::string& path, const std::vector<std::string>& values) {
     if (values.empty())
         return platform::RemoveFileAtomically(path);
-    TTextEngine store;
-    store.New(path);
     bool allStored = true;
-    for (size_t i = 0; i < values.size(); ++i)
-        allStored = store.Put(FormatIdKey(static_cast<int32_t>(i)), values[i]) && allStored;
-    return store.Save() && allStored;
+    const std::string bytes = ListStoreBytes(values, allStored);
+    return platform::WriteFileAtomically(path, bytes) && allStored;
 }
 
 void MoveDamagedFileAside(const std::string& path, const std::string& kind) {
@@ -72,11 +108,7 @@ TStoreFileState LoadListStore(const std::string& path,
         MoveDamagedFileAside(path, "list file");
     if (state == TStoreFileState::Unreadable)
         platform::DebugLog("list file " + path + " exists but cannot be read; it is left as it is");
-    if (state != TStoreFileState::Loaded)
-        return state;
-    std::string value;
-    for (int i = 0; i < store.GetCount(); ++i)
-        if (store.GetValue(i, value))
-            take(value);
+    if (state == TStoreFileState::Loaded)
+        TakeEveryValue(store, take);
     return state;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/ByteStream.h"
+
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TTextEngine;
@@ -17,6 +20,18 @@ enum class TStoreFileState { Loaded, Missing, Unreadable, Damaged };
 // Loads the store file at path into a closed store. Damaged: the bytes are
 // no store (the file is left where it is; the caller sets it aside).
 TStoreFileState LoadStoreFile(TTextEngine& store, const std::string& path);
+
+// Reads the whole file at path into bytes (left alone when it is missing
+// or cannot be read).
+platform::FileReadState ReadStoreBytes(const std::string& path, std::string& bytes);
+
+// The bytes of values as such a store. allStored turns false when a value
+// cannot be stored; the others are in the bytes.
+std::string ListStoreBytes(const std::vector<std::string>& values, bool& allStored);
+
+// Calls take(value) for every entry of the store that bytes hold, in key
+// order. False, with no call, when the bytes are no store.
+bool ParseListStore(std::string_view bytes, const std::function<void(const std::string& value)>& take);
 
 // Writes values as such a store at path, replacing the file through a
 // temporary file and a rename; an empty list deletes the file instead (a

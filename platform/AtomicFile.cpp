@@ -353,6 +353,10 @@ bool RollForwardJournal(const std::string& journalPath) {
     return UnlinkFile(journalPath);
 }
 
+bool IsFinishableJournal(std::string_view bytes) {
+    return DecodeJournal(bytes).has_value();
+}
+
 bool IsTemporaryFileName(std::string_view name) {
     if (!name.starts_with('.') || name.size() < TemporaryInfix.size() + TemporaryRandomLength + 2)
         return false;

@@ -72,6 +72,10 @@ private:
 // is left in place.
 bool RollForwardJournal(const std::string& journalPath);
 
+// True when bytes are a journal that RollForwardJournal would finish; it
+// sets any other aside.
+bool IsFinishableJournal(std::string_view bytes);
+
 // Removes the temporary files of WriteFileAtomically's own pattern in folder
 // (not below it), except those that a journal in keepJournals still names.
 // Only for the one running instance, before it saves anything.

@@ -69,16 +69,21 @@ template <typename Take> void ForEachCodePoint(std::string_view text, Take take)
 }
 
 bool IsCjkCodePage(const std::string& codePage) {
+    // Asked once per tag text: remember the last answer.
+    thread_local std::string checked;
+    thread_local bool cjk = false;
+    if (codePage == checked)
+        return cjk;
+    checked = codePage;
     std::string name;
     for (char c : codePage)
         name.push_back(UpperAscii(c));
-    for (const char* cjk :
+    cjk = false;
+    for (const char* prefix :
          {"GB", "BIG5", "CP936", "CP950", "CP949", "CP932", "SHIFT_JIS", "SJIS", "EUC-CN", "EUC-TW", "EUC-KR",
-          "EUC-JP", "EUCCN", "EUCTW", "EUCKR", "EUCJP", "UHC", "JOHAB"}) {
-        if (name.starts_with(cjk))
-            return true;
-    }
-    return false;
+          "EUC-JP", "EUCCN", "EUCTW", "EUCKR", "EUCJP", "UHC", "JOHAB"})
+        cjk = cjk || name.starts_with(prefix);
+    return cjk;
 }
 
 bool IsCjkCharacter(uint32_t code) {
@@ -321,11 +326,21 @@ bool IsKnownCodePage(const std::string& name) {
 
 } // namespace
 
+// Tag texts ask once per text: the answer is worked out again only when the
+// settings it comes from change.
 std::string LegacyCodePage() {
     const char* named = std::getenv("CORVANE_CODEPAGE");
-    if (named != nullptr && *named != '\0' && IsKnownCodePage(named))
-        return named;
-    return CodePageOfLocale(CharacterLocale());
+    const std::string_view setting = named != nullptr ? named : "";
+    const std::string_view locale = CharacterLocale();
+    thread_local std::string lastSetting;
+    thread_local std::string lastLocale;
+    thread_local std::string codePage;
+    if (codePage.empty() || setting != lastSetting || locale != lastLocale) {
+        lastSetting = setting;
+        lastLocale = locale;
+        codePage = !setting.empty() && IsKnownCodePage(lastSetting) ? lastSetting : CodePageOfLocale(locale);
+    }
+    return codePage;
 }
 
 std::string LegacyToUtf8(std::string_view bytes) {

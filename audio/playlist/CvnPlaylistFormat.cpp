@@ -88,19 +88,26 @@ void TCvnPlaylistFormat::ReadM3U() {
 }
 
 void TCvnPlaylistFormat::ReadPLS() {
-    if (FileName().empty() || Stream() == nullptr || Stream()->Size() > MaxPlaylistBytes)
+    if (platform::ByteStream* stream = Stream(); !FileName().empty() && stream && stream->Seek(0))
+        ReadPLS(*stream, FolderOf(FileName()));
+}
+
+void TCvnPlaylistFormat::ReadPLS(platform::ByteStream& stream, const std::string& folder) {
+    if (stream.Size() > MaxPlaylistBytes)
+        return;
+    const auto bytes = stream.ReadBytes(static_cast<size_t>(stream.Size()));
+    if (!bytes)
         return;
     // The section is read once into a table: a look-up in the file per key
     // would make a long list take quadratic time. Keys compare in any case,
     // and the first of a repeated key counts.
     std::unordered_map<std::string, std::string> values;
-    for (auto& [key, value] : platform::IniFile(FileName()).Entries(PlsSection))
+    for (auto& [key, value] : platform::IniFile::FromBytes(*bytes).Entries(PlsSection))
         values.emplace(platform::LowerCaseAscii(key), std::move(value));
     const auto valueOf = [&](std::string_view key) {
         const auto found = values.find(platform::LowerCaseAscii(key));
         return found == values.end() ? std::string() : found->second;
     };
-    const std::string folder = FolderOf(FileName());
     // Every entry needs a key of its own, so the count is bounded by the keys.
     const int32_t count =
         std::min(platform::ParseInt32(valueOf(PlsCountKey)).value_or(0), static_cast<int32_t>(values.size()));

@@ -50,6 +50,8 @@ public:
     virtual void ReadPLS();
     // An M3U from bytes, with relative entries taken from folder ("/" ended).
     void ReadM3U(platform::ByteStream& stream, const std::string& folder);
+    // The same for a PLS file.
+    void ReadPLS(platform::ByteStream& stream, const std::string& folder);
     // Writes the entries to FileName as a PLS file: the count and the entry
     // keys are replaced, every other key and section is kept. Nothing without
     // a FileName; false when the file could not be written.

@@ -3,14 +3,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Helpers of the fuzz targets that read files of the work path: the input is
-// cut into the contents of several files, which are written to a fresh
-// folder below CORVANE_HOME.
+// cut into the contents of several files.
 namespace fuzz_files {
 
 // Between the contents of two files in one input (seed files hold it).
@@ -39,15 +37,6 @@ inline std::string FreshWorkPath() {
     std::filesystem::remove_all(path, error);
     std::filesystem::create_directories(path, error);
     return path;
-}
-
-// Writes bytes to path, creating its folder; an empty part leaves the file out.
-inline void Put(const std::string& path, const std::string& bytes) {
-    if (bytes.empty())
-        return;
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 } // namespace fuzz_files

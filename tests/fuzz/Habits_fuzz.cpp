@@ -1,5 +1,6 @@
 // Any bytes as "Playlist.ini", a playlist file and the habit list files:
-// loading and saving again must not crash, and what is saved loads back the same.
+// loading and saving again must not crash, and what is saved loads back the
+// same. Loading and saving go through the files' bytes: no file, no sync.
 #include "FuzzFiles.h"
 #include "library/CvnMyHabitsManager.h"
 
@@ -16,25 +17,38 @@ std::string Fingerprint(const TCvnMyHabitsManager& habits) {
     return seen;
 }
 
+// The files as the load leaves them (damaged ones moved aside) and the save then changes them.
+THabitFiles FilesAfterSave(THabitFiles files, const TCvnMyHabitsManager& habits, const THabitsSave& save) {
+    for (const TDamagedHabitFile& damaged : habits.DamagedFiles())
+        if (!damaged.Copied)
+            files.erase(damaged.Name);
+    for (const THabitFileChange& change : save.Changes) {
+        if (change.Bytes)
+            files[change.Name] = *change.Bytes;
+        else
+            files.erase(change.Name);
+    }
+    return files;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto parts = fuzz_files::SplitParts(data, size, 6);
-    const std::string work = fuzz_files::FreshWorkPath();
-    fuzz_files::Put(work + "Playlists/Playlist.ini", parts[0]);
-    fuzz_files::Put(work + "Playlists/Playlist00000000.dat", parts[1]);
-    fuzz_files::Put(work + "RecentlyPlayed.dat", parts[2]);
-    fuzz_files::Put(work + "TopHitsSongs.dat", parts[3]);
-    fuzz_files::Put(work + "MyFavoriteSongs.dat", parts[4]);
-    fuzz_files::Put(work + "MyFavorites.dat", parts[5]);
+    const char* const names[] = {"Playlists/Playlist.ini", "Playlists/Playlist00000000.dat", "RecentlyPlayed.dat",
+                                 "TopHitsSongs.dat",       "MyFavoriteSongs.dat",            "MyFavorites.dat"};
+    // An empty part stands for a missing file.
+    THabitFiles files;
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (!parts[i].empty())
+            files.emplace(names[i], parts[i]);
     TCvnMyHabitsManager habits;
-    habits.SetWorkPath(work);
-    habits.LoadHabits();
-    if (!habits.SaveHabits())
+    habits.LoadHabitsFrom(files, {});
+    const THabitsSave save = habits.HabitsSave();
+    if (!save.Complete)
         return 0;
     TCvnMyHabitsManager reloaded;
-    reloaded.SetWorkPath(work);
-    reloaded.LoadHabits();
+    reloaded.LoadHabitsFrom(FilesAfterSave(files, habits, save), {});
     if (Fingerprint(reloaded) != Fingerprint(habits))
         std::abort();
     return 0;

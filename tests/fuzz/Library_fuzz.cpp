@@ -1,8 +1,10 @@
-// Any bytes as the library's twelve store files (and a save journal): opening
-// the library, reading every record and saving again must not crash, and a
-// reopened library must read what was saved.
+// Any bytes as the library's twelve store files and a save journal: opening
+// the stores, reading every record and saving again must not crash, and
+// stores opened again from what was saved must read it. Loading and saving go
+// through the files' bytes: no file, no sync.
 #include "FuzzFiles.h"
 #include "library/CvnLocalManager.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -24,30 +26,43 @@ void ReadEverything(TCvnLocalManager& library) {
         }
 }
 
+// The work path holds no journal, so opening the stores finishes no save.
+std::string EmptyWorkPath() {
+    static const std::string path = fuzz_files::FreshWorkPath();
+    return path;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto parts = fuzz_files::SplitParts(data, size, 13);
-    const std::string work = fuzz_files::FreshWorkPath();
-    TCvnLocalManager names;
-    names.FillCacheNames();
+    (void)platform::IsFinishableJournal(parts[12]);
+    static const std::vector<std::string> storeNames = [] {
+        TCvnLocalManager names;
+        names.FillCacheNames();
+        return names.CacheNames();
+    }();
+    TCvnLocalManager::TStoreFiles files;
+    // An empty part stands for a missing file.
     for (size_t i = 0; i < 12; ++i)
-        fuzz_files::Put(work + "Librarys/" + TCvnLocalManager::CacheFileName(names.CacheNames()[i]),
-                        parts[i]);
-    fuzz_files::Put(work + "LibrarySave.journal", parts[12]);
+        if (!parts[i].empty())
+            files.emplace(TCvnLocalManager::CacheFileName(storeNames[i]), parts[i]);
     int32_t added = 0;
     {
         TCvnLocalManager library;
-        library.SetWorkPath(work);
-        library.OpenLibrary();
+        library.SetWorkPath(EmptyWorkPath());
+        library.LoadCachesFrom(files, {});
         ReadEverything(library);
         added = library.AddFileByPath("/music/fuzz.mp3");
-        library.CloseLibrary();
+        for (const std::string& damaged : library.DamagedStoreFiles())
+            files.erase(damaged);
+        if (!library.SaveCachesTo(files))
+            return 0;
     }
     TCvnLocalManager reopened;
-    reopened.SetWorkPath(work);
-    reopened.OpenLibrary();
-    if (added > 0 && !reopened.ReadOnly() && reopened.AddFileByPath("/music/fuzz.mp3") != added)
+    reopened.SetWorkPath(EmptyWorkPath());
+    reopened.LoadCachesFrom(files, {});
+    if (added > 0 && reopened.AddFileByPath("/music/fuzz.mp3") != added)
         std::abort();
     return 0;
 }

@@ -66,6 +66,38 @@ TEST_F(LocalManagerStores, SavedLibraryOpensAgainInAFreshManager) {
     EXPECT_EQ(reopened.ArtistSongsListCount(), 1);
 }
 
+// Only the edge reads and writes the store files: the stores open from the
+// files' bytes and save to bytes without a file, and a damaged store is
+// named for its caller, not moved.
+TEST_F(LocalManagerStores, StoresOpenAndSaveThroughTheirBytesAlone) {
+    FLibrary.OpenLibrary();
+    const int32_t first = FLibrary.AddFileByPath("/music/a.mp3");
+    ASSERT_TRUE(FLibrary.CloseLibrary());
+    TCvnLocalManager::TStoreFiles files;
+    for (const std::string& name : StoreFiles())
+        files.emplace(name, corvane_test::ReadFile(FWork + "Librarys/" + name));
+    files["SongIdsCache.dat"] = "not a store";
+
+    const std::string elsewhere = FWork + "elsewhere/";
+    TCvnLocalManager fromBytes;
+    fromBytes.SetWorkPath(elsewhere);
+    fromBytes.LoadCachesFrom(files, {});
+    EXPECT_EQ(fromBytes.FindFileId("a.mp3", 1), first);
+    EXPECT_EQ(fromBytes.DamagedStoreFiles(), std::vector<std::string>{"SongIdsCache.dat"});
+    const int32_t second = fromBytes.AddFileByPath("/music/b.mp3");
+    TCvnLocalManager::TStoreFiles saved;
+    ASSERT_TRUE(fromBytes.SaveCachesTo(saved));
+    EXPECT_TRUE(saved.contains("FileIdsCache.dat"));
+    EXPECT_FALSE(std::filesystem::exists(elsewhere));
+
+    for (auto& [name, bytes] : saved)
+        files[name] = bytes;
+    TCvnLocalManager reopened;
+    reopened.SetWorkPath(elsewhere);
+    reopened.LoadCachesFrom(files, {});
+    EXPECT_EQ(reopened.FindFileId("b.mp3", 1), second);
+}
+
 TEST_F(LocalManagerStores, SaveReportsAStoreThatCannotBeWritten) {
     corvane_test::WriteFile(FWork + "Librarys", "a file where the folder should be");
     FLibrary.OpenLibrary();

@@ -266,6 +266,44 @@ TEST_F(MyHabits, EmptyPlaylistKeepsItsTitleAndPlace) {
     EXPECT_EQ(loaded.GetPlaylist(2)->GetItem(0)->FileId(), 3);
 }
 
+// Later saves of a session start from the files the earlier ones left.
+TEST_F(MyHabits, LaterSaveRemovesThePlaylistFilesAnEarlierSaveWrote) {
+    AddPlaylist("First", {1});
+    AddPlaylist("Second", {2});
+    ASSERT_TRUE(FHabits.SaveHabits());
+    ASSERT_TRUE(std::filesystem::exists(FWork + "Playlists/Playlist00000001.dat"));
+    FHabits.DeletePlaylist(0);
+    ASSERT_TRUE(FHabits.SaveHabits());
+    EXPECT_FALSE(std::filesystem::exists(FWork + "Playlists/Playlist00000001.dat"));
+    EXPECT_EQ(ReadFile(FWork + "Playlists/Playlist.ini"), "[Playlist]\nCount=1\nTitle0=Second\n");
+}
+
+// The save works on bytes and only its edge writes files: the bytes it
+// gives are those the files get, and loading them gives the habits again.
+TEST_F(MyHabits, SaveWithoutFilesGivesTheBytesTheFilesGet) {
+    FHabits.AddRecentlyPlayed(3, 4)->SetTitle("Recent");
+    FHabits.AddFavoriteSong()->SetFileId(8);
+    AddPlaylist("First", {1, 2});
+    const THabitsSave save = FHabits.HabitsSave();
+    ASSERT_TRUE(save.Complete);
+    ASSERT_TRUE(FHabits.SaveHabits());
+    THabitFiles files;
+    for (const THabitFileChange& change : save.Changes) {
+        EXPECT_EQ(std::filesystem::exists(FWork + change.Name), change.Bytes.has_value()) << change.Name;
+        if (change.Bytes) {
+            EXPECT_EQ(ReadFile(FWork + change.Name), *change.Bytes) << change.Name;
+            files.emplace(change.Name, *change.Bytes);
+        }
+    }
+    TCvnMyHabitsManager loaded;
+    loaded.LoadHabitsFrom(files, {});
+    EXPECT_TRUE(loaded.DamagedFiles().empty());
+    EXPECT_EQ(loaded.GetRecentlyPlayed(0)->Title(), "Recent");
+    EXPECT_EQ(loaded.GetFavoriteSong(0)->FileId(), 8);
+    ASSERT_EQ(loaded.GetPlaylistCount(), 1);
+    EXPECT_EQ(loaded.GetPlaylist(0)->ItemTexts(), FHabits.GetPlaylist(0)->ItemTexts());
+}
+
 TEST_F(MyHabits, LineBreaksCannotForgePlaylistIndexLines) {
     AddPlaylist("Evil\r\nCount=99\nTitle5=Forged", {1});
     ASSERT_TRUE(FHabits.SaveHabits());
