@@ -11,8 +11,6 @@
 #include "SongsManagerJukebox.h"
 #include "ui/songsmanager/CvnViewSwitch.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -63,8 +61,6 @@ void SwitchView(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogSh
             while (jukebox.Manager().ContinueFoldersViewAside()) {
             }
         }
-        // The window settles between the user's clicks: the tree lays out its items.
-        QCoreApplication::processEvents();
         state.ResumeTiming();
         ClickRoot(jukebox, views, to);
     }
