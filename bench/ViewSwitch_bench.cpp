@@ -3,7 +3,10 @@
 // root does: workers paused, view shown, its item brought into view, and the
 // browser painted. "Switch" rounds go back and forth between views already
 // seen; "FirstSwitch" rounds change the library beforehand (untimed), so the
-// view is built afresh as on its first showing.
+// view is built afresh as on its first showing; "FirstSwitchAfterStart"
+// rounds change it first, so that `from` is built afresh, then build the
+// folders view aside as the view loader does after the start (untimed): they
+// cost what the first Folders click after the start does.
 
 #include "SongsManagerJukebox.h"
 #include "ui/songsmanager/CvnViewSwitch.h"
@@ -34,8 +37,11 @@ void ClickRoot(Jukebox& jukebox, TCvnViewSwitch& views, TCvnCatalogShowType view
     jukebox.Browser().repaint();
 }
 
+// What each round does before the timed switch.
+enum class Before { Nothing, ChangeLibrary, ChangeLibraryAndBuildAside };
+
 // Each round shows `from` (not timed), then switches to `to`.
-void SwitchView(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to, bool fresh) {
+void SwitchView(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to, Before before) {
     Jukebox& jukebox = Shared(static_cast<int>(state.range(0)));
     jukebox.Browser().show();
     TCvnViewSwitch views(jukebox.Manager());
@@ -45,18 +51,28 @@ void SwitchView(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogSh
     ClickRoot(jukebox, views, from);
     for (auto _ : state) {
         state.PauseTiming();
-        ClickRoot(jukebox, views, from);
-        if (fresh)
+        if (before == Before::ChangeLibraryAndBuildAside)
             jukebox.TouchLibrary();
+        ClickRoot(jukebox, views, from);
+        if (before == Before::ChangeLibrary)
+            jukebox.TouchLibrary();
+        if (before == Before::ChangeLibraryAndBuildAside) {
+            jukebox.Manager().BeginFoldersViewAside();
+            while (jukebox.Manager().ContinueFoldersViewAside()) {
+            }
+        }
         state.ResumeTiming();
         ClickRoot(jukebox, views, to);
     }
 }
 void BM_Switch(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to) {
-    SwitchView(state, from, to, false);
+    SwitchView(state, from, to, Before::Nothing);
 }
 void BM_FirstSwitch(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to) {
-    SwitchView(state, from, to, true);
+    SwitchView(state, from, to, Before::ChangeLibrary);
+}
+void BM_FirstSwitchAfterStart(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to) {
+    SwitchView(state, from, to, Before::ChangeLibraryAndBuildAside);
 }
 
 constexpr TCvnCatalogShowType Artists = TCvnCatalogShowType::mstMyArtists;
@@ -72,5 +88,6 @@ VIEW_SWITCH(BM_Switch, ArtistsToMyHabits, Artists, MyHabits);
 VIEW_SWITCH(BM_Switch, MyHabitsToFolders, MyHabits, Folders);
 VIEW_SWITCH(BM_FirstSwitch, ArtistsToFolders, Artists, Folders);
 VIEW_SWITCH(BM_FirstSwitch, FoldersToArtists, Folders, Artists);
+VIEW_SWITCH(BM_FirstSwitchAfterStart, ArtistsToFolders, Artists, Folders);
 
 } // namespace

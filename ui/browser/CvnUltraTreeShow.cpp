@@ -220,6 +220,7 @@ void TCvnUltraTreeShow::ClearNodes() {
 
 void TCvnUltraTreeShow::KeepNodes() {
     ClearSelection();
+    KeptLayoutOf(FShowMode) = {FLaidOutOn, FTotalHeight};
     if (FolderMode()) {
         FreeDirs(FKeptDirs);
         FKeptDirs.Swap(FDirs);
@@ -244,7 +245,31 @@ bool TCvnUltraTreeShow::RestoreKeptNodes() {
         FArtists.Swap(FKeptArtists);
     }
     TopNodesChanged();
+    // Laying out a large list again takes long; positions laid out on the same
+    // basis are those a layout would give.
+    FResizeLock = true;
+    PlaceScrollBar();
+    const KeptLayout& kept = KeptLayoutOf(FShowMode);
+    if (kept.Basis == CurrentLayoutBasis()) {
+        FTotalHeight = kept.TotalHeight;
+        FLaidOutOn = kept.Basis;
+    } else {
+        Layout();
+    }
+    UpdateScrollBar();
+    FResizeLock = false;
     return true;
+}
+
+void TCvnUltraTreeShow::KeepDirsBuiltAside(ui::NodeList<TCvnUltraTreeShowDirectory>& dirs) {
+    FreeDirs(FKeptDirs);
+    FKeptDirs.Swap(dirs);
+    int totalHeight = 0;
+    for (TCvnUltraTreeShowDirectory* dir : FKeptDirs.InOrder()) {
+        dir->Layout();
+        totalHeight += dir->Height();
+    }
+    FKeptDirsLayout = {CurrentLayoutBasis(), totalHeight};
 }
 
 void TCvnUltraTreeShow::DropKeptNodes(TCvnUltraTreeShowMode mode) {
@@ -330,6 +355,7 @@ void TCvnUltraTreeShow::Layout() {
         FTotalHeight > 0 ? static_cast<float>(FVisiblePosY) / static_cast<float>(FTotalHeight) : 0.0F;
     FCacheUnitHeight = height() >= MaxCacheUnitHeight ? MaxCacheUnitHeight : height();
     FTotalHeight = 0;
+    FLaidOutOn = CurrentLayoutBasis();
     FFileSel.PositionsChanged();
     FSongSel.PositionsChanged();
     for (TCvnUltraTreeShowObject* node : TopNodes()) {
@@ -343,13 +369,17 @@ void TCvnUltraTreeShow::Layout() {
             std::clamp(static_cast<int>(std::trunc(double(ratio) * FTotalHeight)), 0, MaxVisiblePosY());
 }
 
-void TCvnUltraTreeShow::Resize() {
-    FResizeLock = true;
+void TCvnUltraTreeShow::PlaceScrollBar() {
     FScrollBar->setGeometry(width() - ScrollBarWidth, 0, ScrollBarWidth, height());
     FClientAreaLeft = 0;
     FClientAreaTop = 0;
     FClientAreaWidth = width() - ScrollBarWidth;
     FClientAreaHeight = height();
+}
+
+void TCvnUltraTreeShow::Resize() {
+    FResizeLock = true;
+    PlaceScrollBar();
     Layout();
     UpdateScrollBar();
     FResizeLock = false;

@@ -66,7 +66,10 @@ public:
     void SetWorkPath(const std::string& path) { FRes.SetWorkPath(path); }
     // The image folder; setting it loads every browser image.
     const std::string& ImageWorkPath() const { return FRes.ImageWorkPath(); }
-    void SetImageWorkPath(const std::string& path) { FRes.SetImageWorkPath(path); }
+    void SetImageWorkPath(const std::string& path) {
+        FRes.SetImageWorkPath(path);
+        ++FImagesLoaded;
+    }
     const TCvnUltraTreeShowResource& Res() const { return FRes; }
 
     TCvnUltraTreeShowMode ShowMode() const { return FShowMode; }
@@ -135,10 +138,17 @@ public:
     // current mode's list out of the browser whole (a list kept before in that
     // mode is freed) and leaves the browser as ClearNodes does, no node
     // selected and no album chosen. RestoreKeptNodes puts the current mode's
-    // kept list back in place of an empty one; false when there is none.
+    // kept list back in place of an empty one and sets the browser up as
+    // Resize does, laying the list out again only when the browser's size or
+    // images changed since it was laid out; false when there is none.
     void KeepNodes();
     bool RestoreKeptNodes();
-    // The first artist of the kept artists list; none when none is kept.
+    // Takes a folder list built outside the browser (its nodes made for this
+    // browser) as the kept folder list, laid out at the browser's size; the
+    // list given is left empty.
+    void KeepDirsBuiltAside(ui::NodeList<TCvnUltraTreeShowDirectory>& dirs);
+    // The first node of the kept lists; none when none is kept.
+    TCvnUltraTreeShowDirectory* KeptTopDir() const { return FKeptDirs.Head(); }
     TCvnUltraTreeShowArtist* KeptTopArtist() const { return FKeptArtists.Head(); }
     // Frees the list kept in mode.
     void DropKeptNodes(TCvnUltraTreeShowMode mode);
@@ -241,6 +251,24 @@ private:
     // The top-level nodes of the current mode that meet the view's rows.
     std::vector<TCvnUltraTreeShowObject*> VisibleTopNodes() const;
     void TopNodesChanged() { FTopNodesValid = false; }
+    // What a layout depends on besides the nodes: the node area and the images.
+    struct LayoutBasis {
+        int Width = -1;
+        int Height = -1;
+        int ImagesLoaded = 0;
+        bool operator==(const LayoutBasis&) const = default;
+    };
+    // A kept list's layout: the basis it was laid out on and its height.
+    struct KeptLayout {
+        LayoutBasis Basis;
+        int TotalHeight = 0;
+    };
+    LayoutBasis CurrentLayoutBasis() const { return {FClientAreaWidth, FClientAreaHeight, FImagesLoaded}; }
+    // Places the scroll bar and sets the node area by the browser's size.
+    void PlaceScrollBar();
+    KeptLayout& KeptLayoutOf(TCvnUltraTreeShowMode mode) {
+        return mode == TCvnUltraTreeShowMode::usmFolder ? FKeptDirsLayout : FKeptArtistsLayout;
+    }
     TCvnUltraTreeShowDirectory* NewDir(const std::string& caption);
     TCvnUltraTreeShowArtist* NewArtist();
     void ForgetDir(const TCvnUltraTreeShowDirectory* node);
@@ -285,6 +313,12 @@ private:
     ui::NodeList<TCvnUltraTreeShowArtist> FArtists;
     ui::NodeList<TCvnUltraTreeShowDirectory> FKeptDirs;
     ui::NodeList<TCvnUltraTreeShowArtist> FKeptArtists;
+    KeptLayout FKeptDirsLayout;
+    KeptLayout FKeptArtistsLayout;
+    // The basis of the current list's last layout.
+    LayoutBasis FLaidOutOn;
+    // Counts the loads of the browser's images, which size parts of the nodes.
+    int FImagesLoaded = 0;
     mutable std::vector<TCvnUltraTreeShowObject*> FTopNodes;
     mutable bool FTopNodesValid = false;
 

@@ -19,6 +19,15 @@ constexpr int ReleaseDateGap = 12;
 // The year the library stores for an album without a release date.
 constexpr int NoReleaseYear = 1900;
 
+const TCvnUltraTreeShowTitleLook& AlbumTitleLook() {
+    static const TCvnUltraTreeShowTitleLook look{.FontSize = 10,
+                                                 .FontColor = 0xFFFFFFFF,
+                                                 .FontName = "MS Sans Serif",
+                                                 .BkColor = 0xFF7F7F7F,
+                                                 .FocusBkColor = 0xFF0000FF};
+    return look;
+}
+
 } // namespace
 
 TCvnUltraTreeShowSongProperty::TCvnUltraTreeShowSongProperty()
@@ -28,13 +37,9 @@ ui::BufferFont TCvnUltraTreeShowSongProperty::Font(ui::FontStyles style) const {
     return {FFontName, FFontSize, FFontColor, style};
 }
 
-TCvnUltraTreeShowAlbumTitle::TCvnUltraTreeShowAlbumTitle(TCvnUltraTreeShowAlbum* album) : FAlbum(album) {
-    SetFontSize(10);
-    SetFontColor(0xFFFFFFFF);
-    SetFontName("MS Sans Serif");
+TCvnUltraTreeShowAlbumTitle::TCvnUltraTreeShowAlbumTitle(TCvnUltraTreeShowAlbum* album)
+    : TCvnUltraTreeShowTitle(AlbumTitleLook()), FAlbum(album) {
     SetHeight(ui::LineHeightOfPoints(10) + 4);
-    SetBkColor(0xFF7F7F7F);
-    SetFocusBkColor(0xFF0000FF);
     SetTextLeft(2);
     SetTextTop(2);
 }

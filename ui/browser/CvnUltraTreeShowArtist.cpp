@@ -5,8 +5,8 @@
 #include <algorithm>
 
 TCvnUltraTreeShowArtistTitle::TCvnUltraTreeShowArtistTitle(TCvnUltraTreeShowArtist* artist)
-    : FArtist(artist) {
-    SetHeadingDefaults();
+    : TCvnUltraTreeShowTitle(HeadingLook()), FArtist(artist) {
+    SetHeadingSize();
 }
 
 std::string TCvnUltraTreeShowArtistTitle::InfoText() const {

@@ -18,8 +18,8 @@ constexpr int ActBtnRightMargin = 16;
 } // namespace
 
 TCvnUltraTreeShowDirectoryTitle::TCvnUltraTreeShowDirectoryTitle(TCvnUltraTreeShowDirectory* directory)
-    : FDirectory(directory) {
-    SetHeadingDefaults();
+    : TCvnUltraTreeShowTitle(HeadingLook()), FDirectory(directory) {
+    SetHeadingSize();
 }
 
 void TCvnUltraTreeShowDirectoryTitle::Measure() {

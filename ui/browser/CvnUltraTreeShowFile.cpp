@@ -12,15 +12,19 @@ constexpr int CaptionPadding = 8;
 // The caption starts this far right of its rectangle.
 constexpr int CaptionIndent = 2;
 
+const TCvnUltraTreeShowTitleLook& FileLook() {
+    static const TCvnUltraTreeShowTitleLook look{.FontSize = 10,
+                                                 .FontColor = 0xFF7F7F7F,
+                                                 .FontName = "MS Sans Serif",
+                                                 .FocusFontColor = 0xFF000000,
+                                                 .FocusBkColor = 0xFF8F8FEF};
+    return look;
+}
+
 } // namespace
 
-TCvnUltraTreeShowFileTitle::TCvnUltraTreeShowFileTitle(TCvnUltraTreeShowFile* file) : FFile(file) {
-    SetFontSize(10);
-    SetFontColor(0xFF7F7F7F);
-    SetFontName("MS Sans Serif");
-    SetFocusFontColor(0xFF000000);
-    SetFocusBkColor(0xFF8F8FEF);
-}
+TCvnUltraTreeShowFileTitle::TCvnUltraTreeShowFileTitle(TCvnUltraTreeShowFile* file)
+    : TCvnUltraTreeShowTitle(FileLook()), FFile(file) {}
 
 TCvnUltraTreeShowFile::TCvnUltraTreeShowFile(TCvnUltraTreeShowDirectory* directory,
                                              const std::string& caption)

@@ -56,13 +56,17 @@ const std::string& TCvnUltraTreeShowTitle::SortKey() const {
     return *FSortKey;
 }
 
-void TCvnUltraTreeShowTitle::SetHeadingDefaults() {
-    FFontSize = 14;
-    FFontColor = 0xFF7F7F7F;
-    FFontName = "MS Sans Serif";
+const TCvnUltraTreeShowTitleLook& TCvnUltraTreeShowTitle::HeadingLook() {
+    static const TCvnUltraTreeShowTitleLook look{.FontSize = 14,
+                                                 .FontColor = 0xFF7F7F7F,
+                                                 .FontName = "MS Sans Serif",
+                                                 .BkColor = 0xFFEFEFEF,
+                                                 .FocusBkColor = 0xFFFFFFFF};
+    return look;
+}
+
+void TCvnUltraTreeShowTitle::SetHeadingSize() {
     SetHeight(50);
-    FBkColor = 0xFFEFEFEF;
-    FFocusBkColor = 0xFFFFFFFF;
     FTextLeft = 20;
     FTextTop = 5;
 }
@@ -74,7 +78,7 @@ QRect TCvnUltraTreeShowTitle::PaintCaptionAndInfo(TCvnUltraTreeShow& view, bool 
     constexpr int InfoLineGap = 8;
     ui::Buffer32& buffer = view.Buffer();
     const QRect box(Left() - view.VisiblePosX(), Top() - view.VisiblePosY(), Width(), Height());
-    buffer.FillRect(box, pressed ? FFocusBkColor : FBkColor);
+    buffer.FillRect(box, pressed ? FocusBkColor() : BkColor());
 
     const QPoint text = box.topLeft() + QPoint(FTextLeft, FTextTop);
     buffer.Font = Font({.Bold = true});
@@ -83,16 +87,16 @@ QRect TCvnUltraTreeShowTitle::PaintCaptionAndInfo(TCvnUltraTreeShow& view, bool 
 
     buffer.Font = Font();
     buffer.Font.Size = infoFontSize;
-    const QPoint infoPos(text.x(), text.y() + ui::LineHeightOfPoints(FFontSize) + InfoLineGap);
+    const QPoint infoPos(text.x(), text.y() + ui::LineHeightOfPoints(FontSize()) + InfoLineGap);
     buffer.TextRect(QRect(infoPos, buffer.TextExtent(info)), info);
     return box;
 }
 
 ui::BufferFont TCvnUltraTreeShowTitle::Font(ui::FontStyles style) const {
     ui::BufferFont font;
-    font.Name = FFontName;
-    font.Size = FFontSize;
-    font.Color = FFontColor;
+    font.Name = FLook->FontName;
+    font.Size = FLook->FontSize;
+    font.Color = FLook->FontColor;
     font.Style = style;
     return font;
 }

@@ -102,8 +102,20 @@ private:
     int FBorderWidth = 12;
 };
 
-// The caption box of a node. Each kind of box sets its own defaults; fields a
-// kind does not set stay zero or empty.
+// The look of a kind of caption box: fonts and colours are the same for every
+// box of the kind, so each box refers to its kind's look instead of holding a
+// copy (a large library has a box per file). Fields a kind does not set stay
+// zero or empty.
+struct TCvnUltraTreeShowTitleLook {
+    int FontSize = 0;
+    TColor32 FontColor = 0;
+    std::string FontName;
+    TColor32 FocusFontColor = 0;
+    TColor32 BkColor = 0;
+    TColor32 FocusBkColor = 0;
+};
+
+// The caption box of a node, in the look of its kind.
 class TCvnUltraTreeShowTitle : public ui::NodeBounds {
 public:
     virtual ~TCvnUltraTreeShowTitle() = default;
@@ -118,18 +130,12 @@ public:
     // The caption's place in the one sort order of names.
     const std::string& SortKey() const;
 
-    int FontSize() const { return FFontSize; }
-    void SetFontSize(int v) { FFontSize = v; }
-    TColor32 FontColor() const { return FFontColor; }
-    void SetFontColor(TColor32 v) { FFontColor = v; }
-    const std::string& FontName() const { return FFontName; }
-    void SetFontName(std::string v) { FFontName = std::move(v); }
-    TColor32 FocusFontColor() const { return FFocusFontColor; }
-    void SetFocusFontColor(TColor32 v) { FFocusFontColor = v; }
-    TColor32 BkColor() const { return FBkColor; }
-    void SetBkColor(TColor32 v) { FBkColor = v; }
-    TColor32 FocusBkColor() const { return FFocusBkColor; }
-    void SetFocusBkColor(TColor32 v) { FFocusBkColor = v; }
+    int FontSize() const { return FLook->FontSize; }
+    TColor32 FontColor() const { return FLook->FontColor; }
+    const std::string& FontName() const { return FLook->FontName; }
+    TColor32 FocusFontColor() const { return FLook->FocusFontColor; }
+    TColor32 BkColor() const { return FLook->BkColor; }
+    TColor32 FocusBkColor() const { return FLook->FocusBkColor; }
     int TextLeft() const { return FTextLeft; }
     void SetTextLeft(int v) { FTextLeft = v; }
     int TextTop() const { return FTextTop; }
@@ -142,10 +148,11 @@ protected:
     // Room kept clear between a caption and the action button at the box's right.
     static constexpr int CaptionButtonGap = 8;
 
-    TCvnUltraTreeShowTitle() = default;
-    // The defaults of the folder and artist boxes: a 50-pixel box with the
-    // name in 14 points.
-    void SetHeadingDefaults();
+    // look outlives the box: each kind keeps its look for the program's life.
+    explicit TCvnUltraTreeShowTitle(const TCvnUltraTreeShowTitleLook& look) : FLook(&look) {}
+    // The folder and artist boxes: a 50-pixel box with the name in 14 points.
+    static const TCvnUltraTreeShowTitleLook& HeadingLook();
+    void SetHeadingSize();
     // The look of the folder and artist boxes: the box filled in its pressed or
     // plain colour, the caption in bold at (TextLeft, TextTop), and under it
     // the info line in the plain style at infoFontSize. The caption is clipped
@@ -157,12 +164,7 @@ protected:
 private:
     std::string FCaption;
     mutable std::optional<std::string> FSortKey;
-    int FFontSize = 0;
-    TColor32 FFontColor = 0;
-    std::string FFontName;
-    TColor32 FFocusFontColor = 0;
-    TColor32 FBkColor = 0;
-    TColor32 FFocusBkColor = 0;
+    const TCvnUltraTreeShowTitleLook* FLook;
     int FTextLeft = 0;
     int FTextTop = 0;
 };

@@ -200,16 +200,22 @@ bool QtLibraryTree::Expanded(const TTreeNode* node) const {
 void QtLibraryTree::SetImages(TTreeNode* node, int image, int selected) {
     LibraryTreeItem* item = Item(node);
     item->StoreImages(image, selected);
+    if (const QIcon* icon = IconOf(image, selected))
+        item->setIcon(0, *icon);
+}
+
+const QIcon* QtLibraryTree::IconOf(int image, int selected) {
     const auto inList = [this](int index) { return index >= 0 && index < static_cast<int>(FImages.size()); };
     if (!inList(image))
-        return;
-    QIcon icon = FImages[static_cast<size_t>(image)];
-    if (inList(selected)) {
+        return nullptr;
+    const auto [at, made] = FIconsByImages.try_emplace({image, selected}, FImages[static_cast<size_t>(image)]);
+    if (made && inList(selected)) {
+        QIcon& icon = at->second;
         const QIcon& chosen = FImages[static_cast<size_t>(selected)];
         for (const QSize& size : chosen.availableSizes())
             icon.addPixmap(chosen.pixmap(size), QIcon::Selected);
     }
-    item->setIcon(0, icon);
+    return &at->second;
 }
 
 void QtLibraryTree::BeginUpdate() {

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +28,10 @@ public:
 
     QTreeWidget* Widget() const { return FWidget; }
     // The pictures that image indexes refer to.
-    void SetImageList(std::vector<QIcon> images) { FImages = std::move(images); }
+    void SetImageList(std::vector<QIcon> images) {
+        FImages = std::move(images);
+        FIconsByImages.clear();
+    }
     // The item of a node and back; nullptr for none.
     static QTreeWidgetItem* ItemOf(const TTreeNode* node);
     static TTreeNode* NodeOf(QTreeWidgetItem* item);
@@ -65,9 +69,15 @@ private:
     TTreeNode* InsertSibling(TTreeNode* sibling, const std::string& caption, int offset);
     void SelectionChanged();
     void ForgetSelected(const TTreeNode* node);
+    // The icon of an image with its selected look; none outside the list.
+    const QIcon* IconOf(int image, int selected);
 
     QTreeWidget* FWidget;
     std::vector<QIcon> FImages;
+    // One icon per pair of images, shared by every node that shows the pair:
+    // an icon made per node holds its own copies of the pixmaps, which adds up
+    // over the tens of thousands of folder and artist nodes of a large library.
+    std::map<std::pair<int, int>, QIcon> FIconsByImages;
     std::vector<TTreeNode*> FSelection;
     int FUpdateDepth = 0;
     QMetaObject::Connection FSelectionWatch;

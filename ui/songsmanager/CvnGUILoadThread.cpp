@@ -54,11 +54,22 @@ bool TCvnGUILoadThread::WaitWhilePaused() {
 bool TCvnGUILoadThread::RunStage(const TCvnGUILoadStage& stage) {
     if (stage.WaitsWhilePaused && !WaitWhilePaused())
         return false;
-    if (!RunOnUi(stage.Run))
+    if (!RunOnUi(stage.Run) || !RunSlices(stage))
         return false;
     std::this_thread::sleep_for(stage.Settle);
     if (stage.Done != nullptr)
         platform::DebugLog(stage.Done);
+    return true;
+}
+
+bool TCvnGUILoadThread::RunSlices(const TCvnGUILoadStage& stage) {
+    bool more = static_cast<bool>(stage.Slice);
+    while (more) {
+        if (stage.WaitsWhilePaused && !WaitWhilePaused())
+            return false;
+        if (!RunOnUi([&stage, &more] { more = stage.Slice(); }))
+            return false;
+    }
     return true;
 }
 

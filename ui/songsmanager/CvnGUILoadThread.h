@@ -15,6 +15,10 @@ class QImage;
 // One stage of the start-up load: view work, run on the user-interface thread.
 struct TCvnGUILoadStage {
     std::function<void()> Run;
+    // A stage done in slices: after Run, each slice is handed to the
+    // user-interface thread on its own, so that the window answers between
+    // them, until one returns false.
+    std::function<bool()> Slice = nullptr;
     // Logged once the stage has run (and settled); none for a quiet stage.
     const char* Done = nullptr;
     // A stop point: the worker waits while paused before the stage.
@@ -77,6 +81,7 @@ private:
     // worker was terminated or the work failed.
     bool RunOnUi(const std::function<void()>& work);
     bool RunStage(const TCvnGUILoadStage& stage);
+    bool RunSlices(const TCvnGUILoadStage& stage);
     // False when a stage failed or the worker was terminated.
     bool LoadViews();
     bool CoversUsed();

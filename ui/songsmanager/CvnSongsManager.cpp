@@ -14,6 +14,7 @@
 #include "ui/songsmanager/CvnGUILoadThread.h"
 #include "ui/songsmanager/CvnPickSongsThread.h"
 #include "ui/songsmanager/CvnSongsManSelectedSource.h"
+#include "ui/songsmanager/FoldersAside.h"
 #include "ui/browser/CvnUltraTreeShowAlbum.h"
 #include "ui/widgets/FlagScope.h"
 
@@ -673,7 +674,9 @@ std::vector<TCvnGUILoadStage> TCvnSongsManager::GUILoadStages() {
                  // Tree changes made while the folders view is built rebuild nothing.
                  const FlagScope quiet(FGotoShow, true);
                  BuildFoldersView();
+                 BeginFoldersViewAside();
              },
+         .Slice = [this] { return ContinueFoldersViewAside(); },
          .Done = "My Directories Loaded!"},
         // The pause takes the worker in again, whether or not the views were built.
         {.Run = [this] { EndGUILoadStaging(); }, .WaitsWhilePaused = false, .RunsAfterFailure = true},

@@ -315,6 +315,14 @@ public:
     void RefreshMediaBrowser();
     void ShowMyFolders();
     void ShowMyArtists();
+    // Builds the folders view aside while another view shows, so that the
+    // first visit to it costs what a return does. Begin makes its folders;
+    // each Continue adds a slice of the files (then of the folders' dates,
+    // then hands the view to the browser to keep) and says whether more
+    // remains. A library changed meanwhile, or a folders view shown or kept
+    // by then, ends it with nothing kept.
+    void BeginFoldersViewAside();
+    bool ContinueFoldersViewAside();
     // The browser leaves the view it shows: a folders or artists view is kept
     // whole for a later switch back, any other is freed; no tree node keeps a
     // browser node.
@@ -328,6 +336,9 @@ public:
     void BuildPlaylistsView();
     void BuildFoldersView();
     void FillFolderFiles();
+    // Adds the files of the folder-files list's entries [first, last) to
+    // their folders in dirs.
+    void AddFolderFiles(const std::unordered_map<int32_t, TCvnUltraTreeShowDirectory*>& dirs, int first, int last);
     void BuildArtistsView();
     void AddSongsByArtists();
     void UpdateFolderNodes();
@@ -488,6 +499,8 @@ private:
     static TCvnUltraTreeShowMode BrowserModeOf(TCvnCatalogShowType view);
     void DropKeptView(TCvnCatalogShowType view);
     bool CanKeepShownView() const;
+    struct FoldersAside;
+    bool FoldersAsideWanted(const ViewStamp& stamp) const;
     TCvnUltraTreeShowAlbum* AlbumNodeForCover(int32_t artistId, int32_t albumId) const;
     bool ReuseBuiltView(TCvnCatalogShowType view);
     void LinkTreeNodesToView(TCvnCatalogShowType view);
@@ -533,6 +546,7 @@ private:
     ViewStamp FShownView;
     ViewStamp FKeptFolders;
     ViewStamp FKeptArtists;
+    std::unique_ptr<FoldersAside> FFoldersAside;
     LibraryTree* FTreeLib = nullptr;
     TTreeNode* FMyFoldersNode = nullptr;
     TTreeNode* FMyArtistsNode = nullptr;

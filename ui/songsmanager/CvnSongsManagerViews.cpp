@@ -14,6 +14,7 @@
 #include "ui/browser/CvnUltraTreeShowFile.h"
 #include "ui/browser/CvnUltraTreeShowResource.h"
 #include "ui/browser/CvnUltraTreeShowSong.h"
+#include "ui/songsmanager/FoldersAside.h"
 #include "ui/widgets/FlagScope.h"
 
 #include <QApplication>
@@ -95,6 +96,23 @@ std::unordered_map<int32_t, TTreeNode*> ChildrenById(const LibraryTree& tree, co
         byId.emplace(child->Data().Id, child);
     }
     return byId;
+}
+
+// Calls make(treeNode, run) for each folder child of root, in the tree's
+// order, that is a folder of the library (runs).
+template <class Make>
+void ForLibraryFoldersInTreeOrder(const LibraryTree& tree, TTreeNode* root, const std::vector<FolderRun>& runs,
+                                  Make&& make) {
+    std::unordered_map<int32_t, const FolderRun*> runOfDir;
+    for (const FolderRun& run : runs)
+        runOfDir.emplace(run.dirId, &run);
+    const int count = tree.ChildCount(root);
+    for (int i = 0; i < count; ++i) {
+        TTreeNode* node = tree.Child(root, i);
+        const auto run = runOfDir.find(node->Data().Id);
+        if (run != runOfDir.end())
+            make(node, *run->second);
+    }
 }
 
 TCvnUltraTreeShowItemType ItemTypeOfFile(TCvnLocalManager& library, int32_t fileId, bool& exists) {
@@ -259,7 +277,6 @@ bool TCvnSongsManager::ReuseBuiltView(TCvnCatalogShowType view) {
         return false;
     FShownView = now;
     LinkTreeNodesToView(view);
-    RelayoutBrowser();
     RepaintBrowser();
     return true;
 }
@@ -383,24 +400,92 @@ void TCvnSongsManager::BuildFoldersView() {
         FDirExistCache.Put(runs[i].directory, {}, node);
         FDirSortCache.Put(runs[i].sortKey, runs[i].directory, node);
     }
-    std::unordered_map<int32_t, const FolderRun*> runOfDir;
-    for (const FolderRun& run : runs)
-        runOfDir.emplace(run.dirId, &run);
-    TCvnUltraTreeShowDirectory* previous = nullptr;
     const int count = FTreeLib->ChildCount(FMyFoldersNode);
     for (int i = 0; i < count; ++i) {
         TTreeNode* node = FTreeLib->Child(FMyFoldersNode, i);
         FTreeLib->SetImages(node, FolderImage, FolderSelectedImage);
         node->Data().Dir = nullptr;
-        const auto run = runOfDir.find(node->Data().Id);
-        if (!inView || run == runOfDir.end())
-            continue;
-        // Browser folders follow the tree's order, one per folder of the library.
-        previous = FMediaBrowser->InsertDirAfter(previous, run->second->title);
-        previous->SetDirId(run->second->dirId);
-        MarkIfShared(previous, run->second->directory);
-        LinkBrowserFolder(node, previous);
     }
+    if (!inView)
+        return;
+    // Browser folders follow the tree's order, one per folder of the library.
+    TCvnUltraTreeShowDirectory* previous = nullptr;
+    ForLibraryFoldersInTreeOrder(*FTreeLib, FMyFoldersNode, runs, [&](TTreeNode* node, const FolderRun& run) {
+        previous = FMediaBrowser->InsertDirAfter(previous, run.title);
+        previous->SetDirId(run.dirId);
+        MarkIfShared(previous, run.directory);
+        LinkBrowserFolder(node, previous);
+    });
+}
+
+// ---- The folders view built aside -------------------------------------------------
+
+namespace {
+
+// Slices small enough for the window to answer between them on a large library.
+constexpr int AsideFilesPerSlice = 10000;
+constexpr std::size_t AsideDatesPerSlice = 2000;
+
+} // namespace
+
+// Worth building only while the library is as it was at the start and no
+// folders view is shown or kept.
+bool TCvnSongsManager::FoldersAsideWanted(const ViewStamp& stamp) const {
+    return FMediaBrowser != nullptr && FTreeLib != nullptr && StampOf(TCvnCatalogShowType::mstMyFolders) == stamp &&
+           FShownView.view != TCvnCatalogShowType::mstMyFolders && FKeptFolders.view == TCvnCatalogShowType::mstNone;
+}
+
+void TCvnSongsManager::BeginFoldersViewAside() {
+    FFoldersAside.reset();
+    if (FMediaBrowser == nullptr)
+        return;
+    const ViewStamp stamp = StampOf(TCvnCatalogShowType::mstMyFolders);
+    if (FKeptFolders.view != TCvnCatalogShowType::mstNone && FKeptFolders != stamp)
+        DropKeptView(TCvnCatalogShowType::mstMyFolders);
+    if (!FoldersAsideWanted(stamp))
+        return;
+    auto aside = std::make_unique<FoldersAside>();
+    aside->stamp = stamp;
+    TCvnUltraTreeShowDirectory* previous = nullptr;
+    ForLibraryFoldersInTreeOrder(
+        *FTreeLib, FMyFoldersNode, FolderRunsOf(*FLocalMan), [&](TTreeNode* /*node*/, const FolderRun& run) {
+            TCvnUltraTreeShowDirectory* dir =
+                aside->dirs.Adopt(std::make_unique<TCvnUltraTreeShowDirectory>(FMediaBrowser, run.title));
+            aside->dirs.LinkAfter(previous, dir);
+            previous = dir;
+            dir->SetDirId(run.dirId);
+            MarkIfShared(dir, run.directory);
+            aside->byId.emplace(run.dirId, dir);
+        });
+    FFoldersAside = std::move(aside);
+}
+
+bool TCvnSongsManager::ContinueFoldersViewAside() {
+    if (!FFoldersAside)
+        return false;
+    FoldersAside& aside = *FFoldersAside;
+    if (!FoldersAsideWanted(aside.stamp)) {
+        FFoldersAside.reset();
+        return false;
+    }
+    const int entries = FLocalMan->FolderFilesListCount();
+    if (aside.nextEntry < entries) {
+        const int last = std::min(entries, aside.nextEntry + AsideFilesPerSlice);
+        AddFolderFiles(aside.byId, aside.nextEntry, last);
+        aside.nextEntry = last;
+        return true;
+    }
+    const std::vector<TCvnUltraTreeShowDirectory*>& dirs = aside.dirs.InOrder();
+    if (aside.nextDir < dirs.size()) {
+        const std::size_t last = std::min(dirs.size(), aside.nextDir + AsideDatesPerSlice);
+        for (; aside.nextDir < last; ++aside.nextDir)
+            UpdateFolderNode(dirs[aside.nextDir]);
+        return true;
+    }
+    FMediaBrowser->KeepDirsBuiltAside(aside.dirs);
+    FKeptFolders = aside.stamp;
+    FFoldersAside.reset();
+    return false;
 }
 
 // Browser folders are made anew with every build of the view; the share list keeps what is shared.
@@ -418,8 +503,12 @@ void TCvnSongsManager::FillFolderFiles() {
     std::unordered_map<int32_t, TCvnUltraTreeShowDirectory*> dirs;
     for (TCvnUltraTreeShowDirectory* dir = FMediaBrowser->TopDir(); dir != nullptr; dir = dir->Next())
         dirs.emplace(dir->DirId(), dir);
-    const int count = FLocalMan->FolderFilesListCount();
-    for (int i = 0; i < count; ++i) {
+    AddFolderFiles(dirs, 0, FLocalMan->FolderFilesListCount());
+}
+
+void TCvnSongsManager::AddFolderFiles(const std::unordered_map<int32_t, TCvnUltraTreeShowDirectory*>& dirs,
+                                      int first, int last) {
+    for (int i = first; i < last; ++i) {
         const TCvnFolderFilesListDetail* entry = FLocalMan->FolderFilesListItem(i);
         if (entry == nullptr)
             continue;

@@ -82,6 +82,8 @@ TEST_F(GUILoadThread, StagesShowTheArtistsViewLoadTheRestThenTheCovers) {
 
     EXPECT_EQ(FManager.ShowType(), mstMyArtists);
     EXPECT_EQ(Children(FManager.MyFoldersNode()), std::vector<std::string>{"pop"});
+    ASSERT_NE(FBrowser.KeptTopDir(), nullptr) << "the folders view is built aside for its first visit";
+    EXPECT_EQ(FBrowser.KeptTopDir()->Files().size(), 1U);
     EXPECT_EQ(FTree.Caption(FManager.MyArtistsNode()), "My Artists ( 1 Artists )");
     EXPECT_EQ(FTree.Caption(FManager.MyFoldersNode()), "My Folders ( 1 Folders )");
     EXPECT_EQ(FManager.MCPlaylist()->Count(), 2);

@@ -253,6 +253,15 @@ protected:
 
     QImage Picture() { return corvane_test::Screenshot(FBrowser); }
 
+    // The same folders and files as before, yet no view kept so far is current.
+    void TouchLibrary() { Library().DeleteFile(AddFile("Pop", "touch.mp3")); }
+
+    void BuildFoldersAside() {
+        FManager.BeginFoldersViewAside();
+        while (FManager.ContinueFoldersViewAside()) {
+        }
+    }
+
     // The user works in the view: scrolls, chooses, selects.
     void Disturb() {
         FBrowser.SetVisiblePosY(FBrowser.TotalHeight());
@@ -296,6 +305,63 @@ TEST_F(ViewAfterSwitch, ReturningToAViewShowsWhatAFreshBuildShows) {
         }
         Select(FManager.RecentlyPlayedNode()); // another view in between
     }
+}
+
+// The folders view the view loader builds aside while the artists view shows
+// is what the first visit to the folders shows: what a fresh build shows.
+TEST_F(ViewAfterSwitch, FoldersBuiltAsideShowWhatAFreshBuildShows) {
+    TTreeNode* rock = Node(FManager.MyFoldersNode(), "Rock");
+    TTreeNode* queen = Node(FManager.MyArtistsNode(), "Queen");
+    Select(queen);
+    BuildFoldersAside();
+    const TCvnUltraTreeShowDirectory* aside = FBrowser.KeptTopDir();
+    ASSERT_NE(aside, nullptr);
+    Select(rock);
+    ASSERT_EQ(FBrowser.TopDir(), aside) << "the folders built aside are shown";
+    const std::vector<std::string> shown = Seen();
+    const QImage picture = Picture();
+
+    Select(queen);
+    TouchLibrary();
+    Select(rock);
+    EXPECT_EQ(Seen(), shown);
+    EXPECT_TRUE(Picture() == picture);
+}
+
+// Overtaken by the user or by a change, the build aside stops and keeps
+// nothing: the folders view shows the library as it is.
+TEST_F(ViewAfterSwitch, FoldersAsideOvertakenByAVisitKeepsNothing) {
+    Select(FManager.MyArtistsNode());
+    FManager.BeginFoldersViewAside();
+    ASSERT_TRUE(FManager.ContinueFoldersViewAside());
+    Select(Node(FManager.MyFoldersNode(), "Rock"));
+    EXPECT_FALSE(FManager.ContinueFoldersViewAside());
+    EXPECT_EQ(FBrowser.KeptTopDir(), nullptr);
+    EXPECT_EQ(FBrowser.SelDir()->Title().Caption(), "Rock");
+    EXPECT_EQ(FBrowser.SelDir()->Files().size(), 12U);
+}
+
+TEST_F(ViewAfterSwitch, FoldersAsideOvertakenByAChangeKeepsNothing) {
+    Select(FManager.MyArtistsNode());
+    FManager.BeginFoldersViewAside();
+    ASSERT_TRUE(FManager.ContinueFoldersViewAside());
+    AddFile("Rock", "late.mp3");
+    EXPECT_FALSE(FManager.ContinueFoldersViewAside());
+    EXPECT_EQ(FBrowser.KeptTopDir(), nullptr);
+    Select(Node(FManager.MyFoldersNode(), "Rock"));
+    EXPECT_EQ(FBrowser.SelDir()->Files().size(), 13U);
+}
+
+// A view kept while the browser changed its size is laid out again on return.
+TEST_F(ViewAfterSwitch, AViewKeptWhileTheBrowserWasResizedFitsTheNewWidth) {
+    Select(FManager.MyFoldersNode());
+    const int width = FBrowser.TopDir()->Width();
+    Select(FManager.MyArtistsNode());
+    FBrowser.resize(FBrowser.width() + 60, FBrowser.height());
+    Picture();
+    Select(FManager.MyFoldersNode());
+    EXPECT_EQ(FBrowser.TopDir()->Width(), width + 60);
+    EXPECT_EQ(FBrowser.TopDir()->Width(), FBrowser.ClientAreaWidth());
 }
 
 // A change the set-aside view did not follow (here a file added behind the
