@@ -248,9 +248,6 @@ TCvnSongType SongTypeAt(const SqliteStatement& row, int column) {
     return static_cast<TCvnSongType>(ordinal);
 }
 
-const QString StoredDateFormat = QStringLiteral("yyyy-MM-dd");
-constexpr size_t StoredDateLength = 10;
-
 // A tag's date text as the stored date: text that holds no date is 1900-01-01.
 std::string StoredDate(const QDate& date) {
     // As UTC: a local time would look the time zone up for every date written.
@@ -265,9 +262,7 @@ std::string StoredDateOfTag(const std::string& tagDate) {
 
 // The date part alone: reading the time as local time would look the time zone up for every row.
 QDate DateAt(const SqliteStatement& row, int column) {
-    const std::string text = row.TextAt(column);
-    const QDate date =
-        QDate::fromString(QString::fromStdString(text.substr(0, StoredDateLength)), StoredDateFormat);
+    const QDate date = StoredDatePrefix(row.TextAt(column));
     return date.isValid() ? date : NoReleaseDate();
 }
 

@@ -54,8 +54,9 @@ void TCvnLocalManager::LoadDirCachesFromDatabase() {
         if (dir.DirId() <= 0 || dir.Directory().empty() || !IsStorableField(dir.Directory()) ||
             !IsStorableField(dir.DirTitle()))
             return;
-        ids.emplace_back(FormatIdKey(dir.DirId()), dir.ToText());
-        names.emplace_back(dir.Directory(), FormatIdKey(dir.DirId()));
+        std::string id = FormatIdKey(dir.DirId());
+        ids.emplace_back(id, dir.ToText());
+        names.emplace_back(dir.Directory(), std::move(id));
     });
     FDirIdsCache->PutMany(ids);
     FDirNamesCache->PutMany(names);
@@ -68,8 +69,9 @@ void TCvnLocalManager::LoadFileCachesFromDatabase() {
         if (file.FileId() <= 0 || file.DirId() <= 0 || IsEmptyText(file.FileName()) ||
             !IsStorableField(file.FileName()))
             return;
-        ids.emplace_back(FormatIdKey(file.FileId()), file.ToText());
-        names.emplace_back(FileNameKey(file.DirId(), file.FileName()), FormatIdKey(file.FileId()));
+        std::string id = FormatIdKey(file.FileId());
+        ids.emplace_back(id, file.ToText());
+        names.emplace_back(FileNameKey(file.DirId(), file.FileName()), std::move(id));
     });
     FFileIdsCache->PutMany(ids);
     FFileNamesCache->PutMany(names);
@@ -81,8 +83,9 @@ void TCvnLocalManager::LoadArtistCachesFromDatabase() {
     FDatabase->ReadArtists([&](int32_t artistId, const std::string& name) {
         if (artistId <= 0 || name.empty() || !IsStorableField(name))
             return;
-        ids.emplace_back(FormatIdKey(artistId), name);
-        names.emplace_back(name, FormatIdKey(artistId));
+        std::string id = FormatIdKey(artistId);
+        ids.emplace_back(id, name);
+        names.emplace_back(name, std::move(id));
     });
     FArtistIdsCache->PutMany(ids);
     FArtistNamesCache->PutMany(names);
@@ -94,8 +97,9 @@ void TCvnLocalManager::LoadAlbumCachesFromDatabase() {
     FDatabase->ReadAlbums([&](const TCvnAlbumDetail& album) {
         if (album.AlbumId() <= 0 || !IsStorableField(album.AlbumName()) || !IsStorableField(album.Genres()))
             return;
-        ids.emplace_back(FormatIdKey(album.AlbumId()), album.ToText());
-        names.emplace_back(AlbumNameKey(album.ArtistId(), album.AlbumName()), FormatIdKey(album.AlbumId()));
+        std::string id = FormatIdKey(album.AlbumId());
+        ids.emplace_back(id, album.ToText());
+        names.emplace_back(AlbumNameKey(album.ArtistId(), album.AlbumName()), std::move(id));
     });
     FAlbumIdsCache->PutMany(ids);
     FAlbumNamesCache->PutMany(names);
@@ -107,9 +111,9 @@ void TCvnLocalManager::LoadSongCachesFromDatabase() {
     FDatabase->ReadSongs([&](const TCvnSongDetail& song) {
         if (song.SongId() <= 0 || !IsStorableField(song.SongName()))
             return;
-        ids.emplace_back(FormatIdKey(song.SongId()), song.ToText());
-        names.emplace_back(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()),
-                           FormatIdKey(song.SongId()));
+        std::string id = FormatIdKey(song.SongId());
+        ids.emplace_back(id, song.ToText());
+        names.emplace_back(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()), std::move(id));
     });
     FSongIdsCache->PutMany(ids);
     FSongNamesCache->PutMany(names);

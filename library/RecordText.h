@@ -48,17 +48,39 @@ private:
     bool FFirst = true;
 };
 
-// "yyyy-MM-dd HH:mm:ss" in digits; whether it is a real date is left to the reader.
-inline bool HasStoredDateTimeShape(std::string_view text) {
-    constexpr std::string_view Shape = "0000-00-00 00:00:00";
-    if (text.size() != Shape.size())
+// Whether text has shape's length and marks, with a digit wherever shape has '0'.
+inline bool HasDigitShape(std::string_view text, std::string_view shape) {
+    if (text.size() != shape.size())
         return false;
-    for (size_t i = 0; i < Shape.size(); ++i) {
+    for (size_t i = 0; i < shape.size(); ++i) {
         const bool digit = text[i] >= '0' && text[i] <= '9';
-        if (Shape[i] == '0' ? !digit : text[i] != Shape[i])
+        if (shape[i] == '0' ? !digit : text[i] != shape[i])
             return false;
     }
     return true;
+}
+
+// "yyyy-MM-dd HH:mm:ss" in digits; whether it is a real date is left to the reader.
+inline bool HasStoredDateTimeShape(std::string_view text) {
+    return HasDigitShape(text, "0000-00-00 00:00:00");
+}
+
+// The decimal number that the digits of text from at on spell.
+inline int DigitsAt(std::string_view text, size_t at, size_t length) {
+    int result = 0;
+    for (size_t i = at; i < at + length; ++i)
+        result = result * 10 + (text[i] - '0');
+    return result;
+}
+
+// The date that text begins with ("yyyy-MM-dd"), read without the locale's
+// parser; an invalid date when it begins with none.
+inline QDate StoredDatePrefix(std::string_view text) {
+    constexpr std::string_view Shape = "0000-00-00";
+    const std::string_view prefix = text.substr(0, Shape.size());
+    if (!HasDigitShape(prefix, Shape))
+        return {};
+    return {DigitsAt(prefix, 0, 4), DigitsAt(prefix, 5, 2), DigitsAt(prefix, 8, 2)};
 }
 
 // Reads a stored time ("yyyy-MM-dd HH:mm:ss") without the locale's parser,
@@ -74,14 +96,8 @@ inline bool ParseStoredDateTime(std::string_view text, QDateTime& value) {
     }
     if (!HasStoredDateTimeShape(text))
         return false;
-    const auto number = [&](size_t at, size_t length) {
-        int result = 0;
-        for (size_t i = at; i < at + length; ++i)
-            result = result * 10 + (text[i] - '0');
-        return result;
-    };
-    const QDate date(number(0, 4), number(5, 2), number(8, 2));
-    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    const QDate date = StoredDatePrefix(text);
+    const QTime time(DigitsAt(text, 11, 2), DigitsAt(text, 14, 2), DigitsAt(text, 17, 2));
     if (!date.isValid() || !time.isValid())
         return false;
     const QDateTime read(date, time);

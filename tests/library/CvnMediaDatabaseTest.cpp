@@ -264,6 +264,36 @@ TEST(MediaDatabaseFile, AlbumTakesTheCoverOfItsReferenceAlbum) {
     EXPECT_EQ(albums.at(1).CoverId(), 0);
 }
 
+// A release date is read from the text's first ten characters; a text that
+// holds no real date there reads as the catalogue's "no date".
+TEST(MediaDatabaseFile, StoredReleaseDatesReadAsDatesOrAsNoDate) {
+    const std::vector<std::pair<std::string, QDate>> cases = {
+        {"2003-05-23 00:00:00", QDate(2003, 5, 23)}, {"1999-12-31", QDate(1999, 12, 31)},
+        {"2003-02-30 00:00:00", QDate(1900, 1, 1)},  {"2003-5-23 00:00:00", QDate(1900, 1, 1)},
+        {"2003-05", QDate(1900, 1, 1)},              {"", QDate(1900, 1, 1)},
+        {"+003-05-23 00:00:00", QDate(1900, 1, 1)},
+    };
+    const std::string path = MakeTempFolder() + "dates.sqlite";
+    TCvnMediaDatabase db;
+    db.SetFileName(path);
+    ASSERT_TRUE(db.Open());
+    for (size_t i = 0; i < cases.size(); ++i)
+        ASSERT_EQ(db.AddAlbum(Song("s", 1, 0)), static_cast<int32_t>(i + 1));
+    db.Disconnect();
+    {
+        SqliteConnection raw;
+        ASSERT_TRUE(raw.Open(path));
+        for (size_t i = 0; i < cases.size(); ++i)
+            ASSERT_TRUE(raw.Execute("UPDATE MyAlbums SET ReleaseDate = '" + cases[i].first +
+                                    "' WHERE AlbumId = " + std::to_string(i + 1)));
+    }
+    ASSERT_TRUE(db.Connect());
+    const auto albums = Albums(db);
+    ASSERT_EQ(albums.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(albums[i].ReleaseDate(), cases[i].second) << "stored as \"" << cases[i].first << '"';
+}
+
 constexpr int CrashSongCount = 10000;
 constexpr const char* WriterPathVariable = "CORVANE_TEST_DB_WRITER_PATH";
 constexpr const char* WriterPipeVariable = "CORVANE_TEST_DB_WRITER_PIPE";
