@@ -55,10 +55,17 @@ std::string Utf8WithReplacements(std::string_view bytes) {
     constexpr std::string_view Replacement = "\xEF\xBF\xBD"; // U+FFFD
     std::string text;
     text.reserve(bytes.size());
-    while (!bytes.empty()) {
-        const TUtf8Sequence sequence = FirstUtf8Sequence(bytes);
-        text += sequence.WellFormed ? bytes.substr(0, sequence.Length) : Replacement;
-        bytes.remove_prefix(sequence.Length);
+    // Well-formed runs are copied whole: a text is mostly well-formed.
+    size_t wellFormed = 0;
+    while (wellFormed < bytes.size()) {
+        const TUtf8Sequence sequence = FirstUtf8Sequence(bytes.substr(wellFormed));
+        if (sequence.WellFormed) {
+            wellFormed += sequence.Length;
+            continue;
+        }
+        text.append(bytes.substr(0, wellFormed)).append(Replacement);
+        bytes.remove_prefix(wellFormed + sequence.Length);
+        wellFormed = 0;
     }
-    return text;
+    return text.append(bytes);
 }

@@ -353,8 +353,12 @@ std::string LegacyToUtf8(std::string_view bytes) {
 std::string LegacyTagTextToUtf8(std::string_view bytes) {
     if (!IsValidUtf8(bytes))
         return LegacyToUtf8(bytes);
+    // The text itself decides most cases (plain ASCII among them), before the
+    // code page is looked up in the environment.
+    if (!HasOnlyShortSequences(bytes) || ReadsAsOneAlphabet(bytes))
+        return std::string(bytes);
     const std::string codePage = LegacyCodePage();
-    if (!IsCjkCodePage(codePage) || !HasOnlyShortSequences(bytes) || ReadsAsOneAlphabet(bytes))
+    if (!IsCjkCodePage(codePage))
         return std::string(bytes);
     auto& converter = ThreadConverter(kToUtf8, codePage, "UTF-8");
     const std::string converted = converter.Convert(bytes, kReplacement);

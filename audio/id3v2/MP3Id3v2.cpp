@@ -219,8 +219,12 @@ std::string DecodeVersion24Values(std::string_view data, uint8_t encoding) {
     std::string text;
     size_t separators = 0;
     for (bool first = true; !data.empty(); first = false) {
-        const std::string value = DecodeText(id3v2::TakeTerminated(data, encoding), encoding);
+        const std::string_view bytes = id3v2::TakeTerminated(data, encoding);
         separators += first ? 0 : 1;
+        // Padding is a run of empty values: nothing there to decode.
+        if (bytes.empty())
+            continue;
+        const std::string value = DecodeText(bytes, encoding);
         if (value.empty())
             continue;
         text.append(separators, '/');
@@ -250,10 +254,6 @@ void AddLanguageNames(TStringList& names, std::string_view codes) {
 }
 
 } // namespace
-
-TMP3Id3v2::TMP3Id3v2() {
-    Clear();
-}
 
 void TMP3Id3v2::SetFileName(const std::string& fileName) {
     FTagSize = 0;

@@ -57,7 +57,7 @@ using TMP3EventTiming = std::function<void(TMP3Id3v2& sender, int32_t timeStamp,
 // before it. One reader is used by one thread at a time.
 class TMP3Id3v2 {
 public:
-    TMP3Id3v2();
+    TMP3Id3v2() = default;
     TMP3Id3v2(const TMP3Id3v2&) = delete;
     TMP3Id3v2& operator=(const TMP3Id3v2&) = delete;
 
