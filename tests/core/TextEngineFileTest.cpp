@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -58,8 +59,11 @@ std::string StoreFile(const Pairs& pairs, bool twoByteBuckets = false, bool data
             ++first;
         index += Int32(first);
     }
-    for (const auto& [key, value] : pairs)
-        data = dataReversed ? key + value + data : data + key + value;
+    const auto appendEntry = [&data](const auto& pair) { data.append(pair.first).append(pair.second); };
+    if (dataReversed)
+        std::for_each(pairs.rbegin(), pairs.rend(), appendEntry);
+    else
+        std::for_each(pairs.begin(), pairs.end(), appendEntry);
     size_t offset = dataReversed ? data.size() : 0;
     for (const auto& [key, value] : pairs) {
         offset -= dataReversed ? key.size() + value.size() : 0;
