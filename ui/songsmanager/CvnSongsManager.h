@@ -487,6 +487,15 @@ private:
     void ClearBrowser();
     // What a folders or artists view shows is fixed by the library's content,
     // its generation and the file order: equal stamps, equal views.
+    struct TreeBindings {
+        std::unordered_map<const TCvnUltraTreeShowDirectory*, TTreeNode*> dirs;
+        std::unordered_map<const TCvnUltraTreeShowArtist*, TTreeNode*> artists;
+        bool Empty() const { return dirs.empty() && artists.empty(); }
+    };
+    TreeBindings& KeptBindingsOf(TCvnCatalogShowType view);
+    void BindAgain(TreeBindings& bindings);
+    void DetachEveryTreeChild();
+    void ForgetTreeBindings();
     struct ViewStamp {
         TCvnCatalogShowType view = TCvnCatalogShowType::mstNone;
         uint64_t revision = 0;
@@ -563,9 +572,14 @@ private:
     TCvnUltraTreeShowDirectory* FTopHitsSongsUSDir = nullptr;
     TCvnUltraTreeShowDirectory* FTopHitsArtistsUSDir = nullptr;
     std::vector<TCvnUltraTreeShowDirectory*> FPlaylistsUSDir;
-    // Back links from the browser folders shown now to their tree nodes.
-    std::unordered_map<const TCvnUltraTreeShowDirectory*, TTreeNode*> FTreeNodeOfDir;
-    std::unordered_map<const TCvnUltraTreeShowArtist*, TTreeNode*> FTreeNodeOfArtist;
+    // Back links from the browser nodes shown now to their tree nodes.
+    TreeBindings FBound;
+    // The pairs of the shown view that DetachTreeNodes unbound, until the view
+    // is left; and those of each view kept aside. Binding them again pair by
+    // pair spares a switch a search of every tree child by id.
+    TreeBindings FUnbound;
+    TreeBindings FKeptFoldersBindings;
+    TreeBindings FKeptArtistsBindings;
 
     // The workers' side: the queue and the pause flag outlive the workers that use them.
     TCvnPickQueue FPickQueue;

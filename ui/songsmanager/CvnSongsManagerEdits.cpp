@@ -109,7 +109,7 @@ void TCvnSongsManager::RenameDirectory(TCvnUltraTreeShowDirectory* dir, const st
     if (TTreeNode* old = TreeNodeOf(dir)) {
         FDirExistCache.Remove(path);
         FDirSortCache.Remove(platform::SortKey(oldTitle), path);
-        FTreeNodeOfDir.erase(dir);
+        FBound.dirs.erase(dir);
         DeleteTreeNode(old);
     }
     dir->Title().SetCaption(title);
@@ -139,7 +139,7 @@ void TCvnSongsManager::RenameArtist(TCvnUltraTreeShowArtist* artist, const std::
     if (TTreeNode* old = TreeNodeOf(artist)) {
         if (FArtistPositionsCache.Find(ArtistSortKey(oldName)) == old)
             FArtistPositionsCache.Remove(ArtistSortKey(oldName));
-        FTreeNodeOfArtist.erase(artist);
+        FBound.artists.erase(artist);
         DeleteTreeNode(old);
     }
     FMediaBrowser->UnlinkArtist(artist);
@@ -315,7 +315,7 @@ void TCvnSongsManager::DeleteArtist(TCvnUltraTreeShowArtist* artist) {
             songIds.push_back(song->SongId());
     }
     FLocalMan->DeleteArtist(artist->ArtistId(), albumIds, songIds);
-    FTreeNodeOfArtist.erase(artist);
+    FBound.artists.erase(artist);
     FMediaBrowser->DeleteArtist(artist);
     if (node != nullptr)
         DeleteTreeNode(node);
@@ -340,7 +340,7 @@ void TCvnSongsManager::DeleteDirectory(TCvnUltraTreeShowDirectory* dir) {
     FLocalMan->DeleteDirectory(dir->DirId(), fileIds);
     FLocalMan->SaveLibrary();
     TTreeNode* node = TreeNodeOf(dir);
-    FTreeNodeOfDir.erase(dir);
+    FBound.dirs.erase(dir);
     FMediaBrowser->DeleteDir(dir);
     if (node != nullptr)
         DeleteTreeNode(node);

@@ -37,6 +37,7 @@ void TCvnSongsManager::ClearLibrarys() {
         // Deleting the selected node must not rebuild the browser midway.
         const FlagScope suppress(FGotoShow, true);
         const TreeUpdateScope update(*FTreeLib);
+        ForgetTreeBindings();
         for (TTreeNode* root : {FMyFoldersNode, FMyArtistsNode, FRecentlyPlayedNode, FTopHitsSongsNode,
                                 FTopHitsArtistsNode, FMyFavoriteSongsNode, FPlaylistsNode})
             if (root != nullptr)

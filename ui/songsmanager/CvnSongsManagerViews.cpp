@@ -137,17 +137,17 @@ std::string TCvnSongsManager::FileTitle(const std::string& fileName) {
 
 void TCvnSongsManager::LinkBrowserFolder(TTreeNode* treeNode, TCvnUltraTreeShowDirectory* dir) {
     treeNode->Data().Dir = dir;
-    FTreeNodeOfDir[dir] = treeNode;
+    FBound.dirs[dir] = treeNode;
 }
 
 TTreeNode* TCvnSongsManager::TreeNodeOf(const TCvnUltraTreeShowDirectory* dir) const {
-    const auto it = FTreeNodeOfDir.find(dir);
-    return it == FTreeNodeOfDir.end() ? nullptr : it->second;
+    const auto it = FBound.dirs.find(dir);
+    return it == FBound.dirs.end() ? nullptr : it->second;
 }
 
 void TCvnSongsManager::LinkBrowserArtist(TTreeNode* treeNode, TCvnUltraTreeShowArtist* artist) {
     treeNode->Data().Artist = artist;
-    FTreeNodeOfArtist[artist] = treeNode;
+    FBound.artists[artist] = treeNode;
 }
 
 void TCvnSongsManager::AddBrowserArtistFor(TTreeNode* treeNode, const TreePlace& place,
@@ -163,13 +163,40 @@ void TCvnSongsManager::AddBrowserArtistFor(TTreeNode* treeNode, const TreePlace&
 }
 
 TTreeNode* TCvnSongsManager::TreeNodeOf(const TCvnUltraTreeShowArtist* artist) const {
-    const auto it = FTreeNodeOfArtist.find(artist);
-    return it == FTreeNodeOfArtist.end() ? nullptr : it->second;
+    const auto it = FBound.artists.find(artist);
+    return it == FBound.artists.end() ? nullptr : it->second;
 }
 
 void TCvnSongsManager::DetachTreeNodes() {
     if (FGotoShow || FTreeLib == nullptr)
         return;
+    if (FShownView.view == TCvnCatalogShowType::mstNone) {
+        // Other views' tree nodes may go without the manager (a playlist deleted
+        // in the options): only the tree itself says which nodes still exist.
+        DetachEveryTreeChild();
+    } else {
+        // Folder and artist tree nodes go only through the manager, which drops
+        // their back links first.
+        for (const auto& [dir, node] : FBound.dirs)
+            node->Data().Dir = nullptr;
+        for (const auto& [artist, node] : FBound.artists)
+            node->Data().Artist = nullptr;
+        if (!FBound.Empty())
+            FUnbound = std::move(FBound);
+    }
+    FPlaylistsUSDir.clear();
+    FBound = {};
+}
+
+// The tree nodes are about to go: no pair may outlive them.
+void TCvnSongsManager::ForgetTreeBindings() {
+    FBound = {};
+    FUnbound = {};
+    FKeptFoldersBindings = {};
+    FKeptArtistsBindings = {};
+}
+
+void TCvnSongsManager::DetachEveryTreeChild() {
     for (TTreeNode* root : {FMyFoldersNode, FMyArtistsNode, FPlaylistsNode}) {
         if (root == nullptr)
             continue;
@@ -180,9 +207,6 @@ void TCvnSongsManager::DetachTreeNodes() {
             data.Artist = nullptr;
         }
     }
-    FPlaylistsUSDir.clear();
-    FTreeNodeOfDir.clear();
-    FTreeNodeOfArtist.clear();
 }
 
 void TCvnSongsManager::ClearBrowser() {
@@ -195,6 +219,7 @@ void TCvnSongsManager::ClearBrowser() {
     FTopHitsSongsUSDir = nullptr;
     FTopHitsArtistsUSDir = nullptr;
     FMediaBrowser->ClearNodes();
+    FUnbound = {};
     FShownView = {};
     for (const TCvnCatalogShowType view : {TCvnCatalogShowType::mstMyFolders, TCvnCatalogShowType::mstMyArtists})
         DropKeptView(view);
@@ -215,9 +240,14 @@ TCvnUltraTreeShowMode TCvnSongsManager::BrowserModeOf(TCvnCatalogShowType view) 
                                                      : TCvnUltraTreeShowMode::usmFolder;
 }
 
+TCvnSongsManager::TreeBindings& TCvnSongsManager::KeptBindingsOf(TCvnCatalogShowType view) {
+    return view == TCvnCatalogShowType::mstMyFolders ? FKeptFoldersBindings : FKeptArtistsBindings;
+}
+
 void TCvnSongsManager::DropKeptView(TCvnCatalogShowType view) {
     FMediaBrowser->DropKeptNodes(BrowserModeOf(view));
     KeptStampOf(view) = {};
+    KeptBindingsOf(view) = {};
 }
 
 // Only a view that still shows the library as it is now is worth keeping.
@@ -248,9 +278,11 @@ void TCvnSongsManager::LeaveBrowserView() {
     if (CanKeepShownView()) {
         FMediaBrowser->KeepNodes();
         KeptStampOf(FShownView.view) = FShownView;
+        KeptBindingsOf(FShownView.view) = std::move(FUnbound);
     } else {
         FMediaBrowser->ClearNodes();
     }
+    FUnbound = {};
     FShownView = {};
 }
 
@@ -260,8 +292,8 @@ void TCvnSongsManager::LeaveBrowserView() {
 bool TCvnSongsManager::ReuseBuiltView(TCvnCatalogShowType view) {
     const ViewStamp now = StampOf(view);
     if (FShownView == now) {
-        if (FTreeNodeOfDir.empty() && FTreeNodeOfArtist.empty())
-            LinkTreeNodesToView(view);
+        if (FBound.Empty())
+            BindAgain(FUnbound);
         return true;
     }
     ViewStamp& kept = KeptStampOf(view);
@@ -271,14 +303,31 @@ bool TCvnSongsManager::ReuseBuiltView(TCvnCatalogShowType view) {
         return false;
     }
     kept = {};
+    TreeBindings bindings = std::move(KeptBindingsOf(view));
+    KeptBindingsOf(view) = {};
     LeaveBrowserView();
     FMediaBrowser->SetShowMode(BrowserModeOf(view));
     if (!FMediaBrowser->RestoreKeptNodes())
         return false;
     FShownView = now;
-    LinkTreeNodesToView(view);
+    BindAgain(bindings);
     RepaintBrowser();
     return true;
+}
+
+// The shown view's nodes bound again to the tree nodes they were bound to; a
+// view that never had its pairs (built aside) finds them by id.
+void TCvnSongsManager::BindAgain(TreeBindings& bindings) {
+    if (bindings.Empty()) {
+        LinkTreeNodesToView(FShownView.view);
+        return;
+    }
+    for (const auto& [dir, node] : bindings.dirs)
+        node->Data().Dir = const_cast<TCvnUltraTreeShowDirectory*>(dir);
+    for (const auto& [artist, node] : bindings.artists)
+        node->Data().Artist = const_cast<TCvnUltraTreeShowArtist*>(artist);
+    FBound = std::move(bindings);
+    bindings = {};
 }
 
 // Binds every tree child of the view's root to the browser node of its id.
