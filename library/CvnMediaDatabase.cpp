@@ -208,10 +208,12 @@ std::string SelectText(std::string_view table, std::string_view idColumn,
 // it is locked once for the whole connection instead of around every
 // operation, and read through a memory map. WAL lets a commit write only the
 // changed pages, and NORMAL still keeps every committed operation whole after
-// a crash of the program.
+// a crash of the program. Each operation runs in a savepoint, whose undo
+// journal would otherwise be a temporary file written page by page; in memory
+// it costs no system call.
 const std::string ConnectionSettings =
     "PRAGMA locking_mode=EXCLUSIVE; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-    "PRAGMA mmap_size=268435456;";
+    "PRAGMA mmap_size=268435456; PRAGMA temp_store=MEMORY;";
 const std::string LibraryFolderName = "Librarys/";
 const std::string DatabaseFileSuffix = ".sqlite";
 
