@@ -19,6 +19,13 @@ endif()
 # targets, so that the fuzzer is guided by the code that reads the bytes. Only
 # the fuzz targets link them there, with the fuzzer's runtime.
 set(CORVANE_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined)
+# As libFuzzer builds usually are, the fuzz tree is optimised lightly: at -O0
+# every inline call of the standard library is a real call with its own
+# coverage hooks, which costs the fuzzer two thirds of its executions. Debug
+# information and assertions stay.
+if(CORVANE_FUZZ)
+    add_compile_options(-O1)
+endif()
 
 # Sources of a folder, without those of subfolders that build themselves.
 function(corvane_folder_sources out_var folder)
