@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -198,16 +199,28 @@ void Drop(Session& session) {
     session.failed.store(false, std::memory_order_release);
 }
 
+// What the probes on an audio decoder's pads know of its stream.
+struct DecoderStream {
+    int64_t leadInNs = 0;
+    // Bytes per packet of a WMA 1 or 2 stream, whose decoder must be helped
+    // to its last frame; 0 for other formats.
+    int wmaPacketBytes = 0;
+    // Whether a WMA frame may run on from one packet into the next.
+    bool wmaBitReservoir = false;
+    // Packets the decoder has taken since the last segment began (none after
+    // a flush, until the next segment).
+    std::atomic<unsigned> packets{0};
+    // Buffers the decoder has put out.
+    std::atomic<unsigned> decoded{0};
+};
+
 // A WMA decoder's first two frames come before any sound of the file (the
 // codec's lead-in), and other players drop them; GStreamer's libav decoder
 // hands them on, so a song would start late by that much and the container's
 // stated length would cut into its last frame. A frame is 512, 1,024 or 2,048
 // samples by version and rate, the codec's own rule. Other formats, WMA Pro
 // included, have no such lead-in here: 0.
-int64_t WmaLeadInNs(const GstCaps* caps) {
-    if (caps == nullptr || gst_caps_get_size(caps) == 0)
-        return 0;
-    const GstStructure* format = gst_caps_get_structure(caps, 0);
+int64_t WmaLeadInNs(const GstStructure* format) {
     int version = 0;
     int rate = 0;
     if (!gst_structure_has_name(format, "audio/x-wma") ||
@@ -224,51 +237,141 @@ int64_t WmaLeadInNs(const GstCaps* caps) {
     return int64_t(gst_util_uint64_scale_int_ceil(2 * guint64(frameSamples), GST_SECOND, rate));
 }
 
+// The codec's flags sit in its setup data: at byte 2 for version 1, at byte 4
+// for version 2, little-endian; the bit reservoir is their second bit.
+bool WmaUsesBitReservoir(const GstStructure* format, int version) {
+    const GValue* value = gst_structure_get_value(format, "codec_data");
+    if (value == nullptr || !GST_VALUE_HOLDS_BUFFER(value))
+        return false;
+    const gsize at = version == 1 ? 2 : 4;
+    guint8 flags = 0;
+    return gst_buffer_extract(gst_value_get_buffer(value), at, &flags, 1) == 1 && (flags & 0x02) != 0;
+}
+
+void ReadStreamFormat(const GstCaps* caps, DecoderStream& stream) {
+    stream.leadInNs = 0;
+    stream.wmaPacketBytes = 0;
+    stream.wmaBitReservoir = false;
+    if (caps == nullptr || gst_caps_get_size(caps) == 0)
+        return;
+    const GstStructure* format = gst_caps_get_structure(caps, 0);
+    stream.leadInNs = WmaLeadInNs(format);
+    int version = 0;
+    int packetBytes = 0;
+    if (stream.leadInNs > 0 && gst_structure_get_int(format, "wmaversion", &version) &&
+        gst_structure_get_int(format, "block_align", &packetBytes) && packetBytes > 0) {
+        stream.wmaPacketBytes = packetBytes;
+        stream.wmaBitReservoir = WmaUsesBitReservoir(format, version);
+    }
+}
+
+// A packet whose one frame is silence: every block length full, no channel
+// coded. Where frames may run on across packets, its first byte counts two
+// frames, the first of them the run-on from the packet before (none, after a
+// discontinuity), and its frame starts straight after its header.
+GstBuffer* SilentWmaPacket(const DecoderStream& stream) {
+    const gsize size = gsize(stream.wmaPacketBytes);
+    GstBuffer* packet = gst_buffer_new_allocate(nullptr, size, nullptr);
+    gst_buffer_memset(packet, 0, 0, size);
+    if (stream.wmaBitReservoir)
+        gst_buffer_memset(packet, 0, 2, 1);
+    return packet;
+}
+
+// A WMA frame's second half overlaps the next frame, so the last frame's
+// second half (a frame's length of the song's end) comes out of the codec
+// only when it is told that the stream has ended. GStreamer's libav decoder
+// tells it but throws away what it gives back. A discontinuity first drains
+// the decoder and empties the codec's run-on store (the encoder's padding
+// after the last frame); if that brought the end out, nothing more is needed.
+// Otherwise one silent frame adds nothing to the overlap and brings it out.
+// Neither carries a timestamp, so the decoder stamps on from its sample count.
+// A segment without packets (a damaged file, a seek to the very end) has no
+// end of its own to bring out.
+void FinishWmaStream(GstPad* decoderInput, DecoderStream& stream) {
+    if (stream.packets.load(std::memory_order_acquire) == 0)
+        return;
+    const unsigned decodedBefore = stream.decoded.load(std::memory_order_acquire);
+    GstBuffer* discontinuity = gst_buffer_new();
+    GST_BUFFER_FLAG_SET(discontinuity, GST_BUFFER_FLAG_DISCONT);
+    if (gst_pad_chain(decoderInput, discontinuity) != GST_FLOW_OK ||
+        stream.decoded.load(std::memory_order_acquire) != decodedBefore)
+        return;
+    gst_pad_chain(decoderInput, SilentWmaPacket(stream));
+}
+
 // Lets an audio decoder drop its lead-in: its segment, at the start and after
 // each seek, begins (and ends) that much later in its own timestamps while
 // the file's time stays, so the decoder clips the lead-in away, keeps its
 // last frame past the stated length, and a seek to a position plays the sound
 // of that position. The file's time of a buffer is what the segment maps its
-// timestamp to.
-GstPadProbeReturn SkipLeadIn(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
-    auto* leadInNs = static_cast<int64_t*>(data);
+// timestamp to. At the end of a WMA stream it brings out the last frame.
+GstPadProbeReturn WatchDecoderInput(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto& stream = **static_cast<std::shared_ptr<DecoderStream>*>(data);
+    if ((GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) != 0) {
+        stream.packets.fetch_add(1, std::memory_order_acq_rel);
+        return GST_PAD_PROBE_OK;
+    }
     GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
     if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
         GstCaps* caps = nullptr;
         gst_event_parse_caps(event, &caps);
-        *leadInNs = WmaLeadInNs(caps);
+        ReadStreamFormat(caps, stream);
         // Timestamps counted in samples from the first packet, not the
         // container's whole milliseconds, so that the clip falls on the
         // exact sample.
-        if (*leadInNs > 0)
+        if (stream.leadInNs > 0)
             g_object_set(GST_PAD_PARENT(pad), "tolerance", gint64(kStampTolerance), nullptr);
-    } else if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT && *leadInNs > 0) {
+    } else if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
+        stream.packets.store(0, std::memory_order_release);
+    } else if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+        stream.packets.store(0, std::memory_order_release);
+        if (stream.leadInNs == 0)
+            return GST_PAD_PROBE_OK;
         const GstSegment* segment = nullptr;
         gst_event_parse_segment(event, &segment);
         if (segment->format != GST_FORMAT_TIME)
             return GST_PAD_PROBE_OK;
         GstSegment moved = *segment;
-        moved.start += guint64(*leadInNs);
+        moved.start += guint64(stream.leadInNs);
         if (GST_CLOCK_TIME_IS_VALID(moved.stop))
-            moved.stop += guint64(*leadInNs);
+            moved.stop += guint64(stream.leadInNs);
         moved.position = std::max(moved.position, moved.start);
         GstEvent* replacement = gst_event_new_segment(&moved);
         gst_event_set_seqnum(replacement, gst_event_get_seqnum(event));
         gst_event_unref(event);
         GST_PAD_PROBE_INFO_DATA(info) = replacement;
+    } else if (GST_EVENT_TYPE(event) == GST_EVENT_EOS && stream.wmaPacketBytes > 0) {
+        FinishWmaStream(pad, stream);
     }
     return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn CountDecoded(GstPad*, GstPadProbeInfo*, gpointer data) {
+    (*static_cast<std::shared_ptr<DecoderStream>*>(data))->decoded.fetch_add(1, std::memory_order_acq_rel);
+    return GST_PAD_PROBE_OK;
+}
+
+void AddProbe(GstElement* element, const char* padName, GstPadProbeType type, GstPadProbeCallback probe,
+              const std::shared_ptr<DecoderStream>& stream) {
+    GstPad* pad = gst_element_get_static_pad(element, padName);
+    if (pad == nullptr)
+        return;
+    gst_pad_add_probe(pad, type, probe, new std::shared_ptr<DecoderStream>(stream), [](gpointer data) {
+        delete static_cast<std::shared_ptr<DecoderStream>*>(data);
+    });
+    gst_object_unref(pad);
 }
 
 void DecoderAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
     if (!GST_IS_AUDIO_DECODER(element))
         return;
-    GstPad* input = gst_element_get_static_pad(element, "sink");
-    if (input == nullptr)
-        return;
-    gst_pad_add_probe(input, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &SkipLeadIn, new int64_t(0),
-                      [](gpointer data) { delete static_cast<int64_t*>(data); });
-    gst_object_unref(input);
+    const auto stream = std::make_shared<DecoderStream>();
+    AddProbe(element, "sink",
+             GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                             GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+             &WatchDecoderInput, stream);
+    AddProbe(element, "src", GST_PAD_PROBE_TYPE_BUFFER, &CountDecoded, stream);
 }
 
 bool Build(Session& session, const std::string& path) {

@@ -333,34 +333,65 @@ TEST(GstAudioPipeline, SeeksReturnAtOnceAndPlayOnFromTheTarget) {
 }
 
 // A WMA decoder's first two frames are the codec's lead-in, not the file's
-// sound: a song plays from its first sound on, sample for sample as ffmpeg
-// decodes it, and its last frame is no longer cut at the container's stated
-// length. GStreamer's libav decoder does not hand out the codec's final
-// frame at the end, so a song may end up to one frame (46 ms) short of
-// ffmpeg's, never longer. The references are the left channel of ffmpeg's
-// first 1,024 samples of each file (ffmpeg -i F -af "pan=mono|c0=c0" -f s16le).
-TEST(GstAudioPipeline, WmaSongsPlayFromTheirFirstSoundAsFfmpegDecodesThem) {
+// sound, and its last frame's second half comes out only at the end of the
+// stream: a song plays from its first sound to its last, sample for sample
+// as ffmpeg decodes it, its last frame not cut at the container's stated
+// length. The references are the left channel of ffmpeg's first 1,024 and
+// last frame's samples of each file (ffmpeg -i F -af "pan=mono|c0=c0" -f s16le).
+TEST(GstAudioPipeline, WmaSongsPlayFromTheirFirstSoundToTheirLastAsFfmpegDecodesThem) {
     ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
         << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
     struct Case {
         const char* file;
-        const char* reference;
         int sampleRate;
         size_t ffmpegFrames;
         size_t codecFrame; // samples per WMA frame at this rate
-    } cases[] = {{"tone.wma", "tone-wma-start.s16", 22050, 21504, 1024},
-                 {"tone-44k.wma", "tone-44k-wma-start.s16", 44100, 20480, 2048}};
+    } cases[] = {{"tone", 22050, 21504, 1024}, {"tone-44k", 44100, 20480, 2048}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const WavFile wav = PlayToEnd(DataPath(std::string("audio/") + c.file));
+        const std::string name = std::string("audio/") + c.file;
+        const WavFile wav = PlayToEnd(DataPath(name + ".wma"));
         ASSERT_TRUE(wav.valid);
         ASSERT_EQ(wav.sampleRate, c.sampleRate);
-        const Alignment alignment =
-            Align(LeftChannel(wav), ReadSamples(DataPath(std::string("audio/") + c.reference)),
-                  c.sampleRate / 1000);
-        EXPECT_LE(alignment.difference, 2) << "at a lag of " << alignment.lag << " samples";
-        EXPECT_LE(wav.Frames(), c.ffmpegFrames);
-        EXPECT_GE(wav.Frames(), c.ffmpegFrames - c.codecFrame);
+        const Alignment start =
+            Align(LeftChannel(wav), ReadSamples(DataPath(name + "-wma-start.s16")), c.sampleRate / 1000);
+        EXPECT_LE(start.difference, 2) << "at a lag of " << start.lag << " samples";
+        ASSERT_EQ(wav.Frames(), c.ffmpegFrames);
+        const Alignment end = Align(LeftChannel(wav, c.ffmpegFrames - c.codecFrame),
+                                    ReadSamples(DataPath(name + "-wma-end.s16")), 0);
+        EXPECT_LE(end.difference, 2);
+    }
+}
+
+// A seek into a WMA song's last frames plays the rest of its sound and ends
+// once; a seek to its stated length, past its last sound, plays nothing.
+// ffmpeg's decode of each file holds `ffmpegFrames` frames.
+TEST(GstAudioPipeline, SeekingToTheEndOfAWmaSongPlaysWhatIsLeftAndEndsOnce) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    struct Case {
+        const char* file;
+        int64_t seekMs; // past its length: to the length
+        int sampleRate;
+        size_t ffmpegFrames;
+    } cases[] = {{"tone.wma", 950, 22050, 21504},
+                 {"tone.wma", 5000, 22050, 21504},
+                 {"tone-44k.wma", 450, 44100, 20480},
+                 {"tone-44k.wma", 5000, 44100, 20480}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " from " << c.seekMs << " ms");
+        WavSinkScope sink;
+        Pipeline p;
+        ASSERT_TRUE(p.Load(DataPath(std::string("audio/") + c.file)));
+        p.pipeline.Seek(c.seekMs * kMs);
+        p.pipeline.Play();
+        ASSERT_TRUE(p.RunUntil([&] { return p.ended > 0; }));
+        p.Settle();
+        EXPECT_EQ(p.ended, 1);
+        EXPECT_EQ(p.pipeline.PositionNs(), p.pipeline.DurationNs());
+        const WavFile wav = sink.File(1);
+        const double left = double(c.ffmpegFrames) - double(c.sampleRate) * double(c.seekMs) / 1000;
+        EXPECT_NEAR(double(wav.Frames()), std::max(left, 0.0), c.sampleRate / 1000);
     }
 }
 
