@@ -11,6 +11,8 @@
 #include "SongsManagerJukebox.h"
 #include "ui/songsmanager/CvnViewSwitch.h"
 
+#include <QCoreApplication>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -44,6 +46,9 @@ enum class Before { Nothing, ChangeLibrary, ChangeLibraryAndBuildAside };
 void SwitchView(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to, Before before) {
     Jukebox& jukebox = Shared(static_cast<int>(state.range(0)));
     jukebox.Browser().show();
+    // Until the window system's first events are handled the browser has
+    // nowhere to paint, and repaint() returns at once.
+    QCoreApplication::processEvents();
     TCvnViewSwitch views(jukebox.Manager());
     views.SetStartupDone(true);
     // Both views seen once, as after the start.

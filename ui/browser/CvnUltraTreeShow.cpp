@@ -38,7 +38,6 @@ TCvnUltraTreeShow::~TCvnUltraTreeShow() {
 void TCvnUltraTreeShow::SetShowMode(TCvnUltraTreeShowMode mode) {
     FShowMode = mode;
     FRes.SetShowMode(mode);
-    TopNodesChanged();
 }
 
 int TCvnUltraTreeShow::MaxVisiblePosY() const {
@@ -68,27 +67,28 @@ int TCvnUltraTreeShow::GetLargeChange() const {
     return FScrollBar->pageStep();
 }
 
-const std::vector<TCvnUltraTreeShowObject*>& TCvnUltraTreeShow::TopNodes() const {
-    if (!FTopNodesValid) {
-        FTopNodes.clear();
-        if (FShowMode == TCvnUltraTreeShowMode::usmFolder)
-            FTopNodes.assign(FDirs.InOrder().begin(), FDirs.InOrder().end());
-        else
-            FTopNodes.assign(FArtists.InOrder().begin(), FArtists.InOrder().end());
-        FTopNodesValid = true;
-    }
-    return FTopNodes;
+namespace {
+
+template <class Node>
+void AppendVisibleNodes(const std::vector<Node*>& nodes, int top, int bottom,
+                        std::vector<TCvnUltraTreeShowObject*>& out) {
+    const auto [first, last] = ui::NodesInRows(nodes, top, bottom);
+    for (size_t i = first; i < last; ++i)
+        if (nodes[i]->IsVisible())
+            out.push_back(nodes[i]);
 }
 
+} // namespace
+
+// Read straight from the current list, which keeps its order as an array:
+// a list coming back from aside must not cost a copy of itself.
 std::vector<TCvnUltraTreeShowObject*> TCvnUltraTreeShow::VisibleTopNodes() const {
-    const std::vector<TCvnUltraTreeShowObject*>& nodes = TopNodes();
     std::vector<TCvnUltraTreeShowObject*> visible;
     const int bottom = FVisiblePosY + height();
-    for (size_t i = ui::FirstNodeBelow(nodes, FVisiblePosY); i < nodes.size() && nodes[i]->Top() < bottom;
-         ++i) {
-        if (nodes[i]->IsVisible())
-            visible.push_back(nodes[i]);
-    }
+    if (FolderMode())
+        AppendVisibleNodes(FDirs.InOrder(), FVisiblePosY, bottom, visible);
+    else
+        AppendVisibleNodes(FArtists.InOrder(), FVisiblePosY, bottom, visible);
     return visible;
 }
 
@@ -124,20 +124,18 @@ TCvnUltraTreeShowArtist* TCvnUltraTreeShow::InsertArtistBefore(TCvnUltraTreeShow
 
 void TCvnUltraTreeShow::LinkArtistAfter(TCvnUltraTreeShowArtist* anchor, TCvnUltraTreeShowArtist* node) {
     FArtists.LinkAfter(anchor, node);
-    TopNodesChanged();
 }
 
 void TCvnUltraTreeShow::LinkArtistBefore(TCvnUltraTreeShowArtist* anchor, TCvnUltraTreeShowArtist* node) {
     FArtists.LinkBefore(anchor, node);
-    TopNodesChanged();
 }
 
 void TCvnUltraTreeShow::UnlinkArtist(TCvnUltraTreeShowArtist* node) {
     FArtists.Unlink(node);
-    TopNodesChanged();
 }
 
 void TCvnUltraTreeShow::ReleaseArtist(TCvnUltraTreeShowArtist* node) {
+    FArtistsWithAlbumChosen.erase(node);
     node->ClearAlbums();
     if (FSelArtist == node)
         FSelArtist = nullptr;
@@ -146,7 +144,6 @@ void TCvnUltraTreeShow::ReleaseArtist(TCvnUltraTreeShowArtist* node) {
 void TCvnUltraTreeShow::DeleteArtist(TCvnUltraTreeShowArtist* node) {
     ReleaseArtist(node);
     FArtists.Delete(node);
-    TopNodesChanged();
 }
 
 TCvnUltraTreeShowDirectory* TCvnUltraTreeShow::NewDir(const std::string& caption) {
@@ -169,24 +166,20 @@ TCvnUltraTreeShowDirectory* TCvnUltraTreeShow::InsertDirBefore(TCvnUltraTreeShow
 
 void TCvnUltraTreeShow::LinkDirAfter(TCvnUltraTreeShowDirectory* anchor, TCvnUltraTreeShowDirectory* node) {
     FDirs.LinkAfter(anchor, node);
-    TopNodesChanged();
 }
 
 void TCvnUltraTreeShow::LinkDirBefore(TCvnUltraTreeShowDirectory* anchor, TCvnUltraTreeShowDirectory* node) {
     FDirs.LinkBefore(anchor, node);
-    TopNodesChanged();
 }
 
 void TCvnUltraTreeShow::UnlinkDir(TCvnUltraTreeShowDirectory* node) {
     FDirs.Unlink(node);
-    TopNodesChanged();
 }
 
 void TCvnUltraTreeShow::DeleteDir(TCvnUltraTreeShowDirectory* node) {
     node->ClearFiles();
     ForgetDir(node);
     FDirs.Delete(node);
-    TopNodesChanged();
 }
 
 void TCvnUltraTreeShow::FreeDirs(ui::NodeList<TCvnUltraTreeShowDirectory>& dirs) {
@@ -201,7 +194,6 @@ void TCvnUltraTreeShow::FreeArtists(ui::NodeList<TCvnUltraTreeShowArtist>& artis
 }
 
 void TCvnUltraTreeShow::ScrollToEmptyTop() {
-    TopNodesChanged();
     FTotalHeight = 0;
     FVisiblePosX = 0;
     FVisiblePosY = 0;
@@ -226,8 +218,9 @@ void TCvnUltraTreeShow::KeepNodes() {
         FKeptDirs.Swap(FDirs);
     } else {
         // A fresh list has no album chosen; the kept one comes back the same.
-        for (TCvnUltraTreeShowArtist* artist : FArtists.InOrder())
+        for (TCvnUltraTreeShowArtist* artist : FArtistsWithAlbumChosen)
             artist->SetSelAlbum(nullptr);
+        FArtistsWithAlbumChosen.clear();
         FreeArtists(FKeptArtists);
         FKeptArtists.Swap(FArtists);
     }
@@ -244,7 +237,6 @@ bool TCvnUltraTreeShow::RestoreKeptNodes() {
             return false;
         FArtists.Swap(FKeptArtists);
     }
-    TopNodesChanged();
     // Laying out a large list again takes long; positions laid out on the same
     // basis are those a layout would give.
     FResizeLock = true;
@@ -358,10 +350,16 @@ void TCvnUltraTreeShow::Layout() {
     FLaidOutOn = CurrentLayoutBasis();
     FFileSel.PositionsChanged();
     FSongSel.PositionsChanged();
-    for (TCvnUltraTreeShowObject* node : TopNodes()) {
-        node->Layout();
-        FTotalHeight += node->Height();
-    }
+    const auto layOut = [this](const auto& nodes) {
+        for (TCvnUltraTreeShowObject* node : nodes) {
+            node->Layout();
+            FTotalHeight += node->Height();
+        }
+    };
+    if (FolderMode())
+        layOut(FDirs.InOrder());
+    else
+        layOut(FArtists.InOrder());
     // The bar takes the new offset when the resize handling sets its range;
     // moving it now, inside the old range, would clip the offset to that.
     if (ratio != 0.0F)

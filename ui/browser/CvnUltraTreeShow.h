@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class QScrollBar;
@@ -152,6 +153,8 @@ public:
     TCvnUltraTreeShowArtist* KeptTopArtist() const { return FKeptArtists.Head(); }
     // Frees the list kept in mode.
     void DropKeptNodes(TCvnUltraTreeShowMode mode);
+    // An artist of the current list has an album chosen (its SelAlbum).
+    void NoteAlbumChosen(TCvnUltraTreeShowArtist* artist) { FArtistsWithAlbumChosen.insert(artist); }
 
     // Hit tests at a content point. FileAtPoint sets Area and SelDir;
     // SongAtPoint sets Area, SelArtist (when an artist is hit) and its SelAlbum.
@@ -246,11 +249,8 @@ private:
     int MaxVisiblePosY() const;
     void PaintNodes();
     void PaintSelection();
-    // The top-level nodes of the current mode in list order.
-    const std::vector<TCvnUltraTreeShowObject*>& TopNodes() const;
     // The top-level nodes of the current mode that meet the view's rows.
     std::vector<TCvnUltraTreeShowObject*> VisibleTopNodes() const;
-    void TopNodesChanged() { FTopNodesValid = false; }
     // What a layout depends on besides the nodes: the node area and the images.
     struct LayoutBasis {
         int Width = -1;
@@ -315,12 +315,13 @@ private:
     ui::NodeList<TCvnUltraTreeShowArtist> FKeptArtists;
     KeptLayout FKeptDirsLayout;
     KeptLayout FKeptArtistsLayout;
+    // The artists of the current list whose SelAlbum may be set: setting
+    // a list aside clears those, never every artist of a large library.
+    std::unordered_set<TCvnUltraTreeShowArtist*> FArtistsWithAlbumChosen;
     // The basis of the current list's last layout.
     LayoutBasis FLaidOutOn;
     // Counts the loads of the browser's images, which size parts of the nodes.
     int FImagesLoaded = 0;
-    mutable std::vector<TCvnUltraTreeShowObject*> FTopNodes;
-    mutable bool FTopNodesValid = false;
 
     int FVisiblePosX = 0;
     int FVisiblePosY = 0;

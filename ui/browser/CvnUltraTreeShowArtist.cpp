@@ -38,6 +38,12 @@ int TCvnUltraTreeShowArtist::IndexOfAlbum(const TCvnUltraTreeShowAlbum* album) c
     return at == Albums().end() ? -1 : static_cast<int>(at - Albums().begin());
 }
 
+void TCvnUltraTreeShowArtist::SetSelAlbum(TCvnUltraTreeShowAlbum* album) {
+    FSelAlbum = album;
+    if (album != nullptr && View() != nullptr)
+        View()->NoteAlbumChosen(this);
+}
+
 void TCvnUltraTreeShowArtist::ReleaseAlbum(TCvnUltraTreeShowAlbum* album) {
     album->ClearSongs();
     if (FSelAlbum == album)
@@ -64,7 +70,7 @@ TCvnUltraTreeShowSong* TCvnUltraTreeShowArtist::SongAtPoint(const QPoint& p) {
     for (size_t i = first; i < last; ++i) {
         TCvnUltraTreeShowAlbum* album = Albums()[i];
         if (album->BoundsRect().contains(p)) {
-            FSelAlbum = album;
+            SetSelAlbum(album);
             return album->SongAtPoint(p);
         }
     }

@@ -55,7 +55,7 @@ public:
     void SetTopShowIndex(int v) { FTopShowIndex = v; }
     // The album under the last press inside this artist.
     TCvnUltraTreeShowAlbum* SelAlbum() const { return FSelAlbum; }
-    void SetSelAlbum(TCvnUltraTreeShowAlbum* album) { FSelAlbum = album; }
+    void SetSelAlbum(TCvnUltraTreeShowAlbum* album);
 
     // A new album after the last one.
     TCvnUltraTreeShowAlbum* AddAlbum();

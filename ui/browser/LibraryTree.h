@@ -9,14 +9,37 @@ class TCvnUltraTreeShowDirectory;
 
 // What a child of a library-tree root stands for. The id (DirId, ArtistId)
 // is kept in every view, so a child is always bound to its library item by
-// id; the browser node is set only while the browser shows that root's view
-// and is cleared before the browser frees it. A child of My Playlists carries
-// its saved playlist in every view.
+// id. A child of My Playlists carries its saved playlist in every view.
+//
+// The browser node of a child is bound together with the number of the view
+// build it belongs to, and handed out only while the browser shows that very
+// build (its owner says which number that is). Leaving a view, or coming
+// back to one kept aside, thus changes one number instead of every child, and
+// a node the browser has freed or put aside is never handed out.
 struct TTreeNodeData {
     int32_t Id = 0;
-    TCvnUltraTreeShowDirectory* Dir = nullptr;
-    TCvnUltraTreeShowArtist* Artist = nullptr;
     TCvnPlaylistManager* Playlist = nullptr;
+
+    TCvnUltraTreeShowDirectory* Dir(uint32_t shownView) const { return Shown(shownView) ? FDir : nullptr; }
+    TCvnUltraTreeShowArtist* Artist(uint32_t shownView) const { return Shown(shownView) ? FArtist : nullptr; }
+    void Bind(uint32_t view, TCvnUltraTreeShowDirectory* dir) {
+        FView = view;
+        FDir = dir;
+        FArtist = nullptr;
+    }
+    void Bind(uint32_t view, TCvnUltraTreeShowArtist* artist) {
+        FView = view;
+        FDir = nullptr;
+        FArtist = artist;
+    }
+
+private:
+    // View number 0 stands for no view.
+    bool Shown(uint32_t shownView) const { return shownView != 0 && shownView == FView; }
+
+    uint32_t FView = 0;
+    TCvnUltraTreeShowDirectory* FDir = nullptr;
+    TCvnUltraTreeShowArtist* FArtist = nullptr;
 };
 
 // A node of the library tree. Each tree implementation derives its own node.

@@ -61,6 +61,13 @@ LibraryTreeItem* Item(const TTreeNode* node) {
     return dynamic_cast<LibraryTreeItem*>(const_cast<TTreeNode*>(node));
 }
 
+bool IsBelow(const QModelIndex& index, const TTreeNode* ancestor) {
+    for (QModelIndex at = index.parent(); at.isValid(); at = at.parent())
+        if (NodeAt(at) == ancestor)
+            return true;
+    return false;
+}
+
 void CollectSubtree(QTreeWidgetItem* item, std::unordered_set<const TTreeNode*>& nodes) {
     nodes.insert(QtLibraryTree::NodeOf(item));
     for (int i = 0; i < item->childCount(); ++i)
@@ -73,10 +80,16 @@ QtLibraryTree::QtLibraryTree(QTreeWidget* widget) : FWidget(widget) {
     FWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FSelectionWatch = QObject::connect(FWidget, &QTreeWidget::itemSelectionChanged, FWidget,
                                        [this] { SelectionChanged(); });
+    FExpandWatch = QObject::connect(FWidget, &QTreeView::expanded, FWidget,
+                                    [this](const QModelIndex& index) { OpenedOrClosed(index, true); });
+    FCollapseWatch = QObject::connect(FWidget, &QTreeView::collapsed, FWidget,
+                                      [this](const QModelIndex& index) { OpenedOrClosed(index, false); });
 }
 
 QtLibraryTree::~QtLibraryTree() {
     QObject::disconnect(FSelectionWatch);
+    QObject::disconnect(FExpandWatch);
+    QObject::disconnect(FCollapseWatch);
     if (FCaptionEditor && FWidget->itemDelegate() == FCaptionEditor.get())
         FWidget->setItemDelegate(nullptr);
 }
@@ -179,14 +192,23 @@ void QtLibraryTree::SetCaption(TTreeNode* node, const std::string& caption) {
     Item(node)->setText(0, QString::fromStdString(caption));
 }
 
+void QtLibraryTree::OpenedOrClosed(const QModelIndex& index, bool open) {
+    std::erase_if(FOpen,
+                  [&index](const QPersistentModelIndex& item) { return !item.isValid() || item == index; });
+    if (open)
+        FOpen.emplace_back(index);
+}
+
 // The node closes first, so its descendants are out of sight while they
 // close; only open ones are touched (a root may hold thousands of children).
 void QtLibraryTree::Collapse(TTreeNode* node) {
-    QTreeWidgetItem* item = ItemOf(node);
-    item->setExpanded(false);
-    for (int i = 0; i < item->childCount(); ++i)
-        if (item->child(i)->isExpanded() || item->child(i)->childCount() > 0)
-            Collapse(NodeOf(item->child(i)));
+    ItemOf(node)->setExpanded(false);
+    std::vector<TTreeNode*> openBelow;
+    for (const QPersistentModelIndex& open : FOpen)
+        if (open.isValid() && IsBelow(open, node))
+            openBelow.push_back(NodeAt(open));
+    for (TTreeNode* below : openBelow)
+        ItemOf(below)->setExpanded(false);
 }
 
 void QtLibraryTree::Expand(TTreeNode* node) {

@@ -4,6 +4,7 @@
 
 #include <QIcon>
 #include <QMetaObject>
+#include <QPersistentModelIndex>
 
 #include <functional>
 #include <map>
@@ -68,6 +69,7 @@ public:
 private:
     TTreeNode* InsertSibling(TTreeNode* sibling, const std::string& caption, int offset);
     void SelectionChanged();
+    void OpenedOrClosed(const QModelIndex& index, bool open);
     void ForgetSelected(const TTreeNode* node);
     // The icon of an image with its selected look; none outside the list.
     const QIcon* IconOf(int image, int selected);
@@ -81,5 +83,12 @@ private:
     std::vector<TTreeNode*> FSelection;
     int FUpdateDepth = 0;
     QMetaObject::Connection FSelectionWatch;
+    // The items open now, from the widget's own reports (the user's clicks
+    // included): closing a root touches only what is open below it instead of
+    // each of its thousands of children. Items deleted meanwhile leave invalid
+    // entries behind, dropped when met.
+    std::vector<QPersistentModelIndex> FOpen;
+    QMetaObject::Connection FExpandWatch;
+    QMetaObject::Connection FCollapseWatch;
     std::unique_ptr<QAbstractItemDelegate> FCaptionEditor;
 };

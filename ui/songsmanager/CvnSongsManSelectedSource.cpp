@@ -14,7 +14,7 @@ int TCvnSongsManSelectedSource::SelectedCount() const {
 TCvnUltraTreeShowArtist* TCvnSongsManSelectedSource::SelectedArtist(int index) const {
     if (TreeActive()) {
         const TTreeNode* node = FSongsMan->TreeLib()->Selected(index);
-        return node != nullptr ? node->Data().Artist : nullptr;
+        return node != nullptr ? FSongsMan->BrowserArtistOf(node) : nullptr;
     }
     const TCvnUltraTreeShow* browser = FSongsMan->MediaBrowser();
     if (browser == nullptr || FSongsMan->ShowType() != TCvnCatalogShowType::mstMyArtists)
@@ -25,7 +25,7 @@ TCvnUltraTreeShowArtist* TCvnSongsManSelectedSource::SelectedArtist(int index) c
 TCvnUltraTreeShowDirectory* TCvnSongsManSelectedSource::SelectedDirectory(int index) const {
     if (TreeActive()) {
         const TTreeNode* node = FSongsMan->TreeLib()->Selected(index);
-        return node != nullptr ? node->Data().Dir : nullptr;
+        return node != nullptr ? FSongsMan->BrowserFolderOf(node) : nullptr;
     }
     const TCvnUltraTreeShow* browser = FSongsMan->MediaBrowser();
     return browser != nullptr ? browser->SelDir() : nullptr;

@@ -351,7 +351,8 @@ public:
     void UpdateArtistsRootCaption();
     void UpdateFoldersRootCaption();
     void NotifyLibrarysChanged();
-    // Replaces the browser nodes held by the current view's tree children by nothing.
+    // From now on no tree child hands out a browser node (BrowserFolderOf,
+    // BrowserArtistOf) until a view is shown again; nothing per child.
     void DetachTreeNodes();
 
     // Inserting while the program runs.
@@ -395,6 +396,14 @@ public:
     // The tree node that a browser folder or artist stands for (its back link).
     TTreeNode* TreeNodeOf(const TCvnUltraTreeShowDirectory* dir) const;
     TTreeNode* TreeNodeOf(const TCvnUltraTreeShowArtist* artist) const;
+    // The browser folder or artist a tree child is bound to; none unless the
+    // browser shows the view that child belongs to.
+    TCvnUltraTreeShowDirectory* BrowserFolderOf(const TTreeNode* node) const {
+        return node->Data().Dir(FBound.view);
+    }
+    TCvnUltraTreeShowArtist* BrowserArtistOf(const TTreeNode* node) const {
+        return node->Data().Artist(FBound.view);
+    }
 
     // The pause protocol: asks the view-loading worker, the scan and the
     // tag-reading worker to pause and waits (bounded) for each to acknowledge.
@@ -488,13 +497,16 @@ private:
     // What a folders or artists view shows is fixed by the library's content,
     // its generation and the file order: equal stamps, equal views.
     struct TreeBindings {
+        // The view build the pairs belong to; tree nodes hand out their
+        // browser node only while it is the shown one.
+        uint32_t view = 0;
         std::unordered_map<const TCvnUltraTreeShowDirectory*, TTreeNode*> dirs;
         std::unordered_map<const TCvnUltraTreeShowArtist*, TTreeNode*> artists;
         bool Empty() const { return dirs.empty() && artists.empty(); }
     };
     TreeBindings& KeptBindingsOf(TCvnCatalogShowType view);
     void BindAgain(TreeBindings& bindings);
-    void DetachEveryTreeChild();
+    TreeBindings FreshBindings();
     void ForgetTreeBindings();
     struct ViewStamp {
         TCvnCatalogShowType view = TCvnCatalogShowType::mstNone;
@@ -572,11 +584,14 @@ private:
     TCvnUltraTreeShowDirectory* FTopHitsSongsUSDir = nullptr;
     TCvnUltraTreeShowDirectory* FTopHitsArtistsUSDir = nullptr;
     std::vector<TCvnUltraTreeShowDirectory*> FPlaylistsUSDir;
-    // Back links from the browser nodes shown now to their tree nodes.
-    TreeBindings FBound;
+    // The number of the last view build.
+    uint32_t FViewBuilds = 0;
+    // Back links from the browser nodes shown now to their tree nodes, under
+    // a number of its own from the construction on.
+    TreeBindings FBound = FreshBindings();
     // The pairs of the shown view that DetachTreeNodes unbound, until the view
-    // is left; and those of each view kept aside. Binding them again pair by
-    // pair spares a switch a search of every tree child by id.
+    // is left; and those of each view kept aside. Showing them again under
+    // their own number spares a switch a visit of every tree child.
     TreeBindings FUnbound;
     TreeBindings FKeptFoldersBindings;
     TreeBindings FKeptArtistsBindings;

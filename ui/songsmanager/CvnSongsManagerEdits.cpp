@@ -71,7 +71,7 @@ void TCvnSongsManager::DeleteTreeNode(TTreeNode* node) {
 void TCvnSongsManager::RelinkBrowserFolder(TTreeNode* treeNode, const TreePlace& place,
                                            TCvnUltraTreeShowDirectory* dir) {
     TCvnUltraTreeShowDirectory* neighbour =
-        place.neighbour != nullptr ? place.neighbour->Data().Dir : nullptr;
+        place.neighbour != nullptr ? BrowserFolderOf(place.neighbour) : nullptr;
     if (place.insertBefore && neighbour != nullptr)
         FMediaBrowser->LinkDirBefore(neighbour, dir);
     else
@@ -82,7 +82,7 @@ void TCvnSongsManager::RelinkBrowserFolder(TTreeNode* treeNode, const TreePlace&
 void TCvnSongsManager::RelinkBrowserArtist(TTreeNode* treeNode, const TreePlace& place,
                                            TCvnUltraTreeShowArtist* artist) {
     TCvnUltraTreeShowArtist* neighbour =
-        place.neighbour != nullptr ? place.neighbour->Data().Artist : nullptr;
+        place.neighbour != nullptr ? BrowserArtistOf(place.neighbour) : nullptr;
     if (place.insertBefore && neighbour != nullptr)
         FMediaBrowser->LinkArtistBefore(neighbour, artist);
     else

@@ -136,7 +136,7 @@ std::string TCvnSongsManager::FileTitle(const std::string& fileName) {
 // ---- Links between the tree and the browser -----------------------------------
 
 void TCvnSongsManager::LinkBrowserFolder(TTreeNode* treeNode, TCvnUltraTreeShowDirectory* dir) {
-    treeNode->Data().Dir = dir;
+    treeNode->Data().Bind(FBound.view, dir);
     FBound.dirs[dir] = treeNode;
 }
 
@@ -146,14 +146,14 @@ TTreeNode* TCvnSongsManager::TreeNodeOf(const TCvnUltraTreeShowDirectory* dir) c
 }
 
 void TCvnSongsManager::LinkBrowserArtist(TTreeNode* treeNode, TCvnUltraTreeShowArtist* artist) {
-    treeNode->Data().Artist = artist;
+    treeNode->Data().Bind(FBound.view, artist);
     FBound.artists[artist] = treeNode;
 }
 
 void TCvnSongsManager::AddBrowserArtistFor(TTreeNode* treeNode, const TreePlace& place,
                                            const std::string& storedName) {
     TCvnUltraTreeShowArtist* neighbour =
-        place.neighbour != nullptr ? place.neighbour->Data().Artist : nullptr;
+        place.neighbour != nullptr ? BrowserArtistOf(place.neighbour) : nullptr;
     TCvnUltraTreeShowArtist* artist = place.insertBefore && neighbour != nullptr
                                           ? FMediaBrowser->InsertArtistBefore(neighbour)
                                           : FMediaBrowser->InsertArtistAfter(neighbour);
@@ -170,43 +170,26 @@ TTreeNode* TCvnSongsManager::TreeNodeOf(const TCvnUltraTreeShowArtist* artist) c
 void TCvnSongsManager::DetachTreeNodes() {
     if (FGotoShow || FTreeLib == nullptr)
         return;
-    if (FShownView.view == TCvnCatalogShowType::mstNone) {
-        // Other views' tree nodes may go without the manager (a playlist deleted
-        // in the options): only the tree itself says which nodes still exist.
-        DetachEveryTreeChild();
-    } else {
-        // Folder and artist tree nodes go only through the manager, which drops
-        // their back links first.
-        for (const auto& [dir, node] : FBound.dirs)
-            node->Data().Dir = nullptr;
-        for (const auto& [artist, node] : FBound.artists)
-            node->Data().Artist = nullptr;
-        if (!FBound.Empty())
-            FUnbound = std::move(FBound);
-    }
+    // Only the folders and artists views are shown again without a build.
+    if (FShownView.view != TCvnCatalogShowType::mstNone && !FBound.Empty())
+        FUnbound = std::move(FBound);
     FPlaylistsUSDir.clear();
-    FBound = {};
+    // Under a new number no tree node hands out a browser node any more.
+    FBound = FreshBindings();
+}
+
+TCvnSongsManager::TreeBindings TCvnSongsManager::FreshBindings() {
+    TreeBindings bindings;
+    bindings.view = ++FViewBuilds;
+    return bindings;
 }
 
 // The tree nodes are about to go: no pair may outlive them.
 void TCvnSongsManager::ForgetTreeBindings() {
-    FBound = {};
+    FBound = FreshBindings();
     FUnbound = {};
     FKeptFoldersBindings = {};
     FKeptArtistsBindings = {};
-}
-
-void TCvnSongsManager::DetachEveryTreeChild() {
-    for (TTreeNode* root : {FMyFoldersNode, FMyArtistsNode, FPlaylistsNode}) {
-        if (root == nullptr)
-            continue;
-        const int count = FTreeLib->ChildCount(root);
-        for (int i = 0; i < count; ++i) {
-            TTreeNodeData& data = FTreeLib->Child(root, i)->Data();
-            data.Dir = nullptr;
-            data.Artist = nullptr;
-        }
-    }
 }
 
 void TCvnSongsManager::ClearBrowser() {
@@ -315,17 +298,14 @@ bool TCvnSongsManager::ReuseBuiltView(TCvnCatalogShowType view) {
     return true;
 }
 
-// The shown view's nodes bound again to the tree nodes they were bound to; a
-// view that never had its pairs (built aside) finds them by id.
+// The shown view's nodes bound again to the tree nodes they were bound to,
+// all at once by showing their number again; a view that never had its pairs
+// finds them by id.
 void TCvnSongsManager::BindAgain(TreeBindings& bindings) {
     if (bindings.Empty()) {
         LinkTreeNodesToView(FShownView.view);
         return;
     }
-    for (const auto& [dir, node] : bindings.dirs)
-        node->Data().Dir = const_cast<TCvnUltraTreeShowDirectory*>(dir);
-    for (const auto& [artist, node] : bindings.artists)
-        node->Data().Artist = const_cast<TCvnUltraTreeShowArtist*>(artist);
     FBound = std::move(bindings);
     bindings = {};
 }
@@ -453,7 +433,6 @@ void TCvnSongsManager::BuildFoldersView() {
     for (int i = 0; i < count; ++i) {
         TTreeNode* node = FTreeLib->Child(FMyFoldersNode, i);
         FTreeLib->SetImages(node, FolderImage, FolderSelectedImage);
-        node->Data().Dir = nullptr;
     }
     if (!inView)
         return;
@@ -495,9 +474,10 @@ void TCvnSongsManager::BeginFoldersViewAside() {
         return;
     auto aside = std::make_unique<FoldersAside>();
     aside->stamp = stamp;
+    aside->bindings = FreshBindings();
     TCvnUltraTreeShowDirectory* previous = nullptr;
     ForLibraryFoldersInTreeOrder(
-        *FTreeLib, FMyFoldersNode, FolderRunsOf(*FLocalMan), [&](TTreeNode* /*node*/, const FolderRun& run) {
+        *FTreeLib, FMyFoldersNode, FolderRunsOf(*FLocalMan), [&](TTreeNode* node, const FolderRun& run) {
             TCvnUltraTreeShowDirectory* dir =
                 aside->dirs.Adopt(std::make_unique<TCvnUltraTreeShowDirectory>(FMediaBrowser, run.title));
             aside->dirs.LinkAfter(previous, dir);
@@ -505,6 +485,9 @@ void TCvnSongsManager::BeginFoldersViewAside() {
             dir->SetDirId(run.dirId);
             MarkIfShared(dir, run.directory);
             aside->byId.emplace(run.dirId, dir);
+            // Unseen until the view is shown under this number.
+            node->Data().Bind(aside->bindings.view, dir);
+            aside->bindings.dirs.emplace(dir, node);
         });
     FFoldersAside = std::move(aside);
 }
@@ -533,6 +516,7 @@ bool TCvnSongsManager::ContinueFoldersViewAside() {
     }
     FMediaBrowser->KeepDirsBuiltAside(aside.dirs);
     FKeptFolders = aside.stamp;
+    FKeptFoldersBindings = std::move(aside.bindings);
     FFoldersAside.reset();
     return false;
 }
@@ -581,7 +565,7 @@ void TCvnSongsManager::UpdateFolderNodes() {
         return;
     const int count = FTreeLib->ChildCount(FMyFoldersNode);
     for (int i = 0; i < count; ++i)
-        if (TCvnUltraTreeShowDirectory* dir = FTreeLib->Child(FMyFoldersNode, i)->Data().Dir)
+        if (TCvnUltraTreeShowDirectory* dir = BrowserFolderOf(FTreeLib->Child(FMyFoldersNode, i)))
             UpdateFolderNode(dir);
     RepaintBrowser();
 }
@@ -629,7 +613,7 @@ TCvnUltraTreeShowFile* TCvnSongsManager::FindFileNode(int32_t fileId) const {
 TCvnUltraTreeShowDirectory* TCvnSongsManager::AddBrowserFolderFor(TTreeNode* treeNode, const TreePlace& place,
                                                                   const std::string& title) {
     TCvnUltraTreeShowDirectory* neighbour =
-        place.neighbour != nullptr ? place.neighbour->Data().Dir : nullptr;
+        place.neighbour != nullptr ? BrowserFolderOf(place.neighbour) : nullptr;
     TCvnUltraTreeShowDirectory* dir = place.insertBefore && neighbour != nullptr
                                           ? FMediaBrowser->InsertDirBefore(neighbour, title)
                                           : FMediaBrowser->InsertDirAfter(neighbour, title);
@@ -644,7 +628,7 @@ void TCvnSongsManager::AddFilesToFolder(const std::string& folder, const std::ve
     if (node == nullptr)
         return;
     TCvnUltraTreeShowDirectory* dir =
-        IsShowing(TCvnCatalogShowType::mstMyFolders) ? node->Data().Dir : nullptr;
+        IsShowing(TCvnCatalogShowType::mstMyFolders) ? BrowserFolderOf(node) : nullptr;
     TCvnUltraTreeShowFile* hint = nullptr;
     if (dir != nullptr)
         hint = hintAtTop ? dir->TopFile() : dir->LastFileNode();
@@ -750,7 +734,6 @@ void TCvnSongsManager::BuildArtistsView() {
     for (int i = 0; i < count; ++i) {
         TTreeNode* node = FTreeLib->Child(FMyArtistsNode, i);
         FTreeLib->SetImages(node, ArtistImage, ArtistSelectedImage);
-        node->Data().Artist = nullptr;
         const auto run = runOfArtist.find(node->Data().Id);
         if (!inView || run == runOfArtist.end())
             continue;
@@ -867,7 +850,7 @@ TCvnUltraTreeShowSong* TCvnSongsManager::FindSongNode(int32_t songId) const {
 
 TCvnUltraTreeShowArtist* TCvnSongsManager::FindOrAddArtistNode(int32_t artistId, const std::string& name) {
     TTreeNode* node = FindOrAddArtistTreeNode(artistId, name);
-    return node != nullptr && IsShowing(TCvnCatalogShowType::mstMyArtists) ? node->Data().Artist : nullptr;
+    return node != nullptr && IsShowing(TCvnCatalogShowType::mstMyArtists) ? BrowserArtistOf(node) : nullptr;
 }
 
 TCvnUltraTreeShowAlbum* TCvnSongsManager::FindOrAddAlbumNode(TCvnUltraTreeShowArtist* artist, int32_t albumId,

@@ -184,14 +184,14 @@ void TCvnViewSwitch::BringIntoView(TTreeNode* node) {
     const ShowType type = ShowTypeOfNode(node);
     switch (type) {
     case ShowType::mstMyFolders:
-        if (TCvnUltraTreeShowDirectory* dir = node->Data().Dir) {
+        if (TCvnUltraTreeShowDirectory* dir = FManager.BrowserFolderOf(node)) {
             if (OnViewChecked)
                 OnViewChecked(type);
             ScrollToFolder(dir);
         }
         break;
     case ShowType::mstMyArtists:
-        if (TCvnUltraTreeShowArtist* artist = node->Data().Artist) {
+        if (TCvnUltraTreeShowArtist* artist = FManager.BrowserArtistOf(node)) {
             if (OnViewChecked)
                 OnViewChecked(type);
             browser.SetSelArtist(artist);
@@ -202,7 +202,7 @@ void TCvnViewSwitch::BringIntoView(TTreeNode* node) {
         const auto& folders = FManager.PlaylistsUSDir();
         TCvnUltraTreeShowDirectory* dir = node == FManager.PlaylistsNode()
                                               ? (folders.empty() ? nullptr : folders.front())
-                                              : node->Data().Dir;
+                                              : FManager.BrowserFolderOf(node);
         if (dir != nullptr) {
             ScrollToFolder(dir);
         } else {
@@ -233,9 +233,10 @@ void TCvnViewSwitch::ScrollToFolder(TCvnUltraTreeShowDirectory* dir) {
 }
 
 std::string TCvnViewSwitch::NodeHint(const TTreeNode* node) const {
-    if (FCurrentShowType == ShowType::mstMyArtists && IsChildOf(node, FManager.MyArtistsNode()) &&
-        node->Data().Artist != nullptr)
-        return DisplayName(node->Data().Artist->ArtistName());
+    if (FCurrentShowType == ShowType::mstMyArtists && IsChildOf(node, FManager.MyArtistsNode())) {
+        if (const TCvnUltraTreeShowArtist* artist = FManager.BrowserArtistOf(node))
+            return DisplayName(artist->ArtistName());
+    }
     if (FCurrentShowType == ShowType::mstMyFolders && IsChildOf(node, FManager.MyFoldersNode()) &&
         FManager.LocalMan() != nullptr) {
         TCvnDirectoryDetail dir;

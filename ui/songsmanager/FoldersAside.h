@@ -10,9 +10,11 @@
 
 // The folders view while it is built aside, slice by slice: its folder nodes
 // (made for the browser, owned here until the browser keeps them), each
-// folder by its id, and how far the files and the folders' dates have got.
+// folder by its id and bound to its tree node under a number of its own, and
+// how far the files and the folders' dates have got.
 struct TCvnSongsManager::FoldersAside {
     ViewStamp stamp;
+    TreeBindings bindings;
     ui::NodeList<TCvnUltraTreeShowDirectory> dirs;
     std::unordered_map<int32_t, TCvnUltraTreeShowDirectory*> byId;
     int nextEntry = 0;

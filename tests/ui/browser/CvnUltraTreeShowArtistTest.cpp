@@ -311,5 +311,18 @@ INSTANTIATE_TEST_SUITE_P(CvnUltraTreeShowArtist, ArtistRemoval,
                                                          b.ClearNodes();
                                                          EXPECT_EQ(b.SelArtist(), nullptr);
                                                          EXPECT_EQ(b.SelCount(), 0);
+                                                     }},
+                                         // Setting the list aside clears the chosen albums it
+                                         // knows of: a freed artist must not be among them.
+                                         RemovalCase{"DeleteArtistThenKeepNodes",
+                                                     [](TCvnUltraTreeShow& b, TCvnUltraTreeShowArtist& a) {
+                                                         TCvnUltraTreeShowArtist* other = a.Next();
+                                                         other->SetSelAlbum(other->GetAlbum(1));
+                                                         b.DeleteArtist(&a);
+                                                         b.KeepNodes();
+                                                         ASSERT_TRUE(b.RestoreKeptNodes());
+                                                         EXPECT_EQ(b.TopArtist(), other);
+                                                         EXPECT_EQ(other->SelAlbum(), nullptr);
+                                                         EXPECT_EQ(b.SelCount(), 0);
                                                      }}),
                          [](const testing::TestParamInfo<RemovalCase>& info) { return info.param.name; });

@@ -56,6 +56,35 @@ TEST_F(QtLibraryTreeWidget, SelectionKeepsTheOrderTheUserSelectedIn) {
     EXPECT_EQ(SelectedCaptions(), (std::vector<std::string>{"Beatles"}));
 }
 
+// Closing a root closes what is open below it, also what was opened while
+// the root was closed; nodes deleted while open are no hindrance.
+TEST_F(QtLibraryTreeWidget, CollapseClosesEveryOpenNodeBelowTheRootOnly) {
+    FWidget.show();
+    TTreeNode* other = FTree.AddRoot("My Folders");
+    TTreeNode* rock = FTree.AddChild(other, "Rock");
+    FTree.AddChild(rock, "Live");
+    TTreeNode* beatles = ChildNamed("Beatles");
+    TTreeNode* doors = ChildNamed("Doors");
+    TTreeNode* abbeyRoad = FTree.AddChild(beatles, "Abbey Road");
+    FTree.AddChild(abbeyRoad, "Side A");
+    FTree.AddChild(doors, "L.A. Woman");
+    for (TTreeNode* node : {FRoot, beatles, other, rock})
+        FTree.Expand(node);
+    FTree.Collapse(FRoot);
+    // Under a closed root.
+    FTree.Expand(doors);
+    FTree.Expand(abbeyRoad);
+    FTree.DeleteNode(abbeyRoad);
+    FTree.Expand(FRoot);
+    FTree.Expand(beatles);
+
+    FTree.Collapse(FRoot);
+    for (TTreeNode* node : {FRoot, beatles, doors})
+        EXPECT_FALSE(FTree.Expanded(node)) << FTree.Caption(node);
+    EXPECT_TRUE(FTree.Expanded(other));
+    EXPECT_TRUE(FTree.Expanded(rock));
+}
+
 TEST_F(QtLibraryTreeWidget, SiblingsGoInWhereAskedAndNodesKeepTheirData) {
     TTreeNode* cream = ChildNamed("Cream");
     cream->Data().Id = 7;

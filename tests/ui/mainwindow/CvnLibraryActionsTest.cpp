@@ -296,7 +296,7 @@ TEST_F(LibraryActions, ThreeFoldersGiveThreePromptsWithTheirOwnDefaults) {
         TTreeNode* node = Child(FManager.MyFoldersNode(), i);
         FTree.AddToSelection(node);
         expectedLog.push_back("input: Please enter the new playlist name: [Folder: " +
-                              node->Data().Dir->Title().Caption() + ", " + Today + "]");
+                              FManager.BrowserFolderOf(node)->Title().Caption() + ", " + Today + "]");
     }
     FPrompts.Inputs = {"First", std::nullopt, "Third"};
 

@@ -47,7 +47,7 @@ TEST_P(SelectedSource, AnswersFromTheControlWorkedInLast) {
     for (const std::string& caption : c.treeSelection)
         FTree.AddToSelection(FolderChild(caption));
     if (c.browserSelection != nullptr)
-        FBrowser.SetSelDir(FolderChild(c.browserSelection)->Data().Dir);
+        FBrowser.SetSelDir(FManager.BrowserFolderOf(FolderChild(c.browserSelection)));
     FManager.SetActiveControl(c.focus);
 
     const TCvnSongsManSelectedSource& source = *FManager.SelectedSource();
@@ -110,7 +110,7 @@ TEST_F(SelectedArtists, TreeGivesBrowserArtistsInSelectionOrderBrowserItsSelecte
     FManager.SetActiveControl(TCvnSongsManActiveControl::acBrowser);
     EXPECT_EQ(source.SelectedArtistCount(), 1);
     EXPECT_EQ(source.SelectedArtist(0), nullptr);
-    FBrowser.SetSelArtist(FTree.Child(root, 1)->Data().Artist);
+    FBrowser.SetSelArtist(FManager.BrowserArtistOf(FTree.Child(root, 1)));
     EXPECT_EQ(source.SelectedArtist(0)->ArtistName(), "Beatles");
 }
 

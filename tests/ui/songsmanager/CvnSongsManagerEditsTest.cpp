@@ -173,7 +173,7 @@ TEST_F(SongsManagerEdits, RenamedFolderMovesToItsSortedPlaceAndIsFoundByPathAgai
     EXPECT_EQ(FBrowser.TopDir(), dir);
     TTreeNode* node = FTree.Child(FManager.MyFoldersNode(), 0);
     EXPECT_EQ(FManager.FindOrAddFolderTreeNode(Music("d")), node) << "found, not added again";
-    EXPECT_EQ(node->Data().Dir, dir);
+    EXPECT_EQ(FManager.BrowserFolderOf(node), dir);
     EXPECT_EQ(FManager.TreeNodeOf(dir), node);
     EXPECT_EQ(FTree.ChildCount(FManager.MyFoldersNode()), 3);
     EXPECT_TRUE(Refusals.empty()) << "folder titles may repeat";

@@ -50,9 +50,9 @@ TEST_P(SortedInsert, NewFolderGoesToItsPlaceInTreeAndBrowser) {
     EXPECT_EQ(BrowserFolders(), c.expected);
     EXPECT_EQ(FTree.Child(FManager.MyFoldersNode(), static_cast<int>(c.position)), node);
     EXPECT_EQ(node->Data().Id, Library().FindDirId(Music(c.added)));
-    ASSERT_NE(node->Data().Dir, nullptr);
-    EXPECT_EQ(node->Data().Dir->DirId(), node->Data().Id);
-    EXPECT_EQ(FManager.TreeNodeOf(node->Data().Dir), node);
+    ASSERT_NE(FManager.BrowserFolderOf(node), nullptr);
+    EXPECT_EQ(FManager.BrowserFolderOf(node)->DirId(), node->Data().Id);
+    EXPECT_EQ(FManager.TreeNodeOf(FManager.BrowserFolderOf(node)), node);
     EXPECT_EQ(FManager.FindOrAddFolderTreeNode(Music(c.added)), node) << "found again, not added twice";
     EXPECT_FALSE(FManager.GotoShow());
 }
@@ -90,12 +90,12 @@ protected:
             ASSERT_TRUE(Library().GetDirDetail(child->Data().Id, dir));
             EXPECT_EQ(FTree.Caption(child), dir.DirTitle());
             if (!browserShown) {
-                EXPECT_EQ(child->Data().Dir, nullptr);
+                EXPECT_EQ(FManager.BrowserFolderOf(child), nullptr);
                 continue;
             }
-            ASSERT_NE(child->Data().Dir, nullptr);
-            EXPECT_EQ(child->Data().Dir->DirId(), child->Data().Id);
-            EXPECT_EQ(child->Data().Dir->Title().Caption(), dir.DirTitle());
+            ASSERT_NE(FManager.BrowserFolderOf(child), nullptr);
+            EXPECT_EQ(FManager.BrowserFolderOf(child)->DirId(), child->Data().Id);
+            EXPECT_EQ(FManager.BrowserFolderOf(child)->Title().Caption(), dir.DirTitle());
         }
     }
     // Every child of My Artists holds the id of the artist its caption names and,
@@ -108,10 +108,10 @@ protected:
             TTreeNode* child = FTree.Child(root, i);
             EXPECT_EQ(FTree.Caption(child), Library().GetArtistName(child->Data().Id));
             if (!browserShown) {
-                EXPECT_EQ(child->Data().Artist, nullptr);
+                EXPECT_EQ(FManager.BrowserArtistOf(child), nullptr);
                 continue;
             }
-            ASSERT_EQ(child->Data().Artist, artist) << FTree.Caption(child);
+            ASSERT_EQ(FManager.BrowserArtistOf(child), artist) << FTree.Caption(child);
             EXPECT_EQ(artist->ArtistId(), child->Data().Id);
             EXPECT_EQ(FManager.TreeNodeOf(artist), child);
             artist = artist->Next();
@@ -196,7 +196,7 @@ TEST_F(SongsManagerViews, ScannedBatchQueuesEveryFileOutsideTheFoldersViewAndOnl
                   FormatIdKey(first) + std::string(FieldSeparator) + Music("pop") + "a.mp3"}));
     TTreeNode* pop = FManager.FindOrAddFolderTreeNode(Music("pop"));
     EXPECT_EQ(pop->Data().Id, Library().FindDirId(Music("pop")));
-    EXPECT_EQ(pop->Data().Dir, nullptr);
+    EXPECT_EQ(FManager.BrowserFolderOf(pop), nullptr);
 
     Show(mstMyFolders);
     const int32_t third = AddFile("rock", "new.mp3");
@@ -400,19 +400,20 @@ TEST_F(SongsManagerViews, EveryPlaylistChildCarriesItsPlaylistInEveryView) {
     ASSERT_EQ(Children(FManager.PlaylistsNode()), (std::vector<std::string>{"Party", "Quiet"}));
     ASSERT_EQ(FManager.PlaylistsUSDir().size(), 2U);
     for (int i = 0; i < 2; ++i) {
-        const TTreeNodeData& data = FTree.Child(FManager.PlaylistsNode(), i)->Data();
-        EXPECT_EQ(data.Playlist, Habits().GetPlaylist(i));
-        EXPECT_EQ(data.Dir, FManager.PlaylistsUSDir()[static_cast<size_t>(i)]);
-        ASSERT_EQ(data.Dir->Files().size(), 1U);
-        EXPECT_EQ(data.Dir->Files()[0]->FileId(), fileId);
+        const TTreeNode* node = FTree.Child(FManager.PlaylistsNode(), i);
+        EXPECT_EQ(node->Data().Playlist, Habits().GetPlaylist(i));
+        const TCvnUltraTreeShowDirectory* dir = FManager.BrowserFolderOf(node);
+        EXPECT_EQ(dir, FManager.PlaylistsUSDir()[static_cast<size_t>(i)]);
+        ASSERT_EQ(dir->Files().size(), 1U);
+        EXPECT_EQ(dir->Files()[0]->FileId(), fileId);
     }
 
     Show(mstMyFolders);
     EXPECT_TRUE(FManager.PlaylistsUSDir().empty());
     for (int i = 0; i < 2; ++i) {
-        const TTreeNodeData& data = FTree.Child(FManager.PlaylistsNode(), i)->Data();
-        EXPECT_EQ(data.Playlist, Habits().GetPlaylist(i));
-        EXPECT_EQ(data.Dir, nullptr);
+        const TTreeNode* node = FTree.Child(FManager.PlaylistsNode(), i);
+        EXPECT_EQ(node->Data().Playlist, Habits().GetPlaylist(i));
+        EXPECT_EQ(FManager.BrowserFolderOf(node), nullptr);
     }
 }
 
@@ -437,8 +438,8 @@ TEST_F(SongsManagerViews, PlaylistSavedBeforeTheViewIsFirstBuiltKeepsEveryPlayli
         const TTreeNode* node = FTree.Child(FManager.PlaylistsNode(), i);
         ASSERT_NE(node->Data().Playlist, nullptr);
         EXPECT_EQ(node->Data().Playlist->Title(), FTree.Caption(node));
-        ASSERT_NE(node->Data().Dir, nullptr);
-        EXPECT_EQ(node->Data().Dir->Title().Caption(), FTree.Caption(node));
+        ASSERT_NE(FManager.BrowserFolderOf(node), nullptr);
+        EXPECT_EQ(FManager.BrowserFolderOf(node)->Title().Caption(), FTree.Caption(node));
     }
 }
 

@@ -239,8 +239,8 @@ protected:
         for (TTreeNode* root : {FManager.MyFoldersNode(), FManager.MyArtistsNode()})
             for (int i = 0; i < FTree.ChildCount(root); ++i) {
                 TTreeNode* node = FTree.Child(root, i);
-                const TCvnUltraTreeShowDirectory* dir = node->Data().Dir;
-                const TCvnUltraTreeShowArtist* artist = node->Data().Artist;
+                const TCvnUltraTreeShowDirectory* dir = FManager.BrowserFolderOf(node);
+                const TCvnUltraTreeShowArtist* artist = FManager.BrowserArtistOf(node);
                 lines.push_back("tree " + FTree.Caption(node) + " -> " +
                                 (dir != nullptr ? "folder " + dir->Title().Caption() : "") +
                                 (artist != nullptr ? "artist " + artist->ArtistName() : "") +
