@@ -2,14 +2,13 @@
 // database back end's tables.
 
 #include "core/CvnUtils.h"
+#include "core/TextEngine.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaDatabase.h"
 #include "library/CvnMediaLibrarys.h"
 #include "platform/DebugLog.h"
 
 #include <string>
-#include <utility>
-#include <vector>
 
 bool TCvnLocalManager::UseDatabase() const {
     return FDatabase != nullptr && FMediaLibs != nullptr && FMediaLibs->LocalUseDatabase();
@@ -39,81 +38,106 @@ bool TCvnLocalManager::OpenPairFromDatabase(StorePtr& ids, const std::string& id
 
 // Rows that the catalogue could not have written (no id, a name that is no
 // key, a text that would split its record) are skipped.
+//
+// Each loader writes a row's entries straight into one batch per store, put
+// in at once: the rows come in id order, which is no order of the name
+// stores, and a string per entry would cost more than the rest of the load.
 namespace {
 
-// The entries a loader reads for one store, put in at once: the rows come in
-// id order, which is no order of the name stores.
-using Entries = std::vector<std::pair<std::string, std::string>>;
+void AddIdKey(TTextEngineBatch& batch, int32_t id) {
+    AppendIdKey(batch.Bytes(), id);
+    batch.EndKey();
+}
+
+void AddIdValue(TTextEngineBatch& batch, int32_t id) {
+    AppendIdKey(batch.Bytes(), id);
+    batch.EndEntry();
+}
 
 } // namespace
 
 void TCvnLocalManager::LoadDirCachesFromDatabase() {
-    Entries ids;
-    Entries names;
+    TTextEngineBatch ids;
+    TTextEngineBatch names;
     FDatabase->ReadFolders([&](const TCvnDirectoryDetail& dir) {
         if (dir.DirId() <= 0 || dir.Directory().empty() || !IsStorableField(dir.Directory()) ||
             !IsStorableField(dir.DirTitle()))
             return;
-        std::string id = FormatIdKey(dir.DirId());
-        ids.emplace_back(id, dir.ToText());
-        names.emplace_back(dir.Directory(), std::move(id));
+        AddIdKey(ids, dir.DirId());
+        dir.AppendText(ids.Bytes());
+        ids.EndEntry();
+        names.Bytes() += dir.Directory();
+        names.EndKey();
+        AddIdValue(names, dir.DirId());
     });
     FDirIdsCache->PutMany(ids);
     FDirNamesCache->PutMany(names);
 }
 
 void TCvnLocalManager::LoadFileCachesFromDatabase() {
-    Entries ids;
-    Entries names;
+    TTextEngineBatch ids;
+    TTextEngineBatch names;
     FDatabase->ReadFiles([&](const TCvnSongFileDetail& file) {
         if (file.FileId() <= 0 || file.DirId() <= 0 || IsEmptyText(file.FileName()) ||
             !IsStorableField(file.FileName()))
             return;
-        std::string id = FormatIdKey(file.FileId());
-        ids.emplace_back(id, file.ToText());
-        names.emplace_back(FileNameKey(file.DirId(), file.FileName()), std::move(id));
+        AddIdKey(ids, file.FileId());
+        file.AppendText(ids.Bytes());
+        ids.EndEntry();
+        AppendFileNameKey(names.Bytes(), file.DirId(), file.FileName());
+        names.EndKey();
+        AddIdValue(names, file.FileId());
     });
     FFileIdsCache->PutMany(ids);
     FFileNamesCache->PutMany(names);
 }
 
 void TCvnLocalManager::LoadArtistCachesFromDatabase() {
-    Entries ids;
-    Entries names;
+    TTextEngineBatch ids;
+    TTextEngineBatch names;
     FDatabase->ReadArtists([&](int32_t artistId, const std::string& name) {
         if (artistId <= 0 || name.empty() || !IsStorableField(name))
             return;
-        std::string id = FormatIdKey(artistId);
-        ids.emplace_back(id, name);
-        names.emplace_back(name, std::move(id));
+        AddIdKey(ids, artistId);
+        ids.Bytes() += name;
+        ids.EndEntry();
+        names.Bytes() += name;
+        names.EndKey();
+        AddIdValue(names, artistId);
     });
     FArtistIdsCache->PutMany(ids);
     FArtistNamesCache->PutMany(names);
 }
 
 void TCvnLocalManager::LoadAlbumCachesFromDatabase() {
-    Entries ids;
-    Entries names;
+    TTextEngineBatch ids;
+    TTextEngineBatch names;
     FDatabase->ReadAlbums([&](const TCvnAlbumDetail& album) {
         if (album.AlbumId() <= 0 || !IsStorableField(album.AlbumName()) || !IsStorableField(album.Genres()))
             return;
-        std::string id = FormatIdKey(album.AlbumId());
-        ids.emplace_back(id, album.ToText());
-        names.emplace_back(AlbumNameKey(album.ArtistId(), album.AlbumName()), std::move(id));
+        AddIdKey(ids, album.AlbumId());
+        album.AppendText(ids.Bytes());
+        ids.EndEntry();
+        AppendAlbumNameKey(names.Bytes(), album.ArtistId(), album.AlbumName());
+        names.EndKey();
+        AddIdValue(names, album.AlbumId());
     });
     FAlbumIdsCache->PutMany(ids);
     FAlbumNamesCache->PutMany(names);
 }
 
 void TCvnLocalManager::LoadSongCachesFromDatabase() {
-    Entries ids;
-    Entries names;
+    TTextEngineBatch ids;
+    TTextEngineBatch names;
     FDatabase->ReadSongs([&](const TCvnSongDetail& song) {
         if (song.SongId() <= 0 || !IsStorableField(song.SongName()))
             return;
-        std::string id = FormatIdKey(song.SongId());
-        ids.emplace_back(id, song.ToText());
-        names.emplace_back(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()), std::move(id));
+        AddIdKey(ids, song.SongId());
+        song.AppendText(ids.Bytes());
+        ids.EndEntry();
+        AppendSongNameKey(names.Bytes(), song.SongName(), song.ArtistId(), song.AlbumId());
+        names.EndKey();
+        AddIdValue(names, song.SongId());
     });
     FSongIdsCache->PutMany(ids);
     FSongNamesCache->PutMany(names);
