@@ -83,10 +83,19 @@ void SplitFirstField(std::string_view delimiter, std::string& source, std::strin
     source.erase(0, at + delimiter.size());
 }
 
-// Written backwards into a buffer and appended at once: every record and key
-// of the library carries ids, so a database load formats hundreds of
-// thousands of them.
+// Every record and key of the library carries ids, so a database load
+// formats hundreds of thousands of them: the usual id, not negative and of
+// at most eight digits, is written in place without a buffer of its own.
 void AppendIdKey(std::string& text, int32_t id) {
+    constexpr int32_t HighestEightDigits = 99999999;
+    if (id >= 0 && id <= HighestEightDigits) {
+        const size_t at = text.size();
+        text.resize(at + static_cast<size_t>(kIdKeyWidth));
+        auto value = static_cast<uint32_t>(id);
+        for (size_t digit = text.size(); digit > at; value /= 10)
+            text[--digit] = static_cast<char>('0' + value % 10);
+        return;
+    }
     // Widened first: the magnitude of the smallest int32 does not fit an int32.
     uint64_t magnitude = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(id)));
     std::array<char, 16> digits{};

@@ -3,6 +3,8 @@
 #include "core/CvnUtils.h"
 #include "library/RecordText.h"
 
+#include <algorithm>
+
 std::string DisplayName(std::string_view storedName) {
     if (storedName == UntitledArtistMark)
         return std::string(UntitledArtistText);
@@ -11,9 +13,11 @@ std::string DisplayName(std::string_view storedName) {
     return std::string(storedName);
 }
 
+// One pass over the bytes: find_first_of would look each byte up in the set
+// of line ends with a call of its own, and a database load checks every name.
 bool IsStorableField(std::string_view text) {
     return text.size() <= MaxStoredFieldLength && text.find(FieldSeparator) == std::string_view::npos &&
-           text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+           std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
 bool CutToStoredField(std::string& text) {
