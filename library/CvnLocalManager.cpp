@@ -328,7 +328,7 @@ std::vector<std::vector<std::string>> TCvnLocalManager::IdAndNameStoreEntries() 
         std::string value;
         for (int i = 0; *store && i < (*store)->GetCount(); ++i) {
             (*store)->GetKeyValue(i, key, value);
-            entries.push_back(key + " = " + value);
+            entries.push_back(key.append(" = ").append(value));
         }
     }
     return stores;

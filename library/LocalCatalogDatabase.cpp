@@ -39,108 +39,98 @@ bool TCvnLocalManager::OpenPairFromDatabase(StorePtr& ids, const std::string& id
 // Rows that the catalogue could not have written (no id, a name that is no
 // key, a text that would split its record) are skipped.
 //
-// Each loader writes a row's entries straight into one batch per store, put
-// in at once: the rows come in id order, which is no order of the name
+// Each loader writes a row's two entries straight into one batch per store,
+// put in at once: the rows come in id order, which is no order of the name
 // stores, and a string per entry would cost more than the rest of the load.
 namespace {
 
-void AddIdKey(TTextEngineBatch& batch, int32_t id) {
-    AppendIdKey(batch.Bytes(), id);
-    batch.EndKey();
-}
+class PairBatch {
+public:
+    // The id store's entry (id key, then the record that writeRecord
+    // appends) and the name store's (the key that writeNameKey appends, then
+    // the id key).
+    template <typename WriteRecord, typename WriteNameKey>
+    void Add(int32_t id, WriteRecord writeRecord, WriteNameKey writeNameKey) {
+        AppendIdKey(FIds.Bytes(), id);
+        FIds.EndKey();
+        writeRecord(FIds.Bytes());
+        FIds.EndEntry();
+        writeNameKey(FNames.Bytes());
+        FNames.EndKey();
+        AppendIdKey(FNames.Bytes(), id);
+        FNames.EndEntry();
+    }
+    void PutInto(TTextEngine& ids, TTextEngine& names) const {
+        ids.PutMany(FIds);
+        names.PutMany(FNames);
+    }
 
-void AddIdValue(TTextEngineBatch& batch, int32_t id) {
-    AppendIdKey(batch.Bytes(), id);
-    batch.EndEntry();
-}
+private:
+    TTextEngineBatch FIds;
+    TTextEngineBatch FNames;
+};
 
 } // namespace
 
 void TCvnLocalManager::LoadDirCachesFromDatabase() {
-    TTextEngineBatch ids;
-    TTextEngineBatch names;
+    PairBatch batch;
     FDatabase->ReadFolders([&](const TCvnDirectoryDetail& dir) {
         if (dir.DirId() <= 0 || dir.Directory().empty() || !IsStorableField(dir.Directory()) ||
             !IsStorableField(dir.DirTitle()))
             return;
-        AddIdKey(ids, dir.DirId());
-        dir.AppendText(ids.Bytes());
-        ids.EndEntry();
-        names.Bytes() += dir.Directory();
-        names.EndKey();
-        AddIdValue(names, dir.DirId());
+        batch.Add(
+            dir.DirId(), [&](std::string& out) { dir.AppendText(out); },
+            [&](std::string& out) { out += dir.Directory(); });
     });
-    FDirIdsCache->PutMany(ids);
-    FDirNamesCache->PutMany(names);
+    batch.PutInto(*FDirIdsCache, *FDirNamesCache);
 }
 
 void TCvnLocalManager::LoadFileCachesFromDatabase() {
-    TTextEngineBatch ids;
-    TTextEngineBatch names;
+    PairBatch batch;
     FDatabase->ReadFiles([&](const TCvnSongFileDetail& file) {
         if (file.FileId() <= 0 || file.DirId() <= 0 || IsEmptyText(file.FileName()) ||
             !IsStorableField(file.FileName()))
             return;
-        AddIdKey(ids, file.FileId());
-        file.AppendText(ids.Bytes());
-        ids.EndEntry();
-        AppendFileNameKey(names.Bytes(), file.DirId(), file.FileName());
-        names.EndKey();
-        AddIdValue(names, file.FileId());
+        batch.Add(
+            file.FileId(), [&](std::string& out) { file.AppendText(out); },
+            [&](std::string& out) { AppendFileNameKey(out, file.DirId(), file.FileName()); });
     });
-    FFileIdsCache->PutMany(ids);
-    FFileNamesCache->PutMany(names);
+    batch.PutInto(*FFileIdsCache, *FFileNamesCache);
 }
 
 void TCvnLocalManager::LoadArtistCachesFromDatabase() {
-    TTextEngineBatch ids;
-    TTextEngineBatch names;
+    PairBatch batch;
     FDatabase->ReadArtists([&](int32_t artistId, const std::string& name) {
         if (artistId <= 0 || name.empty() || !IsStorableField(name))
             return;
-        AddIdKey(ids, artistId);
-        ids.Bytes() += name;
-        ids.EndEntry();
-        names.Bytes() += name;
-        names.EndKey();
-        AddIdValue(names, artistId);
+        const auto writeName = [&](std::string& out) { out += name; };
+        batch.Add(artistId, writeName, writeName);
     });
-    FArtistIdsCache->PutMany(ids);
-    FArtistNamesCache->PutMany(names);
+    batch.PutInto(*FArtistIdsCache, *FArtistNamesCache);
 }
 
 void TCvnLocalManager::LoadAlbumCachesFromDatabase() {
-    TTextEngineBatch ids;
-    TTextEngineBatch names;
+    PairBatch batch;
     FDatabase->ReadAlbums([&](const TCvnAlbumDetail& album) {
         if (album.AlbumId() <= 0 || !IsStorableField(album.AlbumName()) || !IsStorableField(album.Genres()))
             return;
-        AddIdKey(ids, album.AlbumId());
-        album.AppendText(ids.Bytes());
-        ids.EndEntry();
-        AppendAlbumNameKey(names.Bytes(), album.ArtistId(), album.AlbumName());
-        names.EndKey();
-        AddIdValue(names, album.AlbumId());
+        batch.Add(
+            album.AlbumId(), [&](std::string& out) { album.AppendText(out); },
+            [&](std::string& out) { AppendAlbumNameKey(out, album.ArtistId(), album.AlbumName()); });
     });
-    FAlbumIdsCache->PutMany(ids);
-    FAlbumNamesCache->PutMany(names);
+    batch.PutInto(*FAlbumIdsCache, *FAlbumNamesCache);
 }
 
 void TCvnLocalManager::LoadSongCachesFromDatabase() {
-    TTextEngineBatch ids;
-    TTextEngineBatch names;
+    PairBatch batch;
     FDatabase->ReadSongs([&](const TCvnSongDetail& song) {
         if (song.SongId() <= 0 || !IsStorableField(song.SongName()))
             return;
-        AddIdKey(ids, song.SongId());
-        song.AppendText(ids.Bytes());
-        ids.EndEntry();
-        AppendSongNameKey(names.Bytes(), song.SongName(), song.ArtistId(), song.AlbumId());
-        names.EndKey();
-        AddIdValue(names, song.SongId());
+        batch.Add(
+            song.SongId(), [&](std::string& out) { song.AppendText(out); },
+            [&](std::string& out) { AppendSongNameKey(out, song.SongName(), song.ArtistId(), song.AlbumId()); });
     });
-    FSongIdsCache->PutMany(ids);
-    FSongNamesCache->PutMany(names);
+    batch.PutInto(*FSongIdsCache, *FSongNamesCache);
 }
 
 // A save point of the database that failed took back every operation since
