@@ -83,23 +83,38 @@ void SplitFirstField(std::string_view delimiter, std::string& source, std::strin
     source.erase(0, at + delimiter.size());
 }
 
-// Written backwards into a buffer and made a string once: every record and
-// key of the library carries ids, so a database load formats hundreds of
-// thousands of them.
-std::string FormatIdKey(int32_t id) {
+// Every record and key of the library carries ids, so a database load
+// formats hundreds of thousands of them: the usual id, not negative and of
+// at most eight digits, is written in place without a buffer of its own.
+void AppendIdKey(std::string& text, int32_t id) {
+    constexpr int32_t HighestEightDigits = 99999999;
+    if (id >= 0 && id <= HighestEightDigits) {
+        const size_t at = text.size();
+        text.resize(at + static_cast<size_t>(kIdKeyWidth));
+        auto value = static_cast<uint32_t>(id);
+        for (size_t digit = text.size(); digit > at; value /= 10)
+            text[--digit] = static_cast<char>('0' + value % 10);
+        return;
+    }
     // Widened first: the magnitude of the smallest int32 does not fit an int32.
     uint64_t magnitude = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(id)));
-    std::array<char, 16> text{};
-    size_t start = text.size();
+    std::array<char, 16> digits{};
+    size_t start = digits.size();
     do {
-        text[--start] = static_cast<char>('0' + magnitude % 10);
+        digits[--start] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude > 0);
-    while (text.size() - start < static_cast<size_t>(kIdKeyWidth))
-        text[--start] = '0';
+    while (digits.size() - start < static_cast<size_t>(kIdKeyWidth))
+        digits[--start] = '0';
     if (id < 0)
-        text[--start] = '-';
-    return std::string(text.data() + start, text.size() - start);
+        digits[--start] = '-';
+    text.append(digits.data() + start, digits.size() - start);
+}
+
+std::string FormatIdKey(int32_t id) {
+    std::string text;
+    AppendIdKey(text, id);
+    return text;
 }
 
 std::string MillisecondsToTimeText(int32_t milliseconds) {

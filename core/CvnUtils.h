@@ -40,6 +40,8 @@ void SplitFirstField(std::string_view delimiter, std::string& source, std::strin
 
 // The id as 8-digit zero-padded decimal, "-" in front of a negative one; never truncated.
 std::string FormatIdKey(int32_t id);
+// The same appended to text.
+void AppendIdKey(std::string& text, int32_t id);
 
 // [hh:]mm:ss from milliseconds; empty for ms <= 0.
 std::string MillisecondsToTimeText(int32_t milliseconds);

@@ -170,26 +170,63 @@ void TTextEngine::SortKeepingLast() {
     RebuildFastIndex();
 }
 
-// The entries are put in key order before they are packed, where comparing
-// keys costs least; an empty store then takes them as they come.
+namespace {
+
+// The entries of a vector of pairs as PutAll reads them.
+class PairEntries {
+public:
+    explicit PairEntries(const std::vector<std::pair<std::string, std::string>>& pairs) : FPairs(pairs) {}
+    size_t Count() const { return FPairs.size(); }
+    std::string_view Key(size_t index) const { return FPairs[index].first; }
+    std::string_view Value(size_t index) const { return FPairs[index].second; }
+
+private:
+    const std::vector<std::pair<std::string, std::string>>& FPairs;
+};
+
+} // namespace
+
 bool TTextEngine::PutMany(const std::vector<std::pair<std::string, std::string>>& entries) {
+    return PutAll(PairEntries(entries));
+}
+
+bool TTextEngine::PutMany(const TTextEngineBatch& entries) {
+    return PutAll(entries);
+}
+
+// The entries are put in key order before they are packed, where comparing
+// keys costs least; an empty store then takes them as they come. Entries
+// that come in key order already, each key once (a load of ids in id
+// order), are neither sorted nor checked for repeats.
+template <typename Entries>
+bool TTextEngine::PutAll(const Entries& entries) {
     if (!FOpened)
         return false;
     if (FOrderBroken)
         Sort();
-    std::vector<size_t> order(entries.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    const auto before = [&](size_t a, size_t b) { return CompareKeys(entries[a].first, entries[b].first) < 0; };
-    if (!std::is_sorted(order.begin(), order.end(), before))
-        std::stable_sort(order.begin(), order.end(), before);
+    const size_t count = entries.Count();
+    bool inOrder = true;
+    for (size_t at = 1; at < count && inOrder; ++at)
+        inOrder = CompareKeys(entries.Key(at - 1), entries.Key(at)) < 0;
+    std::vector<size_t> order;
+    if (!inOrder) {
+        order.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return CompareKeys(entries.Key(a), entries.Key(b)) < 0;
+        });
+    }
+    const auto entryAt = [&](size_t at) { return inOrder ? at : order[at]; };
     const bool wasEmpty = FEntries.empty();
     Packers packers{text_tokens::TPacker(*FPool), text_tokens::TPacker(*FPool)};
     std::vector<uint8_t> buckets;
-    buckets.reserve(wasEmpty ? entries.size() : 0);
-    for (size_t at = 0; at < order.size(); ++at) {
-        const auto& [key, value] = entries[order[at]];
-        const bool repeated = at + 1 < order.size() && CompareKeys(key, entries[order[at + 1]].first) == 0;
+    buckets.reserve(wasEmpty ? count : 0);
+    for (size_t at = 0; at < count; ++at) {
+        const std::string_view key = entries.Key(entryAt(at));
+        const std::string_view value = entries.Value(entryAt(at));
+        const bool repeated =
+            !inOrder && at + 1 < count && CompareKeys(key, entries.Key(entryAt(at + 1))) == 0;
         if (repeated || !CanStore(key, value))
             continue;
         FEntries.push_back(AppendRecord(key, value, &packers));
@@ -201,7 +238,7 @@ bool TTextEngine::PutMany(const std::vector<std::pair<std::string, std::string>>
         FillFastIndex([&](size_t index) { return buckets[index]; });
     else
         SortKeepingLast();
-    FModified = FModified || !entries.empty();
+    FModified = FModified || count > 0;
     return true;
 }
 

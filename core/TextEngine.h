@@ -40,6 +40,39 @@ struct TTextEngineEntry {
     uint16_t ValueLength = 0;
 };
 
+// Entries gathered for TTextEngine::PutMany in one area of bytes, written
+// straight into it: a load of a whole table then makes no string per entry.
+class TTextEngineBatch {
+public:
+    // Where the entry being written goes: its key, EndKey, its value, EndEntry.
+    std::string& Bytes() { return FBytes; }
+    void EndKey() { FKeyEnd = FBytes.size(); }
+    void EndEntry() {
+        FEntries.push_back({FEntryStart, FKeyEnd, FBytes.size()});
+        FEntryStart = FBytes.size();
+    }
+    size_t Count() const { return FEntries.size(); }
+    std::string_view Key(size_t index) const {
+        const Entry& entry = FEntries[index];
+        return std::string_view(FBytes).substr(entry.KeyStart, entry.KeyEnd - entry.KeyStart);
+    }
+    std::string_view Value(size_t index) const {
+        const Entry& entry = FEntries[index];
+        return std::string_view(FBytes).substr(entry.KeyEnd, entry.ValueEnd - entry.KeyEnd);
+    }
+
+private:
+    struct Entry {
+        size_t KeyStart = 0;
+        size_t KeyEnd = 0;
+        size_t ValueEnd = 0;
+    };
+    std::string FBytes;
+    std::vector<Entry> FEntries;
+    size_t FEntryStart = 0;
+    size_t FKeyEnd = 0;
+};
+
 // A sorted map from byte-string keys to byte-string values, held in memory and
 // saved whole as one binary file (or, for a ".txt" file, as key/value lines).
 // Every library catalogue, cache, habit list and playlist lives in one.
@@ -150,6 +183,7 @@ public:
     // False (nothing changed) on a closed store; entries that cannot be
     // stored are left out.
     bool PutMany(const std::vector<std::pair<std::string, std::string>>& entries);
+    bool PutMany(const TTextEngineBatch& entries);
     bool Delete(int index);
     bool DeleteKey(std::string_view key);
     // Puts the entries back in key order and rebuilds the bucket index. Should
@@ -197,6 +231,9 @@ private:
     template <typename BucketOfEntry>
     void FillFastIndex(BucketOfEntry bucketOfEntry);
     void SortKeepingLast();
+    // PutMany over entries that tell their Count(), Key(index) and Value(index).
+    template <typename Entries>
+    bool PutAll(const Entries& entries);
     void DropStaleBytes();
     void StartEmpty(const std::string& fileName);
     bool LoadBinary(platform::ByteStream& stream);

@@ -317,6 +317,23 @@ std::array<TCvnLocalManager::StorePtr*, 12> TCvnLocalManager::StoresInSaveOrder(
             &FAlbumIdsCache,        &FAlbumNamesCache,      &FSongIdsCache,   &FSongNamesCache};
 }
 
+std::vector<std::vector<std::string>> TCvnLocalManager::IdAndNameStoreEntries() {
+    std::lock_guard lock(FLibraryLock);
+    std::vector<std::vector<std::string>> stores;
+    for (const StorePtr* store : {&FDirIdsCache, &FDirNamesCache, &FFileIdsCache, &FFileNamesCache,
+                                  &FArtistIdsCache, &FArtistNamesCache, &FAlbumIdsCache, &FAlbumNamesCache,
+                                  &FSongIdsCache, &FSongNamesCache}) {
+        std::vector<std::string>& entries = stores.emplace_back();
+        std::string key;
+        std::string value;
+        for (int i = 0; *store && i < (*store)->GetCount(); ++i) {
+            (*store)->GetKeyValue(i, key, value);
+            entries.push_back(key.append(" = ").append(value));
+        }
+    }
+    return stores;
+}
+
 // Every change of a store gives it a revision above all earlier ones of any
 // store, so the highest of them moves whenever one store changes.
 uint64_t TCvnLocalManager::CatalogRevision() {

@@ -130,6 +130,10 @@ public:
     // closes), so a view built at one revision still shows the library while
     // the revision stays. Any thread.
     uint64_t CatalogRevision();
+    // The keys and values of the ten id and name stores, store after store
+    // (dirs, files, artists, albums, songs; ids before names), each entry as
+    // "key = value": what a load gives, whichever copy on disk it came from.
+    std::vector<std::vector<std::string>> IdAndNameStoreEntries();
     bool CloseLibrary();
     void FillCacheNames();
     void ClearCacheNames();
@@ -325,6 +329,10 @@ private:
     static std::string FileNameKey(int32_t dirId, const std::string& fileName);
     static std::string AlbumNameKey(int32_t artistId, const std::string& albumName);
     static std::string SongNameKey(const std::string& songName, int32_t artistId, int32_t albumId);
+    // The same keys appended to out.
+    static void AppendFileNameKey(std::string& out, int32_t dirId, std::string_view fileName);
+    static void AppendAlbumNameKey(std::string& out, int32_t artistId, std::string_view albumName);
+    static void AppendSongNameKey(std::string& out, std::string_view songName, int32_t artistId, int32_t albumId);
     static std::string FolderFilesKey(const std::string& dirTitle, int32_t fileId);
     static std::string ArtistSongsKey(const std::string& artistName, const std::string& albumName,
                                       int32_t songId);

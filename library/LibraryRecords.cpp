@@ -3,6 +3,8 @@
 #include "core/CvnUtils.h"
 #include "library/RecordText.h"
 
+#include <algorithm>
+
 std::string DisplayName(std::string_view storedName) {
     if (storedName == UntitledArtistMark)
         return std::string(UntitledArtistText);
@@ -11,9 +13,11 @@ std::string DisplayName(std::string_view storedName) {
     return std::string(storedName);
 }
 
+// One pass over the bytes: find_first_of would look each byte up in the set
+// of line ends with a call of its own, and a database load checks every name.
 bool IsStorableField(std::string_view text) {
     return text.size() <= MaxStoredFieldLength && text.find(FieldSeparator) == std::string_view::npos &&
-           text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+           std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
 bool CutToStoredField(std::string& text) {
@@ -33,12 +37,22 @@ QDate NoReleaseDate() {
 }
 
 std::string TCvnSongFileDetail::ToText() const {
-    RecordWriter w;
-    w.Id(FDirId);
-    w.Text(FFileName);
-    w.Number(FSongLength);
-    w.Type(FSongType);
-    return w.Result();
+    std::string text;
+    AppendText(text);
+    return text;
+}
+
+void TCvnSongFileDetail::AppendText(std::string& out) const {
+    AppendRecord(out, FDirId, FFileName, FSongLength, FSongType);
+}
+
+void TCvnSongFileDetail::AppendRecord(std::string& out, int32_t dirId, std::string_view fileName,
+                                      int32_t songLength, TCvnSongType songType) {
+    RecordWriter w(out);
+    w.Id(dirId);
+    w.Text(fileName);
+    w.Number(songLength);
+    w.Type(songType);
 }
 
 bool TCvnSongFileDetail::FromText(std::string text) {
@@ -50,10 +64,15 @@ bool TCvnSongFileDetail::FromText(std::string text) {
 }
 
 std::string TCvnDirectoryDetail::ToText() const {
-    RecordWriter w;
+    std::string text;
+    AppendText(text);
+    return text;
+}
+
+void TCvnDirectoryDetail::AppendText(std::string& out) const {
+    RecordWriter w(out);
     w.Text(FDirTitle);
     w.Text(FDirectory);
-    return w.Result();
 }
 
 bool TCvnDirectoryDetail::FromText(std::string text) {
@@ -64,8 +83,14 @@ bool TCvnDirectoryDetail::FromText(std::string text) {
 }
 
 std::string TCvnAlbumDetail::ToText() const {
+    std::string text;
+    AppendText(text);
+    return text;
+}
+
+void TCvnAlbumDetail::AppendText(std::string& out) const {
     const QDate date = FReleaseDate.isValid() ? FReleaseDate : NoReleaseDate();
-    RecordWriter w;
+    RecordWriter w(out);
     w.Number(date.year());
     w.Number(date.month());
     w.Number(date.day());
@@ -73,7 +98,6 @@ std::string TCvnAlbumDetail::ToText() const {
     w.Text(FAlbumName);
     w.Id(FCoverId);
     w.Text(FGenres);
-    return w.Result();
 }
 
 bool TCvnAlbumDetail::FromText(std::string text) {
@@ -96,14 +120,24 @@ bool TCvnAlbumDetail::FromText(std::string text) {
 }
 
 std::string TCvnSongDetail::ToText() const {
-    RecordWriter w;
-    w.Text(FSongName);
-    w.Id(FFileId);
-    w.Id(FArtistId);
-    w.Id(FAlbumId);
-    w.Number(FSongLength);
-    w.Type(FSongType);
-    return w.Result();
+    std::string text;
+    AppendText(text);
+    return text;
+}
+
+void TCvnSongDetail::AppendText(std::string& out) const {
+    AppendRecord(out, FSongName, FFileId, FArtistId, FAlbumId, FSongLength, FSongType);
+}
+
+void TCvnSongDetail::AppendRecord(std::string& out, std::string_view songName, int32_t fileId, int32_t artistId,
+                                  int32_t albumId, int32_t songLength, TCvnSongType songType) {
+    RecordWriter w(out);
+    w.Text(songName);
+    w.Id(fileId);
+    w.Id(artistId);
+    w.Id(albumId);
+    w.Number(songLength);
+    w.Type(songType);
 }
 
 bool TCvnSongDetail::FromText(std::string text) {

@@ -68,6 +68,10 @@ public:
 
     // DirId, FileName, SongLength, SongType. FromText leaves FileId, which is the store key.
     std::string ToText() const;
+    void AppendText(std::string& out) const;
+    // The text of a record of these fields, appended to out.
+    static void AppendRecord(std::string& out, int32_t dirId, std::string_view fileName, int32_t songLength,
+                             TCvnSongType songType);
     bool FromText(std::string text);
 
 private:
@@ -91,6 +95,7 @@ public:
 
     // DirTitle, Directory. FromText leaves DirId.
     std::string ToText() const;
+    void AppendText(std::string& out) const;
     bool FromText(std::string text);
 
 private:
@@ -122,6 +127,7 @@ public:
     // or day that is empty or not a number as 1900, 1 or 1, sets ResAlbumId to 0 and
     // leaves AlbumId.
     std::string ToText() const;
+    void AppendText(std::string& out) const;
     bool FromText(std::string text);
 
 private:
@@ -156,6 +162,10 @@ public:
 
     // SongName, FileId, ArtistId, AlbumId, SongLength, SongType. FromText leaves SongId.
     std::string ToText() const;
+    void AppendText(std::string& out) const;
+    // The text of a record of these fields, appended to out.
+    static void AppendRecord(std::string& out, std::string_view songName, int32_t fileId, int32_t artistId,
+                             int32_t albumId, int32_t songLength, TCvnSongType songType);
     bool FromText(std::string text);
 
 private:

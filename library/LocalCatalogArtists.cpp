@@ -37,18 +37,29 @@ bool AreStorable(std::initializer_list<std::string_view> fields) {
 } // namespace
 
 std::string TCvnLocalManager::AlbumNameKey(int32_t artistId, const std::string& albumName) {
-    std::string key = FormatIdKey(artistId);
-    key += FieldSeparator;
-    key += albumName;
+    std::string key;
+    AppendAlbumNameKey(key, artistId, albumName);
     return key;
 }
 
+void TCvnLocalManager::AppendAlbumNameKey(std::string& out, int32_t artistId, std::string_view albumName) {
+    AppendIdKey(out, artistId);
+    out += FieldSeparator;
+    out += albumName;
+}
+
 std::string TCvnLocalManager::SongNameKey(const std::string& songName, int32_t artistId, int32_t albumId) {
-    TCvnSongDetail key;
-    key.SetSongName(songName);
-    key.SetArtistId(artistId);
-    key.SetAlbumId(albumId);
-    return key.ToText();
+    std::string key;
+    AppendSongNameKey(key, songName, artistId, albumId);
+    return key;
+}
+
+// A song record with only these fields set, the others at their defaults.
+void TCvnLocalManager::AppendSongNameKey(std::string& out, std::string_view songName, int32_t artistId,
+                                         int32_t albumId) {
+    const TCvnSongDetail defaults;
+    TCvnSongDetail::AppendRecord(out, songName, defaults.FileId(), artistId, albumId, defaults.SongLength(),
+                                 defaults.SongType());
 }
 
 int32_t TCvnLocalManager::NextArtistId() {

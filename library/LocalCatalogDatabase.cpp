@@ -2,14 +2,13 @@
 // database back end's tables.
 
 #include "core/CvnUtils.h"
+#include "core/TextEngine.h"
 #include "library/CvnLocalManager.h"
 #include "library/CvnMediaDatabase.h"
 #include "library/CvnMediaLibrarys.h"
 #include "platform/DebugLog.h"
 
 #include <string>
-#include <utility>
-#include <vector>
 
 bool TCvnLocalManager::UseDatabase() const {
     return FDatabase != nullptr && FMediaLibs != nullptr && FMediaLibs->LocalUseDatabase();
@@ -39,84 +38,99 @@ bool TCvnLocalManager::OpenPairFromDatabase(StorePtr& ids, const std::string& id
 
 // Rows that the catalogue could not have written (no id, a name that is no
 // key, a text that would split its record) are skipped.
+//
+// Each loader writes a row's two entries straight into one batch per store,
+// put in at once: the rows come in id order, which is no order of the name
+// stores, and a string per entry would cost more than the rest of the load.
 namespace {
 
-// The entries a loader reads for one store, put in at once: the rows come in
-// id order, which is no order of the name stores.
-using Entries = std::vector<std::pair<std::string, std::string>>;
+class PairBatch {
+public:
+    // The id store's entry (id key, then the record that writeRecord
+    // appends) and the name store's (the key that writeNameKey appends, then
+    // the id key).
+    template <typename WriteRecord, typename WriteNameKey>
+    void Add(int32_t id, WriteRecord writeRecord, WriteNameKey writeNameKey) {
+        AppendIdKey(FIds.Bytes(), id);
+        FIds.EndKey();
+        writeRecord(FIds.Bytes());
+        FIds.EndEntry();
+        writeNameKey(FNames.Bytes());
+        FNames.EndKey();
+        AppendIdKey(FNames.Bytes(), id);
+        FNames.EndEntry();
+    }
+    void PutInto(TTextEngine& ids, TTextEngine& names) const {
+        ids.PutMany(FIds);
+        names.PutMany(FNames);
+    }
+
+private:
+    TTextEngineBatch FIds;
+    TTextEngineBatch FNames;
+};
 
 } // namespace
 
 void TCvnLocalManager::LoadDirCachesFromDatabase() {
-    Entries ids;
-    Entries names;
+    PairBatch batch;
     FDatabase->ReadFolders([&](const TCvnDirectoryDetail& dir) {
         if (dir.DirId() <= 0 || dir.Directory().empty() || !IsStorableField(dir.Directory()) ||
             !IsStorableField(dir.DirTitle()))
             return;
-        std::string id = FormatIdKey(dir.DirId());
-        ids.emplace_back(id, dir.ToText());
-        names.emplace_back(dir.Directory(), std::move(id));
+        batch.Add(
+            dir.DirId(), [&](std::string& out) { dir.AppendText(out); },
+            [&](std::string& out) { out += dir.Directory(); });
     });
-    FDirIdsCache->PutMany(ids);
-    FDirNamesCache->PutMany(names);
+    batch.PutInto(*FDirIdsCache, *FDirNamesCache);
 }
 
 void TCvnLocalManager::LoadFileCachesFromDatabase() {
-    Entries ids;
-    Entries names;
+    PairBatch batch;
     FDatabase->ReadFiles([&](const TCvnSongFileDetail& file) {
         if (file.FileId() <= 0 || file.DirId() <= 0 || IsEmptyText(file.FileName()) ||
             !IsStorableField(file.FileName()))
             return;
-        std::string id = FormatIdKey(file.FileId());
-        ids.emplace_back(id, file.ToText());
-        names.emplace_back(FileNameKey(file.DirId(), file.FileName()), std::move(id));
+        batch.Add(
+            file.FileId(), [&](std::string& out) { file.AppendText(out); },
+            [&](std::string& out) { AppendFileNameKey(out, file.DirId(), file.FileName()); });
     });
-    FFileIdsCache->PutMany(ids);
-    FFileNamesCache->PutMany(names);
+    batch.PutInto(*FFileIdsCache, *FFileNamesCache);
 }
 
 void TCvnLocalManager::LoadArtistCachesFromDatabase() {
-    Entries ids;
-    Entries names;
+    PairBatch batch;
     FDatabase->ReadArtists([&](int32_t artistId, const std::string& name) {
         if (artistId <= 0 || name.empty() || !IsStorableField(name))
             return;
-        std::string id = FormatIdKey(artistId);
-        ids.emplace_back(id, name);
-        names.emplace_back(name, std::move(id));
+        const auto writeName = [&](std::string& out) { out += name; };
+        batch.Add(artistId, writeName, writeName);
     });
-    FArtistIdsCache->PutMany(ids);
-    FArtistNamesCache->PutMany(names);
+    batch.PutInto(*FArtistIdsCache, *FArtistNamesCache);
 }
 
 void TCvnLocalManager::LoadAlbumCachesFromDatabase() {
-    Entries ids;
-    Entries names;
+    PairBatch batch;
     FDatabase->ReadAlbums([&](const TCvnAlbumDetail& album) {
         if (album.AlbumId() <= 0 || !IsStorableField(album.AlbumName()) || !IsStorableField(album.Genres()))
             return;
-        std::string id = FormatIdKey(album.AlbumId());
-        ids.emplace_back(id, album.ToText());
-        names.emplace_back(AlbumNameKey(album.ArtistId(), album.AlbumName()), std::move(id));
+        batch.Add(
+            album.AlbumId(), [&](std::string& out) { album.AppendText(out); },
+            [&](std::string& out) { AppendAlbumNameKey(out, album.ArtistId(), album.AlbumName()); });
     });
-    FAlbumIdsCache->PutMany(ids);
-    FAlbumNamesCache->PutMany(names);
+    batch.PutInto(*FAlbumIdsCache, *FAlbumNamesCache);
 }
 
 void TCvnLocalManager::LoadSongCachesFromDatabase() {
-    Entries ids;
-    Entries names;
+    PairBatch batch;
     FDatabase->ReadSongs([&](const TCvnSongDetail& song) {
         if (song.SongId() <= 0 || !IsStorableField(song.SongName()))
             return;
-        std::string id = FormatIdKey(song.SongId());
-        ids.emplace_back(id, song.ToText());
-        names.emplace_back(SongNameKey(song.SongName(), song.ArtistId(), song.AlbumId()), std::move(id));
+        batch.Add(
+            song.SongId(), [&](std::string& out) { song.AppendText(out); },
+            [&](std::string& out) { AppendSongNameKey(out, song.SongName(), song.ArtistId(), song.AlbumId()); });
     });
-    FSongIdsCache->PutMany(ids);
-    FSongNamesCache->PutMany(names);
+    batch.PutInto(*FSongIdsCache, *FSongNamesCache);
 }
 
 // A save point of the database that failed took back every operation since

@@ -24,10 +24,15 @@ void SplitPath(const std::string& path, std::string& folder, std::string& fileNa
 } // namespace
 
 std::string TCvnLocalManager::FileNameKey(int32_t dirId, const std::string& fileName) {
-    TCvnSongFileDetail key;
-    key.SetDirId(dirId);
-    key.SetFileName(fileName);
-    return key.ToText();
+    std::string key;
+    AppendFileNameKey(key, dirId, fileName);
+    return key;
+}
+
+// A file record with only these fields set, the others at their defaults.
+void TCvnLocalManager::AppendFileNameKey(std::string& out, int32_t dirId, std::string_view fileName) {
+    const TCvnSongFileDetail defaults;
+    TCvnSongFileDetail::AppendRecord(out, dirId, fileName, defaults.SongLength(), defaults.SongType());
 }
 
 std::string TCvnLocalManager::FolderFilesKey(const std::string& dirTitle, int32_t fileId) {

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <array>
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,20 +33,40 @@ inline bool ParseIdField(std::string_view text, int32_t& value) {
 
 class RecordWriter {
 public:
+    RecordWriter() : FText(&FOwnText) {}
+    // Appends the record to out instead of a text of its own: a load of a
+    // whole table writes its records one after the other into one buffer.
+    explicit RecordWriter(std::string& out) : FText(&out) {}
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
+
     void Text(std::string_view field) {
-        if (!FFirst)
-            FText += FieldSeparator;
-        FText += field;
-        FFirst = false;
+        Separate();
+        *FText += field;
     }
-    void Id(int32_t value) { Text(FormatIdKey(value)); }
-    void Number(int32_t value) { Text(std::to_string(value)); }
+    void Id(int32_t value) {
+        Separate();
+        AppendIdKey(*FText, value);
+    }
+    void Number(int32_t value) {
+        Separate();
+        std::array<char, 12> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+        FText->append(digits.data(), end);
+    }
     void Type(TCvnSongType type) { Number(static_cast<int32_t>(type)); }
     void DateTime(const QDateTime& value) { Text(value.toString(StoredDateTimeFormat).toStdString()); }
-    std::string Result() { return std::move(FText); }
+    std::string Result() { return std::move(FOwnText); }
 
 private:
-    std::string FText;
+    void Separate() {
+        if (!FFirst)
+            *FText += FieldSeparator;
+        FFirst = false;
+    }
+
+    std::string FOwnText;
+    std::string* FText;
     bool FFirst = true;
 };
 

@@ -12,10 +12,15 @@ namespace {
 TEST(CvnUtils, FormatIdKeyPadsToEightDigitsWithoutTruncating) {
     const std::pair<int32_t, const char*> cases[] = {
         {0, "00000000"},   {5, "00000005"},   {12345678, "12345678"},    {123456789, "123456789"},
-        {-1, "-00000001"}, {-5, "-00000005"}, {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
+        {99999999, "99999999"}, {100000000, "100000000"}, {-1, "-00000001"}, {-5, "-00000005"},
+        {INT32_MAX, "2147483647"}, {INT32_MIN, "-2147483648"},
     };
-    for (const auto& [id, key] : cases)
+    for (const auto& [id, key] : cases) {
         EXPECT_EQ(FormatIdKey(id), key) << id;
+        std::string text = "held ";
+        AppendIdKey(text, id);
+        EXPECT_EQ(text, std::string("held ") + key) << id;
+    }
 }
 
 TEST(CvnUtils, MillisecondsToTimeText) {

@@ -377,23 +377,47 @@ INSTANTIATE_TEST_SUITE_P(BothKeyOrders, TextEngineModel,
                              return info.param == KeyCase::Exact ? "CaseExact" : "Folded";
                          });
 
+// The same entries gathered in one area of bytes.
+TTextEngineBatch BatchOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+    TTextEngineBatch batch;
+    for (const auto& [key, value] : entries) {
+        batch.Bytes() += key;
+        batch.EndKey();
+        batch.Bytes() += value;
+        batch.EndEntry();
+    }
+    return batch;
+}
+
 // A batch put gives what a put of each entry in turn gives, into an empty
-// store and into one that holds entries already.
+// store and into one that holds entries already, whether the batch comes in
+// key order or not, and whichever form it comes in.
 TEST(TextEngine, PutManyEqualsAPutOfEach) {
-    const std::vector<std::pair<std::string, std::string>> batch = {
-        {"pear", "1"}, {"Apple", "2"}, {"fig", "3"}, {"APPLE", "4"}, {"", "x"}, {"kiwi", "5"}, {"Fig", "6"}};
-    for (const Pairs& held : {Pairs{}, Pairs{{"apple", "0"}, {"zucchini", "9"}}}) {
-        TTextEngine one;
-        TTextEngine many;
-        Filled(one, held);
-        Filled(many, held);
-        for (const auto& [key, value] : batch)
-            one.Put(key, value);
-        ASSERT_TRUE(many.PutMany(batch));
-        EXPECT_EQ(Contents(many), Contents(one)) << held.size() << " held";
-        EXPECT_TRUE(many.Modified());
-        for (const auto& [key, value] : Contents(one))
-            EXPECT_GE(many.Find(key), 0) << key;
+    const std::vector<std::pair<const char*, Pairs>> batches = {
+        {"out of order, keys repeated",
+         {{"pear", "1"}, {"Apple", "2"}, {"fig", "3"}, {"APPLE", "4"}, {"", "x"}, {"kiwi", "5"}, {"Fig", "6"}}},
+        {"in key order", {{"Apple", "1"}, {"fig", "2"}, {"KIWI", "3"}, {"pear", "4"}}},
+        {"in key order, last key repeated", {{"Apple", "1"}, {"fig", "2"}, {"kiwi", "3"}, {"KIWI", "4"}}},
+    };
+    for (const auto& [name, batch] : batches) {
+        for (const Pairs& held : {Pairs{}, Pairs{{"apple", "0"}, {"zucchini", "9"}}}) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(held.size()) + " held");
+            TTextEngine one;
+            TTextEngine many;
+            TTextEngine gathered;
+            Filled(one, held);
+            Filled(many, held);
+            Filled(gathered, held);
+            for (const auto& [key, value] : batch)
+                one.Put(key, value);
+            ASSERT_TRUE(many.PutMany(batch));
+            ASSERT_TRUE(gathered.PutMany(BatchOf(batch)));
+            EXPECT_EQ(Contents(many), Contents(one));
+            EXPECT_EQ(Contents(gathered), Contents(one));
+            EXPECT_TRUE(many.Modified());
+            for (const auto& [key, value] : Contents(one))
+                EXPECT_GE(many.Find(key), 0) << key;
+        }
     }
 }
 

@@ -111,6 +111,47 @@ TEST(LocalManagerDatabase, BuildsTheSameCatalogueAsTheStoresAloneAndReadsItBack)
     EXPECT_EQ(reopened->LocalMan()->GetAlbumCount(), stores->LocalMan()->GetAlbumCount());
 }
 
+// Names whose records take every packed form (digits that read as a number
+// or an id, list joints, short and long texts, bytes above ASCII), added in
+// an order that is not the order of the name stores' keys: a folder, file
+// and artist added later sort first.
+void BuildNamesOfEveryForm(TCvnLocalManager& library) {
+    const int32_t late = library.AddFileByPath("/music/Zeta/zz.mp3", 1000);
+    const int32_t early = library.AddFileByPath("/music/Zeta/aa.mp3", 2000);
+    const int32_t other = library.AddFileByPath("/music/Alpha/1999", 3000);
+    const int32_t digits = library.AddFileByPath("/music/Alpha/00001234", 4000);
+    // The ids of a song, its file, artist and album all differ.
+    IdentifySong(library, "zed", "1999", "0123", late, "2001-02-03");
+    IdentifySong(library, "zed", "a||||b", "12", early);
+    IdentifySong(library, "Alpha \xC3\x9Cml\xC3\xA4ut", "x", "00001234", other, "1959");
+    IdentifySong(library, "Beta", std::string(300, 'L'), "Song", digits);
+}
+
+// Loaded from the database, every id and name store holds, entry for entry,
+// what it holds loaded from its store file after the same edits.
+TEST(LocalManagerDatabase, StoresLoadedFromTheDatabaseEqualTheStoreFiles) {
+    const std::string storesWork = MakeTempFolder();
+    const std::string databaseWork = MakeTempFolder();
+    for (const auto& [work, useDatabase] : {std::pair{storesWork, false}, std::pair{databaseWork, true}}) {
+        auto libs = OpenLibrary(work, useDatabase);
+        // Deletes last: the database never gives a deleted id again, the store files do.
+        BuildNamesOfEveryForm(*libs->LocalMan());
+        BuildSample(*libs->LocalMan());
+        ASSERT_TRUE(libs->LocalMan()->CloseLibrary());
+        libs->Close();
+    }
+    auto stores = OpenLibrary(storesWork, false);
+    auto database = OpenLibrary(databaseWork, true);
+    const auto expected = stores->LocalMan()->IdAndNameStoreEntries();
+    const auto loaded = database->LocalMan()->IdAndNameStoreEntries();
+    ASSERT_EQ(expected.size(), 10u);
+    ASSERT_EQ(loaded.size(), expected.size());
+    for (size_t store = 0; store < expected.size(); ++store) {
+        EXPECT_GE(expected[store].size(), 4u) << "store " << store;
+        EXPECT_EQ(loaded[store], expected[store]) << "store " << store;
+    }
+}
+
 // The id and name stores live in the database; only the two lists are files.
 TEST(LocalManagerDatabase, SavesNoFileForTheStoresTheDatabaseHolds) {
     const std::string work = MakeTempFolder();
