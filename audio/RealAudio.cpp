@@ -2,6 +2,7 @@
 
 #include "audio/CvnFormat.h"
 #include "platform/ByteStream.h"
+#include "platform/TextParsing.h"
 
 #include <QUrl>
 
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 
 namespace {
 
@@ -27,18 +27,12 @@ bool IsMetafile(const std::string& path) {
     return format.SongType() == TCvnSongType::mafRAM;
 }
 
-std::string Trimmed(const std::string& line) {
-    const size_t first = line.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return line.substr(first, line.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // A local path for one metafile entry; empty for network addresses.
 std::string LocalPathOfEntry(const std::string& entry, const std::filesystem::path& folder) {
-    const QUrl url(QString::fromStdString(entry));
-    if (entry.find("://") != std::string::npos)
+    if (entry.find("://") != std::string::npos) {
+        const QUrl url(QString::fromStdString(entry));
         return url.isLocalFile() ? url.toLocalFile().toStdString() : std::string();
+    }
     const std::filesystem::path path(entry);
     return (path.is_absolute() ? path : folder / path).string();
 }
@@ -75,9 +69,8 @@ std::string TRealAudio::LocalClipOfMetafile(const std::string& metafile) {
 }
 
 std::string TRealAudio::LocalClipOfMetafileText(std::string_view text, const std::filesystem::path& folder) {
-    std::istringstream lines{std::string(text)};
-    for (std::string line; std::getline(lines, line);) {
-        const std::string entry = Trimmed(line);
+    for (const std::string_view line : platform::SplitLines(text)) {
+        const std::string entry(platform::TrimBlanks(line));
         if (entry.empty() || entry[0] == '#')
             continue;
         std::string path = LocalPathOfEntry(entry, folder);
