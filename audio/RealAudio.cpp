@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,14 +28,22 @@ bool IsMetafile(const std::string& path) {
     return format.SongType() == TCvnSongType::mafRAM;
 }
 
-// A local path for one metafile entry; empty for network addresses.
-std::string LocalPathOfEntry(const std::string& entry, const std::filesystem::path& folder) {
+// A local path for one metafile entry; empty for network addresses. The
+// names are joined as text: a path object per entry would split both into
+// components only to join them again.
+std::string LocalPathOfEntry(const std::string& entry, const std::string& folder) {
     if (entry.find("://") != std::string::npos) {
         const QUrl url(QString::fromStdString(entry));
         return url.isLocalFile() ? url.toLocalFile().toStdString() : std::string();
     }
-    const std::filesystem::path path(entry);
-    return (path.is_absolute() ? path : folder / path).string();
+    if (entry.starts_with('/') || folder.empty())
+        return entry;
+    return folder.ends_with('/') ? folder + entry : folder + "/" + entry;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace
@@ -73,9 +82,8 @@ std::string TRealAudio::LocalClipOfMetafileText(std::string_view text, const std
         const std::string entry(platform::TrimBlanks(line));
         if (entry.empty() || entry[0] == '#')
             continue;
-        std::string path = LocalPathOfEntry(entry, folder);
-        std::error_code error;
-        if (!path.empty() && !IsMetafile(path) && std::filesystem::is_regular_file(path, error))
+        std::string path = LocalPathOfEntry(entry, folder.native());
+        if (!path.empty() && !IsMetafile(path) && IsRegularFile(path))
             return path;
     }
     return {};
