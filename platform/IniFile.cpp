@@ -5,6 +5,7 @@
 #include "platform/TextParsing.h"
 
 #include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 #include <utility>
 
@@ -84,11 +85,28 @@ IniFile::~IniFile() {
     Close();
 }
 
-void IniFile::Line::Rewrite(std::string text, size_t nameStart, size_t nameLength) {
-    Written = std::move(text);
-    Parsed = {};
-    NameStart = nameStart;
-    NameLength = nameLength;
+void IniFile::SetText(Line& line, std::string text, size_t nameStart, size_t nameLength) {
+    if (line.WrittenText < 0) {
+        if (FFreeWrittenTexts.empty()) {
+            line.WrittenText = static_cast<int32_t>(FWrittenTexts.size());
+            FWrittenTexts.emplace_back();
+        } else {
+            line.WrittenText = FFreeWrittenTexts.back();
+            FFreeWrittenTexts.pop_back();
+        }
+    }
+    std::string& stored = FWrittenTexts[static_cast<size_t>(line.WrittenText)];
+    stored = std::move(text);
+    line.Text = stored;
+    line.NameStart = nameStart;
+    line.NameLength = nameLength;
+}
+
+void IniFile::ReleaseText(const Line& line) {
+    if (line.WrittenText < 0)
+        return;
+    std::string().swap(FWrittenTexts[static_cast<size_t>(line.WrittenText)]);
+    FFreeWrittenTexts.push_back(line.WrittenText);
 }
 
 void IniFile::Load() {
@@ -102,7 +120,7 @@ void IniFile::Load() {
 
 IniFile::Line IniFile::ParsedLine(std::string_view text) {
     Line line;
-    line.Parsed = text;
+    line.Text = text;
     const std::string_view trimmed = TrimBlanks(text);
     std::optional<std::string_view> name = SectionNameOf(trimmed);
     if (name) {
@@ -141,12 +159,12 @@ void IniFile::IndexSections() {
 std::string IniFile::Bytes() const {
     size_t size = FByteOrderMark.size();
     for (const Line& line : FLines)
-        size += line.Text().size() + 1;
+        size += line.Text.size() + 1;
     std::string out;
     out.reserve(size);
     out.append(FByteOrderMark);
     for (const Line& line : FLines)
-        out.append(line.Text()).push_back('\n');
+        out.append(line.Text).push_back('\n');
     return out;
 }
 
@@ -173,7 +191,7 @@ bool IniFile::EndsWithBlankLine() const {
     if (FLines.empty())
         return true; // nothing at all yet
     const Line& last = FLines.back();
-    return last.Kind != LineKind::Header && TrimBlanks(last.Text()).empty();
+    return last.Kind != LineKind::Header && TrimBlanks(last.Text).empty();
 }
 
 size_t IniFile::SectionForWrite(std::string_view name) {
@@ -184,14 +202,14 @@ size_t IniFile::SectionForWrite(std::string_view name) {
     const std::string clean = OneLine(name);
     Line header;
     header.Kind = LineKind::Header;
-    header.Rewrite("[" + clean + "]", 1, clean.size());
+    SetText(header, "[" + clean + "]", 1, clean.size());
     FHeaders.push_back(FLines.size());
-    FLines.push_back(std::move(header));
+    FLines.push_back(header);
     return FHeaders.size() - 1;
 }
 
-void IniFile::InsertLine(size_t section, size_t at, Line line) {
-    FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+void IniFile::InsertLine(size_t section, size_t at, const Line& line) {
+    FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(at), line);
     for (size_t later = section + 1; later < FHeaders.size(); ++later)
         ++FHeaders[later];
 }
@@ -211,7 +229,7 @@ std::optional<std::string> IniFile::ReadValue(std::string_view section, std::str
 // A lone CR inside a value reads as the blank that a write makes of it, so
 // that a value read, written and read again is the value first read.
 std::string IniFile::EntryValue(const Line& line) {
-    const std::string_view text = line.Text();
+    const std::string_view text = line.Text;
     std::string value(Unquote(TrimBlanks(text.substr(text.find('=') + 1))));
     std::replace(value.begin(), value.end(), '\r', ' ');
     return value;
@@ -251,7 +269,7 @@ void IniFile::WriteEntry(std::string_view section, std::string_view key, const s
             continue;
         if (EqualsIgnoringAsciiCase(line.Name(), key)) {
             const size_t keyLength = line.NameLength;
-            line.Rewrite(std::string(line.Name()) + "=" + cleanValue, 0, keyLength);
+            SetText(line, std::string(line.Name()) + "=" + cleanValue, 0, keyLength);
             FModified = true;
             return;
         }
@@ -260,8 +278,8 @@ void IniFile::WriteEntry(std::string_view section, std::string_view key, const s
     const std::string cleanKey = OneLine(key);
     Line entry;
     entry.Kind = LineKind::Entry;
-    entry.Rewrite(cleanKey + "=" + cleanValue, 0, cleanKey.size());
-    InsertLine(target, afterLastEntry, std::move(entry));
+    SetText(entry, cleanKey + "=" + cleanValue, 0, cleanKey.size());
+    InsertLine(target, afterLastEntry, entry);
     FModified = true;
 }
 
@@ -311,34 +329,36 @@ void IniFile::DeleteKey(std::string_view section, std::string_view key) {
     const std::optional<LineRange> lines = LinesOf(section);
     if (!lines)
         return;
-    const auto begin = FLines.begin() + static_cast<std::ptrdiff_t>(lines->Begin);
-    const auto end = FLines.begin() + static_cast<std::ptrdiff_t>(lines->End);
-    const auto removed = std::remove_if(begin, end, [&](const Line& line) {
+    DropLines(*lines, [&](const Line& line) {
         return line.Kind == LineKind::Entry && EqualsIgnoringAsciiCase(line.Name(), key);
     });
-    if (removed == end)
-        return;
-    FLines.erase(removed, end);
-    IndexSections();
-    FModified = true;
 }
 
 void IniFile::EraseSection(std::string_view section) {
     // Every section of that name goes, with its lines: a header starts or ends a run to drop.
     bool erasing = false;
-    size_t kept = 0;
-    for (size_t i = 0; i < FLines.size(); ++i) {
-        if (FLines[i].Kind == LineKind::Header)
-            erasing = EqualsIgnoringAsciiCase(FLines[i].Name(), section);
-        if (erasing)
+    DropLines({0, FLines.size()}, [&](const Line& line) {
+        if (line.Kind == LineKind::Header)
+            erasing = EqualsIgnoringAsciiCase(line.Name(), section);
+        return erasing;
+    });
+}
+
+// The lines of range that drop, called on each in file order, picks go with
+// their texts; the others close up.
+void IniFile::DropLines(LineRange range, const std::function<bool(const Line&)>& drop) {
+    size_t kept = range.Begin;
+    for (size_t i = range.Begin; i < range.End; ++i) {
+        if (drop(FLines[i])) {
+            ReleaseText(FLines[i]);
             continue;
-        if (kept != i)
-            FLines[kept] = std::move(FLines[i]);
-        ++kept;
+        }
+        FLines[kept++] = FLines[i];
     }
-    if (kept == FLines.size())
+    if (kept == range.End)
         return;
-    FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(kept), FLines.end());
+    FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(kept),
+                 FLines.begin() + static_cast<std::ptrdiff_t>(range.End));
     IndexSections();
     FModified = true;
 }

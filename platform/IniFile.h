@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,20 +79,19 @@ public:
 
 private:
     enum class LineKind : uint8_t { Other, Entry, Header };
-    // One line of the file. A line as read is a view into the bytes the file
-    // was parsed from, so reading a file allocates nothing per line; a line
-    // written since holds its own text.
+    // One line of the file. A line as read views the bytes the file was
+    // parsed from and a line written since views a text of FWrittenTexts, so
+    // lines are plain values: reading allocates nothing per line, and moving
+    // lines copies no strings.
     struct Line {
-        std::string_view Parsed;
-        std::string Written;
+        std::string_view Text;
         // The key of an entry or the name of a header, within the text.
         size_t NameStart = 0;
         size_t NameLength = 0;
+        int32_t WrittenText = -1; // its place in FWrittenTexts, if written
         LineKind Kind = LineKind::Other;
 
-        std::string_view Text() const { return Written.empty() ? Parsed : std::string_view(Written); }
-        std::string_view Name() const { return Text().substr(NameStart, NameLength); }
-        void Rewrite(std::string text, size_t nameStart, size_t nameLength);
+        std::string_view Name() const { return Text.substr(NameStart, NameLength); }
     };
     // The lines of one section: after its header up to the next header.
     struct LineRange {
@@ -111,7 +112,10 @@ private:
     LineRange LinesOf(size_t section) const;
     std::optional<LineRange> LinesOf(std::string_view section) const;
     size_t SectionForWrite(std::string_view name);
-    void InsertLine(size_t section, size_t at, Line line);
+    void InsertLine(size_t section, size_t at, const Line& line);
+    void SetText(Line& line, std::string text, size_t nameStart, size_t nameLength);
+    void ReleaseText(const Line& line);
+    void DropLines(LineRange range, const std::function<bool(const Line&)>& drop);
 
     std::string FPath;
     // The bytes parsed; the lines read view them, so the object never moves.
@@ -119,6 +123,10 @@ private:
     std::vector<Line> FLines;
     // The positions in FLines of the section headers, in file order.
     std::vector<size_t> FHeaders;
+    // The texts of lines written; a deque, so that a text never moves while
+    // its line views it. The places of removed lines are used again.
+    std::deque<std::string> FWrittenTexts;
+    std::vector<int32_t> FFreeWrittenTexts;
     std::string FByteOrderMark;
     bool FUnreadable = false;
     bool FModified = false;

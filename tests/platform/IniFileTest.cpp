@@ -178,10 +178,13 @@ TEST(IniFile, LaterSectionsStayFoundAfterLinesBeforeThemChange) {
     EXPECT_EQ(ini.KeyNames("B"), (std::vector<std::string>{"", "b"}));
     ini.DeleteKey("B", "b");
     ini.WriteString("C", "c2", "4");
+    ini.WriteString("C", "c3", "5");
+    ini.DeleteKey("C", "C2"); // a line written, not read
+    ini.WriteString("C", "c4", "6");
     EXPECT_EQ(ini.ReadString("c", "C", ""), "3");
     ini.EraseSection("a");
     EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"B", "C"}));
-    EXPECT_EQ(ini.Bytes(), "[B]\n  =blank key\n[C]\nc=3\nc2=4\n");
+    EXPECT_EQ(ini.Bytes(), "[B]\n  =blank key\n[C]\nc=3\nc3=5\nc4=6\n");
 }
 
 TEST(IniFile, UnchangedFileIsNotRewritten) {
