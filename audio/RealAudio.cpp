@@ -2,6 +2,7 @@
 
 #include "audio/CvnFormat.h"
 #include "platform/ByteStream.h"
+#include "platform/TextParsing.h"
 
 #include <QUrl>
 
@@ -9,7 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
-#include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,20 +28,22 @@ bool IsMetafile(const std::string& path) {
     return format.SongType() == TCvnSongType::mafRAM;
 }
 
-std::string Trimmed(const std::string& line) {
-    const size_t first = line.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return line.substr(first, line.find_last_not_of(" \t\r\n") - first + 1);
+// A local path for one metafile entry; empty for network addresses. The
+// names are joined as text: a path object per entry would split both into
+// components only to join them again.
+std::string LocalPathOfEntry(const std::string& entry, const std::string& folder) {
+    if (entry.find("://") != std::string::npos) {
+        const QUrl url(QString::fromStdString(entry));
+        return url.isLocalFile() ? url.toLocalFile().toStdString() : std::string();
+    }
+    if (entry.starts_with('/') || folder.empty())
+        return entry;
+    return folder.ends_with('/') ? folder + entry : folder + "/" + entry;
 }
 
-// A local path for one metafile entry; empty for network addresses.
-std::string LocalPathOfEntry(const std::string& entry, const std::filesystem::path& folder) {
-    const QUrl url(QString::fromStdString(entry));
-    if (entry.find("://") != std::string::npos)
-        return url.isLocalFile() ? url.toLocalFile().toStdString() : std::string();
-    const std::filesystem::path path(entry);
-    return (path.is_absolute() ? path : folder / path).string();
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 } // namespace
@@ -75,14 +78,12 @@ std::string TRealAudio::LocalClipOfMetafile(const std::string& metafile) {
 }
 
 std::string TRealAudio::LocalClipOfMetafileText(std::string_view text, const std::filesystem::path& folder) {
-    std::istringstream lines{std::string(text)};
-    for (std::string line; std::getline(lines, line);) {
-        const std::string entry = Trimmed(line);
+    for (const std::string_view line : platform::SplitLines(text)) {
+        const std::string entry(platform::TrimBlanks(line));
         if (entry.empty() || entry[0] == '#')
             continue;
-        std::string path = LocalPathOfEntry(entry, folder);
-        std::error_code error;
-        if (!path.empty() && !IsMetafile(path) && std::filesystem::is_regular_file(path, error))
+        std::string path = LocalPathOfEntry(entry, folder.native());
+        if (!path.empty() && !IsMetafile(path) && IsRegularFile(path))
             return path;
     }
     return {};

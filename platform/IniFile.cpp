@@ -5,6 +5,7 @@
 #include "platform/TextParsing.h"
 
 #include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 #include <utility>
 
@@ -46,11 +47,16 @@ bool IsComment(std::string_view trimmed) {
     return trimmed.starts_with(";") || trimmed.starts_with("#");
 }
 
-std::optional<std::string> SectionNameOf(std::string_view trimmed) {
+std::optional<std::string_view> SectionNameOf(std::string_view trimmed) {
     const auto close = trimmed.find(']');
     if (!trimmed.starts_with("[") || close == std::string_view::npos)
         return std::nullopt;
-    return std::string(TrimBlanks(trimmed.substr(1, close - 1)));
+    return TrimBlanks(trimmed.substr(1, close - 1));
+}
+
+// Where part, a view into text, starts in it; an empty part may view nothing.
+size_t OffsetIn(std::string_view text, std::string_view part) {
+    return part.empty() ? 0 : static_cast<size_t>(part.data() - text.data());
 }
 
 // The file's bytes; none when it exists but cannot be read whole.
@@ -68,7 +74,7 @@ IniFile::IniFile(std::string path) : FPath(std::move(path)) {
 }
 
 IniFile::IniFile(std::string_view bytes, bool inMemory) : FInMemory(inMemory) {
-    Parse(bytes);
+    Parse(std::string(bytes));
 }
 
 IniFile IniFile::FromBytes(std::string_view bytes) {
@@ -79,82 +85,142 @@ IniFile::~IniFile() {
     Close();
 }
 
+void IniFile::SetText(Line& line, std::string text, size_t nameStart, size_t nameLength) {
+    if (line.WrittenText < 0) {
+        if (FFreeWrittenTexts.empty()) {
+            line.WrittenText = static_cast<int32_t>(FWrittenTexts.size());
+            FWrittenTexts.emplace_back();
+        } else {
+            line.WrittenText = FFreeWrittenTexts.back();
+            FFreeWrittenTexts.pop_back();
+        }
+    }
+    std::string& stored = FWrittenTexts[static_cast<size_t>(line.WrittenText)];
+    stored = std::move(text);
+    line.Text = stored;
+    line.NameStart = nameStart;
+    line.NameLength = nameLength;
+}
+
+void IniFile::ReleaseText(const Line& line) {
+    if (line.WrittenText < 0)
+        return;
+    std::string().swap(FWrittenTexts[static_cast<size_t>(line.WrittenText)]);
+    FFreeWrittenTexts.push_back(line.WrittenText);
+}
+
 void IniFile::Load() {
     std::optional<std::string> bytes = ReadExisting(FPath);
     if (!bytes) {
         FUnreadable = true;
         return;
     }
-    Parse(*bytes);
+    Parse(std::move(*bytes));
 }
 
-void IniFile::Parse(std::string_view text) {
-    if (text.starts_with(kUtf8ByteOrderMark)) {
-        FByteOrderMark = kUtf8ByteOrderMark;
-        text.remove_prefix(kUtf8ByteOrderMark.size());
-    }
-    FSections.emplace_back();
-    for (const std::string_view line : SplitLines(text)) {
-        std::string lineText(line);
-        const std::string_view trimmed = TrimBlanks(lineText);
-        if (auto name = SectionNameOf(trimmed)) {
-            FSections.push_back(Section{std::move(*name), true, std::move(lineText), {}});
-            continue;
-        }
+IniFile::Line IniFile::ParsedLine(std::string_view text) {
+    Line line;
+    line.Text = text;
+    const std::string_view trimmed = TrimBlanks(text);
+    std::optional<std::string_view> name = SectionNameOf(trimmed);
+    if (name) {
+        line.Kind = LineKind::Header;
+    } else {
         const auto equals = trimmed.find('=');
-        const bool isEntry = equals != std::string_view::npos && !IsComment(trimmed);
-        std::string key = isEntry ? std::string(TrimBlanks(trimmed.substr(0, equals))) : std::string();
-        FSections.back().Lines.push_back(Line{std::move(lineText), std::move(key), isEntry});
+        if (equals == std::string_view::npos || IsComment(trimmed))
+            return line;
+        line.Kind = LineKind::Entry;
+        name = TrimBlanks(trimmed.substr(0, equals));
     }
+    line.NameStart = OffsetIn(text, *name);
+    line.NameLength = name->size();
+    return line;
+}
+
+void IniFile::Parse(std::string bytes) {
+    if (std::string_view(bytes).starts_with(kUtf8ByteOrderMark)) {
+        FByteOrderMark = kUtf8ByteOrderMark;
+        bytes.erase(0, kUtf8ByteOrderMark.size());
+    }
+    FParsedBytes = std::move(bytes);
+    const std::string_view text = FParsedBytes;
+    FLines.reserve(CountLines(text));
+    ForEachLine(text, [this](std::string_view line) { FLines.push_back(ParsedLine(line)); });
+    IndexSections();
+}
+
+void IniFile::IndexSections() {
+    FHeaders.clear();
+    for (size_t i = 0; i < FLines.size(); ++i)
+        if (FLines[i].Kind == LineKind::Header)
+            FHeaders.push_back(i);
 }
 
 std::string IniFile::Bytes() const {
-    std::string out = FByteOrderMark;
-    for (const Section& section : FSections) {
-        if (section.HasHeader)
-            out.append(section.Header).push_back('\n');
-        for (const Line& line : section.Lines)
-            out.append(line.Text).push_back('\n');
-    }
+    size_t size = FByteOrderMark.size();
+    for (const Line& line : FLines)
+        size += line.Text.size() + 1;
+    std::string out;
+    out.reserve(size);
+    out.append(FByteOrderMark);
+    for (const Line& line : FLines)
+        out.append(line.Text).push_back('\n');
     return out;
 }
 
-const IniFile::Section* IniFile::FindSection(std::string_view name) const {
-    const auto found = std::find_if(FSections.begin(), FSections.end(), [&](const Section& s) {
-        return s.HasHeader && EqualsIgnoringAsciiCase(s.Name, name);
-    });
-    return found == FSections.end() ? nullptr : &*found;
+std::optional<size_t> IniFile::FindSection(std::string_view name) const {
+    for (size_t section = 0; section < FHeaders.size(); ++section)
+        if (EqualsIgnoringAsciiCase(FLines[FHeaders[section]].Name(), name))
+            return section;
+    return std::nullopt;
 }
 
-IniFile::Section* IniFile::FindSection(std::string_view name) {
-    return const_cast<Section*>(std::as_const(*this).FindSection(name));
+IniFile::LineRange IniFile::LinesOf(size_t section) const {
+    const size_t next = section + 1;
+    return {FHeaders[section] + 1, next < FHeaders.size() ? FHeaders[next] : FLines.size()};
+}
+
+std::optional<IniFile::LineRange> IniFile::LinesOf(std::string_view section) const {
+    const std::optional<size_t> found = FindSection(section);
+    if (!found)
+        return std::nullopt;
+    return LinesOf(*found);
 }
 
 bool IniFile::EndsWithBlankLine() const {
-    const Section& last = FSections.back();
-    if (last.Lines.empty())
-        return !last.HasHeader; // nothing at all yet
-    return TrimBlanks(last.Lines.back().Text).empty();
+    if (FLines.empty())
+        return true; // nothing at all yet
+    const Line& last = FLines.back();
+    return last.Kind != LineKind::Header && TrimBlanks(last.Text).empty();
 }
 
-IniFile::Section& IniFile::SectionForWrite(std::string_view name) {
-    if (Section* section = FindSection(name))
-        return *section;
-    if (FSections.empty())
-        FSections.emplace_back();
+size_t IniFile::SectionForWrite(std::string_view name) {
+    if (const std::optional<size_t> found = FindSection(name))
+        return *found;
     if (!EndsWithBlankLine())
-        FSections.back().Lines.push_back(Line{}); // a blank line between sections
+        FLines.emplace_back(); // a blank line between sections
     const std::string clean = OneLine(name);
-    FSections.push_back(Section{clean, true, "[" + clean + "]", {}});
-    return FSections.back();
+    Line header;
+    header.Kind = LineKind::Header;
+    SetText(header, "[" + clean + "]", 1, clean.size());
+    FHeaders.push_back(FLines.size());
+    FLines.push_back(header);
+    return FHeaders.size() - 1;
+}
+
+void IniFile::InsertLine(size_t section, size_t at, const Line& line) {
+    FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(at), line);
+    for (size_t later = section + 1; later < FHeaders.size(); ++later)
+        ++FHeaders[later];
 }
 
 std::optional<std::string> IniFile::ReadValue(std::string_view section, std::string_view key) const {
-    const Section* found = FindSection(section);
-    if (found == nullptr)
+    const std::optional<LineRange> lines = LinesOf(section);
+    if (!lines)
         return std::nullopt;
-    for (const Line& line : found->Lines) {
-        if (line.IsEntry && EqualsIgnoringAsciiCase(line.Key, key))
+    for (size_t i = lines->Begin; i < lines->End; ++i) {
+        const Line& line = FLines[i];
+        if (line.Kind == LineKind::Entry && EqualsIgnoringAsciiCase(line.Name(), key))
             return EntryValue(line);
     }
     return std::nullopt;
@@ -192,20 +258,28 @@ void IniFile::WriteQuoted(std::string_view section, std::string_view key, std::s
 }
 
 void IniFile::WriteEntry(std::string_view section, std::string_view key, const std::string& cleanValue) {
-    Section& target = SectionForWrite(section);
-    auto found = std::find_if(target.Lines.begin(), target.Lines.end(), [&](const Line& line) {
-        return line.IsEntry && EqualsIgnoringAsciiCase(line.Key, key);
-    });
-    if (found != target.Lines.end()) {
-        found->Text = found->Key + "=" + cleanValue;
-    } else {
-        // After the section's last key, so blank lines and comments that lead
-        // into the next section stay with it.
-        const auto lastEntry = std::find_if(target.Lines.rbegin(), target.Lines.rend(),
-                                            [](const Line& line) { return line.IsEntry; });
-        const std::string cleanKey = OneLine(key);
-        target.Lines.insert(lastEntry.base(), Line{cleanKey + "=" + cleanValue, cleanKey, true});
+    const size_t target = SectionForWrite(section);
+    const LineRange lines = LinesOf(target);
+    // After the section's last key, so blank lines and comments that lead
+    // into the next section stay with it.
+    size_t afterLastEntry = lines.Begin;
+    for (size_t i = lines.Begin; i < lines.End; ++i) {
+        Line& line = FLines[i];
+        if (line.Kind != LineKind::Entry)
+            continue;
+        if (EqualsIgnoringAsciiCase(line.Name(), key)) {
+            const size_t keyLength = line.NameLength;
+            SetText(line, std::string(line.Name()) + "=" + cleanValue, 0, keyLength);
+            FModified = true;
+            return;
+        }
+        afterLastEntry = i + 1;
     }
+    const std::string cleanKey = OneLine(key);
+    Line entry;
+    entry.Kind = LineKind::Entry;
+    SetText(entry, cleanKey + "=" + cleanValue, 0, cleanKey.size());
+    InsertLine(target, afterLastEntry, entry);
     FModified = true;
 }
 
@@ -218,7 +292,7 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 }
 
 bool IniFile::SectionExists(std::string_view section) const {
-    return FindSection(section) != nullptr;
+    return FindSection(section).has_value();
 }
 
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
@@ -227,51 +301,66 @@ bool IniFile::ValueExists(std::string_view section, std::string_view key) const 
 
 std::vector<std::string> IniFile::SectionNames() const {
     std::vector<std::string> names;
-    for (const Section& section : FSections)
-        if (section.HasHeader)
-            names.push_back(section.Name);
+    names.reserve(FHeaders.size());
+    for (const size_t header : FHeaders)
+        names.emplace_back(FLines[header].Name());
     return names;
 }
 
 std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
     std::vector<std::string> names;
-    if (const Section* found = FindSection(section))
-        for (const Line& line : found->Lines)
-            if (line.IsEntry)
-                names.push_back(line.Key);
+    if (const std::optional<LineRange> lines = LinesOf(section))
+        for (size_t i = lines->Begin; i < lines->End; ++i)
+            if (FLines[i].Kind == LineKind::Entry)
+                names.emplace_back(FLines[i].Name());
     return names;
 }
 
 std::vector<std::pair<std::string, std::string>> IniFile::Entries(std::string_view section) const {
     std::vector<std::pair<std::string, std::string>> entries;
-    if (const Section* found = FindSection(section))
-        for (const Line& line : found->Lines)
-            if (line.IsEntry)
-                entries.emplace_back(line.Key, EntryValue(line));
+    if (const std::optional<LineRange> lines = LinesOf(section))
+        for (size_t i = lines->Begin; i < lines->End; ++i)
+            if (FLines[i].Kind == LineKind::Entry)
+                entries.emplace_back(FLines[i].Name(), EntryValue(FLines[i]));
     return entries;
 }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
-    Section* found = FindSection(section);
-    if (found == nullptr)
+    const std::optional<LineRange> lines = LinesOf(section);
+    if (!lines)
         return;
-    const auto removed = std::remove_if(found->Lines.begin(), found->Lines.end(), [&](const Line& line) {
-        return line.IsEntry && EqualsIgnoringAsciiCase(line.Key, key);
+    DropLines(*lines, [&](const Line& line) {
+        return line.Kind == LineKind::Entry && EqualsIgnoringAsciiCase(line.Name(), key);
     });
-    if (removed != found->Lines.end()) {
-        found->Lines.erase(removed, found->Lines.end());
-        FModified = true;
-    }
 }
 
 void IniFile::EraseSection(std::string_view section) {
-    const auto removed = std::remove_if(FSections.begin(), FSections.end(), [&](const Section& s) {
-        return s.HasHeader && EqualsIgnoringAsciiCase(s.Name, section);
+    // Every section of that name goes, with its lines: a header starts or ends a run to drop.
+    bool erasing = false;
+    DropLines({0, FLines.size()}, [&](const Line& line) {
+        if (line.Kind == LineKind::Header)
+            erasing = EqualsIgnoringAsciiCase(line.Name(), section);
+        return erasing;
     });
-    if (removed != FSections.end()) {
-        FSections.erase(removed, FSections.end());
-        FModified = true;
+}
+
+// The lines of range that drop, called on each in file order, picks go with
+// their texts; the others close up.
+void IniFile::DropLines(LineRange range, const std::function<bool(const Line&)>& drop) {
+    size_t kept = range.Begin;
+    for (size_t i = range.Begin; i < range.End; ++i) {
+        if (drop(FLines[i])) {
+            ReleaseText(FLines[i]);
+            continue;
+        }
+        FLines[kept++] = FLines[i];
     }
+    if (kept == range.End)
+        return;
+    FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(kept),
+                 FLines.begin() + static_cast<std::ptrdiff_t>(range.End));
+    IndexSections();
+    FModified = true;
 }
 
 bool IniFile::Close() {

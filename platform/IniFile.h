@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +35,8 @@ public:
     ~IniFile();
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
+    IniFile(IniFile&&) = delete;
+    IniFile& operator=(IniFile&&) = delete;
 
     const std::string& Path() const { return FPath; }
     // The file's content as Close writes it.
@@ -73,30 +78,55 @@ public:
     bool Close();
 
 private:
+    enum class LineKind : uint8_t { Other, Entry, Header };
+    // One line of the file. A line as read views the bytes the file was
+    // parsed from and a line written since views a text of FWrittenTexts, so
+    // lines are plain values: reading allocates nothing per line, and moving
+    // lines copies no strings.
     struct Line {
-        std::string Text; // as in the file, without the line end
-        std::string Key;  // set only for "key=value" lines
-        bool IsEntry = false;
+        std::string_view Text;
+        // The key of an entry or the name of a header, within the text.
+        size_t NameStart = 0;
+        size_t NameLength = 0;
+        int32_t WrittenText = -1; // its place in FWrittenTexts, if written
+        LineKind Kind = LineKind::Other;
+
+        std::string_view Name() const { return Text.substr(NameStart, NameLength); }
     };
-    struct Section {
-        std::string Name;
-        bool HasHeader = false; // false only for the lines before the first section
-        std::string Header;
-        std::vector<Line> Lines;
+    // The lines of one section: after its header up to the next header.
+    struct LineRange {
+        size_t Begin = 0;
+        size_t End = 0;
     };
 
     IniFile(std::string_view bytes, bool inMemory);
     static std::string EntryValue(const Line& line);
     void WriteEntry(std::string_view section, std::string_view key, const std::string& cleanValue);
     void Load();
-    void Parse(std::string_view text);
+    static Line ParsedLine(std::string_view text);
+    void Parse(std::string bytes);
+    void IndexSections();
     bool EndsWithBlankLine() const;
-    const Section* FindSection(std::string_view name) const;
-    Section* FindSection(std::string_view name);
-    Section& SectionForWrite(std::string_view name);
+    // The position in FHeaders of the first section of that name, if any.
+    std::optional<size_t> FindSection(std::string_view name) const;
+    LineRange LinesOf(size_t section) const;
+    std::optional<LineRange> LinesOf(std::string_view section) const;
+    size_t SectionForWrite(std::string_view name);
+    void InsertLine(size_t section, size_t at, const Line& line);
+    void SetText(Line& line, std::string text, size_t nameStart, size_t nameLength);
+    void ReleaseText(const Line& line);
+    void DropLines(LineRange range, const std::function<bool(const Line&)>& drop);
 
     std::string FPath;
-    std::vector<Section> FSections;
+    // The bytes parsed; the lines read view them, so the object never moves.
+    std::string FParsedBytes;
+    std::vector<Line> FLines;
+    // The positions in FLines of the section headers, in file order.
+    std::vector<size_t> FHeaders;
+    // The texts of lines written; a deque, so that a text never moves while
+    // its line views it. The places of removed lines are used again.
+    std::deque<std::string> FWrittenTexts;
+    std::vector<int32_t> FFreeWrittenTexts;
     std::string FByteOrderMark;
     bool FUnreadable = false;
     bool FModified = false;

@@ -56,21 +56,25 @@ std::string DecodeOctalEscapes(std::string_view field) {
     return out;
 }
 
-std::vector<std::string> SplitFields(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> fields;
-    for (std::string field; in >> field;)
-        fields.push_back(field);
-    return fields;
+// The fields of a line as blanks and tabs separate them, into fields (one
+// vector for every line, so that splitting allocates nothing per line).
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+    constexpr std::string_view kSeparators = " \t\n\v\f\r";
+    fields.clear();
+    for (size_t start = line.find_first_not_of(kSeparators); start != std::string_view::npos;) {
+        const size_t end = line.find_first_of(kSeparators, start);
+        fields.push_back(line.substr(start, end - start));
+        start = line.find_first_not_of(kSeparators, end);
+    }
 }
 
 // "36 35 98:0 /root /mnt/point rw,noatime master:1 - ext4 /dev/sda1 rw": the
 // mount point is the fifth field; type and source follow the "-" that ends the
 // optional fields.
-bool ParseLine(const std::string& line, MountEntry& entry) {
+bool ParseLine(std::string_view line, std::vector<std::string_view>& fields, MountEntry& entry) {
     constexpr size_t kMountPointField = 4;
     constexpr size_t kFirstOptionalField = 6;
-    const auto fields = SplitFields(line);
+    SplitFields(line, fields);
     if (fields.size() < kFirstOptionalField + 3)
         return false;
     size_t dash = kFirstOptionalField;
@@ -79,7 +83,7 @@ bool ParseLine(const std::string& line, MountEntry& entry) {
     if (dash + 2 >= fields.size())
         return false;
     entry.MountPoint = DecodeOctalEscapes(fields[kMountPointField]);
-    entry.FsType = fields[dash + 1];
+    entry.FsType = std::string(fields[dash + 1]);
     entry.Source = DecodeOctalEscapes(fields[dash + 2]);
     entry.Type = Classify(entry.FsType, entry.Source);
     return entry.MountPoint.starts_with("/");
@@ -98,11 +102,12 @@ std::shared_ptr<const MountTable> gCurrent;
 
 MountTable MountTable::Parse(std::string_view mountinfoText) {
     std::vector<MountEntry> entries;
-    for (const std::string_view line : SplitLines(mountinfoText)) {
+    std::vector<std::string_view> fields;
+    ForEachLine(mountinfoText, [&](std::string_view line) {
         MountEntry entry;
-        if (ParseLine(std::string(line), entry))
+        if (ParseLine(line, fields, entry))
             entries.push_back(std::move(entry));
-    }
+    });
     return MountTable(std::move(entries));
 }
 

@@ -44,21 +44,21 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
                       [](char x, char y) { return UpperAscii(x) == UpperAscii(y); });
 }
 
+size_t CountLines(std::string_view text) {
+    if (text.empty())
+        return 0;
+    size_t count = 1;
+    // memchr per line, not a test per byte.
+    for (size_t end = text.find('\n'); end != std::string_view::npos && end + 1 < text.size();
+         end = text.find('\n', end + 1))
+        ++count;
+    return count;
+}
+
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        // Every CR before the end belongs to it: a line file's writer ends
-        // lines with LF alone, so a CR kept here would be lost at the next
-        // load, and the line would not read back as it was saved.
-        while (line.ends_with('\r'))
-            line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos)
-            break;
-        text.remove_prefix(end + 1);
-    }
+    lines.reserve(CountLines(text));
+    ForEachLine(text, [&lines](std::string_view line) { lines.push_back(line); });
     return lines;
 }
 

@@ -25,6 +25,26 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 // line end adds no empty line.
 std::vector<std::string_view> SplitLines(std::string_view text);
 
+// How many lines SplitLines finds, for readers that size their storage once.
+size_t CountLines(std::string_view text);
+
+// Gives visit each line of text as SplitLines splits it, without collecting them.
+template <typename Visit> void ForEachLine(std::string_view text, Visit&& visit) {
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        // Every CR before the end belongs to it: a line file's writer ends
+        // lines with LF alone, so a CR kept here would be lost at the next
+        // load, and the line would not read back as it was saved.
+        while (line.ends_with('\r'))
+            line.remove_suffix(1);
+        visit(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+}
+
 // value in decimal with a leading zero below 10 ("07", "12"), as clock times and versions show it.
 std::string TwoDigits(int value);
 

@@ -169,6 +169,24 @@ TEST(IniFile, DeleteKeyAndEraseSection) {
     EXPECT_EQ(ReadFile(path), "[A]\nk2=2\n");
 }
 
+// A line inserted into or removed from one section moves every later one: reads
+// and writes after that still find each later section's own lines.
+TEST(IniFile, LaterSectionsStayFoundAfterLinesBeforeThemChange) {
+    IniFile ini = IniFile::FromBytes("[A]\na=1\n[B]\n  =blank key\nb=2\n[a]\nx=9\n[C]\nc=3\n");
+    ini.WriteString("A", "new", "n");
+    EXPECT_EQ(ini.ReadString("B", "b", ""), "2");
+    EXPECT_EQ(ini.KeyNames("B"), (std::vector<std::string>{"", "b"}));
+    ini.DeleteKey("B", "b");
+    ini.WriteString("C", "c2", "4");
+    ini.WriteString("C", "c3", "5");
+    ini.DeleteKey("C", "C2"); // a line written, not read
+    ini.WriteString("C", "c4", "6");
+    EXPECT_EQ(ini.ReadString("c", "C", ""), "3");
+    ini.EraseSection("a");
+    EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"B", "C"}));
+    EXPECT_EQ(ini.Bytes(), "[B]\n  =blank key\n[C]\nc=3\nc3=5\nc4=6\n");
+}
+
 TEST(IniFile, UnchangedFileIsNotRewritten) {
     const std::string path = MakeTempFolder() + "a.ini";
     WriteFile(path, "[A]\r\nk=1\r\n");

@@ -98,11 +98,15 @@ void TfmTipsOfDay::LoadTips() {
 }
 
 void ReadTipLines(std::string_view bytes, TTextEngine& tips) {
+    const std::vector<std::string_view> lines = platform::SplitLines(bytes);
+    std::vector<std::pair<std::string, std::string>> entries;
+    entries.reserve(lines.size());
     int index = 0;
-    for (std::string_view line : platform::SplitLines(bytes)) {
-        // The store cannot hold longer values; a cut tip still keeps its line's place.
-        tips.Put(FormatIdKey(index++), line.substr(0, TTextEngine::MaxFieldLength));
-    }
+    // The store cannot hold longer values; a cut tip still keeps its line's place.
+    for (const std::string_view line : lines)
+        entries.emplace_back(FormatIdKey(index++), line.substr(0, TTextEngine::MaxFieldLength));
+    // All at once: one insert per line would move the store's entries for each.
+    tips.PutMany(entries);
 }
 
 int TfmTipsOfDay::PickRandomTip() {
