@@ -43,13 +43,23 @@ uint64_t NextRevision() {
 
 } // namespace
 
+const TTextEngine::BucketTable& TTextEngine::BucketTableOf(KeyCase keyCase) {
+    const auto make = [](bool fold) {
+        BucketTable table{};
+        for (size_t byte = 0; byte < BucketCount; ++byte) {
+            const char c = static_cast<char>(byte);
+            table[byte] = static_cast<uint8_t>(fold ? platform::UpperAscii(c) : c);
+        }
+        return table;
+    };
+    static const BucketTable folded = make(true);
+    static const BucketTable exact = make(false);
+    return keyCase == KeyCase::FoldAsciiLetters ? folded : exact;
+}
+
 TTextEngine::TTextEngine(KeyCase keyCase, std::shared_ptr<TStringPool> pool)
-    : FKeyCase(keyCase), FMagic(format::Magic), FPool(pool ? std::move(pool) : std::make_shared<TStringPool>()) {
-    const bool fold = keyCase == KeyCase::FoldAsciiLetters;
-    for (size_t byte = 0; byte < BucketCount; ++byte) {
-        const char c = static_cast<char>(byte);
-        FBucketTable[byte] = static_cast<uint8_t>(fold ? platform::UpperAscii(c) : c);
-    }
+    : FKeyCase(keyCase), FBucketTable(BucketTableOf(keyCase)), FMagic(format::Magic),
+      FPool(pool ? std::move(pool) : std::make_shared<TStringPool>()) {
     FRevision = NextRevision();
 }
 
@@ -73,8 +83,8 @@ void TTextEngine::StartEmpty(const std::string& fileName) {
     FFileName = fileName;
     FMagic = format::Magic;
     FFastIndex.fill(0);
+    // The first edit makes room: a store that stays empty allocates nothing.
     FEntries = {};
-    FEntries.reserve(EntryGrowStep);
     FData = {};
     FDataSize = 0;
     FOrderBroken = false;

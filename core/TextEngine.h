@@ -206,8 +206,13 @@ private:
     std::optional<std::string> FileBytes() const;
 
     const KeyCase FKeyCase;
+    using BucketTable = std::array<uint8_t, BucketCount>;
+    // The table of keyCase, made once for all stores: a library makes
+    // stores by the dozen, each of which built its own.
+    static const BucketTable& BucketTableOf(KeyCase keyCase);
+
     // Maps a byte to its bucket; the same table folds bytes for comparison.
-    std::array<uint8_t, BucketCount> FBucketTable{};
+    const BucketTable& FBucketTable;
     int32_t FMagic;
     std::string FFileName;
     // Entry b: index of the first entry whose bucket is b or later; the last
