@@ -43,24 +43,27 @@ uint64_t NextRevision() {
 
 } // namespace
 
-TTextEngine::TTextEngine(KeyCase keyCase)
-    : FKeyCase(keyCase), FMagic(format::Magic), FPool(std::make_shared<TStringPool>()) {
-    const bool fold = keyCase == KeyCase::FoldAsciiLetters;
-    for (size_t byte = 0; byte < BucketCount; ++byte) {
-        const char c = static_cast<char>(byte);
-        FBucketTable[byte] = static_cast<uint8_t>(fold ? platform::UpperAscii(c) : c);
-    }
+const TTextEngine::BucketTable& TTextEngine::BucketTableOf(KeyCase keyCase) {
+    const auto make = [](bool fold) {
+        BucketTable table{};
+        for (size_t byte = 0; byte < BucketCount; ++byte) {
+            const char c = static_cast<char>(byte);
+            table[byte] = static_cast<uint8_t>(fold ? platform::UpperAscii(c) : c);
+        }
+        return table;
+    };
+    static const BucketTable folded = make(true);
+    static const BucketTable exact = make(false);
+    return keyCase == KeyCase::FoldAsciiLetters ? folded : exact;
+}
+
+TTextEngine::TTextEngine(KeyCase keyCase, std::shared_ptr<TStringPool> pool)
+    : FKeyCase(keyCase), FBucketTable(BucketTableOf(keyCase)), FMagic(format::Magic),
+      FPool(pool ? std::move(pool) : std::make_shared<TStringPool>()) {
     FRevision = NextRevision();
 }
 
 TTextEngine::~TTextEngine() = default;
-
-bool TTextEngine::SharePool(std::shared_ptr<TStringPool> pool) {
-    if (FOpened || !pool)
-        return false;
-    FPool = std::move(pool);
-    return true;
-}
 
 template <typename BucketOfEntry>
 void TTextEngine::FillFastIndex(BucketOfEntry bucketOfEntry) {
@@ -80,8 +83,8 @@ void TTextEngine::StartEmpty(const std::string& fileName) {
     FFileName = fileName;
     FMagic = format::Magic;
     FFastIndex.fill(0);
+    // The first edit makes room: a store that stays empty allocates nothing.
     FEntries = {};
-    FEntries.reserve(EntryGrowStep);
     FData = {};
     FDataSize = 0;
     FOrderBroken = false;
@@ -142,32 +145,21 @@ bool TTextEngine::LoadFromStream(platform::ByteStream& stream, const std::string
 
 // The lines are gathered, then sorted once (the last line of a repeated key
 // wins, as a Put per line would have it): a Put per line would move the
-// entries once per line, quadratic in a large file.
+// entries once per line, quadratic in a large file. Their bytes go into one
+// buffer rather than two strings a line.
 void TTextEngine::LoadText(platform::ByteStream& stream) {
     New(FFileName);
-    format::ReadTextLines(stream, [this](std::string_view key, std::string_view value) {
-        if (CanStore(key, value))
-            FEntries.push_back(AppendRecord(key, value));
+    TTextEngineBatch lines;
+    format::ReadTextLines(stream, [&](std::string_view key, std::string_view value) {
+        if (!CanStore(key, value))
+            return;
+        lines.Bytes().append(key);
+        lines.EndKey();
+        lines.Bytes().append(value);
+        lines.EndEntry();
     });
-    SortKeepingLast();
-    DropStaleBytes();
+    PutAll(lines);
     FModified = false;
-}
-
-// Sorts the entries stably, so that of a repeated key the one added last
-// stays, and rebuilds the bucket index.
-void TTextEngine::SortKeepingLast() {
-    std::stable_sort(FEntries.begin(), FEntries.end(),
-                     [this](uint32_t a, uint32_t b) { return CompareEntryKeys(a, b) < 0; });
-    size_t kept = 0;
-    for (const uint32_t entry : FEntries) {
-        if (kept > 0 && CompareEntryKeys(FEntries[kept - 1], entry) == 0)
-            FEntries[kept - 1] = entry;
-        else
-            FEntries[kept++] = entry;
-    }
-    FEntries.resize(kept);
-    RebuildFastIndex();
 }
 
 namespace {
@@ -237,7 +229,7 @@ bool TTextEngine::PutAll(const Entries& entries) {
     if (wasEmpty)
         FillFastIndex([&](size_t index) { return buckets[index]; });
     else
-        SortKeepingLast();
+        SortEntries();
     FModified = FModified || count > 0;
     return true;
 }
@@ -265,9 +257,10 @@ bool TTextEngine::LoadBinary(platform::ByteStream& stream) {
 // key again would cost as much as the packing), so a file with two-byte
 // buckets loads too.
 bool TTextEngine::PackEntries(format::BinaryReader& reader) {
-    FEntries.reserve(reader.Count());
-    // Packed entries take no more room than plain ones, give or take a byte.
-    FData.reserve(reader.DataSize() + reader.Count());
+    // Packed entries take no more room than plain ones, give or take a byte;
+    // with the room an edit keeps free on top, no append grows the areas again.
+    FEntries.reserve(reader.Count() + MinFreeEntries);
+    FData.reserve(reader.DataSize() + reader.Count() + MinFreeDataBytes);
     std::vector<uint8_t> buckets;
     buckets.reserve(reader.Count());
     Packers packers{text_tokens::TPacker(*FPool), text_tokens::TPacker(*FPool)};
@@ -387,14 +380,6 @@ std::string_view TTextEngine::OtherKeyAt(size_t index) const {
     FOtherKeyBuffer.clear();
     Unpack(FEntries[index], false, FOtherKeyBuffer);
     return FOtherKeyBuffer;
-}
-
-int TTextEngine::CompareEntryKeys(uint32_t a, uint32_t b) const {
-    FKeyBuffer.clear();
-    Unpack(a, false, FKeyBuffer);
-    FOtherKeyBuffer.clear();
-    Unpack(b, false, FOtherKeyBuffer);
-    return CompareKeys(FKeyBuffer, FOtherKeyBuffer);
 }
 
 bool TTextEngine::InRange(int index) const {
@@ -591,22 +576,45 @@ bool TTextEngine::DeleteKey(std::string_view key) {
 bool TTextEngine::Sort() {
     if (!FOpened)
         return false;
-    // Among equal keys the bytes written last lie furthest into the data area.
-    std::sort(FEntries.begin(), FEntries.end(), [this](uint32_t a, uint32_t b) {
-        const int order = CompareEntryKeys(a, b);
-        return order != 0 ? order < 0 : a > b;
-    });
-    const auto duplicates = std::unique(FEntries.begin(), FEntries.end(),
-                                        [this](uint32_t a, uint32_t b) { return CompareEntryKeys(a, b) == 0; });
-    if (duplicates != FEntries.end()) {
-        FEntries.erase(duplicates, FEntries.end());
+    if (SortEntries())
         FModified = true;
-    }
-    RebuildFastIndex();
     FOrderBroken = false;
     return true;
 }
 
-void TTextEngine::RebuildFastIndex() {
-    FillFastIndex([this](size_t index) { return BucketOf(KeyAt(index)); });
+// Among equal keys the record written last lies furthest into the data area.
+// Every key is unpacked once, into a buffer of this call's own: unpacking two
+// keys for each comparison cost several times the sort itself.
+bool TTextEngine::SortEntries() {
+    // Offsets into keys fit 32 bits: the live keys are part of a data area below 2 GB.
+    struct KeyedEntry {
+        uint32_t Record;
+        uint32_t KeyStart;
+        uint32_t KeyLength;
+    };
+    std::string keys;
+    std::vector<KeyedEntry> keyed;
+    keyed.reserve(FEntries.size());
+    for (const uint32_t record : FEntries) {
+        const size_t start = keys.size();
+        Unpack(record, false, keys);
+        keyed.push_back({record, static_cast<uint32_t>(start), static_cast<uint32_t>(keys.size() - start)});
+    }
+    const auto keyOf = [&keys](const KeyedEntry& entry) {
+        return std::string_view(keys).substr(entry.KeyStart, entry.KeyLength);
+    };
+    std::sort(keyed.begin(), keyed.end(), [&](const KeyedEntry& a, const KeyedEntry& b) {
+        const int order = CompareKeys(keyOf(a), keyOf(b));
+        return order != 0 ? order < 0 : a.Record > b.Record;
+    });
+    const auto repeats = std::unique(keyed.begin(), keyed.end(), [&](const KeyedEntry& a, const KeyedEntry& b) {
+        return CompareKeys(keyOf(a), keyOf(b)) == 0;
+    });
+    const bool dropped = repeats != keyed.end();
+    keyed.erase(repeats, keyed.end());
+    FEntries.resize(keyed.size());
+    for (size_t index = 0; index < keyed.size(); ++index)
+        FEntries[index] = keyed[index].Record;
+    FillFastIndex([&](size_t index) { return BucketOf(keyOf(keyed[index])); });
+    return dropped;
 }

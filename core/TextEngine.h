@@ -102,10 +102,8 @@ public:
     // Longest key or value one entry can hold (its length is stored in 16 bits).
     static constexpr size_t MaxFieldLength = 65535;
 
-    explicit TTextEngine(KeyCase keyCase = KeyCase::FoldAsciiLetters);
-    // Holds texts in pool from now on; only while the store is not opened
-    // (false otherwise, nothing changed).
-    bool SharePool(std::shared_ptr<TStringPool> pool);
+    // Holds its texts in pool, which other stores may share, or in a pool of its own.
+    explicit TTextEngine(KeyCase keyCase = KeyCase::FoldAsciiLetters, std::shared_ptr<TStringPool> pool = nullptr);
     // An entry as a binary load meets it: its key and value as the file
     // holds them, and the packed forms (TextEngineTokens.h) the store made of them.
     struct LoadedEntry {
@@ -215,7 +213,6 @@ private:
     // The packed key and value of the record at offset.
     std::pair<std::string_view, std::string_view> PackedAt(uint32_t offset) const;
     int CompareKeys(std::string_view a, std::string_view b) const;
-    int CompareEntryKeys(uint32_t a, uint32_t b) const;
     uint8_t BucketOf(std::string_view key) const;
     bool InRange(int index) const;
     bool CanStore(std::string_view key, std::string_view value) const;
@@ -226,11 +223,12 @@ private:
     uint32_t AppendRecord(std::string_view key, std::string_view value, Packers* packers = nullptr);
     void StoreAt(size_t index, std::string_view key, std::string_view value);
     void Insert(size_t position, std::string_view key, std::string_view value);
-    void RebuildFastIndex();
-    // The same from the bucket of each entry as bucketOfEntry(index) tells it.
+    // The bucket index from the bucket of each entry as bucketOfEntry(index) tells it.
     template <typename BucketOfEntry>
     void FillFastIndex(BucketOfEntry bucketOfEntry);
-    void SortKeepingLast();
+    // Key order, one entry per key (the one written last), the bucket index
+    // rebuilt; true when repeated keys were dropped.
+    bool SortEntries();
     // PutMany over entries that tell their Count(), Key(index) and Value(index).
     template <typename Entries>
     bool PutAll(const Entries& entries);
@@ -242,8 +240,13 @@ private:
     std::optional<std::string> FileBytes() const;
 
     const KeyCase FKeyCase;
+    using BucketTable = std::array<uint8_t, BucketCount>;
+    // The table of keyCase, made once for all stores: a library makes
+    // stores by the dozen, each of which built its own.
+    static const BucketTable& BucketTableOf(KeyCase keyCase);
+
     // Maps a byte to its bucket; the same table folds bytes for comparison.
-    std::array<uint8_t, BucketCount> FBucketTable{};
+    const BucketTable& FBucketTable;
     int32_t FMagic;
     std::string FFileName;
     // Entry b: index of the first entry whose bucket is b or later; the last

@@ -73,8 +73,18 @@ std::optional<std::string> ReadArea(platform::ByteStream& stream, int64_t offset
     // A whole number of 256-byte runs, so that each piece scrambles from position 0.
     constexpr size_t PieceSize = size_t{256} << 10;
     const auto wanted = static_cast<size_t>(size);
-    std::vector<char> piece(std::min(wanted, PieceSize));
     std::string area;
+    // An area of one piece or less (the bucket index, a small store's
+    // entries) is read straight into its place, with no buffer besides.
+    if (wanted <= PieceSize) {
+        area.resize(wanted);
+        if (!stream.ReadExact(area.data(), wanted))
+            return std::nullopt;
+        if (scrambled)
+            ScrambleArea(area.data(), wanted);
+        return area;
+    }
+    std::vector<char> piece(PieceSize);
     area.reserve(wanted);
     while (area.size() < wanted) {
         const size_t count = std::min(piece.size(), wanted - area.size());
@@ -209,8 +219,10 @@ bool BinaryReader::Reach(size_t start, size_t end) {
         return false;
     const size_t wanted = FHeld + (until - from);
     if (wanted > FCapacity) {
-        // Room for the rest of an entry and a whole piece, so that a window is allocated once.
-        const size_t capacity = std::max(wanted, 2 * PieceSize);
+        // Room for the rest of an entry and a whole piece, so that a window is
+        // allocated once; never more than the data area, so that a small store
+        // does not take (and, for a new allocation, map and clear) half a megabyte.
+        const size_t capacity = std::max(wanted, std::min(2 * PieceSize, static_cast<size_t>(FDataSize)));
         auto window = std::make_unique_for_overwrite<char[]>(capacity);
         if (FHeld > 0)
             std::memcpy(window.get(), FWindow.get() + dropped, FHeld);

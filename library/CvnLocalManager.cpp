@@ -180,8 +180,7 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
     if (store)
         return;
     FinishInterruptedSave();
-    store = std::make_unique<TTextEngine>(keyCase);
-    store->SharePool(FStoreTexts);
+    store = std::make_unique<TTextEngine>(keyCase, FStoreTexts);
     store->SetEntryCheck(
         [kind](const TTextEngine::LoadedEntry& entry) { return HasShapeOf(kind, entry); });
     const std::string path = LibraryFolder() + CacheFileName(name);

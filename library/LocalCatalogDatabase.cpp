@@ -26,11 +26,9 @@ bool TCvnLocalManager::OpenPairFromDatabase(StorePtr& ids, const std::string& id
         return false;
     if (ids && names)
         return true;
-    ids = std::make_unique<TTextEngine>(TTextEngine::KeyCase::FoldAsciiLetters);
-    ids->SharePool(FStoreTexts);
+    ids = std::make_unique<TTextEngine>(TTextEngine::KeyCase::FoldAsciiLetters, FStoreTexts);
     ids->New(idsName);
-    names = std::make_unique<TTextEngine>(namesKeyCase);
-    names->SharePool(FStoreTexts);
+    names = std::make_unique<TTextEngine>(namesKeyCase, FStoreTexts);
     names->New(namesName);
     (this->*load)();
     return true;

@@ -439,8 +439,7 @@ TEST_P(TextEnginePacking, TextsReadAndSaveBackByteForByte) {
     const std::string text = GetParam().Text;
     const std::string path = corvane_test::MakeTempFolder() + "packed.dat";
     auto pool = std::make_shared<TStringPool>();
-    TTextEngine store;
-    ASSERT_TRUE(store.SharePool(pool));
+    TTextEngine store(KeyCase::FoldAsciiLetters, pool);
     store.New(path);
     ASSERT_TRUE(store.Put("k" + text, text));
     ASSERT_TRUE(store.Put("other", text + text));
@@ -449,11 +448,9 @@ TEST_P(TextEnginePacking, TextsReadAndSaveBackByteForByte) {
     EXPECT_EQ(store.DataSize(), static_cast<int>(1 + text.size() * 4 + 5)) << "counted as the file holds it";
     ASSERT_TRUE(store.Save());
 
-    TTextEngine loaded;
-    ASSERT_TRUE(loaded.SharePool(pool));
+    TTextEngine loaded(KeyCase::FoldAsciiLetters, pool);
     ASSERT_TRUE(loaded.LoadFromFile(path));
     EXPECT_EQ(Contents(loaded), Contents(store));
-    EXPECT_FALSE(loaded.SharePool(std::make_shared<TStringPool>())) << "not while opened";
 }
 
 const std::string Separator("\x7B\xFF\xFF\x7B", 4);
