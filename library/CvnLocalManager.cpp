@@ -183,15 +183,16 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
     store = std::make_unique<TTextEngine>(keyCase, FStoreTexts);
     store->SetEntryCheck(
         [kind](const TTextEngine::LoadedEntry& entry) { return HasShapeOf(kind, entry); });
-    const std::string path = LibraryFolder() + CacheFileName(name);
-    switch (LoadStore(*store, CacheFileName(name))) {
+    const std::string fileName = CacheFileName(name);
+    const std::string path = LibraryFolder() + fileName;
+    switch (LoadStore(*store, fileName, path)) {
     case TStoreFileState::Loaded:
         break;
     case TStoreFileState::Missing:
         store->New(path);
         break;
     case TStoreFileState::Damaged:
-        SetStoreFileAside(CacheFileName(name));
+        SetStoreFileAside(fileName);
         store->New(path);
         FReplacedStores.push_back(store.get());
         break;
@@ -205,8 +206,8 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
 }
 
 // From the files at hand while LoadCachesFrom runs, else from the disk.
-TStoreFileState TCvnLocalManager::LoadStore(TTextEngine& store, const std::string& fileName) {
-    const std::string path = LibraryFolder() + fileName;
+TStoreFileState TCvnLocalManager::LoadStore(TTextEngine& store, const std::string& fileName,
+                                            const std::string& path) {
     if (FStoreFilesAtHand == nullptr) {
         std::error_code error;
         std::filesystem::create_directories(LibraryFolder(), error);

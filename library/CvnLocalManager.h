@@ -308,7 +308,8 @@ private:
     void DropDanglingListEntries();
     void RaiseIdFloors();
     void OpenStore(StorePtr& store, const std::string& name, TTextEngine::KeyCase keyCase, TStoreKind kind);
-    TStoreFileState LoadStore(TTextEngine& store, const std::string& fileName);
+    // fileName is the store file's name, path its path in the library folder.
+    TStoreFileState LoadStore(TTextEngine& store, const std::string& fileName, const std::string& path);
     void SetStoreFileAside(const std::string& fileName);
     bool SaveChangedStores(const std::function<bool(TTextEngine& store)>& save);
     void OpenPair(StorePtr& ids, const std::string& idsName, TStoreKind idsKind, StorePtr& names,
