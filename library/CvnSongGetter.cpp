@@ -160,11 +160,6 @@ void TCvnSongGetter::LoadArtistAliasesFrom(std::string_view text) {
     platform::MemoryByteStream stream(text);
     if (!lines.LoadFromStream(stream, ArtistAliasesFile))
         return;
-    // Put at once, as a Put per alias would have it (the last line naming an
-    // alias wins): a Put per alias moves the entries once per alias.
-    // Entries the store cannot hold are left out here, so that such an entry
-    // does not displace an earlier one for its alias.
-    TTextEngineBatch entries;
     std::string canonical;
     std::string aliases;
     std::string alias;
@@ -172,20 +167,11 @@ void TCvnSongGetter::LoadArtistAliasesFrom(std::string_view text) {
         if (!lines.GetKeyValue(i, canonical, aliases))
             continue;
         canonical = platform::LegacyToUtf8(canonical);
-        if (canonical.size() > TTextEngine::MaxFieldLength)
-            continue;
         while (!aliases.empty()) {
             SplitFirstField(FieldSeparator, aliases, alias);
-            const std::string key = platform::LegacyToUtf8(alias);
-            if (key.empty() || key.size() > TTextEngine::MaxFieldLength)
-                continue;
-            entries.Bytes().append(key);
-            entries.EndKey();
-            entries.Bytes().append(canonical);
-            entries.EndEntry();
+            FArtistAliases->Put(platform::LegacyToUtf8(alias), canonical);
         }
     }
-    FArtistAliases->PutMany(entries);
 }
 
 int32_t TCvnSongGetter::AddIdentifiedSong(int32_t fileId) {
