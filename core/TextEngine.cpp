@@ -150,6 +150,8 @@ bool TTextEngine::LoadFromStream(platform::ByteStream& stream, const std::string
 void TTextEngine::LoadText(platform::ByteStream& stream) {
     New(FFileName);
     TTextEngineBatch lines;
+    // The lines' bytes take no more room than the file.
+    lines.Bytes().reserve(static_cast<size_t>(stream.Size()));
     format::ReadTextLines(stream, [&](std::string_view key, std::string_view value) {
         if (!CanStore(key, value))
             return;
@@ -205,8 +207,11 @@ bool TTextEngine::PutAll(const Entries& entries) {
         order.resize(count);
         for (size_t i = 0; i < count; ++i)
             order[i] = i;
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return CompareKeys(entries.Key(a), entries.Key(b)) < 0;
+        // Equal keys stay in the order given; the tie broken by position
+        // spares the buffer a stable sort allocates.
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const int keyOrder = CompareKeys(entries.Key(a), entries.Key(b));
+            return keyOrder != 0 ? keyOrder < 0 : a < b;
         });
     }
     const auto entryAt = [&](size_t at) { return inOrder ? at : order[at]; };

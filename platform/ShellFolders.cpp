@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace platform {
@@ -83,16 +84,20 @@ std::string LinuxCounterpart(ShellFolder folder) {
 
 } // namespace
 
+// The lines are walked in place: the file is read once per folder asked for.
 std::string UserDirFromText(std::string_view userDirsText, std::string_view key, const std::string& home) {
-    for (const std::string_view line : SplitLines(userDirsText)) {
+    std::optional<std::string_view> value;
+    ForEachLine(userDirsText, [&](std::string_view line) {
+        if (value)
+            return;
         const std::string_view trimmed = TrimBlanks(line);
         const auto equals = trimmed.find('=');
         if (trimmed.starts_with("#") || equals == std::string_view::npos ||
             TrimBlanks(trimmed.substr(0, equals)) != key)
-            continue;
-        return ExpandHome(UnquoteShellValue(TrimBlanks(trimmed.substr(equals + 1))), home);
-    }
-    return {};
+            return;
+        value = TrimBlanks(trimmed.substr(equals + 1));
+    });
+    return value ? ExpandHome(UnquoteShellValue(*value), home) : std::string();
 }
 
 std::string ShellFolderPath(ShellFolder folder) {
