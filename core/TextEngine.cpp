@@ -150,8 +150,6 @@ bool TTextEngine::LoadFromStream(platform::ByteStream& stream, const std::string
 void TTextEngine::LoadText(platform::ByteStream& stream) {
     New(FFileName);
     TTextEngineBatch lines;
-    // The lines' bytes take no more room than the file.
-    lines.Bytes().reserve(static_cast<size_t>(stream.Size()));
     format::ReadTextLines(stream, [&](std::string_view key, std::string_view value) {
         if (!CanStore(key, value))
             return;
