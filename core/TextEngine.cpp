@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <tuple>
 
 namespace format = text_engine_format;
@@ -22,12 +23,13 @@ constexpr size_t DataGrowStep = 32767;
 constexpr size_t MinFreeEntries = 2;
 constexpr size_t EntryGrowStep = 256;
 
-// Grows capacity by at least step (and by half of itself once that is more,
-// so that filling a large store does not copy it over and over) until it
-// leaves minFree beyond used.
+// Grows capacity until it leaves minFree beyond used: a small area doubles
+// (a store of a few entries keeps a few hundred bytes, not a whole step),
+// then grows by step, and by half of itself once that is more, so that
+// filling a large store does not copy it over and over.
 size_t GrownCapacity(size_t capacity, size_t used, size_t minFree, size_t step) {
     while (capacity - used < minFree)
-        capacity += std::max(step, capacity / 2);
+        capacity += std::max({std::min(step, capacity), minFree, capacity / 2});
     return capacity;
 }
 
@@ -42,6 +44,26 @@ uint64_t NextRevision() {
 }
 
 } // namespace
+
+// Fills a bucket index from the buckets of entries that come in key order,
+// one entry at a time: each bucket starts at its first entry, or where the
+// next bucket with entries starts.
+class TTextEngine::BucketStarts {
+public:
+    explicit BucketStarts(std::span<int32_t> starts) : FStarts(starts) {}
+    void Add(size_t bucket, size_t index) {
+        while (FNext <= bucket)
+            FStarts[FNext++] = static_cast<int32_t>(index);
+    }
+    void Finish(size_t count) {
+        while (FNext < FStarts.size())
+            FStarts[FNext++] = static_cast<int32_t>(count);
+    }
+
+private:
+    std::span<int32_t> FStarts;
+    size_t FNext = 0;
+};
 
 const TTextEngine::BucketTable& TTextEngine::BucketTableOf(KeyCase keyCase) {
     const auto make = [](bool fold) {
@@ -67,13 +89,15 @@ TTextEngine::~TTextEngine() = default;
 
 template <typename BucketOfEntry>
 void TTextEngine::FillFastIndex(BucketOfEntry bucketOfEntry) {
-    size_t index = 0;
-    for (size_t bucket = 0; bucket <= BucketCount; ++bucket) {
-        while (index < FEntries.size() && bucketOfEntry(index) < bucket)
-            ++index;
-        FFastIndex[bucket] = static_cast<int32_t>(index);
-    }
-    // Every load and every reordering comes through here: what the store shows may have changed.
+    BucketStarts starts(FFastIndex);
+    for (size_t index = 0; index < FEntries.size(); ++index)
+        starts.Add(bucketOfEntry(index), index);
+    FastIndexFilled(starts);
+}
+
+// Every load and every reordering comes through here: what the store shows may have changed.
+void TTextEngine::FastIndexFilled(BucketStarts& starts) {
+    starts.Finish(FEntries.size());
     FRevision = NextRevision();
 }
 
@@ -82,7 +106,7 @@ void TTextEngine::FillFastIndex(BucketOfEntry bucketOfEntry) {
 void TTextEngine::StartEmpty(const std::string& fileName) {
     FFileName = fileName;
     FMagic = format::Magic;
-    FFastIndex.fill(0);
+    FFastIndex = {};
     // The first edit makes room: a store that stays empty allocates nothing.
     FEntries = {};
     FData = {};
@@ -98,7 +122,7 @@ void TTextEngine::New(const std::string& fileName) {
 }
 
 void TTextEngine::Close() {
-    FFastIndex.fill(0);
+    FFastIndex = {};
     FEntries = {};
     FData = {};
     FDataSize = 0;
@@ -215,8 +239,7 @@ bool TTextEngine::PutAll(const Entries& entries) {
     const auto entryAt = [&](size_t at) { return inOrder ? at : order[at]; };
     const bool wasEmpty = FEntries.empty();
     Packers packers{text_tokens::TPacker(*FPool), text_tokens::TPacker(*FPool)};
-    std::vector<uint8_t> buckets;
-    buckets.reserve(wasEmpty ? count : 0);
+    BucketStarts starts(FFastIndex);
     for (size_t at = 0; at < count; ++at) {
         const std::string_view key = entries.Key(entryAt(at));
         const std::string_view value = entries.Value(entryAt(at));
@@ -224,13 +247,13 @@ bool TTextEngine::PutAll(const Entries& entries) {
             !inOrder && at + 1 < count && CompareKeys(key, entries.Key(entryAt(at + 1))) == 0;
         if (repeated || !CanStore(key, value))
             continue;
-        FEntries.push_back(AppendRecord(key, value, &packers));
         if (wasEmpty)
-            buckets.push_back(BucketOf(key));
+            starts.Add(BucketOf(key), FEntries.size());
+        FEntries.push_back(AppendRecord(key, value, &packers));
     }
     // An empty store takes the entries in order, its bucket index made from the plain keys at hand.
     if (wasEmpty)
-        FillFastIndex([&](size_t index) { return buckets[index]; });
+        FastIndexFilled(starts);
     else
         SortEntries();
     FModified = FModified || count > 0;
@@ -264,8 +287,7 @@ bool TTextEngine::PackEntries(format::BinaryReader& reader) {
     // with the room an edit keeps free on top, no append grows the areas again.
     FEntries.reserve(reader.Count() + MinFreeEntries);
     FData.reserve(reader.DataSize() + reader.Count() + MinFreeDataBytes);
-    std::vector<uint8_t> buckets;
-    buckets.reserve(reader.Count());
+    BucketStarts starts(FFastIndex);
     Packers packers{text_tokens::TPacker(*FPool), text_tokens::TPacker(*FPool)};
     std::string previousKey;
     std::string_view key;
@@ -279,11 +301,11 @@ bool TTextEngine::PackEntries(format::BinaryReader& reader) {
             if (!FEntryCheck(LoadedEntry{key, value, packedKey, packedValue, *FPool}))
                 return false;
         }
+        starts.Add(BucketOf(key), FEntries.size());
         FEntries.push_back(record);
-        buckets.push_back(BucketOf(key));
         previousKey.assign(key);
     }
-    FillFastIndex([&](size_t index) { return buckets[index]; });
+    FastIndexFilled(starts);
     return true;
 }
 
@@ -329,8 +351,7 @@ std::optional<std::string> TTextEngine::FileBytes() const {
     }
     if (format::IsTextFileName(FFileName))
         return format::EncodeText(entries, plain);
-    return format::EncodeBinary(FMagic, std::vector<int32_t>(FFastIndex.begin(), FFastIndex.end()), entries,
-                                plain);
+    return format::EncodeBinary(FMagic, FFastIndex, entries, plain);
 }
 
 // Rewrites the data area with each entry's record once, in entry order, so

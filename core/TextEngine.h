@@ -224,8 +224,10 @@ private:
     void StoreAt(size_t index, std::string_view key, std::string_view value);
     void Insert(size_t position, std::string_view key, std::string_view value);
     // The bucket index from the bucket of each entry as bucketOfEntry(index) tells it.
+    class BucketStarts;
     template <typename BucketOfEntry>
     void FillFastIndex(BucketOfEntry bucketOfEntry);
+    void FastIndexFilled(BucketStarts& starts);
     // Key order, one entry per key (the one written last), the bucket index
     // rebuilt; true when repeated keys were dropped.
     bool SortEntries();

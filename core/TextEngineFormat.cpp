@@ -23,17 +23,19 @@ uint16_t ReadUInt16(const unsigned char* bytes) {
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-// One append of four bytes: a store's fast index alone is a thousand bytes.
-void AppendInt32(std::string& out, int32_t value) {
+// Writes value at out, little-endian; where the next value goes.
+char* PutInt32(char* out, int32_t value) {
     const auto bits = static_cast<uint32_t>(value);
     const std::array<char, 4> bytes{static_cast<char>(bits & 0xFF), static_cast<char>((bits >> 8) & 0xFF),
                                     static_cast<char>((bits >> 16) & 0xFF), static_cast<char>(bits >> 24)};
-    out.append(bytes.data(), bytes.size());
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
 }
 
-void AppendUInt16(std::string& out, uint16_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>(value >> 8));
+char* PutUInt16(char* out, uint16_t value) {
+    out[0] = static_cast<char>(value & 0xFF);
+    out[1] = static_cast<char>(value >> 8);
+    return out + 2;
 }
 
 // Each area is scrambled by itself: the byte at position p of the area is
@@ -118,14 +120,34 @@ std::optional<TTextEngineHeader> ReadHeader(platform::ByteStream& stream) {
 }
 
 // The bucket index must rise from 0 to the entry count, so that every bucket
-// names a range of entries that exists.
-bool FastIndexFits(const std::string& area, int32_t count) {
-    int32_t previous = 0;
-    for (size_t offset = 0; offset < area.size(); offset += 4) {
-        const int32_t value = ReadInt32(reinterpret_cast<const unsigned char*>(area.data() + offset));
-        if ((offset == 0 && value != 0) || value < previous || value > count)
+// names a range of entries that exists. The store builds its own index from
+// the keys, so this one is only checked, read through a buffer on the stack.
+bool FastIndexFits(platform::ByteStream& stream, const TTextEngineHeader& header) {
+    const int64_t size = int64_t{header.FastIndexCount} * 4;
+    if (header.FastIndexOffset < 0 || static_cast<uint64_t>(header.FastIndexOffset) > stream.Size() ||
+        static_cast<uint64_t>(size) > stream.Size() - static_cast<uint64_t>(header.FastIndexOffset) ||
+        !stream.Seek(static_cast<uint64_t>(header.FastIndexOffset)))
+        return false;
+    // A whole number of 256-byte runs, so that each piece scrambles from position 0.
+    std::array<char, 1024> piece{};
+    const auto count = static_cast<uint32_t>(header.Count);
+    uint32_t previous = 0;
+    uint32_t highest = 0; // the first bucket starts at entry 0
+    for (size_t done = 0; done < static_cast<size_t>(size); done += piece.size()) {
+        const size_t length = std::min(piece.size(), static_cast<size_t>(size) - done);
+        if (!stream.ReadExact(piece.data(), length))
             return false;
-        previous = value;
+        if (header.Magic < 0)
+            ScrambleArea(piece.data(), length);
+        for (size_t offset = 0; offset < length; offset += 4) {
+            const auto value = static_cast<uint32_t>(ReadInt32(reinterpret_cast<unsigned char*>(&piece[offset])));
+            // previous <= value <= highest in one comparison: a value below
+            // previous wraps around past every distance that fits.
+            if (value - previous > highest - previous)
+                return false;
+            previous = value;
+            highest = count;
+        }
     }
     return previous == count;
 }
@@ -166,9 +188,7 @@ std::optional<BinaryReader> BinaryReader::Open(platform::ByteStream& stream) {
     if (!header)
         return std::nullopt;
     const bool scrambled = header->Magic < 0;
-    const auto fastIndex =
-        ReadArea(stream, header->FastIndexOffset, int64_t{header->FastIndexCount} * 4, scrambled);
-    if (!fastIndex || !FastIndexFits(*fastIndex, header->Count))
+    if (!FastIndexFits(stream, *header))
         return std::nullopt;
     const auto entryArea =
         ReadArea(stream, header->DetailIndexOffset, int64_t{header->Count} * EntrySize, scrambled);
@@ -239,7 +259,7 @@ bool BinaryReader::Reach(size_t start, size_t end) {
     return true;
 }
 
-std::optional<std::string> EncodeBinary(int32_t magic, const std::vector<int32_t>& fastIndex,
+std::optional<std::string> EncodeBinary(int32_t magic, std::span<const int32_t> fastIndex,
                                         const std::vector<TTextEngineEntry>& entries, std::string_view data) {
     const int64_t fastIndexSize = int64_t{4} * static_cast<int64_t>(fastIndex.size());
     const int64_t entrySize = int64_t{EntrySize} * static_cast<int64_t>(entries.size());
@@ -248,21 +268,23 @@ std::optional<std::string> EncodeBinary(int32_t magic, const std::vector<int32_t
         static_cast<int64_t>(data.size()) > std::numeric_limits<int32_t>::max())
         return std::nullopt;
 
+    // The areas before the data are written in place: a store's fast index
+    // alone is a thousand bytes, and an append each would cost a call each.
     std::string out;
     out.reserve(static_cast<size_t>(dataOffset) + data.size());
-    AppendInt32(out, magic);
-    AppendInt32(out, HeaderSize);
-    AppendInt32(out, static_cast<int32_t>(fastIndex.size()));
-    AppendInt32(out, static_cast<int32_t>(HeaderSize + fastIndexSize));
-    AppendInt32(out, static_cast<int32_t>(entries.size()));
-    AppendInt32(out, static_cast<int32_t>(dataOffset));
-    AppendInt32(out, static_cast<int32_t>(data.size()));
+    out.resize(static_cast<size_t>(dataOffset));
+    char* at = out.data();
+    for (const int32_t value : {magic, HeaderSize, static_cast<int32_t>(fastIndex.size()),
+                                static_cast<int32_t>(HeaderSize + fastIndexSize),
+                                static_cast<int32_t>(entries.size()), static_cast<int32_t>(dataOffset),
+                                static_cast<int32_t>(data.size())})
+        at = PutInt32(at, value);
     for (const int32_t value : fastIndex)
-        AppendInt32(out, value);
+        at = PutInt32(at, value);
     for (const auto& entry : entries) {
-        AppendInt32(out, entry.DataOffset);
-        AppendUInt16(out, entry.KeyLength);
-        AppendUInt16(out, entry.ValueLength);
+        at = PutInt32(at, entry.DataOffset);
+        at = PutUInt16(at, entry.KeyLength);
+        at = PutUInt16(at, entry.ValueLength);
     }
     out.append(data);
     if (magic < 0) {

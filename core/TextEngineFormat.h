@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,7 +70,7 @@ private:
 
 // The binary file for the given areas (scrambled when magic is negative), or
 // nothing when its offsets would not fit 32 bits.
-std::optional<std::string> EncodeBinary(int32_t magic, const std::vector<int32_t>& fastIndex,
+std::optional<std::string> EncodeBinary(int32_t magic, std::span<const int32_t> fastIndex,
                                         const std::vector<TTextEngineEntry>& entries, std::string_view data);
 
 // Calls onLine with the key and value of every line shorter than MaxTextLine;

@@ -101,6 +101,14 @@ std::string TCvnLocalManager::LibraryFolder() const {
     return FWorkPath + LibraryFolderName;
 }
 
+// Built in one piece: a library opens and saves a dozen stores each time.
+std::string TCvnLocalManager::CachePath(std::string_view name) const {
+    std::string path;
+    path.reserve(FWorkPath.size() + LibraryFolderName.size() + name.size() + CacheFileExtension.size());
+    path.append(FWorkPath).append(LibraryFolderName).append(name).append(CacheFileExtension);
+    return path;
+}
+
 std::string TCvnLocalManager::SaveJournalPath() const {
     return FWorkPath + SaveJournalName;
 }
@@ -183,8 +191,9 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
     store = std::make_unique<TTextEngine>(keyCase, FStoreTexts);
     store->SetEntryCheck(
         [kind](const TTextEngine::LoadedEntry& entry) { return HasShapeOf(kind, entry); });
-    const std::string fileName = CacheFileName(name);
-    const std::string path = LibraryFolder() + fileName;
+    const std::string path = CachePath(name);
+    const std::string_view fileName =
+        std::string_view(path).substr(path.size() - name.size() - CacheFileExtension.size());
     switch (LoadStore(*store, fileName, path)) {
     case TStoreFileState::Loaded:
         break;
@@ -206,7 +215,7 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
 }
 
 // From the files at hand while LoadCachesFrom runs, else from the disk.
-TStoreFileState TCvnLocalManager::LoadStore(TTextEngine& store, const std::string& fileName,
+TStoreFileState TCvnLocalManager::LoadStore(TTextEngine& store, std::string_view fileName,
                                             const std::string& path) {
     if (FStoreFilesAtHand == nullptr) {
         std::error_code error;
@@ -224,13 +233,13 @@ TStoreFileState TCvnLocalManager::LoadStore(TTextEngine& store, const std::strin
 
 // A file on the disk is moved aside at once; bytes at hand are named for
 // their caller to set aside.
-void TCvnLocalManager::SetStoreFileAside(const std::string& fileName) {
-    FDamagedStoreFiles.push_back(fileName);
+void TCvnLocalManager::SetStoreFileAside(std::string_view fileName) {
+    FDamagedStoreFiles.emplace_back(fileName);
     if (FStoreFilesAtHand == nullptr)
-        MoveDamagedFileAside(LibraryFolder() + fileName, "library store");
+        MoveDamagedFileAside(LibraryFolder().append(fileName), "library store");
 }
 
-void TCvnLocalManager::LoadCachesFrom(const TStoreFiles& files, const std::set<std::string>& unreadable) {
+void TCvnLocalManager::LoadCachesFrom(const TStoreFiles& files, const TStoreFileNames& unreadable) {
     std::lock_guard lock(FLibraryLock);
     FStoreFilesAtHand = &files;
     FUnreadableAtHand = &unreadable;
@@ -382,7 +391,13 @@ bool TCvnLocalManager::SaveCachesTo(TStoreFiles& files) {
         return false;
     return SaveChangedStores([&files](TTextEngine& store) {
         return store.Save([&](std::string_view bytes) {
-            files[std::filesystem::path(store.FileName()).filename().string()] = bytes;
+            const std::string_view path = store.FileName();
+            const std::string_view fileName = path.substr(path.rfind('/') + 1);
+            auto file = files.find(fileName);
+            if (file == files.end())
+                file = files.emplace(fileName, std::string()).first;
+            // The file's old bytes make room for the new ones.
+            file->second.assign(bytes);
             return true;
         });
     });
@@ -450,7 +465,7 @@ void TCvnLocalManager::DeleteAllCaches() {
     if (!FReadOnly) {
         platform::FileGroup removal(SaveJournalPath());
         for (const std::string& name : AllCacheNames())
-            platform::RemoveFileAtomically(LibraryFolder() + CacheFileName(name));
+            platform::RemoveFileAtomically(CachePath(name));
         if (!removal.Commit())
             platform::DebugLog("the library's store files could not all be deleted");
     }

@@ -119,8 +119,9 @@ public:
     // unreadable the names of those there that cannot be read. A store whose
     // bytes are damaged starts empty and is repaired as at a load from the
     // files; DamagedStoreFiles names those, which LoadCaches sets aside.
-    using TStoreFiles = std::map<std::string, std::string>;
-    void LoadCachesFrom(const TStoreFiles& files, const std::set<std::string>& unreadable);
+    using TStoreFiles = std::map<std::string, std::string, std::less<>>;
+    using TStoreFileNames = std::set<std::string, std::less<>>;
+    void LoadCachesFrom(const TStoreFiles& files, const TStoreFileNames& unreadable);
     std::vector<std::string> DamagedStoreFiles() const;
     // Puts the bytes of every modified store into files, as SaveDirtyCaches
     // writes them; false, with nothing put, when the library is read-only.
@@ -139,7 +140,7 @@ public:
     void ClearCacheNames();
     // Empties every store and deletes every store file.
     void DeleteAllCaches();
-    static std::string CacheFileName(const std::string& name) { return name + ".dat"; }
+    static std::string CacheFileName(std::string_view name) { return std::string(name).append(CacheFileExtension); }
 
     // Folders and files. A folder is its full path ending with "/", compared
     // exactly; a file is its folder's id and its name without the folder.
@@ -295,6 +296,9 @@ private:
     using StorePtr = std::unique_ptr<TTextEngine>;
 
     std::string LibraryFolder() const;
+    // The full path of a store's file.
+    std::string CachePath(std::string_view name) const;
+    static constexpr std::string_view CacheFileExtension = ".dat";
     std::string CoverFolder() const;
     std::string SaveJournalPath() const;
     void FinishInterruptedSave();
@@ -309,8 +313,8 @@ private:
     void RaiseIdFloors();
     void OpenStore(StorePtr& store, const std::string& name, TTextEngine::KeyCase keyCase, TStoreKind kind);
     // fileName is the store file's name, path its path in the library folder.
-    TStoreFileState LoadStore(TTextEngine& store, const std::string& fileName, const std::string& path);
-    void SetStoreFileAside(const std::string& fileName);
+    TStoreFileState LoadStore(TTextEngine& store, std::string_view fileName, const std::string& path);
+    void SetStoreFileAside(std::string_view fileName);
     bool SaveChangedStores(const std::function<bool(TTextEngine& store)>& save);
     void OpenPair(StorePtr& ids, const std::string& idsName, TStoreKind idsKind, StorePtr& names,
                   const std::string& namesName, TStoreKind namesKind, TTextEngine::KeyCase namesKeyCase);
@@ -368,7 +372,7 @@ private:
     // The store files that LoadCachesFrom was given, while it runs: the
     // stores open from them instead of the disk.
     const TStoreFiles* FStoreFilesAtHand = nullptr;
-    const std::set<std::string>* FUnreadableAtHand = nullptr;
+    const TStoreFileNames* FUnreadableAtHand = nullptr;
     // For an id store rebuilt at load: the highest id of its kind that the
     // other stores held; new ids start above it.
     std::map<const TTextEngine*, int32_t> FIdFloors;

@@ -35,18 +35,21 @@ std::string EmptyWorkPath() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto parts = fuzz_files::SplitParts(data, size, 13);
+    auto parts = fuzz_files::SplitParts(data, size, 13);
     (void)platform::IsFinishableJournal(parts[12]);
-    static const std::vector<std::string> storeNames = [] {
+    static const std::vector<std::string> storeFileNames = [] {
         TCvnLocalManager names;
         names.FillCacheNames();
-        return names.CacheNames();
+        std::vector<std::string> fileNames;
+        for (const std::string& name : names.CacheNames())
+            fileNames.push_back(TCvnLocalManager::CacheFileName(name));
+        return fileNames;
     }();
     TCvnLocalManager::TStoreFiles files;
     // An empty part stands for a missing file.
     for (size_t i = 0; i < 12; ++i)
         if (!parts[i].empty())
-            files.emplace(TCvnLocalManager::CacheFileName(storeNames[i]), parts[i]);
+            files.emplace(storeFileNames[i], std::move(parts[i]));
     int32_t added = 0;
     {
         TCvnLocalManager library;
