@@ -43,6 +43,14 @@ uint64_t NextRevision() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+bool SameEightBytes(const char* a, const char* b) {
+    uint64_t left = 0;
+    uint64_t right = 0;
+    std::memcpy(&left, a, sizeof left);
+    std::memcpy(&right, b, sizeof right);
+    return left == right;
+}
+
 } // namespace
 
 // Fills a bucket index from the buckets of entries that come in key order,
@@ -224,19 +232,24 @@ bool TTextEngine::PutAll(const Entries& entries) {
     bool inOrder = true;
     for (size_t at = 1; at < count && inOrder; ++at)
         inOrder = CompareKeys(entries.Key(at - 1), entries.Key(at)) < 0;
-    std::vector<size_t> order;
+    // Each entry's key is looked up once, not at every comparison.
+    struct KeyedEntry {
+        std::string_view Key;
+        size_t Index;
+    };
+    std::vector<KeyedEntry> order;
     if (!inOrder) {
-        order.resize(count);
+        order.reserve(count);
         for (size_t i = 0; i < count; ++i)
-            order[i] = i;
+            order.push_back({entries.Key(i), i});
         // Equal keys stay in the order given; the tie broken by position
         // spares the buffer a stable sort allocates.
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            const int keyOrder = CompareKeys(entries.Key(a), entries.Key(b));
-            return keyOrder != 0 ? keyOrder < 0 : a < b;
+        std::sort(order.begin(), order.end(), [&](const KeyedEntry& a, const KeyedEntry& b) {
+            const int keyOrder = CompareKeys(a.Key, b.Key);
+            return keyOrder != 0 ? keyOrder < 0 : a.Index < b.Index;
         });
     }
-    const auto entryAt = [&](size_t at) { return inOrder ? at : order[at]; };
+    const auto entryAt = [&](size_t at) { return inOrder ? at : order[at].Index; };
     const bool wasEmpty = FEntries.empty();
     Packers packers{text_tokens::TPacker(*FPool), text_tokens::TPacker(*FPool)};
     BucketStarts starts(FFastIndex);
@@ -458,6 +471,12 @@ int TTextEngine::CompareKeys(std::string_view a, std::string_view b) const {
             return order;
     } else {
         for (size_t i = 0; i < common; ++i) {
+            // Bytes equal as they stand are equal folded: a run of them is
+            // passed eight at a time.
+            if (common - i >= 8 && SameEightBytes(a.data() + i, b.data() + i)) {
+                i += 7;
+                continue;
+            }
             const uint8_t left = FBucketTable[static_cast<uint8_t>(a[i])];
             const uint8_t right = FBucketTable[static_cast<uint8_t>(b[i])];
             if (left != right)

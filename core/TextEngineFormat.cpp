@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -139,15 +140,19 @@ bool FastIndexFits(platform::ByteStream& stream, const TTextEngineHeader& header
             return false;
         if (header.Magic < 0)
             ScrambleArea(piece.data(), length);
+        // Without a branch per bucket: a value outside [previous, highest]
+        // lies further from previous (a value below it wraps around) than
+        // highest does, which leaves a negative difference whose sign the
+        // OR keeps.
+        int64_t outside = 0;
         for (size_t offset = 0; offset < length; offset += 4) {
             const auto value = static_cast<uint32_t>(ReadInt32(reinterpret_cast<unsigned char*>(&piece[offset])));
-            // previous <= value <= highest in one comparison: a value below
-            // previous wraps around past every distance that fits.
-            if (value - previous > highest - previous)
-                return false;
+            outside |= int64_t{highest - previous} - int64_t{value - previous};
             previous = value;
             highest = count;
         }
+        if (outside < 0)
+            return false;
     }
     return previous == count;
 }
@@ -279,8 +284,14 @@ std::optional<std::string> EncodeBinary(int32_t magic, std::span<const int32_t> 
                                 static_cast<int32_t>(entries.size()), static_cast<int32_t>(dataOffset),
                                 static_cast<int32_t>(data.size())})
         at = PutInt32(at, value);
-    for (const int32_t value : fastIndex)
-        at = PutInt32(at, value);
+    // The file is little-endian, as the index is in memory on most hosts.
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, fastIndex.data(), fastIndex.size_bytes());
+        at += fastIndex.size_bytes();
+    } else {
+        for (const int32_t value : fastIndex)
+            at = PutInt32(at, value);
+    }
     for (const auto& entry : entries) {
         at = PutInt32(at, entry.DataOffset);
         at = PutUInt16(at, entry.KeyLength);

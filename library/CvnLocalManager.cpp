@@ -68,8 +68,7 @@ std::vector<std::string> AllCacheNames() {
 TCvnLocalManager::TCvnLocalManager()
     : FWorkPath(platform::WorkPath()),
       FFileRemover([](const std::string& path) { return TUltraShell::DeletePath(path, TrashFileSilently); }),
-      FMyHabits(std::make_unique<TCvnMyHabitsManager>()) {
-    FMyHabits->SetWorkPath(FWorkPath);
+      FMyHabits(std::make_unique<TCvnMyHabitsManager>(FWorkPath)) {
     FSystemMonitor.SetManager(this);
     ConfigureScanner();
 }

@@ -214,8 +214,8 @@ template class THabitList<TCvnArtistHitData>;
 
 // --- the manager -----------------------------------------------------------
 
-TCvnMyHabitsManager::TCvnMyHabitsManager()
-    : FWorkPath(platform::WorkPath()), FMaxPlaylistCount(DefaultPlaylistLimit) {
+TCvnMyHabitsManager::TCvnMyHabitsManager(std::string workPath)
+    : FWorkPath(platform::WithTrailingSlash(std::move(workPath))), FMaxPlaylistCount(DefaultPlaylistLimit) {
     FRecentlyPlayed.SetLimit(DefaultRecentlyPlayedLimit);
     FTopHitsSongs.SetLimit(DefaultTopHitsSongLimit);
     FTopHitsArtists.SetLimit(DefaultTopHitsArtistLimit);

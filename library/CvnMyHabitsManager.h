@@ -3,6 +3,7 @@
 #include "core/CvnComponent.h"
 #include "library/CvnPlaylistManager.h"
 #include "library/ListStore.h"
+#include "platform/ProgramPaths.h"
 
 #include <QDateTime>
 
@@ -152,7 +153,8 @@ struct TDamagedHabitFile {
 // User-interface thread only.
 class TCvnMyHabitsManager : public TCvnComponent {
 public:
-    TCvnMyHabitsManager();
+    // The work path is the program's own unless given (its owner has read it already).
+    explicit TCvnMyHabitsManager(std::string workPath = platform::WorkPath());
     ~TCvnMyHabitsManager() override;
 
     // The folder of the habit files; ends with "/".
