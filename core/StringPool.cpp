@@ -8,7 +8,12 @@ constexpr size_t FirstSlotCount = 16;
 
 } // namespace
 
-TStringPool::TStringPool() : FStarts{0}, FSlots(FirstSlotCount, EmptySlot) {}
+TStringPool::TStringPool() = default;
+
+void TStringPool::Start() {
+    FStarts.assign(1, 0);
+    FSlots.assign(FirstSlotCount, EmptySlot);
+}
 
 std::string_view TStringPool::View(uint32_t ref) const {
     if (ref + 1 >= FStarts.size())
@@ -28,6 +33,8 @@ size_t TStringPool::SlotOf(std::string_view text, uint32_t hash) const {
 }
 
 uint32_t TStringPool::Intern(std::string_view text) {
+    if (FSlots.empty())
+        Start();
     const auto hash = static_cast<uint32_t>(std::hash<std::string_view>{}(text));
     const size_t slot = SlotOf(text, hash);
     if (FSlots[slot] != EmptySlot)

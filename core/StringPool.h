@@ -21,11 +21,13 @@ public:
     uint32_t Intern(std::string_view text);
     // The text of a number that Intern gave; valid until the next Intern.
     std::string_view View(uint32_t ref) const;
-    size_t Count() const { return FStarts.size() - 1; }
+    size_t Count() const { return FStarts.empty() ? 0 : FStarts.size() - 1; }
 
 private:
     static constexpr uint64_t EmptySlot = 0;
 
+    // The areas are made at the first Intern: a pool that holds nothing allocates nothing.
+    void Start();
     void Grow();
     size_t SlotOf(std::string_view text, uint32_t hash) const;
 
