@@ -64,14 +64,19 @@ void ScrambleArea(char* bytes, size_t size, size_t first = 0) {
         bytes[p] = static_cast<char>(static_cast<uint8_t>(bytes[p]) ^ masks[(first + p) & 0xFF]);
 }
 
+// Moves to the area of size bytes at offset; false when it lies outside the stream.
+bool SeekToArea(platform::ByteStream& stream, int64_t offset, int64_t size) {
+    return offset >= 0 && size >= 0 && static_cast<uint64_t>(offset) <= stream.Size() &&
+           static_cast<uint64_t>(size) <= stream.Size() - static_cast<uint64_t>(offset) &&
+           stream.Seek(static_cast<uint64_t>(offset));
+}
+
 // Reads size bytes at offset, unscrambling them when asked; nothing when they
 // lie outside the stream. The bytes pass through a buffer that stays in the
 // cache, so that a large area is written once.
+
 std::optional<std::string> ReadArea(platform::ByteStream& stream, int64_t offset, int64_t size, bool scrambled) {
-    if (offset < 0 || size < 0 || static_cast<uint64_t>(offset) > stream.Size() ||
-        static_cast<uint64_t>(size) > stream.Size() - static_cast<uint64_t>(offset))
-        return std::nullopt;
-    if (!stream.Seek(static_cast<uint64_t>(offset)))
+    if (!SeekToArea(stream, offset, size))
         return std::nullopt;
     // A whole number of 256-byte runs, so that each piece scrambles from position 0.
     constexpr size_t PieceSize = size_t{256} << 10;
@@ -125,9 +130,7 @@ std::optional<TTextEngineHeader> ReadHeader(platform::ByteStream& stream) {
 // the keys, so this one is only checked, read through a buffer on the stack.
 bool FastIndexFits(platform::ByteStream& stream, const TTextEngineHeader& header) {
     const int64_t size = int64_t{header.FastIndexCount} * 4;
-    if (header.FastIndexOffset < 0 || static_cast<uint64_t>(header.FastIndexOffset) > stream.Size() ||
-        static_cast<uint64_t>(size) > stream.Size() - static_cast<uint64_t>(header.FastIndexOffset) ||
-        !stream.Seek(static_cast<uint64_t>(header.FastIndexOffset)))
+    if (!SeekToArea(stream, header.FastIndexOffset, size))
         return false;
     // A whole number of 256-byte runs, so that each piece scrambles from position 0.
     std::array<char, 1024> piece{};
