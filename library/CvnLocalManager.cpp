@@ -56,6 +56,11 @@ constexpr uint32_t TrashFileSilently =
 constexpr TTextEngine::KeyCase CaseExact = TTextEngine::KeyCase::Exact;
 constexpr TTextEngine::KeyCase FoldCase = TTextEngine::KeyCase::FoldAsciiLetters;
 
+// The last part of a store's path: the name its file goes by among the store files.
+std::string_view FileNameOf(std::string_view path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
 // Every store name, in the order in which the store files are counted and deleted.
 std::vector<std::string> AllCacheNames() {
     return {DirIdsName,   DirNamesName,   FileIdsName,         FileNamesName,
@@ -191,8 +196,7 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
     store->SetEntryCheck(
         [kind](const TTextEngine::LoadedEntry& entry) { return HasShapeOf(kind, entry); });
     const std::string path = CachePath(name);
-    const std::string_view fileName =
-        std::string_view(path).substr(path.size() - name.size() - CacheFileExtension.size());
+    const std::string_view fileName = FileNameOf(path);
     switch (LoadStore(*store, fileName, path)) {
     case TStoreFileState::Loaded:
         break;
@@ -390,8 +394,7 @@ bool TCvnLocalManager::SaveCachesTo(TStoreFiles& files) {
         return false;
     return SaveChangedStores([&files](TTextEngine& store) {
         return store.Save([&](std::string_view bytes) {
-            const std::string_view path = store.FileName();
-            const std::string_view fileName = path.substr(path.rfind('/') + 1);
+            const std::string_view fileName = FileNameOf(store.FileName());
             auto file = files.find(fileName);
             if (file == files.end())
                 file = files.emplace(fileName, std::string()).first;
