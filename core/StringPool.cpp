@@ -4,13 +4,19 @@
 
 namespace {
 
-constexpr size_t FirstSlotCount = 16;
+// The first tables take a few dozen texts of a few words each before they
+// grow: a pool that takes texts mostly takes more than a handful, and each
+// doubling from nothing costs an allocation and a copy.
+constexpr size_t FirstSlotCount = 64;
+constexpr size_t FirstTextBytes = 1024;
 
 } // namespace
 
 TStringPool::TStringPool() = default;
 
 void TStringPool::Start() {
+    FBytes.reserve(FirstTextBytes);
+    FStarts.reserve(FirstSlotCount);
     FStarts.assign(1, 0);
     FSlots.assign(FirstSlotCount, EmptySlot);
 }

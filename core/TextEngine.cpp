@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <span>
@@ -43,12 +44,29 @@ uint64_t NextRevision() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-bool SameEightBytes(const char* a, const char* b) {
-    uint64_t left = 0;
-    uint64_t right = 0;
-    std::memcpy(&left, a, sizeof left);
-    std::memcpy(&right, b, sizeof right);
-    return left == right;
+// Up to eight bytes of a key as one number whose order is theirs, with
+// zeros for bytes past count and a..z folded to A..Z when fold is set: keys
+// compare eight bytes at a step, folded or not.
+uint64_t OrderedWord(const char* bytes, size_t count, bool fold) {
+    uint64_t word = 0;
+    if (count == sizeof word)
+        std::memcpy(&word, bytes, sizeof word);
+    else if (count > 0)
+        std::memcpy(&word, bytes, count);
+    if (fold) {
+        constexpr uint64_t Ones = 0x0101010101010101ULL;
+        constexpr uint64_t Highs = Ones * 0x80;
+        // The high bit of each byte of a..z: at least 'a' and not past 'z' in
+        // its low seven bits, and below 0x80 itself.
+        const uint64_t low7 = word & ~Highs;
+        const uint64_t atLeastA = low7 + Ones * (0x80 - 'a');
+        const uint64_t pastZ = low7 + Ones * (0x80 - 'z' - 1);
+        const uint64_t lower = atLeastA & ~pastZ & ~word & Highs;
+        word -= lower >> 2;
+    }
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    return word;
 }
 
 } // namespace
@@ -230,21 +248,32 @@ bool TTextEngine::PutAll(const Entries& entries) {
         Sort();
     const size_t count = entries.Count();
     bool inOrder = true;
-    for (size_t at = 1; at < count && inOrder; ++at)
-        inOrder = CompareKeys(entries.Key(at - 1), entries.Key(at)) < 0;
-    // Each entry's key is looked up once, not at every comparison.
+    size_t plainBytes = 0;
+    for (size_t at = 0; at < count; ++at) {
+        plainBytes += entries.Key(at).size() + entries.Value(at).size();
+        inOrder = inOrder && (at == 0 || CompareKeys(entries.Key(at - 1), entries.Key(at)) < 0);
+    }
+    MakeRoom(count, plainBytes);
+    // Each entry's key is looked up once, not at every comparison, and most
+    // comparisons are settled by the keys' first bytes alone.
     struct KeyedEntry {
+        uint64_t Prefix;
         std::string_view Key;
         size_t Index;
+    };
+    const auto sameKey = [this](const KeyedEntry& a, const KeyedEntry& b) {
+        return a.Prefix == b.Prefix && CompareKeys(a.Key, b.Key) == 0;
     };
     std::vector<KeyedEntry> order;
     if (!inOrder) {
         order.reserve(count);
         for (size_t i = 0; i < count; ++i)
-            order.push_back({entries.Key(i), i});
+            order.push_back({KeyPrefix(entries.Key(i)), entries.Key(i), i});
         // Equal keys stay in the order given; the tie broken by position
         // spares the buffer a stable sort allocates.
         std::sort(order.begin(), order.end(), [&](const KeyedEntry& a, const KeyedEntry& b) {
+            if (a.Prefix != b.Prefix)
+                return a.Prefix < b.Prefix;
             const int keyOrder = CompareKeys(a.Key, b.Key);
             return keyOrder != 0 ? keyOrder < 0 : a.Index < b.Index;
         });
@@ -256,8 +285,7 @@ bool TTextEngine::PutAll(const Entries& entries) {
     for (size_t at = 0; at < count; ++at) {
         const std::string_view key = entries.Key(entryAt(at));
         const std::string_view value = entries.Value(entryAt(at));
-        const bool repeated =
-            !inOrder && at + 1 < count && CompareKeys(key, entries.Key(entryAt(at + 1))) == 0;
+        const bool repeated = !inOrder && at + 1 < count && sameKey(order[at], order[at + 1]);
         if (repeated || !CanStore(key, value))
             continue;
         if (wasEmpty)
@@ -296,10 +324,7 @@ bool TTextEngine::LoadBinary(platform::ByteStream& stream) {
 // key again would cost as much as the packing), so a file with two-byte
 // buckets loads too.
 bool TTextEngine::PackEntries(format::BinaryReader& reader) {
-    // Packed entries take no more room than plain ones, give or take a byte;
-    // with the room an edit keeps free on top, no append grows the areas again.
-    FEntries.reserve(reader.Count() + MinFreeEntries);
-    FData.reserve(reader.DataSize() + reader.Count() + MinFreeDataBytes);
+    MakeRoom(reader.Count(), reader.DataSize());
     BucketStarts starts(FFastIndex);
     Packers packers{text_tokens::TPacker(*FPool), text_tokens::TPacker(*FPool)};
     std::string previousKey;
@@ -465,25 +490,46 @@ std::string TTextEngine::GetValueString(int index) const {
 
 int TTextEngine::CompareKeys(std::string_view a, std::string_view b) const {
     const size_t common = std::min(a.size(), b.size());
-    if (FKeyCase == KeyCase::Exact) {
-        const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
-        if (order != 0)
-            return order;
-    } else {
-        for (size_t i = 0; i < common; ++i) {
-            // Bytes equal as they stand are equal folded: a run of them is
-            // passed eight at a time.
-            if (common - i >= 8 && SameEightBytes(a.data() + i, b.data() + i)) {
-                i += 7;
-                continue;
-            }
-            const uint8_t left = FBucketTable[static_cast<uint8_t>(a[i])];
-            const uint8_t right = FBucketTable[static_cast<uint8_t>(b[i])];
-            if (left != right)
-                return left < right ? -1 : 1;
-        }
+    const bool fold = FKeyCase == KeyCase::FoldAsciiLetters;
+    for (size_t at = 0; at < common; at += 8) {
+        const size_t count = std::min<size_t>(8, common - at);
+        const uint64_t left = OrderedWord(a.data() + at, count, fold);
+        const uint64_t right = OrderedWord(b.data() + at, count, fold);
+        if (left != right)
+            return left < right ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// As CompareKeys(key, KeyAt(index)), read from the packed key piece by piece
+// (each token's text, then its joint's), without unpacking it: a lookup
+// compares a dozen keys or more and most differ early.
+int TTextEngine::CompareWithKeyAt(std::string_view key, size_t index) const {
+    const std::string_view packed = PackedAt(FEntries[index]).first;
+    text_tokens::Token token;
+    text_tokens::TokenDigits digits;
+    size_t at = 0;
+    size_t matched = 0;
+    while (text_tokens::ReadToken(packed, at, token)) {
+        for (const std::string_view piece : {text_tokens::TokenText(token, *FPool, digits), text_tokens::JointText(token.After)}) {
+            const size_t common = std::min(piece.size(), key.size() - matched);
+            const int order = CompareKeys({key.data() + matched, common}, {piece.data(), common});
+            if (order != 0)
+                return order;
+            if (common < piece.size())
+                return -1;
+            matched += common;
+        }
+        if (token.After == text_tokens::Joint::EndOfText)
+            break;
+    }
+    return matched < key.size() ? 1 : 0;
+}
+
+// Orders as the key's first eight bytes do: keys of unequal prefixes
+// compare as their prefixes, and only keys of one prefix need CompareKeys.
+uint64_t TTextEngine::KeyPrefix(std::string_view key) const {
+    return OrderedWord(key.data(), std::min<size_t>(8, key.size()), FKeyCase == KeyCase::FoldAsciiLetters);
 }
 
 uint8_t TTextEngine::BucketOf(std::string_view key) const {
@@ -499,7 +545,7 @@ int TTextEngine::Find(std::string_view key) const {
     auto high = static_cast<size_t>(FFastIndex[bucket + 1]);
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        const int order = CompareKeys(key, KeyAt(middle));
+        const int order = CompareWithKeyAt(key, middle);
         if (order == 0)
             return static_cast<int>(middle);
         if (order > 0)
@@ -547,6 +593,14 @@ uint32_t TTextEngine::AppendRecord(std::string_view key, std::string_view value,
     FData.append(lengths).append(packedKey).append(packedValue);
     FDataSize += key.size() + value.size();
     return offset;
+}
+
+// Packed entries take no more room than plain ones, give or take a byte;
+// with the room an edit keeps free on top, no append of the entries grows
+// the areas again.
+void TTextEngine::MakeRoom(size_t count, size_t plainBytes) {
+    FData.reserve(GrownCapacity(FData.capacity(), FData.size(), plainBytes + count + MinFreeDataBytes, DataGrowStep));
+    FEntries.reserve(GrownCapacity(FEntries.capacity(), FEntries.size(), count + MinFreeEntries, EntryGrowStep));
 }
 
 void TTextEngine::StoreAt(size_t index, std::string_view key, std::string_view value) {
@@ -616,9 +670,13 @@ bool TTextEngine::DeleteKey(std::string_view key) {
     return index >= 0 && Delete(index);
 }
 
+// Every edit but ReplaceAt keeps the entries in key order, each key once:
+// only a store that ReplaceAt has put out of order has anything to sort.
 bool TTextEngine::Sort() {
     if (!FOpened)
         return false;
+    if (!FOrderBroken)
+        return true;
     if (SortEntries())
         FModified = true;
     FOrderBroken = false;
@@ -631,6 +689,7 @@ bool TTextEngine::Sort() {
 bool TTextEngine::SortEntries() {
     // Offsets into keys fit 32 bits: the live keys are part of a data area below 2 GB.
     struct KeyedEntry {
+        uint64_t Prefix;
         uint32_t Record;
         uint32_t KeyStart;
         uint32_t KeyLength;
@@ -641,18 +700,23 @@ bool TTextEngine::SortEntries() {
     for (const uint32_t record : FEntries) {
         const size_t start = keys.size();
         Unpack(record, false, keys);
-        keyed.push_back({record, static_cast<uint32_t>(start), static_cast<uint32_t>(keys.size() - start)});
+        const std::string_view key = std::string_view(keys).substr(start);
+        keyed.push_back({KeyPrefix(key), record, static_cast<uint32_t>(start), static_cast<uint32_t>(key.size())});
     }
     const auto keyOf = [&keys](const KeyedEntry& entry) {
         return std::string_view(keys).substr(entry.KeyStart, entry.KeyLength);
     };
+    const auto compare = [&](const KeyedEntry& a, const KeyedEntry& b) {
+        if (a.Prefix != b.Prefix)
+            return a.Prefix < b.Prefix ? -1 : 1;
+        return CompareKeys(keyOf(a), keyOf(b));
+    };
     std::sort(keyed.begin(), keyed.end(), [&](const KeyedEntry& a, const KeyedEntry& b) {
-        const int order = CompareKeys(keyOf(a), keyOf(b));
+        const int order = compare(a, b);
         return order != 0 ? order < 0 : a.Record > b.Record;
     });
-    const auto repeats = std::unique(keyed.begin(), keyed.end(), [&](const KeyedEntry& a, const KeyedEntry& b) {
-        return CompareKeys(keyOf(a), keyOf(b)) == 0;
-    });
+    const auto repeats = std::unique(keyed.begin(), keyed.end(),
+                                     [&](const KeyedEntry& a, const KeyedEntry& b) { return compare(a, b) == 0; });
     const bool dropped = repeats != keyed.end();
     keyed.erase(repeats, keyed.end());
     FEntries.resize(keyed.size());

@@ -213,6 +213,8 @@ private:
     // The packed key and value of the record at offset.
     std::pair<std::string_view, std::string_view> PackedAt(uint32_t offset) const;
     int CompareKeys(std::string_view a, std::string_view b) const;
+    int CompareWithKeyAt(std::string_view key, size_t index) const;
+    uint64_t KeyPrefix(std::string_view key) const;
     uint8_t BucketOf(std::string_view key) const;
     bool InRange(int index) const;
     bool CanStore(std::string_view key, std::string_view value) const;
@@ -221,6 +223,8 @@ private:
     // Packs through packers (for the key and for the value) when given.
     using Packers = std::pair<text_tokens::TPacker, text_tokens::TPacker>;
     uint32_t AppendRecord(std::string_view key, std::string_view value, Packers* packers = nullptr);
+    // Room in the areas for count more entries of plainBytes in all.
+    void MakeRoom(size_t count, size_t plainBytes);
     void StoreAt(size_t index, std::string_view key, std::string_view value);
     void Insert(size_t position, std::string_view key, std::string_view value);
     // The bucket index from the bucket of each entry as bucketOfEntry(index) tells it.
@@ -247,7 +251,7 @@ private:
     // stores by the dozen, each of which built its own.
     static const BucketTable& BucketTableOf(KeyCase keyCase);
 
-    // Maps a byte to its bucket; the same table folds bytes for comparison.
+    // Maps a byte to its bucket: the byte itself, a..z folded in a folding store.
     const BucketTable& FBucketTable;
     int32_t FMagic;
     std::string FFileName;

@@ -21,7 +21,8 @@ char Tag(Form form, Joint joint) {
     return static_cast<char>(static_cast<uint8_t>(form) << 2 | static_cast<uint8_t>(joint));
 }
 
-void AppendDigits(std::string& text, uint32_t value, size_t width) {
+// Writes value's digits, at least width of them, at out; how many.
+size_t WriteDigits(uint32_t value, size_t width, char* out) {
     std::array<char, 16> digits{};
     size_t count = 0;
     do {
@@ -30,9 +31,8 @@ void AppendDigits(std::string& text, uint32_t value, size_t width) {
     } while (value > 0);
     for (; count < width; ++count)
         digits[count] = '0';
-    // Appended at once: a character at a time is the cost of every number read back.
-    std::reverse(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(count));
-    text.append(digits.data(), count);
+    std::reverse_copy(digits.begin(), digits.begin() + static_cast<std::ptrdiff_t>(count), out);
+    return count;
 }
 
 // Up to a tag and a five-byte length.
@@ -166,27 +166,35 @@ LastToken ReadLastToken(std::string_view packed) {
     return last;
 }
 
-void AppendToken(const Token& token, const TStringPool& pool, std::string& text) {
+std::string_view TokenText(const Token& token, const TStringPool& pool, TokenDigits& digits) {
     switch (token.HeldAs) {
     case Form::Empty:
-        break;
+        return {};
     case Form::Inline:
-        text += token.Bytes;
-        break;
+        return token.Bytes;
     case Form::Pooled:
-        text += pool.View(token.Number);
-        break;
+        return pool.View(token.Number);
     case Form::IdKey:
-        AppendDigits(text, token.Number, IdDigits);
-        break;
+        return {digits.data(), WriteDigits(token.Number, IdDigits, digits.data())};
     case Form::NegativeId:
-        text += '-';
-        AppendDigits(text, token.Number, IdDigits);
-        break;
+        digits[0] = '-';
+        return {digits.data(), 1 + WriteDigits(token.Number, IdDigits, digits.data() + 1)};
     case Form::Decimal:
-        AppendDigits(text, token.Number, 1);
+        return {digits.data(), WriteDigits(token.Number, 1, digits.data())};
+    }
+    return {};
+}
+
+std::string_view JointText(Joint joint) {
+    switch (joint) {
+    case Joint::Field:
+        return FieldSeparator;
+    case Joint::ListKey:
+        return ListKeyJointText;
+    case Joint::EndOfText:
         break;
     }
+    return {};
 }
 
 namespace {
@@ -230,18 +238,12 @@ void TPacker::Pack(std::string_view text, std::string& packed) {
 size_t Unpack(std::string_view packed, const TStringPool& pool, std::string& text) {
     size_t at = 0;
     Token token;
+    TokenDigits digits;
     while (ReadToken(packed, at, token)) {
-        AppendToken(token, pool, text);
-        switch (token.After) {
-        case Joint::Field:
-            text += FieldSeparator;
-            break;
-        case Joint::ListKey:
-            text += ListKeyJointText;
-            break;
-        case Joint::EndOfText:
+        text += TokenText(token, pool, digits);
+        text += JointText(token.After);
+        if (token.After == Joint::EndOfText)
             return at;
-        }
     }
     return at;
 }
@@ -254,8 +256,9 @@ std::string_view TPackedFields::Text() {
     FText.clear();
     size_t at = FStart;
     Token token;
+    TokenDigits digits;
     while (at < FEnd && ReadToken(FPacked, at, token)) {
-        AppendToken(token, FPool, FText);
+        FText += TokenText(token, FPool, digits);
         if (token.After == Joint::ListKey)
             FText += ListKeyJointText;
     }

@@ -95,8 +95,13 @@ struct LastToken {
 };
 LastToken ReadLastToken(std::string_view packed);
 
-// Appends the token's text, without the joint after it.
-void AppendToken(const Token& token, const TStringPool& pool, std::string& text);
+// Room for the text of a token held as a number.
+using TokenDigits = std::array<char, 16>;
+// The token's text, without the joint after it: its bytes, its text in the
+// pool, or its number's digits, written into digits.
+std::string_view TokenText(const Token& token, const TStringPool& pool, TokenDigits& digits);
+// The text of a joint; empty for the end of the text.
+std::string_view JointText(Joint joint);
 
 // Appends the packed form of text to packed.
 void Pack(std::string_view text, TStringPool& pool, std::string& packed);

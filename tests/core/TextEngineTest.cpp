@@ -1,5 +1,7 @@
 #include "core/TextEngine.h"
 
+#include "core/CvnUtils.h"
+
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -169,7 +171,8 @@ TEST(TextEngine, EveryChangeRaisesTheRevisionAboveEveryStoresAndReadingKeepsIt) 
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"put of a new key", [&] { store.Put("c", "3"); }},
         {"put over a key", [&] { store.Put("a", "9"); }},
-        {"replace at", [&] { store.ReplaceAt(0, "a", "8"); }},
+        // Out of order, so that the sort has entries to move.
+        {"replace at", [&] { store.ReplaceAt(0, "z", "8"); }},
         {"delete", [&] { store.Delete(1); }},
         {"sort", [&] { store.Sort(); }},
         {"save and load", [&] {
@@ -310,12 +313,25 @@ TEST_P(TextEngineModel, RandomEditsMatchAnOrderedMap) {
     const std::string path = corvane_test::MakeTempFolder() + "model.dat";
     store.New(path);
     std::mt19937 random(20030523);
-    const std::string alphabet = std::string("aAbBzZ09@[") + "\x7F\x80\xC4\xE3\xFF";
+    // Around the folded range: '`' and '{' border a..z, 0xE1 and 0xFA are a and z with the high bit.
+    const std::string alphabet = std::string("aAbBzZ09@[`{") + "\x7F\x80\xC4\xE1\xFA\xFF";
     const auto pick = [&random](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
-    const auto randomKey = [&] {
-        std::string key(1 + pick(3), ' ');
-        for (auto& c : key)
+    const auto randomText = [&](size_t length) {
+        std::string text(length, ' ');
+        for (auto& c : text)
             c = alphabet[pick(alphabet.size())];
+        return text;
+    };
+    // Longer keys are records of a few parts, as the library's keys are: they
+    // differ past the first eight bytes, inside numbers and across joints.
+    const std::vector<std::string> parts = {"00000042", "-00000042", "7", "123456789", "Abba", "ABBA", "Queen of", ""};
+    const std::vector<std::string> joints = {std::string(FieldSeparator), "||||", "|", "{"};
+    const auto randomKey = [&] {
+        if (pick(4) != 0)
+            return randomText(1 + pick(3));
+        std::string key = randomText(1 + pick(9));
+        for (size_t part = pick(3); part > 0; --part)
+            key += joints[pick(joints.size())] + parts[pick(parts.size())];
         return key;
     };
     const auto putInModel = [&model](const std::string& key, const std::string& value) {
@@ -361,6 +377,8 @@ TEST_P(TextEngineModel, RandomEditsMatchAnOrderedMap) {
                           static_cast<size_t>(std::distance(model.begin(), expected)));
             }
         } else {
+            // Written even when nothing changed since New: a binary store needs its file.
+            store.MarkModified();
             ASSERT_TRUE(store.Save());
             store.Close();
             ASSERT_TRUE(store.LoadFromFile(path));
@@ -370,6 +388,45 @@ TEST_P(TextEngineModel, RandomEditsMatchAnOrderedMap) {
             ASSERT_EQ(Contents(store), Pairs(model.begin(), model.end())) << "after step " << step;
         }
     }
+}
+
+// Keys compare several bytes at a step and straight from their packed
+// tokens: a record key that differs in one byte, at any place (in a number,
+// in a joint, past the first eight bytes), by one of the bytes around the
+// folded range, sorts and is found where the plain byte order puts it.
+TEST_P(TextEngineModel, LongKeysOrderByTheByteWhereTheyDiffer) {
+    const std::string base = "Queen of" + std::string(FieldSeparator) + "00000042||||Abba mmmm 7";
+    const std::string bytes = std::string("@AaZz_`{") + "\xC1\xE1";
+    Pairs entries;
+    for (size_t place = 0; place < base.size(); ++place) {
+        for (const char byte : bytes) {
+            std::string key = base;
+            key[place] = byte;
+            entries.emplace_back(key, std::to_string(entries.size()));
+        }
+    }
+    std::shuffle(entries.begin(), entries.end(), std::mt19937(7));
+    std::map<std::string, std::string, ModelOrder> model(ModelOrder{GetParam()});
+    for (const auto& [key, value] : entries) {
+        model.erase(key);
+        model.emplace(key, value);
+    }
+    const Pairs expected(model.begin(), model.end());
+
+    TTextEngine put(GetParam());
+    Filled(put, entries);
+    EXPECT_EQ(Contents(put), expected);
+    for (size_t index = 0; index < expected.size(); ++index)
+        EXPECT_EQ(put.Find(expected[index].first), static_cast<int>(index)) << expected[index].first;
+
+    TTextEngine batch(GetParam());
+    batch.New(corvane_test::MakeTempFolder() + "batch.dat");
+    ASSERT_TRUE(batch.PutMany(entries));
+    EXPECT_EQ(Contents(batch), expected);
+    ASSERT_TRUE(batch.Save());
+    TTextEngine loaded(GetParam());
+    ASSERT_TRUE(loaded.LoadFromFile(batch.FileName()));
+    EXPECT_EQ(Contents(loaded), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKeyOrders, TextEngineModel,
