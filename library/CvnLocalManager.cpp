@@ -70,8 +70,8 @@ std::vector<std::string> AllCacheNames() {
 
 } // namespace
 
-TCvnLocalManager::TCvnLocalManager()
-    : FWorkPath(platform::WorkPath()),
+TCvnLocalManager::TCvnLocalManager(std::string workPath)
+    : FWorkPath(platform::WithTrailingSlash(std::move(workPath))),
       FFileRemover([](const std::string& path) { return TUltraShell::DeletePath(path, TrashFileSilently); }),
       FMyHabits(std::make_unique<TCvnMyHabitsManager>(FWorkPath)) {
     FSystemMonitor.SetManager(this);

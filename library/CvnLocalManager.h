@@ -11,6 +11,7 @@
 
 #include "library/CvnScanFileThread.h"
 #include "library/UltraScanFrame.h"
+#include "platform/ProgramPaths.h"
 
 #include <QDate>
 #include <QImage>
@@ -59,7 +60,8 @@ public:
     // Removes an audio file from the disk for DeleteFile; true when it is gone.
     using TFileRemover = std::function<bool(const std::string& path)>;
 
-    TCvnLocalManager();
+    // The library lives below workPath ("Library/", the journals, the habits).
+    explicit TCvnLocalManager(std::string workPath = platform::WorkPath());
     ~TCvnLocalManager();
     TCvnLocalManager(const TCvnLocalManager&) = delete;
     TCvnLocalManager& operator=(const TCvnLocalManager&) = delete;

@@ -170,8 +170,16 @@ bool TCvnFolderFilesListDetail::FromText(std::string text) {
     return true;
 }
 
+const QDateTime& TCvnArtistSongsListDetail::ReleaseDate() const {
+    if (FCreatedAt) {
+        FReleaseDate = QDateTime::fromMSecsSinceEpoch(*FCreatedAt);
+        FCreatedAt.reset();
+    }
+    return FReleaseDate;
+}
+
 std::string TCvnArtistSongsListDetail::ToText() const {
-    const QDateTime date = FReleaseDate.isValid() ? FReleaseDate : QDateTime(NoReleaseDate(), QTime(0, 0));
+    const QDateTime date = ReleaseDate().isValid() ? ReleaseDate() : QDateTime(NoReleaseDate(), QTime(0, 0));
     RecordWriter w;
     w.Id(FSongId);
     w.Text(FSongName);
@@ -207,6 +215,7 @@ bool TCvnArtistSongsListDetail::FromText(std::string text) {
         return false;
     if (!r.DateTime(FReleaseDate))
         return false;
+    FCreatedAt.reset();
     FGenres = r.Text();
     return r.Id(FResAlbumId);
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -219,7 +220,8 @@ public:
     // A new entry's date defaults to now; the catalogue passes the album's date
     // instead, so adding a song costs no clock and time-zone look-up.
     TCvnArtistSongsListDetail() = default;
-    explicit TCvnArtistSongsListDetail(QDateTime releaseDate) : FReleaseDate(std::move(releaseDate)) {}
+    explicit TCvnArtistSongsListDetail(QDateTime releaseDate)
+        : FReleaseDate(std::move(releaseDate)), FCreatedAt(std::nullopt) {}
     int32_t SongId() const { return FSongId; }
     void SetSongId(int32_t v) { FSongId = v; }
     const std::string& SongName() const { return FSongName; }
@@ -245,8 +247,11 @@ public:
     void SetAlbumName(std::string v) { FAlbumName = std::move(v); }
     int32_t CoverId() const { return FCoverId; }
     void SetCoverId(int32_t v) { FCoverId = v; }
-    const QDateTime& ReleaseDate() const { return FReleaseDate; }
-    void SetReleaseDate(QDateTime v) { FReleaseDate = std::move(v); }
+    const QDateTime& ReleaseDate() const;
+    void SetReleaseDate(QDateTime v) {
+        FReleaseDate = std::move(v);
+        FCreatedAt.reset();
+    }
     const std::string& Genres() const { return FGenres; }
     void SetGenres(std::string v) { FGenres = std::move(v); }
     int32_t ResAlbumId() const { return FResAlbumId; }
@@ -269,7 +274,12 @@ private:
     int32_t FAlbumId = 0;
     std::string FAlbumName;
     int32_t FCoverId = 0;
-    QDateTime FReleaseDate = QDateTime::currentDateTime();
+    mutable QDateTime FReleaseDate;
+    // The clock at construction, until a date is given or first read: most
+    // entries are filled from a record at once, and making a local date-time
+    // costs a look at the time zone each time, which a walk of a large list
+    // would pay per entry.
+    mutable std::optional<qint64> FCreatedAt = QDateTime::currentMSecsSinceEpoch();
     std::string FGenres;
     int32_t FResAlbumId = 0;
 };

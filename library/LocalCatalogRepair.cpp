@@ -124,8 +124,9 @@ void TCvnLocalManager::RebuildNameStores() {
             if (!key.empty())
                 names->Put(key, id);
         });
-        platform::DebugLog("library store " + names->FileName() + " rebuilt with " +
-                           std::to_string(names->GetCount()) + " entries");
+        if (platform::DebugLogEnabled())
+            platform::DebugLog("library store " + names->FileName() + " rebuilt with " +
+                               std::to_string(names->GetCount()) + " entries");
     };
     rebuild(FDirIdsCache, FDirNamesCache, [](const std::string& value) {
         TCvnDirectoryDetail dir;
@@ -203,7 +204,7 @@ void TCvnLocalManager::DropDanglingListEntries() {
                 ++dropped;
             }
         }
-        if (dropped > 0)
+        if (dropped > 0 && platform::DebugLogEnabled())
             platform::DebugLog("library store " + list.FileName() + ": " + std::to_string(dropped) +
                                " entries dropped whose records are gone");
     };
@@ -282,8 +283,10 @@ void TCvnLocalManager::RaiseIdFloors() {
         if (!WasReplaced(*store))
             continue;
         FIdFloors[store->get()] = floor;
-        platform::DebugLog("library store " + (*store)->FileName() + " rebuilt with " +
-                           std::to_string((*store)->GetCount()) + " entries; new ids start above " +
-                           std::to_string(floor));
+        // A damaged library repairs several stores at each start: their notes are built only when logged.
+        if (platform::DebugLogEnabled())
+            platform::DebugLog("library store " + (*store)->FileName() + " rebuilt with " +
+                               std::to_string((*store)->GetCount()) + " entries; new ids start above " +
+                               std::to_string(floor));
     }
 }

@@ -9,25 +9,25 @@
 namespace {
 
 void ReadEverything(TCvnLocalManager& library) {
+    TCvnSongFileDetail file;
+    TCvnDirectoryDetail dir;
     for (int i = 0; i < library.FolderFilesListCount(); ++i)
         if (TCvnFolderFilesListDetail* entry = library.FolderFilesListItem(i)) {
-            TCvnSongFileDetail file;
             library.GetFileDetail(entry->FileId(), file);
-            TCvnDirectoryDetail dir;
             library.GetDirDetail(entry->DirId(), dir);
         }
+    TCvnSongDetail song;
+    TCvnAlbumDetail album;
     for (int i = 0; i < library.ArtistSongsListCount(); ++i)
         if (TCvnArtistSongsListDetail* entry = library.ArtistSongsListItem(i)) {
-            TCvnSongDetail song;
             library.GetSongDetail(entry->SongId(), song);
-            TCvnAlbumDetail album;
             library.GetAlbumDetail(entry->AlbumId(), album);
             (void)library.GetArtistName(entry->ArtistId());
         }
 }
 
 // The work path holds no journal, so opening the stores finishes no save.
-std::string EmptyWorkPath() {
+const std::string& EmptyWorkPath() {
     static const std::string path = fuzz_files::FreshWorkPath();
     return path;
 }
@@ -52,8 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             files.emplace(storeFileNames[i], std::move(parts[i]));
     int32_t added = 0;
     {
-        TCvnLocalManager library;
-        library.SetWorkPath(EmptyWorkPath());
+        TCvnLocalManager library(EmptyWorkPath());
         library.LoadCachesFrom(files, {});
         ReadEverything(library);
         added = library.AddFileByPath("/music/fuzz.mp3");
@@ -62,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!library.SaveCachesTo(files))
             return 0;
     }
-    TCvnLocalManager reopened;
-    reopened.SetWorkPath(EmptyWorkPath());
+    TCvnLocalManager reopened(EmptyWorkPath());
     reopened.LoadCachesFrom(files, {});
     if (added > 0 && reopened.AddFileByPath("/music/fuzz.mp3") != added)
         std::abort();

@@ -2,6 +2,8 @@
 
 #include "core/CvnUtils.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -97,6 +99,32 @@ TEST(LibraryRecords, SongAndListEntriesRoundTripWithRawUntitledMarks) {
     EXPECT_EQ(back.ArtistName(), UntitledArtistMark);
     EXPECT_EQ(back.AlbumName(), UntitledAlbumMark);
     EXPECT_EQ(back.ReleaseDate(), entry.ReleaseDate());
+}
+
+// A new list entry is dated the local time it was made, however much later
+// the date is first read or written; a date given or read from a record
+// replaces it.
+TEST(LibraryRecords, NewListEntryIsDatedWhenItWasMade) {
+    const QDateTime before = QDateTime::currentDateTime();
+    const TCvnArtistSongsListDetail fresh;
+    const TCvnArtistSongsListDetail copy = fresh;
+    const QDateTime after = QDateTime::currentDateTime();
+    QThread::msleep(50);
+    for (const TCvnArtistSongsListDetail* entry : {&fresh, &copy}) {
+        EXPECT_GE(entry->ReleaseDate(), before);
+        EXPECT_LE(entry->ReleaseDate(), after);
+        EXPECT_EQ(entry->ReleaseDate().timeSpec(), Qt::LocalTime);
+    }
+    EXPECT_NE(fresh.ToText().find(fresh.ReleaseDate().toString("yyyy-MM-dd HH:mm:ss").toStdString()),
+              std::string::npos);
+
+    const QDateTime given(QDate(2003, 5, 23), QTime(14, 5, 6));
+    TCvnArtistSongsListDetail set;
+    set.SetReleaseDate(given);
+    EXPECT_EQ(set.ReleaseDate(), given);
+    TCvnArtistSongsListDetail read;
+    ASSERT_TRUE(read.FromText(set.ToText()));
+    EXPECT_EQ(read.ReleaseDate(), given);
 }
 
 TEST(LibraryRecords, AlbumKeepsTheUntitledMarkAndDefaultsItsDateParts) {
