@@ -511,7 +511,8 @@ int TTextEngine::CompareWithKeyAt(std::string_view key, size_t index) const {
     size_t at = 0;
     size_t matched = 0;
     while (text_tokens::ReadToken(packed, at, token)) {
-        for (const std::string_view piece : {text_tokens::TokenText(token, *FPool, digits), text_tokens::JointText(token.After)}) {
+        for (const std::string_view piece :
+             {text_tokens::TokenText(token, *FPool, digits), text_tokens::JointText(token.After)}) {
             const size_t common = std::min(piece.size(), key.size() - matched);
             const int order = CompareKeys({key.data() + matched, common}, {piece.data(), common});
             if (order != 0)
@@ -599,8 +600,10 @@ uint32_t TTextEngine::AppendRecord(std::string_view key, std::string_view value,
 // with the room an edit keeps free on top, no append of the entries grows
 // the areas again.
 void TTextEngine::MakeRoom(size_t count, size_t plainBytes) {
-    FData.reserve(GrownCapacity(FData.capacity(), FData.size(), plainBytes + count + MinFreeDataBytes, DataGrowStep));
-    FEntries.reserve(GrownCapacity(FEntries.capacity(), FEntries.size(), count + MinFreeEntries, EntryGrowStep));
+    FData.reserve(
+        GrownCapacity(FData.capacity(), FData.size(), plainBytes + count + MinFreeDataBytes, DataGrowStep));
+    FEntries.reserve(
+        GrownCapacity(FEntries.capacity(), FEntries.size(), count + MinFreeEntries, EntryGrowStep));
 }
 
 void TTextEngine::StoreAt(size_t index, std::string_view key, std::string_view value) {
@@ -701,7 +704,8 @@ bool TTextEngine::SortEntries() {
         const size_t start = keys.size();
         Unpack(record, false, keys);
         const std::string_view key = std::string_view(keys).substr(start);
-        keyed.push_back({KeyPrefix(key), record, static_cast<uint32_t>(start), static_cast<uint32_t>(key.size())});
+        keyed.push_back(
+            {KeyPrefix(key), record, static_cast<uint32_t>(start), static_cast<uint32_t>(key.size())});
     }
     const auto keyOf = [&keys](const KeyedEntry& entry) {
         return std::string_view(keys).substr(entry.KeyStart, entry.KeyLength);
@@ -715,8 +719,9 @@ bool TTextEngine::SortEntries() {
         const int order = compare(a, b);
         return order != 0 ? order < 0 : a.Record > b.Record;
     });
-    const auto repeats = std::unique(keyed.begin(), keyed.end(),
-                                     [&](const KeyedEntry& a, const KeyedEntry& b) { return compare(a, b) == 0; });
+    const auto repeats =
+        std::unique(keyed.begin(), keyed.end(),
+                    [&](const KeyedEntry& a, const KeyedEntry& b) { return compare(a, b) == 0; });
     const bool dropped = repeats != keyed.end();
     keyed.erase(repeats, keyed.end());
     FEntries.resize(keyed.size());

@@ -324,7 +324,8 @@ TEST_P(TextEngineModel, RandomEditsMatchAnOrderedMap) {
     };
     // Longer keys are records of a few parts, as the library's keys are: they
     // differ past the first eight bytes, inside numbers and across joints.
-    const std::vector<std::string> parts = {"00000042", "-00000042", "7", "123456789", "Abba", "ABBA", "Queen of", ""};
+    const std::vector<std::string> parts = {"00000042", "-00000042", "7",        "123456789",
+                                            "Abba",     "ABBA",      "Queen of", ""};
     const std::vector<std::string> joints = {std::string(FieldSeparator), "||||", "|", "{"};
     const auto randomKey = [&] {
         if (pick(4) != 0)
