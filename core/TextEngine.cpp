@@ -261,9 +261,6 @@ bool TTextEngine::PutAll(const Entries& entries) {
         std::string_view Key;
         size_t Index;
     };
-    const auto sameKey = [this](const KeyedEntry& a, const KeyedEntry& b) {
-        return a.Prefix == b.Prefix && CompareKeys(a.Key, b.Key) == 0;
-    };
     std::vector<KeyedEntry> order;
     if (!inOrder) {
         order.reserve(count);
@@ -272,9 +269,7 @@ bool TTextEngine::PutAll(const Entries& entries) {
         // Equal keys stay in the order given; the tie broken by position
         // spares the buffer a stable sort allocates.
         std::sort(order.begin(), order.end(), [&](const KeyedEntry& a, const KeyedEntry& b) {
-            if (a.Prefix != b.Prefix)
-                return a.Prefix < b.Prefix;
-            const int keyOrder = CompareKeys(a.Key, b.Key);
+            const int keyOrder = ComparePrefixedKeys(a.Prefix, a.Key, b.Prefix, b.Key);
             return keyOrder != 0 ? keyOrder < 0 : a.Index < b.Index;
         });
     }
@@ -285,7 +280,9 @@ bool TTextEngine::PutAll(const Entries& entries) {
     for (size_t at = 0; at < count; ++at) {
         const std::string_view key = entries.Key(entryAt(at));
         const std::string_view value = entries.Value(entryAt(at));
-        const bool repeated = !inOrder && at + 1 < count && sameKey(order[at], order[at + 1]);
+        const bool repeated =
+            !inOrder && at + 1 < count &&
+            ComparePrefixedKeys(order[at].Prefix, key, order[at + 1].Prefix, order[at + 1].Key) == 0;
         if (repeated || !CanStore(key, value))
             continue;
         if (wasEmpty)
@@ -533,6 +530,13 @@ uint64_t TTextEngine::KeyPrefix(std::string_view key) const {
     return OrderedWord(key.data(), std::min<size_t>(8, key.size()), FKeyCase == KeyCase::FoldAsciiLetters);
 }
 
+int TTextEngine::ComparePrefixedKeys(uint64_t prefixA, std::string_view a, uint64_t prefixB,
+                                     std::string_view b) const {
+    if (prefixA != prefixB)
+        return prefixA < prefixB ? -1 : 1;
+    return CompareKeys(a, b);
+}
+
 uint8_t TTextEngine::BucketOf(std::string_view key) const {
     return FBucketTable[static_cast<uint8_t>(key[0])];
 }
@@ -711,9 +715,7 @@ bool TTextEngine::SortEntries() {
         return std::string_view(keys).substr(entry.KeyStart, entry.KeyLength);
     };
     const auto compare = [&](const KeyedEntry& a, const KeyedEntry& b) {
-        if (a.Prefix != b.Prefix)
-            return a.Prefix < b.Prefix ? -1 : 1;
-        return CompareKeys(keyOf(a), keyOf(b));
+        return ComparePrefixedKeys(a.Prefix, keyOf(a), b.Prefix, keyOf(b));
     };
     std::sort(keyed.begin(), keyed.end(), [&](const KeyedEntry& a, const KeyedEntry& b) {
         const int order = compare(a, b);

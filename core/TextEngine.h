@@ -215,6 +215,8 @@ private:
     int CompareKeys(std::string_view a, std::string_view b) const;
     int CompareWithKeyAt(std::string_view key, size_t index) const;
     uint64_t KeyPrefix(std::string_view key) const;
+    // CompareKeys of keys whose KeyPrefix is given: unequal prefixes decide alone.
+    int ComparePrefixedKeys(uint64_t prefixA, std::string_view a, uint64_t prefixB, std::string_view b) const;
     uint8_t BucketOf(std::string_view key) const;
     bool InRange(int index) const;
     bool CanStore(std::string_view key, std::string_view value) const;

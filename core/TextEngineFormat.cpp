@@ -74,7 +74,6 @@ bool SeekToArea(platform::ByteStream& stream, int64_t offset, int64_t size) {
 // Reads size bytes at offset, unscrambling them when asked; nothing when they
 // lie outside the stream. The bytes pass through a buffer that stays in the
 // cache, so that a large area is written once.
-
 std::optional<std::string> ReadArea(platform::ByteStream& stream, int64_t offset, int64_t size, bool scrambled) {
     if (!SeekToArea(stream, offset, size))
         return std::nullopt;

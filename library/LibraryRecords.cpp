@@ -179,7 +179,8 @@ const QDateTime& TCvnArtistSongsListDetail::ReleaseDate() const {
 }
 
 std::string TCvnArtistSongsListDetail::ToText() const {
-    const QDateTime date = ReleaseDate().isValid() ? ReleaseDate() : QDateTime(NoReleaseDate(), QTime(0, 0));
+    const QDateTime& released = ReleaseDate();
+    const QDateTime date = released.isValid() ? released : QDateTime(NoReleaseDate(), QTime(0, 0));
     RecordWriter w;
     w.Id(FSongId);
     w.Text(FSongName);
