@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/CvnSongData.h"
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,7 +5,7 @@
 // operations as a scan and identification would.
 
 #include "audio/CvnSongData.h"
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 
 #include <cstdio>
 #include <string>

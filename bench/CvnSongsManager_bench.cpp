@@ -4,8 +4,8 @@
 // artists view is shown.
 
 #include "SongsManagerJukebox.h"
-#include "library/CvnPlaylistManager.h"
-#include "library/CvnSongGetter.h"
+#include "library/lists/CvnPlaylistManager.h"
+#include "library/center/CvnSongGetter.h"
 #include "ui/browser/CvnUltraTreeShowArtist.h"
 
 #include <benchmark/benchmark.h>

@@ -7,9 +7,9 @@
 // SaveLibrary.
 
 #include "core/CvnUtils.h"
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaCenter.h"
-#include "library/CvnSongGetter.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/center/CvnMediaCenter.h"
+#include "library/center/CvnSongGetter.h"
 #include "library/FakePlayCore.h"
 #include "library/PickRound.h"
 #include "support/AudioFixtures.h"

@@ -10,7 +10,7 @@
 // program is built: the library's store names are such objects.
 
 #include "RealLibrary.h"
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 #include "platform/ProgramPaths.h"
 
 #include <benchmark/benchmark.h>

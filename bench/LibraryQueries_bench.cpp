@@ -5,7 +5,7 @@
 // list stores. The libraries are built through the catalogue with the songs
 // in shuffled order, which is what the add benchmark times.
 
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 
 #include "BenchIdentify.h"
 #include "BenchNames.h"

@@ -5,10 +5,10 @@
 // database and, side by side, from the store files of the same catalogue.
 
 #include "audio/CvnSongData.h"
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaDatabase.h"
-#include "library/CvnMediaLibrarys.h"
-#include "library/LibraryRecords.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/database/CvnMediaDatabase.h"
+#include "library/catalogue/CvnMediaLibrarys.h"
+#include "library/records/LibraryRecords.h"
 #include "platform/ProgramPaths.h"
 
 #include "BenchIdentify.h"

@@ -9,7 +9,7 @@
 // scan and the tag pass would.
 
 #include "audio/CvnSongData.h"
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 
 #include "BenchIdentify.h"
 #include "BenchNames.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaCenter.h"
-#include "library/CvnMediaLibrarys.h"
-#include "library/CvnPlayWithManager.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/center/CvnMediaCenter.h"
+#include "library/catalogue/CvnMediaLibrarys.h"
+#include "library/handoffs/CvnPlayWithManager.h"
 #include "library/FakePlayCore.h"
 #include "library/FakeWinampTransport.h"
 #include "ui/songsmanager/CvnSongsManager.h"

@@ -2,15 +2,15 @@
 
 #include "audio/CvnSongData.h"
 #include "core/TextEngine.h"
-#include "library/ArtistSongsIndex.h"
-#include "library/FolderFilesIndex.h"
-#include "library/LibraryRecords.h"
-#include "library/ListStore.h"
-#include "library/StoreShapes.h"
-#include "library/CvnSystemMonitor.h"
+#include "library/records/ArtistSongsIndex.h"
+#include "library/records/FolderFilesIndex.h"
+#include "library/records/LibraryRecords.h"
+#include "library/records/ListStore.h"
+#include "library/records/StoreShapes.h"
+#include "library/catalogue/CvnSystemMonitor.h"
 
-#include "library/CvnScanFileThread.h"
-#include "library/UltraScanFrame.h"
+#include "library/scan/CvnScanFileThread.h"
+#include "library/scan/UltraScanFrame.h"
 #include "platform/ProgramPaths.h"
 
 #include <QDate>

@@ -3,10 +3,10 @@
 
 #include "core/CvnUtils.h"
 #include "core/UltraText.h"
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaDatabase.h"
-#include "library/RecordText.h"
-#include "library/StoreWalks.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/database/CvnMediaDatabase.h"
+#include "library/records/RecordText.h"
+#include "library/records/StoreWalks.h"
 #include "platform/AtomicFile.h"
 
 #include <QBuffer>

@@ -3,9 +3,9 @@
 
 #include "core/CvnUtils.h"
 #include "core/TextEngine.h"
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaDatabase.h"
-#include "library/CvnMediaLibrarys.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/database/CvnMediaDatabase.h"
+#include "library/catalogue/CvnMediaLibrarys.h"
 #include "platform/DebugLog.h"
 
 #include <string>

@@ -5,10 +5,10 @@
 // that no old reference ever points at a new record.
 
 #include "core/CvnUtils.h"
-#include "library/CvnLocalManager.h"
-#include "library/ListStore.h"
-#include "library/RecordText.h"
-#include "library/StoreWalks.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/records/ListStore.h"
+#include "library/records/RecordText.h"
+#include "library/records/StoreWalks.h"
 #include "platform/DebugLog.h"
 
 #include <algorithm>

@@ -2,14 +2,14 @@
 // search and the full scan, the control thread's start, stop, pause and
 // resume, and the scanner's handlers.
 
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 
 #include "audio/CvnFormat.h"
 #include "audio/CvnFormats.h"
 #include "core/CvnNotifyMan.h"
 #include "core/CvnUtils.h"
 #include "core/UltraDirectories.h"
-#include "library/UltraScanThread.h"
+#include "library/scan/UltraScanThread.h"
 #include "platform/AtomicFile.h"
 #include "platform/ByteStream.h"
 #include "platform/DebugLog.h"

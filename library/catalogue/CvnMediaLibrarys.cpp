@@ -1,8 +1,8 @@
-#include "library/CvnMediaLibrarys.h"
+#include "library/catalogue/CvnMediaLibrarys.h"
 
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaDatabase.h"
-#include "library/CvnPlaylistManager.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/database/CvnMediaDatabase.h"
+#include "library/lists/CvnPlaylistManager.h"
 
 #include <filesystem>
 #include <system_error>

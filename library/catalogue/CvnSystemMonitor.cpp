@@ -1,4 +1,4 @@
-#include "library/CvnSystemMonitor.h"
+#include "library/catalogue/CvnSystemMonitor.h"
 
 TCvnSysMonNotifyItem* TCvnSystemMonitor::AddItem() {
     FItems.push_back(std::make_unique<TCvnSysMonNotifyItem>());

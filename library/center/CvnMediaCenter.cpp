@@ -1,11 +1,11 @@
-#include "library/CvnMediaCenter.h"
+#include "library/center/CvnMediaCenter.h"
 
 #include "audio/CvnFormat.h"
 #include "audio/CvnPlayCore.h"
 #include "core/CvnNotifyMan.h"
 #include "core/CvnUtils.h"
-#include "library/CvnLocalManager.h"
-#include "library/CvnPlayCoreControl.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/center/CvnPlayCoreControl.h"
 #include "platform/ProgramPaths.h"
 
 #include <QTime>

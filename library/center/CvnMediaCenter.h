@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/CvnComponent.h"
-#include "library/CvnMediaLibrarys.h"
-#include "library/PlayCoreControl.h"
-#include "library/CvnPlaylistManager.h"
+#include "library/catalogue/CvnMediaLibrarys.h"
+#include "library/center/PlayCoreControl.h"
+#include "library/lists/CvnPlaylistManager.h"
 #include "platform/UiExecutor.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/CvnPlayCore.h"
-#include "library/PlayCoreControl.h"
+#include "library/center/PlayCoreControl.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
-#include "library/CvnMediaDatabase.h"
+#include "library/database/CvnMediaDatabase.h"
 
 #include "audio/CvnSongData.h"
 #include "core/UltraText.h"
-#include "library/LibraryRecords.h"
-#include "library/RecordText.h"
-#include "library/UltraTableModule.h"
+#include "library/records/LibraryRecords.h"
+#include "library/records/RecordText.h"
+#include "library/database/UltraTableModule.h"
 #include "platform/DebugLog.h"
 #include "platform/ProgramPaths.h"
 

@@ -1,4 +1,4 @@
-#include "library/UltraTableModule.h"
+#include "library/database/UltraTableModule.h"
 
 #include "platform/SqliteDatabase.h"
 

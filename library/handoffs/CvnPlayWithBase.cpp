@@ -1,4 +1,4 @@
-#include "library/CvnPlayWithBase.h"
+#include "library/handoffs/CvnPlayWithBase.h"
 
 TCvnPlayWithFileItem* TCvnPlayWithBase::FileItem(int32_t index) const {
     if (index < 0 || index >= FileCount())

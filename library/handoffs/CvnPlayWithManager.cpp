@@ -1,4 +1,4 @@
-#include "library/CvnPlayWithManager.h"
+#include "library/handoffs/CvnPlayWithManager.h"
 
 TCvnPlayWithManager::TCvnPlayWithManager() : TCvnPlayWithManager(std::make_unique<TCvnWinampAPI>()) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CvnComponent.h"
-#include "library/CvnPlayWithWinamp.h"
+#include "library/handoffs/CvnPlayWithWinamp.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "library/CvnPlayWithWinamp.h"
+#include "library/handoffs/CvnPlayWithWinamp.h"
 
 #include "core/CvnUtils.h"
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaCenter.h"
-#include "library/CvnPlayWithManager.h"
-#include "library/LibraryRecords.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/center/CvnMediaCenter.h"
+#include "library/handoffs/CvnPlayWithManager.h"
+#include "library/records/LibraryRecords.h"
 
 TCvnPlayWithWinamp::TCvnPlayWithWinamp(TCvnPlayWithManager* manager, std::unique_ptr<TCvnWinampAPI> bridge)
     : TCvnPlayWithBase(manager), FBridge(std::move(bridge)) {}

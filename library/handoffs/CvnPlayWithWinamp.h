@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/CvnPlayWithBase.h"
-#include "library/CvnWinampAPI.h"
+#include "library/handoffs/CvnPlayWithBase.h"
+#include "library/handoffs/CvnWinampAPI.h"
 
 #include <memory>
 

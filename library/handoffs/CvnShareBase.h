@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CvnComponent.h"
-#include "library/CvnShareDirs.h"
+#include "library/handoffs/CvnShareDirs.h"
 
 #include <memory>
 #include <string>

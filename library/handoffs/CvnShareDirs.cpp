@@ -1,4 +1,4 @@
-#include "library/CvnShareDirs.h"
+#include "library/handoffs/CvnShareDirs.h"
 
 void TCvnShareDirItem::AssignTo(TCvnShareDirItem& target) const {
     target.SetDirId(FDirId);

@@ -1,4 +1,4 @@
-#include "library/CvnShareKazaa.h"
+#include "library/handoffs/CvnShareKazaa.h"
 
 #include "core/CvnUtils.h"
 #include "platform/IniFile.h"

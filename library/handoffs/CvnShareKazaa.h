@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/CvnShareBase.h"
+#include "library/handoffs/CvnShareBase.h"
 
 #include <cstdint>
 #include <map>

@@ -1,4 +1,4 @@
-#include "library/CvnShareMan.h"
+#include "library/handoffs/CvnShareMan.h"
 
 void TCvnShareMan::SetWorkPath(const std::string& path) {
     FWorkPath = path;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CvnComponent.h"
-#include "library/CvnShareKazaa.h"
+#include "library/handoffs/CvnShareKazaa.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "library/CvnWinampAPI.h"
+#include "library/handoffs/CvnWinampAPI.h"
 
 #include "platform/MprisTransport.h"
 #include "platform/Registry.h"

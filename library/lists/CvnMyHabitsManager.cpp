@@ -1,8 +1,8 @@
-#include "library/CvnMyHabitsManager.h"
+#include "library/lists/CvnMyHabitsManager.h"
 
 #include "core/CvnUtils.h"
-#include "library/ListStore.h"
-#include "library/RecordText.h"
+#include "library/records/ListStore.h"
+#include "library/records/RecordText.h"
 #include "platform/AtomicFile.h"
 #include "platform/DebugLog.h"
 #include "platform/IniFile.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/CvnComponent.h"
-#include "library/CvnPlaylistManager.h"
-#include "library/ListStore.h"
+#include "library/lists/CvnPlaylistManager.h"
+#include "library/records/ListStore.h"
 #include "platform/ProgramPaths.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "library/CvnPlaylistManager.h"
+#include "library/lists/CvnPlaylistManager.h"
 
-#include "library/ListStore.h"
+#include "library/records/ListStore.h"
 
 TCvnPlaylistItem* TCvnPlaylistManager::AddItem() {
     auto item = std::make_unique<TCvnPlaylistItem>();

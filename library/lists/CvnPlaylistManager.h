@@ -2,8 +2,8 @@
 
 #include "core/CvnComponent.h"
 #include "core/CvnPlaylistSortMode.h"
-#include "library/LibraryRecords.h"
-#include "library/ListStore.h"
+#include "library/records/LibraryRecords.h"
+#include "library/records/ListStore.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "library/ArtistSongsIndex.h"
+#include "library/records/ArtistSongsIndex.h"
 
 #include "core/CvnUtils.h"
 #include "core/TextEngineTokens.h"
-#include "library/RecordText.h"
+#include "library/records/RecordText.h"
 
 #include <algorithm>
 #include <string_view>

@@ -2,7 +2,7 @@
 
 #include "core/StringPool.h"
 #include "core/TextEngine.h"
-#include "library/LibraryRecords.h"
+#include "library/records/LibraryRecords.h"
 
 #include <QDateTime>
 

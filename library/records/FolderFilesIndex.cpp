@@ -1,4 +1,4 @@
-#include "library/FolderFilesIndex.h"
+#include "library/records/FolderFilesIndex.h"
 
 #include "core/CvnUtils.h"
 #include "core/TextEngineTokens.h"

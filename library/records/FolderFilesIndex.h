@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/TextEngine.h"
-#include "library/LibraryRecords.h"
+#include "library/records/LibraryRecords.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "library/LibraryRecords.h"
+#include "library/records/LibraryRecords.h"
 
 #include "core/CvnUtils.h"
-#include "library/RecordText.h"
+#include "library/records/RecordText.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "library/ListStore.h"
+#include "library/records/ListStore.h"
 
 #include "core/CvnUtils.h"
 #include "core/TextEngine.h"

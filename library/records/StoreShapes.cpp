@@ -1,9 +1,9 @@
-#include "library/StoreShapes.h"
+#include "library/records/StoreShapes.h"
 
 #include "core/CvnUtils.h"
 #include "core/TextEngineTokens.h"
-#include "library/LibraryRecords.h"
-#include "library/RecordText.h"
+#include "library/records/LibraryRecords.h"
+#include "library/records/RecordText.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "library/CvnScanFileThread.h"
+#include "library/scan/CvnScanFileThread.h"
 
-#include "library/CvnLocalManager.h"
-#include "library/UltraScanFrame.h"
-#include "library/UltraScanThread.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/scan/UltraScanFrame.h"
+#include "library/scan/UltraScanThread.h"
 
 #include <chrono>
 

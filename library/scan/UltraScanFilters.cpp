@@ -1,4 +1,4 @@
-#include "library/UltraScanFilters.h"
+#include "library/scan/UltraScanFilters.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/UltraScanFilters.h"
+#include "library/scan/UltraScanFilters.h"
 
 #include "core/CvnComponent.h"
 

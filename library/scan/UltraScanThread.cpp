@@ -1,6 +1,6 @@
-#include "library/UltraScanThread.h"
+#include "library/scan/UltraScanThread.h"
 
-#include "library/UltraScanFrame.h"
+#include "library/scan/UltraScanFrame.h"
 
 #include "core/CvnUtils.h"
 #include "core/TextEngine.h"

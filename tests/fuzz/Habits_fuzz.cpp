@@ -2,7 +2,7 @@
 // loading and saving again must not crash, and what is saved loads back the
 // same. Loading and saving go through the files' bytes: no file, no sync.
 #include "FuzzFiles.h"
-#include "library/CvnMyHabitsManager.h"
+#include "library/lists/CvnMyHabitsManager.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // stores opened again from what was saved must read it. Loading and saving go
 // through the files' bytes: no file, no sync.
 #include "FuzzFiles.h"
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 #include "platform/AtomicFile.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // load back unchanged. Loading and saving go through the files' bytes: no
 // file, no sync.
 #include "FuzzFiles.h"
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 
 #include <cstdlib>
 

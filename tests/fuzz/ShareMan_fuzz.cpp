@@ -1,7 +1,7 @@
 // Any bytes as "ShareMan.dat": the share list loads without a crash or a
 // walk to a crafted count, and what it saves loads back the same. Folders
 // named in the input are looked up on the disk; nothing is written.
-#include "library/CvnShareKazaa.h"
+#include "library/handoffs/CvnShareKazaa.h"
 #include "platform/IniFile.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // metafile and "user-dirs.dirs". None may crash or hang. Each is read from
 // its bytes: no file is written.
 #include "audio/RealAudio.h"
-#include "library/CvnSongGetter.h"
+#include "library/center/CvnSongGetter.h"
 #include "platform/ShellFolders.h"
 
 #include <cstdint>

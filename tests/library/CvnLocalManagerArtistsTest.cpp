@@ -1,4 +1,4 @@
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 
 #include "LibraryTestFixture.h"
 

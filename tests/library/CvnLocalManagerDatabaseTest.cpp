@@ -1,7 +1,7 @@
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 
-#include "library/CvnMediaDatabase.h"
-#include "library/CvnMediaLibrarys.h"
+#include "library/database/CvnMediaDatabase.h"
+#include "library/catalogue/CvnMediaLibrarys.h"
 #include "platform/SqliteDatabase.h"
 #include "LibraryTestFixture.h"
 #include "support/TestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 
 #include "audio/CvnFormats.h"
 #include "core/TextEngine.h"

@@ -1,5 +1,5 @@
-#include "library/CvnLocalManager.h"
-#include "library/UltraScanThread.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/scan/UltraScanThread.h"
 
 #include "audio/CvnFormats.h"
 #include "core/CvnNotifyMan.h"

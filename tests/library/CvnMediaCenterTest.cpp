@@ -1,8 +1,8 @@
-#include "library/CvnMediaCenter.h"
+#include "library/center/CvnMediaCenter.h"
 
 #include "core/CvnNotifyMan.h"
-#include "library/CvnLocalManager.h"
-#include "library/CvnMyHabitsManager.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/lists/CvnMyHabitsManager.h"
 
 #include "FakePlayCore.h"
 #include "support/TestEnvironment.h"

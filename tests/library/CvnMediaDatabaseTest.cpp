@@ -1,7 +1,7 @@
-#include "library/CvnMediaDatabase.h"
+#include "library/database/CvnMediaDatabase.h"
 
 #include "audio/CvnSongData.h"
-#include "library/LibraryRecords.h"
+#include "library/records/LibraryRecords.h"
 #include "platform/SqliteDatabase.h"
 #include "LibraryTestFixture.h"
 #include "support/TestEnvironment.h"

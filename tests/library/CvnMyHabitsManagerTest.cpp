@@ -1,8 +1,8 @@
-#include "library/CvnMyHabitsManager.h"
+#include "library/lists/CvnMyHabitsManager.h"
 
 #include "core/CvnUtils.h"
 #include "core/TextEngine.h"
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 
 #include "support/TestEnvironment.h"
 

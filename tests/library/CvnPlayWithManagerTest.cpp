@@ -1,7 +1,7 @@
-#include "library/CvnPlayWithManager.h"
+#include "library/handoffs/CvnPlayWithManager.h"
 
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaCenter.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/center/CvnMediaCenter.h"
 
 #include "FakePlayCore.h"
 #include "FakeWinampTransport.h"

@@ -1,4 +1,4 @@
-#include "library/CvnPlaylistManager.h"
+#include "library/lists/CvnPlaylistManager.h"
 
 #include "core/CvnUtils.h"
 #include "core/TextEngine.h"

@@ -1,4 +1,4 @@
-#include "library/CvnShareMan.h"
+#include "library/handoffs/CvnShareMan.h"
 
 #include "core/CvnUtils.h"
 #include "platform/IniFile.h"

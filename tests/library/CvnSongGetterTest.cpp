@@ -1,8 +1,8 @@
-#include "library/CvnSongGetter.h"
+#include "library/center/CvnSongGetter.h"
 
 #include "core/CvnUtils.h"
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaCenter.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/center/CvnMediaCenter.h"
 
 #include "FakePlayCore.h"
 #include "PickRound.h"

@@ -1,7 +1,7 @@
 // The outside-player bridge over its MPRIS transport, against the fake player
 // on a private session bus of each test's own (dbus-run-session).
 
-#include "library/CvnWinampAPI.h"
+#include "library/handoffs/CvnWinampAPI.h"
 
 #include "platform/MprisTransport.h"
 #include "platform/Registry.h"

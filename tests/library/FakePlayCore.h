@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/PlayCoreControl.h"
+#include "library/center/PlayCoreControl.h"
 
 #include <string>
 #include <vector>

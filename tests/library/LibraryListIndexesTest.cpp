@@ -3,7 +3,7 @@
 // the answers equal a walk of the list, and the entries equal those a fresh
 // open parses from the saved files.
 
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 
 #include "core/CvnUtils.h"
 

@@ -1,4 +1,4 @@
-#include "library/LibraryRecords.h"
+#include "library/records/LibraryRecords.h"
 
 #include "core/CvnUtils.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "library/CvnMediaCenter.h"
+#include "library/center/CvnMediaCenter.h"
 
 #include "audio/CvnPlayCore.h"
 #include "audio/FilterGraph.h"
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 #include "platform/gst/GstAudioPipeline.h"
 
 #include "support/TestEnvironment.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/CvnSongGetter.h"
+#include "library/center/CvnSongGetter.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/UltraScanFrame.h"
+#include "library/scan/UltraScanFrame.h"
 
 #include "platform/MountTable.h"
 

@@ -1,5 +1,5 @@
-#include "library/UltraScanFrame.h"
-#include "library/UltraScanThread.h"
+#include "library/scan/UltraScanFrame.h"
+#include "library/scan/UltraScanThread.h"
 
 #include "core/TextEngine.h"
 #include "platform/MountTable.h"

@@ -12,8 +12,8 @@
 
 #include "core/CvnMainSetting.h"
 #include "core/TextEngine.h"
-#include "library/CvnLocalManager.h"
-#include "library/CvnMyHabitsManager.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/lists/CvnMyHabitsManager.h"
 #include "platform/AtomicFile.h"
 
 #include <chrono>

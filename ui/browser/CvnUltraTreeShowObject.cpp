@@ -2,7 +2,7 @@
 
 #include "ui/browser/CvnUltraTreeShow.h"
 
-#include "library/LibraryRecords.h"
+#include "library/records/LibraryRecords.h"
 #include "platform/LegacyText.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "audio/CvnFormats.h"
 #include "core/CvnMainSetting.h"
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaCenter.h"
-#include "library/CvnMyHabitsManager.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/center/CvnMediaCenter.h"
+#include "library/lists/CvnMyHabitsManager.h"
 #include "platform/LegacyText.h"
 #include "platform/TextParsing.h"
 #include "ui/songsmanager/CvnSongsManager.h"

@@ -1,7 +1,7 @@
 #include "ui/dialogs/fmSongProperties.h"
 
 #include "core/CvnUtils.h"
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 #include "platform/LegacyText.h"
 #include "ui/dialogs/DialogFields.h"
 

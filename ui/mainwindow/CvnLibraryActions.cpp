@@ -4,8 +4,8 @@
 
 #include "ui/mainwindow/CvnLibraryActions.h"
 
-#include "library/CvnLocalManager.h"
-#include "library/CvnPlaylistManager.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/lists/CvnPlaylistManager.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/dialogs/CvnPrompts.h"
 #include "ui/songsmanager/CvnSongsManSelectedSource.h"

@@ -4,9 +4,9 @@
 
 #include "ui/mainwindow/CvnLibraryActions.h"
 
-#include "library/CvnLocalManager.h"
-#include "library/CvnPlaylistManager.h"
-#include "library/LibraryRecords.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/lists/CvnPlaylistManager.h"
+#include "library/records/LibraryRecords.h"
 #include "platform/SafeRename.h"
 #include "ui/dialogs/CvnPrompts.h"
 #include "ui/songsmanager/CvnSongsManager.h"

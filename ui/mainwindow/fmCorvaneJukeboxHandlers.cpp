@@ -1,10 +1,10 @@
 // The main window's handlers of the tree, the browser, the letter bar, the
 // Now Playing control, the songs manager and the workers, and the view switch.
 
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaCenter.h"
-#include "library/LibraryRecords.h"
-#include "library/UltraScanFrame.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/center/CvnMediaCenter.h"
+#include "library/records/LibraryRecords.h"
+#include "library/scan/UltraScanFrame.h"
 #include "core/CvnUtils.h"
 #include "platform/LegacyText.h"
 #include "platform/UiExecutor.h"

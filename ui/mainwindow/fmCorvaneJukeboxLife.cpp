@@ -3,7 +3,7 @@
 #include "ui/mainwindow/fmCorvaneJukebox.h"
 
 #include "core/CvnMainSetting.h"
-#include "library/CvnMediaCenter.h"
+#include "library/center/CvnMediaCenter.h"
 #include "platform/DebugLog.h"
 #include "ui/songsmanager/CvnSongsManager.h"
 #include "ui/mainwindow/CvnTrayIcon.h"

@@ -1,9 +1,9 @@
 // The main window's Playlist (transport), View, Files, Tools and Help actions.
 
 #include "audio/CvnFormats.h"
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaCenter.h"
-#include "library/CvnPlayWithManager.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/center/CvnMediaCenter.h"
+#include "library/handoffs/CvnPlayWithManager.h"
 #include "ui/widgets/BusyCursor.h"
 #include "ui/widgets/CvnBitmapButton.h"
 #include "ui/mainwindow/CvnLibraryActions.h"

@@ -2,7 +2,7 @@
 
 #include "audio/CvnPlayCore.h"
 #include "core/CvnUtils.h"
-#include "library/CvnMediaCenter.h"
+#include "library/center/CvnMediaCenter.h"
 #include "ui/nowplaying/CvnUltraPlaylist.h"
 #include "ui/widgets/FlagScope.h"
 #include "ui/nowplaying/StatusTexts.h"

@@ -1,6 +1,6 @@
 #include "ui/songsmanager/CvnPickSongsThread.h"
 
-#include "library/CvnSongGetter.h"
+#include "library/center/CvnSongGetter.h"
 #include "platform/DebugLog.h"
 #include "ui/songsmanager/CvnPickQueue.h"
 #include "ui/songsmanager/WorkerHandOff.h"

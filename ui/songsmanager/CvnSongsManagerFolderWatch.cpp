@@ -5,7 +5,7 @@
 #include "ui/songsmanager/CvnSongsManager.h"
 
 #include "core/UltraShell.h"
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 #include "platform/ProgramPaths.h"
 #include "ui/browser/CvnUltraTreeShow.h"
 #include "ui/browser/CvnUltraTreeShowDirectory.h"

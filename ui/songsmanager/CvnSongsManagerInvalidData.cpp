@@ -1,6 +1,6 @@
 #include "ui/songsmanager/CvnSongsManager.h"
 
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 #include "ui/browser/CvnUltraTreeShow.h"
 #include "ui/browser/CvnUltraTreeShowAlbum.h"
 #include "ui/browser/CvnUltraTreeShowArtist.h"

@@ -1,9 +1,9 @@
 #include "ui/songsmanager/CvnSongsManager.h"
 
-#include "library/CvnLocalManager.h"
-#include "library/CvnMediaCenter.h"
-#include "library/CvnMyHabitsManager.h"
-#include "library/CvnPlaylistManager.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/center/CvnMediaCenter.h"
+#include "library/lists/CvnMyHabitsManager.h"
+#include "library/lists/CvnPlaylistManager.h"
 #include "platform/Opener.h"
 #include "ui/nowplaying/CvnUltraPlaylist.h"
 #include "ui/nowplaying/CvnUltraPlaylistItem.h"

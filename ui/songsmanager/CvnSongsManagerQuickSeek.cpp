@@ -1,8 +1,8 @@
 #include "ui/songsmanager/CvnSongsManager.h"
 
 #include "core/CvnUtils.h"
-#include "library/CvnLocalManager.h"
-#include "library/LibraryRecords.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/records/LibraryRecords.h"
 #include "platform/LegacyText.h"
 #include "ui/browser/CvnUltraTreeShow.h"
 #include "ui/browser/CvnUltraTreeShowAlbum.h"

@@ -2,7 +2,7 @@
 
 #include "audio/CvnFormat.h"
 #include "core/CvnUtils.h"
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 #include "ui/songsmanager/CvnSongsManager.h"
 #include "ui/browser/CvnUltraTreeShowDirectory.h"
 #include "ui/browser/CvnUltraTreeShowFile.h"

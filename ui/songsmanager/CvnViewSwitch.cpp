@@ -1,7 +1,7 @@
 #include "ui/songsmanager/CvnViewSwitch.h"
 
-#include "library/CvnLocalManager.h"
-#include "library/LibraryRecords.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/records/LibraryRecords.h"
 #include "platform/LegacyText.h"
 #include "ui/songsmanager/CvnSongsManager.h"
 #include "ui/browser/CvnUltraTreeShow.h"

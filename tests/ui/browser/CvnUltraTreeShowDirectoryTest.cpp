@@ -1,6 +1,6 @@
 #include "ui/browser/CvnUltraTreeShowDirectory.h"
 
-#include "library/LibraryRecords.h"
+#include "library/records/LibraryRecords.h"
 #include "ui/browser/CvnUltraTreeShow.h"
 
 #include "ui/support/BrowserFixtures.h"

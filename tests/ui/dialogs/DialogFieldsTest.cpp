@@ -1,6 +1,6 @@
 #include "ui/dialogs/DialogFields.h"
 
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 #include "platform/ProgramPaths.h"
 #include "support/TestEnvironment.h"
 #include "ui/dialogs/fmAbout.h"

@@ -1,7 +1,7 @@
 // The small dialogs at 96 dpi with the program's fonts: every caption fits
 // its control and every control lies inside its dialog.
 
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 #include "library/LibraryTestFixture.h"
 #include "platform/ByteStream.h"
 #include "platform/ProgramPaths.h"

@@ -1,6 +1,6 @@
 #include "ui/dialogs/fmSongProperties.h"
 
-#include "library/CvnLocalManager.h"
+#include "library/catalogue/CvnLocalManager.h"
 #include "library/LibraryTestFixture.h"
 #include "support/TestEnvironment.h"
 

@@ -2,7 +2,7 @@
 
 #include "ui/support/FakePrompts.h"
 #include "ui/support/SongsManagerFixture.h"
-#include "library/CvnPlaylistManager.h"
+#include "library/lists/CvnPlaylistManager.h"
 #include "ui/nowplaying/CvnUltraPlaylist.h"
 #include "ui/nowplaying/CvnUltraPlaylistItem.h"
 #include "ui/browser/CvnUltraTreeShowAlbum.h"

@@ -2,8 +2,8 @@
 
 #include "ui/support/FakePrompts.h"
 #include "ui/support/WidgetApplication.h"
-#include "library/CvnMediaCenter.h"
-#include "library/CvnPlaylistManager.h"
+#include "library/center/CvnMediaCenter.h"
+#include "library/lists/CvnPlaylistManager.h"
 #include "library/FakePlayCore.h"
 #include "support/TestEnvironment.h"
 #include "ui/songsmanager/CvnSongsManager.h"

@@ -1,6 +1,6 @@
 #include "ui/nowplaying/CvnUltraPlaylist.h"
 
-#include "library/CvnPlaylistManager.h"
+#include "library/lists/CvnPlaylistManager.h"
 
 #include "ui/support/MouseEvents.h"
 #include "ui/support/PlaylistFixture.h"

@@ -1,8 +1,8 @@
 #include "ui/songsmanager/CvnGUILoadThread.h"
 
 #include "ui/support/SongsManagerFixture.h"
-#include "library/CvnPlaylistManager.h"
-#include "library/UltraScanFrame.h"
+#include "library/lists/CvnPlaylistManager.h"
+#include "library/scan/UltraScanFrame.h"
 #include "platform/MountTable.h"
 #include "ui/songsmanager/CvnPickSongsThread.h"
 #include "ui/browser/CvnUltraTreeShowAlbum.h"

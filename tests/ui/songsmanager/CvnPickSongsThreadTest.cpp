@@ -2,8 +2,8 @@
 
 #include "ui/support/SongsManagerFixture.h"
 #include "core/CvnUtils.h"
-#include "library/CvnSongGetter.h"
-#include "library/UltraScanFrame.h"
+#include "library/center/CvnSongGetter.h"
+#include "library/scan/UltraScanFrame.h"
 #include "platform/MountTable.h"
 #include "ui/songsmanager/CvnPickQueue.h"
 

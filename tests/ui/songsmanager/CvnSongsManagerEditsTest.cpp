@@ -1,9 +1,9 @@
 #include "ui/songsmanager/CvnSongsManager.h"
 
 #include "ui/support/SongsManagerFixture.h"
-#include "library/CvnPlaylistManager.h"
-#include "library/CvnShareMan.h"
-#include "library/CvnSystemMonitor.h"
+#include "library/lists/CvnPlaylistManager.h"
+#include "library/handoffs/CvnShareMan.h"
+#include "library/catalogue/CvnSystemMonitor.h"
 #include "ui/songsmanager/CvnSongsSoldier.h"
 #include "ui/nowplaying/CvnUltraPlaylist.h"
 #include "ui/nowplaying/CvnUltraPlaylistItem.h"

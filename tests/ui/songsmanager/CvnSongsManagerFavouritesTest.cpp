@@ -1,7 +1,7 @@
 #include "ui/songsmanager/CvnSongsManager.h"
 
 #include "ui/support/SongsManagerFixture.h"
-#include "library/CvnPlaylistManager.h"
+#include "library/lists/CvnPlaylistManager.h"
 #include "ui/songsmanager/CvnPickSongsThread.h"
 #include "ui/nowplaying/CvnUltraPlaylist.h"
 #include "ui/nowplaying/CvnUltraPlaylistItem.h"

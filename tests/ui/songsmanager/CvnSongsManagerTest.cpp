@@ -2,7 +2,7 @@
 
 #include "ui/support/SongsManagerFixture.h"
 #include "core/CvnUtils.h"
-#include "library/CvnSongGetter.h"
+#include "library/center/CvnSongGetter.h"
 #include "ui/nowplaying/CvnUltraPlaylist.h"
 #include "ui/nowplaying/CvnUltraPlaylistItem.h"
 #include "ui/browser/CvnUltraTreeShowAlbum.h"

@@ -1,8 +1,8 @@
 #include "ui/songsmanager/CvnViewSwitch.h"
 
 #include "ui/support/SongsManagerFixture.h"
-#include "library/CvnLocalManager.h"
-#include "library/LibraryRecords.h"
+#include "library/catalogue/CvnLocalManager.h"
+#include "library/records/LibraryRecords.h"
 #include "ui/browser/CvnUltraTreeShowAlbum.h"
 #include "ui/browser/CvnUltraTreeShowDirectory.h"
 #include "ui/browser/CvnUltraTreeShowFile.h"
