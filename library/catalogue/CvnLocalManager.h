@@ -142,7 +142,9 @@ public:
     void ClearCacheNames();
     // Empties every store and deletes every store file.
     void DeleteAllCaches();
-    static std::string CacheFileName(std::string_view name) { return std::string(name).append(CacheFileExtension); }
+    static std::string CacheFileName(std::string_view name) {
+        return std::string(name).append(CacheFileExtension);
+    }
 
     // Folders and files. A folder is its full path ending with "/", compared
     // exactly; a file is its folder's id and its name without the folder.
@@ -224,7 +226,7 @@ public:
     TCvnLocalDeleteAlbumEvent OnDeleteAlbum;
     TCvnLocalDeleteArtistEvent OnDeleteArtist;
 
-    // Scanning (LocalManagerScan.cpp). The scanner walks on the control
+    // Scanning (CvnLocalManagerScan.cpp). The scanner walks on the control
     // thread (quick search) or its own thread (full scan); its handlers run
     // there and take the library lock only around each find and add. Every
     // other scan call is made on the user-interface thread.
@@ -251,11 +253,11 @@ public:
     static std::string JoinExtList(const std::vector<std::string>& list);
 
     // The plans' state, kept across runs in the settings.
-    bool QuickSearched() const { return FQuickSearched.load(std::memory_order_acquire); }
-    void SetQuickSearched(bool value) { FQuickSearched.store(value, std::memory_order_release); }
-    bool MyComputerScanned() const { return FMyComputerScanned.load(std::memory_order_acquire); }
-    void SetMyComputerScanned(bool value) { FMyComputerScanned.store(value, std::memory_order_release); }
-    bool MyComputerScanning() const { return FMyComputerScanning.load(std::memory_order_acquire); }
+    bool QuickSearched() const { return FScanPlan.QuickSearched(); }
+    void SetQuickSearched(bool value) { FScanPlan.SetQuickSearched(value); }
+    bool MyComputerScanned() const { return FScanPlan.MyComputerScanned(); }
+    void SetMyComputerScanned(bool value) { FScanPlan.SetMyComputerScanned(value); }
+    bool MyComputerScanning() const { return FScanPlan.MyComputerScanning(); }
     std::string LastPath() const;
     // Also the scanner's resume point.
     void SetLastPath(const std::string& path);
@@ -266,10 +268,8 @@ public:
     void SetDynamicRefreshed(bool value);
     TCvnNotifyMan* NotifyMan() const { return FNotifyMan; }
     void SetNotifyMan(TCvnNotifyMan* notifyMan) { FNotifyMan = notifyMan; }
-    bool FileScanThreadPauseOk() const { return FFileScanThreadPauseOk.load(std::memory_order_acquire); }
-    void SetFileScanThreadPauseOk(bool value) {
-        FFileScanThreadPauseOk.store(value, std::memory_order_release);
-    }
+    bool FileScanThreadPauseOk() const { return FScanPlan.FileScanThreadPauseOk(); }
+    void SetFileScanThreadPauseOk(bool value) { FScanPlan.SetFileScanThreadPauseOk(value); }
     bool ScanPausedByUser() const { return FScanPausedByUser.load(std::memory_order_acquire); }
     bool LikedPassEnabled() const { return FLikedPassEnabled; }
 
@@ -306,7 +306,7 @@ private:
     void FinishInterruptedSave();
     void RemoveLeftoverTemporaries();
     void MarkStoresUnsaved();
-    // Mending damaged stores at load (LocalCatalogRepair.cpp).
+    // Mending damaged stores at load (CvnLocalManagerRepair.cpp).
     bool WasReplaced(const StorePtr& store) const;
     void RepairReplacedStores();
     void RebuildNameStores();
@@ -339,7 +339,8 @@ private:
     // The same keys appended to out.
     static void AppendFileNameKey(std::string& out, int32_t dirId, std::string_view fileName);
     static void AppendAlbumNameKey(std::string& out, int32_t artistId, std::string_view albumName);
-    static void AppendSongNameKey(std::string& out, std::string_view songName, int32_t artistId, int32_t albumId);
+    static void AppendSongNameKey(std::string& out, std::string_view songName, int32_t artistId,
+                                  int32_t albumId);
     static std::string FolderFilesKey(const std::string& dirTitle, int32_t fileId);
     static std::string ArtistSongsKey(const std::string& artistName, const std::string& albumName,
                                       int32_t songId);
@@ -410,7 +411,8 @@ private:
     // Scanning; declared last so that the scan stops before the stores go.
     std::string ScanOptionPath(const char* fileName) const;
     void ConfigureScanner();
-    void SetMyComputerScanning(bool value) { FMyComputerScanning.store(value, std::memory_order_release); }
+    void SetMyComputerScanning(bool value) { FScanPlan.SetMyComputerScanning(value); }
+    std::unique_ptr<TCvnScanFileThread> MakeScanFileThread();
     void TakeResumePointFromScanner();
     void HoldNewWalkIfPaused();
 
@@ -421,13 +423,10 @@ private:
     std::vector<std::string> FExcludeRootPaths;
     std::vector<std::string> FScanFileExts;
     std::string FLastPath;
-    std::atomic<bool> FQuickSearched{false};
-    std::atomic<bool> FMyComputerScanned{false};
-    std::atomic<bool> FMyComputerScanning{false};
+    TScanPlanState FScanPlan;
     std::atomic<bool> FSkipLast{false};
     bool FDynamicRefreshed = false;
     TCvnNotifyMan* FNotifyMan = nullptr;
-    std::atomic<bool> FFileScanThreadPauseOk{false};
     std::atomic<bool> FScanPausedByUser{false};
     bool FLikedPassEnabled = false;
     std::unique_ptr<TUltraScanFrame> FScan;

@@ -93,8 +93,9 @@ platform::FileReadState ReadLineFile(const std::string& path, std::string& text)
     const auto stream = platform::FileByteStream::Open(path, &state);
     if (!stream)
         return state;
-    auto bytes = stream->Size() <= kMaxOptionFileBytes ? stream->ReadBytes(static_cast<size_t>(stream->Size()))
-                                                       : std::nullopt;
+    auto bytes = stream->Size() <= kMaxOptionFileBytes
+                     ? stream->ReadBytes(static_cast<size_t>(stream->Size()))
+                     : std::nullopt;
     if (!bytes)
         return platform::FileReadState::Unreadable;
     text = std::move(*bytes);
@@ -176,7 +177,12 @@ void TCvnLocalManager::ConfigureScanner() {
         return ScanFindFile(sender, fileName);
     };
     FScan->OnPauseThreadOk = [this](TUltraScanFrame* sender) { ScanPauseThreadOk(sender); };
-    FThreadScanAudioFiles = std::make_unique<TCvnScanFileThread>(*this);
+    FThreadScanAudioFiles = MakeScanFileThread();
+}
+
+std::unique_ptr<TCvnScanFileThread> TCvnLocalManager::MakeScanFileThread() {
+    TScanPlanWork work{[this] { return QuickSearch(); }, [this] { return ScanMyComputer(); }};
+    return std::make_unique<TCvnScanFileThread>(FScanPlan, *FScan, std::move(work));
 }
 
 std::string TCvnLocalManager::ScanOptionPath(const char* fileName) const {
@@ -263,9 +269,9 @@ TCvnLocalManager::TScanOptionTexts TCvnLocalManager::ScanOptionTexts() {
     // load keeps instead of falling back to the defaults.
     if (FScanFileExts.empty())
         FScanFileExts.emplace_back(" ");
-    for (const auto& [fileName, lines] : {std::pair{kGeneralMusicPathsFile, &FGeneralMusicPaths},
-                                          std::pair{kExcludeRootPathsFile, &FExcludeRootPaths},
-                                          std::pair{kScanFileExtsFile, &FScanFileExts}})
+    for (const auto& [fileName, lines] :
+         {std::pair{kGeneralMusicPathsFile, &FGeneralMusicPaths},
+          std::pair{kExcludeRootPathsFile, &FExcludeRootPaths}, std::pair{kScanFileExtsFile, &FScanFileExts}})
         if (!FUnreadableScanOptionFiles.contains(fileName))
             texts.emplace(fileName, LineFileText(*lines));
     return texts;
@@ -339,7 +345,7 @@ void TCvnLocalManager::SetDynamicRefreshed(bool value) {
 void TCvnLocalManager::StartScanThread() {
     if (FThreadScanAudioFiles)
         FThreadScanAudioFiles->WaitFor();
-    FThreadScanAudioFiles = std::make_unique<TCvnScanFileThread>(*this);
+    FThreadScanAudioFiles = MakeScanFileThread();
     if (MyComputerScanned())
         return;
     FThreadScanAudioFiles->SetRunning(true);

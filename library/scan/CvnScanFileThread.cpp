@@ -1,6 +1,5 @@
 #include "library/scan/CvnScanFileThread.h"
 
-#include "library/catalogue/CvnLocalManager.h"
 #include "library/scan/UltraScanFrame.h"
 #include "library/scan/UltraScanThread.h"
 
@@ -19,7 +18,7 @@ public:
     ~EndOfRun() {
         FThread.SetRunning(false);
         if (FThread.Paused())
-            FThread.Manager().SetFileScanThreadPauseOk(true);
+            FThread.Plan().SetFileScanThreadPauseOk(true);
     }
     EndOfRun(const EndOfRun&) = delete;
     EndOfRun& operator=(const EndOfRun&) = delete;
@@ -36,17 +35,17 @@ TCvnScanFileThread::~TCvnScanFileThread() {
 
 void TCvnScanFileThread::SetPaused(bool value) {
     FPaused.store(value, std::memory_order_release);
-    if (!FManager.MyComputerScanning())
+    if (!FPlan.MyComputerScanning())
         return;
-    if (auto walk = FManager.Scan().Thread())
+    if (auto walk = FScan.Thread())
         walk->SetPaused(value);
 }
 
 void TCvnScanFileThread::SetRunning(bool value) {
     FRunning.store(value, std::memory_order_release);
-    if (value || !FManager.MyComputerScanning())
+    if (value || !FPlan.MyComputerScanning())
         return;
-    if (auto walk = FManager.Scan().Thread(); walk && walk->Running())
+    if (auto walk = FScan.Thread(); walk && walk->Running())
         walk->SetRunning(false);
 }
 
@@ -74,7 +73,7 @@ void TCvnScanFileThread::StopAndWait() {
         return;
     SetRunning(false);
     while (!Ended()) {
-        FManager.Scan().Stop();
+        FScan.Stop();
         std::this_thread::sleep_for(kStopPoll);
     }
     WaitFor();
@@ -82,7 +81,7 @@ void TCvnScanFileThread::StopAndWait() {
 
 void TCvnScanFileThread::AcknowledgePause() {
     while (Paused() && Running()) {
-        FManager.SetFileScanThreadPauseOk(true);
+        FPlan.SetFileScanThreadPauseOk(true);
         std::this_thread::sleep_for(kPausePoll);
     }
 }
@@ -93,16 +92,16 @@ void TCvnScanFileThread::AcknowledgePause() {
 void TCvnScanFileThread::Execute() {
     EndOfRun endOfRun(*this);
     try {
-        bool quickSearchDone = FManager.QuickSearched();
+        bool quickSearchDone = FPlan.QuickSearched();
         if (!quickSearchDone)
-            quickSearchDone = FManager.QuickSearch();
+            quickSearchDone = FWork.QuickSearch();
         AcknowledgePause();
         if (!Running())
             return;
         if (quickSearchDone)
-            FManager.SetQuickSearched(true);
-        if (FManager.ScanMyComputer() && Running())
-            FManager.SetMyComputerScanned(true);
+            FPlan.SetQuickSearched(true);
+        if (FWork.ScanMyComputer() && Running())
+            FPlan.SetMyComputerScanned(true);
     } catch (...) {
         // A failed run leaves the plan flags as they were; the next run retries.
     }

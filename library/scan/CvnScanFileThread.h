@@ -1,10 +1,13 @@
 #pragma once
 
+#include "library/scan/ScanPlanState.h"
+
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
 
-class TCvnLocalManager;
+class TUltraScanFrame;
 
 // The scan control thread: runs the library's quick search of the usual music
 // folders, then its full scan of the drives, one after the other. Created
@@ -12,13 +15,14 @@ class TCvnLocalManager;
 // and polled here, and every wait also ends when Running is cleared.
 class TCvnScanFileThread {
 public:
-    explicit TCvnScanFileThread(TCvnLocalManager& manager) : FManager(manager) {}
+    TCvnScanFileThread(TScanPlanState& plan, TUltraScanFrame& scan, TScanPlanWork work)
+        : FPlan(plan), FScan(scan), FWork(std::move(work)) {}
     // Stops and waits for a thread still running; one never started is not run.
     ~TCvnScanFileThread();
     TCvnScanFileThread(const TCvnScanFileThread&) = delete;
     TCvnScanFileThread& operator=(const TCvnScanFileThread&) = delete;
 
-    TCvnLocalManager& Manager() const { return FManager; }
+    TScanPlanState& Plan() const { return FPlan; }
     bool Running() const { return FRunning.load(std::memory_order_acquire); }
     bool Paused() const { return FPaused.load(std::memory_order_acquire); }
     // Passed on to the full scan's walk while it is being set up or runs.
@@ -42,7 +46,9 @@ public:
 private:
     void AcknowledgePause();
 
-    TCvnLocalManager& FManager;
+    TScanPlanState& FPlan;
+    TUltraScanFrame& FScan;
+    const TScanPlanWork FWork;
     std::atomic<bool> FRunning{false};
     std::atomic<bool> FPaused{false};
     std::atomic<bool> FEnded{false};

@@ -15,14 +15,33 @@ namespace fs = std::filesystem;
 // Top-level folders from the bottom up; a folder may include its own and earlier ones.
 const std::vector<std::string> kTopOrder = {"platform", "core", "audio", "library", "ui", "app"};
 
-// The window's folders: a rank each; equal ranks (browser, nowplaying) are
-// siblings that do not include each other.
-struct UiFolder {
+// The folders inside a layer: a rank each; equal ranks are siblings that do not
+// include each other. A layer not named here has no inner order.
+struct InnerFolder {
     const char* Name;
     int Rank;
 };
-const UiFolder kUiOrder[] = {{"widgets", 0},      {"browser", 1}, {"nowplaying", 1},
-                             {"songsmanager", 2}, {"dialogs", 3}, {"mainwindow", 4}};
+struct LayerOrder {
+    const char* Top;
+    std::vector<InnerFolder> Folders;
+};
+const LayerOrder kInnerOrders[] = {
+    {"library",
+     {{"records", 0},
+      {"database", 1},
+      {"scan", 1},
+      {"lists", 1},
+      {"catalogue", 2},
+      {"center", 3},
+      {"handoffs", 4}}},
+    {"ui",
+     {{"widgets", 0},
+      {"browser", 1},
+      {"nowplaying", 1},
+      {"songsmanager", 2},
+      {"dialogs", 3},
+      {"mainwindow", 4}}},
+};
 
 std::optional<size_t> TopRank(const std::string& folder) {
     for (size_t i = 0; i < kTopOrder.size(); ++i)
@@ -31,10 +50,12 @@ std::optional<size_t> TopRank(const std::string& folder) {
     return std::nullopt;
 }
 
-std::optional<int> UiRank(const std::string& folder) {
-    for (const UiFolder& entry : kUiOrder)
-        if (folder == entry.Name)
-            return entry.Rank;
+std::optional<int> InnerRank(const std::string& top, const std::string& folder) {
+    for (const LayerOrder& layer : kInnerOrders)
+        if (top == layer.Top)
+            for (const InnerFolder& entry : layer.Folders)
+                if (folder == entry.Name)
+                    return entry.Rank;
     return std::nullopt;
 }
 
@@ -56,13 +77,14 @@ bool IncludeAllowed(const std::string& from, const std::string& to) {
         return true;
     if (*fromTop != *toTop)
         return *toTop < *fromTop;
-    if (kTopOrder[*fromTop] != "ui" || fromParts.size() < 3 || toParts.size() < 3)
+    if (fromParts.size() < 3 || toParts.size() < 3)
         return true;
-    const auto fromUi = UiRank(fromParts[1]);
-    const auto toUi = UiRank(toParts[1]);
-    if (!fromUi || !toUi)
+    const std::string& top = kTopOrder[*fromTop];
+    const auto fromInner = InnerRank(top, fromParts[1]);
+    const auto toInner = InnerRank(top, toParts[1]);
+    if (!fromInner || !toInner)
         return true;
-    return fromParts[1] == toParts[1] || *toUi < *fromUi;
+    return fromParts[1] == toParts[1] || *toInner < *fromInner;
 }
 
 struct IncludeCase {
@@ -95,7 +117,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, IncludeOrderRule,
                                          IncludeCase{"ui/songsmanager/A.cpp", "ui/dialogs/B.h", false},
                                          IncludeCase{"ui/mainwindow/A.cpp", "ui/dialogs/B.h", true},
                                          IncludeCase{"ui/dialogs/A.cpp", "ui/mainwindow/B.h", false},
-                                         IncludeCase{"platform/decoderkit/A.cpp", "platform/B.h", true}),
+                                         IncludeCase{"platform/decoderkit/A.cpp", "platform/B.h", true},
+                                         IncludeCase{"library/scan/A.cpp", "library/records/B.h", true},
+                                         IncludeCase{"library/scan/A.cpp", "library/catalogue/B.h", false},
+                                         IncludeCase{"library/lists/A.cpp", "library/scan/B.h", false},
+                                         IncludeCase{"library/center/A.cpp", "library/catalogue/B.h", true},
+                                         IncludeCase{"library/catalogue/A.cpp", "library/handoffs/B.h",
+                                                     false}),
                          [](const testing::TestParamInfo<IncludeCase>& info) {
                              std::string name = std::string(info.param.From) + "_to_" + info.param.To;
                              for (char& c : name)
