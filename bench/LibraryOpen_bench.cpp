@@ -43,9 +43,10 @@ struct SongRow {
     std::string SongName, FileName, DirTitle, Directory, ArtistName, AlbumName, ReleaseDate, Genres;
 };
 
-constexpr const char* SongColumns = "SongId, SongType, SongLength, FileId, DirId, ArtistId, AlbumId, CoverId, "
-                                    "SongName, FileName, DirTitle, Directory, ArtistName, AlbumName, "
-                                    "ReleaseDate, Genres";
+constexpr const char* SongColumns =
+    "SongId, SongType, SongLength, FileId, DirId, ArtistId, AlbumId, CoverId, "
+    "SongName, FileName, DirTitle, Directory, ArtistName, AlbumName, "
+    "ReleaseDate, Genres";
 
 // Every song of the library, with its file and folder, as one row.
 void BuildSqliteSongRows(const std::string& workPath, int songs) {
@@ -61,8 +62,11 @@ void BuildSqliteSongRows(const std::string& workPath, int songs) {
                  "AlbumName TEXT, ReleaseDate TEXT, Genres TEXT); BEGIN",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, ("INSERT INTO Songs (" + std::string(SongColumns) + ") VALUES (?1, ?2, ?3, ?4, ?5, "
-                            "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)").c_str(),
+    sqlite3_prepare_v2(db,
+                       ("INSERT INTO Songs (" + std::string(SongColumns) +
+                        ") VALUES (?1, ?2, ?3, ?4, ?5, "
+                        "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)")
+                           .c_str(),
                        -1, &insert, nullptr);
     for (int i = 0; i < library.ArtistSongsListCount(); ++i) {
         const TCvnArtistSongsListDetail song = *library.ArtistSongsListItem(i);
@@ -70,16 +74,23 @@ void BuildSqliteSongRows(const std::string& workPath, int songs) {
         TCvnDirectoryDetail dir;
         library.GetFileDetail(song.FileId(), file);
         library.GetDirDetail(file.DirId(), dir);
-        const int32_t numbers[] = {song.SongId(),  static_cast<int32_t>(song.SongType()), song.SongLength(),
-                                   song.FileId(),  file.DirId(), song.ArtistId(), song.AlbumId(), song.CoverId()};
+        const int32_t numbers[] = {song.SongId(),     static_cast<int32_t>(song.SongType()),
+                                   song.SongLength(), song.FileId(),
+                                   file.DirId(),      song.ArtistId(),
+                                   song.AlbumId(),    song.CoverId()};
         for (int column = 0; column < 8; ++column)
             sqlite3_bind_int(insert, column + 1, numbers[column]);
-        const std::string texts[] = {song.SongName(), file.FileName(), dir.DirTitle(), dir.Directory(),
-                                     song.ArtistName(), song.AlbumName(),
-                                     song.ReleaseDate().toString(Qt::ISODate).toStdString(), song.Genres()};
+        const std::string texts[] = {song.SongName(),
+                                     file.FileName(),
+                                     dir.DirTitle(),
+                                     dir.Directory(),
+                                     song.ArtistName(),
+                                     song.AlbumName(),
+                                     song.ReleaseDate().toString(Qt::ISODate).toStdString(),
+                                     song.Genres()};
         for (int column = 0; column < 8; ++column)
-            sqlite3_bind_text(insert, column + 9, texts[column].c_str(), static_cast<int>(texts[column].size()),
-                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, column + 9, texts[column].c_str(),
+                              static_cast<int>(texts[column].size()), SQLITE_TRANSIENT);
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -178,7 +189,8 @@ ChildResult RunInChild(const char* work, int songs) {
         char buffer[256];
         for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
             output.append(buffer, static_cast<size_t>(got));
-        std::sscanf(output.c_str(), "%lf %ld %lf", &result.Seconds, &result.PeakKB, &result.FirstQuerySeconds);
+        std::sscanf(output.c_str(), "%lf %ld %lf", &result.Seconds, &result.PeakKB,
+                    &result.FirstQuerySeconds);
         waitpid(child, nullptr, 0);
     }
     close(channel[0]);

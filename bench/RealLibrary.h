@@ -26,7 +26,8 @@ inline constexpr int FilesPerFolder = 10;
 
 // The same word as ASCII, Latin-1, UTF-8 and GBK bytes.
 inline std::string MixedName(const char* ascii, int n) {
-    static const std::array<std::string, 4> words = {"", "Canci\xF3n ", "Canci\xC3\xB3n ", "\xB8\xE8\xC7\xFA "};
+    static const std::array<std::string, 4> words = {"", "Canci\xF3n ", "Canci\xC3\xB3n ",
+                                                     "\xB8\xE8\xC7\xFA "};
     const std::string& word = words[static_cast<size_t>(n % 4)];
     return word.empty() ? NumberedName(ascii, n) : word + NumberedName(ascii, n);
 }

@@ -113,8 +113,7 @@ TTextEngine::TTextEngine(KeyCase keyCase, std::shared_ptr<TStringPool> pool)
 
 TTextEngine::~TTextEngine() = default;
 
-template <typename BucketOfEntry>
-void TTextEngine::FillFastIndex(BucketOfEntry bucketOfEntry) {
+template <typename BucketOfEntry> void TTextEngine::FillFastIndex(BucketOfEntry bucketOfEntry) {
     BucketStarts starts(FFastIndex);
     for (size_t index = 0; index < FEntries.size(); ++index)
         starts.Add(bucketOfEntry(index), index);
@@ -240,8 +239,7 @@ bool TTextEngine::PutMany(const TTextEngineBatch& entries) {
 // keys costs least; an empty store then takes them as they come. Entries
 // that come in key order already, each key once (a load of ids in id
 // order), are neither sorted nor checked for repeats.
-template <typename Entries>
-bool TTextEngine::PutAll(const Entries& entries) {
+template <typename Entries> bool TTextEngine::PutAll(const Entries& entries) {
     if (!FOpened)
         return false;
     if (FOrderBroken)
@@ -381,7 +379,8 @@ std::optional<std::string> TTextEngine::FileBytes() const {
         Unpack(record, false, plain);
         const auto keyLength = static_cast<uint16_t>(plain.size() - static_cast<size_t>(offset));
         Unpack(record, true, plain);
-        const auto valueLength = static_cast<uint16_t>(plain.size() - static_cast<size_t>(offset) - keyLength);
+        const auto valueLength =
+            static_cast<uint16_t>(plain.size() - static_cast<size_t>(offset) - keyLength);
         entries.push_back({offset, keyLength, valueLength});
     }
     if (format::IsTextFileName(FFileName))
@@ -572,7 +571,8 @@ int TTextEngine::Find(std::string_view key, std::string& value) const {
 bool TTextEngine::CanStore(std::string_view key, std::string_view value) const {
     const size_t maxData = std::numeric_limits<int32_t>::max();
     return FOpened && !key.empty() && key.size() <= MaxFieldLength && value.size() <= MaxFieldLength &&
-           FDataSize + key.size() + value.size() <= maxData && FData.size() + key.size() + value.size() <= maxData;
+           FDataSize + key.size() + value.size() <= maxData &&
+           FData.size() + key.size() + value.size() <= maxData;
 }
 
 // Packs key and value at the end of the data area; where the record starts.
@@ -592,7 +592,8 @@ uint32_t TTextEngine::AppendRecord(std::string_view key, std::string_view value,
     text_tokens::AppendLength(lengths, packedKey.size());
     text_tokens::AppendLength(lengths, packedValue.size());
     const size_t needed = lengths.size() + packedKey.size() + packedValue.size();
-    FData.reserve(GrownCapacity(FData.capacity(), FData.size(), std::max(MinFreeDataBytes, needed), DataGrowStep));
+    FData.reserve(
+        GrownCapacity(FData.capacity(), FData.size(), std::max(MinFreeDataBytes, needed), DataGrowStep));
     FEntries.reserve(GrownCapacity(FEntries.capacity(), FEntries.size(), MinFreeEntries, EntryGrowStep));
     const auto offset = static_cast<uint32_t>(FData.size());
     FData.append(lengths).append(packedKey).append(packedValue);

@@ -103,7 +103,8 @@ public:
     static constexpr size_t MaxFieldLength = 65535;
 
     // Holds its texts in pool, which other stores may share, or in a pool of its own.
-    explicit TTextEngine(KeyCase keyCase = KeyCase::FoldAsciiLetters, std::shared_ptr<TStringPool> pool = nullptr);
+    explicit TTextEngine(KeyCase keyCase = KeyCase::FoldAsciiLetters,
+                         std::shared_ptr<TStringPool> pool = nullptr);
     // An entry as a binary load meets it: its key and value as the file
     // holds them, and the packed forms (TextEngineTokens.h) the store made of them.
     struct LoadedEntry {
@@ -231,15 +232,13 @@ private:
     void Insert(size_t position, std::string_view key, std::string_view value);
     // The bucket index from the bucket of each entry as bucketOfEntry(index) tells it.
     class BucketStarts;
-    template <typename BucketOfEntry>
-    void FillFastIndex(BucketOfEntry bucketOfEntry);
+    template <typename BucketOfEntry> void FillFastIndex(BucketOfEntry bucketOfEntry);
     void FastIndexFilled(BucketStarts& starts);
     // Key order, one entry per key (the one written last), the bucket index
     // rebuilt; true when repeated keys were dropped.
     bool SortEntries();
     // PutMany over entries that tell their Count(), Key(index) and Value(index).
-    template <typename Entries>
-    bool PutAll(const Entries& entries);
+    template <typename Entries> bool PutAll(const Entries& entries);
     void DropStaleBytes();
     void StartEmpty(const std::string& fileName);
     bool LoadBinary(platform::ByteStream& stream);

@@ -74,7 +74,8 @@ bool SeekToArea(platform::ByteStream& stream, int64_t offset, int64_t size) {
 // Reads size bytes at offset, unscrambling them when asked; nothing when they
 // lie outside the stream. The bytes pass through a buffer that stays in the
 // cache, so that a large area is written once.
-std::optional<std::string> ReadArea(platform::ByteStream& stream, int64_t offset, int64_t size, bool scrambled) {
+std::optional<std::string> ReadArea(platform::ByteStream& stream, int64_t offset, int64_t size,
+                                    bool scrambled) {
     if (!SeekToArea(stream, offset, size))
         return std::nullopt;
     // A whole number of 256-byte runs, so that each piece scrambles from position 0.
@@ -148,7 +149,8 @@ bool FastIndexFits(platform::ByteStream& stream, const TTextEngineHeader& header
         // OR keeps.
         int64_t outside = 0;
         for (size_t offset = 0; offset < length; offset += 4) {
-            const auto value = static_cast<uint32_t>(ReadInt32(reinterpret_cast<unsigned char*>(&piece[offset])));
+            const auto value =
+                static_cast<uint32_t>(ReadInt32(reinterpret_cast<unsigned char*>(&piece[offset])));
             outside |= int64_t{highest - previous} - int64_t{value - previous};
             previous = value;
             highest = count;
@@ -204,7 +206,8 @@ std::optional<BinaryReader> BinaryReader::Open(platform::ByteStream& stream) {
     auto entries = ParseEntries(*entryArea, header->DataSize);
     if (!entries)
         return std::nullopt;
-    const uint64_t dataEnd = static_cast<uint64_t>(header->DataOffset) + static_cast<uint64_t>(header->DataSize);
+    const uint64_t dataEnd =
+        static_cast<uint64_t>(header->DataOffset) + static_cast<uint64_t>(header->DataSize);
     if (header->DataOffset < 0 || dataEnd > stream.Size())
         return std::nullopt;
     const bool rising = StartInRisingOrder(*entries);
@@ -281,10 +284,10 @@ std::optional<std::string> EncodeBinary(int32_t magic, std::span<const int32_t> 
     out.reserve(static_cast<size_t>(dataOffset) + data.size());
     out.resize(static_cast<size_t>(dataOffset));
     char* at = out.data();
-    for (const int32_t value : {magic, HeaderSize, static_cast<int32_t>(fastIndex.size()),
-                                static_cast<int32_t>(HeaderSize + fastIndexSize),
-                                static_cast<int32_t>(entries.size()), static_cast<int32_t>(dataOffset),
-                                static_cast<int32_t>(data.size())})
+    for (const int32_t value :
+         {magic, HeaderSize, static_cast<int32_t>(fastIndex.size()),
+          static_cast<int32_t>(HeaderSize + fastIndexSize), static_cast<int32_t>(entries.size()),
+          static_cast<int32_t>(dataOffset), static_cast<int32_t>(data.size())})
         at = PutInt32(at, value);
     // The file is little-endian, as the index is in memory on most hosts.
     if constexpr (std::endian::native == std::endian::little) {

@@ -69,8 +69,7 @@ std::optional<Form> NumberForm(std::string_view token, uint32_t& value) {
 
 // Writes one token at out; the bytes written. A text long enough for the
 // pool gets its number from intern(token).
-template <typename Intern>
-size_t PackToken(std::string_view token, Joint joint, char* out, Intern intern) {
+template <typename Intern> size_t PackToken(std::string_view token, Joint joint, char* out, Intern intern) {
     uint32_t value = 0;
     Form form = Form::Pooled;
     if (token.empty())
@@ -130,8 +129,7 @@ Joint JointAt(std::string_view text, size_t at) {
 }
 
 // Calls take(token, index, joint) for each token of text, in order.
-template <typename Take>
-void ForEachToken(std::string_view text, Take take) {
+template <typename Take> void ForEachToken(std::string_view text, Take take) {
     size_t start = 0;
     size_t index = 0;
     for (size_t at = NextJointByte(text, 0); at < text.size(); at = NextJointByte(text, at + 1)) {
@@ -203,15 +201,15 @@ namespace {
 // than two bytes beyond its text (a tag, and a number of at most five bytes
 // where the text has four or more), and the joints between tokens take four
 // bytes of text and none packed.
-template <typename Intern>
-void PackInPlace(std::string_view text, std::string& packed, Intern intern) {
+template <typename Intern> void PackInPlace(std::string_view text, std::string& packed, Intern intern) {
     constexpr size_t MostBytesBeyondText = 2;
     const size_t start = packed.size();
     packed.resize(start + text.size() + MostBytesBeyondText);
     char* out = packed.data() + start;
     size_t written = 0;
     ForEachToken(text, [&](std::string_view token, size_t index, Joint joint) {
-        written += PackToken(token, joint, out + written, [&](std::string_view pooled) { return intern(pooled, index); });
+        written += PackToken(token, joint, out + written,
+                             [&](std::string_view pooled) { return intern(pooled, index); });
     });
     packed.resize(start + written);
 }

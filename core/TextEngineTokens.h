@@ -179,5 +179,4 @@ private:
     std::string FText;
 };
 
-
 } // namespace text_tokens

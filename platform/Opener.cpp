@@ -51,7 +51,8 @@ bool IsWebAddress(const std::string& address) {
 }
 
 bool OpenWebPage(const std::string& address) {
-    return IsWebAddress(address) && CurrentOpener().OpenUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
+    return IsWebAddress(address) &&
+           CurrentOpener().OpenUrl(QUrl(QString::fromStdString(address), QUrl::StrictMode));
 }
 
 } // namespace platform

@@ -92,7 +92,8 @@ std::optional<RegistryKey> RegistryKey::Open(RegistryHive hive, std::string_view
     return OpenIn(std::make_unique<IniFile>(HiveFile(hive)), path, create);
 }
 
-std::optional<RegistryKey> RegistryKey::OpenIn(std::unique_ptr<IniFile> file, std::string_view path, bool create) {
+std::optional<RegistryKey> RegistryKey::OpenIn(std::unique_ptr<IniFile> file, std::string_view path,
+                                               bool create) {
     std::string key = NormalisedPath(path);
     if (key.empty())
         return std::nullopt;

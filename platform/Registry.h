@@ -32,7 +32,8 @@ public:
     // below it, was created.
     static std::optional<RegistryKey> Open(RegistryHive hive, std::string_view path, bool create);
     // The same in a hive that is given, for example one held in memory.
-    static std::optional<RegistryKey> OpenIn(std::unique_ptr<IniFile> hive, std::string_view path, bool create);
+    static std::optional<RegistryKey> OpenIn(std::unique_ptr<IniFile> hive, std::string_view path,
+                                             bool create);
 
     RegistryKey(RegistryKey&&) noexcept;
     RegistryKey& operator=(RegistryKey&&) noexcept;

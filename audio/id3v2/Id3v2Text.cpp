@@ -89,7 +89,9 @@ std::string DecodeText(std::string_view bytes, uint8_t encoding) {
 
 std::string_view TakeTerminated(std::string_view& rest, uint8_t encoding) {
     const size_t step = IsTwoByteEncoding(encoding) ? 2 : 1;
-    const auto isTerminator = [&](size_t at) { return rest[at] == '\0' && (step == 1 || rest[at + 1] == '\0'); };
+    const auto isTerminator = [&](size_t at) {
+        return rest[at] == '\0' && (step == 1 || rest[at + 1] == '\0');
+    };
     size_t end = 0;
     while (end + step <= rest.size() && !isTerminator(end))
         end += step;

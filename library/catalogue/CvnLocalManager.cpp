@@ -193,8 +193,7 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
         return;
     FinishInterruptedSave();
     store = std::make_unique<TTextEngine>(keyCase, FStoreTexts);
-    store->SetEntryCheck(
-        [kind](const TTextEngine::LoadedEntry& entry) { return HasShapeOf(kind, entry); });
+    store->SetEntryCheck([kind](const TTextEngine::LoadedEntry& entry) { return HasShapeOf(kind, entry); });
     const std::string path = CachePath(name);
     const std::string_view fileName = FileNameOf(path);
     switch (LoadStore(*store, fileName, path)) {
@@ -257,8 +256,8 @@ std::vector<std::string> TCvnLocalManager::DamagedStoreFiles() const {
 }
 
 // Id keys are digits, which the fold leaves alone; the name store's key rule is the caller's.
-void TCvnLocalManager::OpenPair(StorePtr& ids, const std::string& idsName, TStoreKind idsKind, StorePtr& names,
-                                const std::string& namesName, TStoreKind namesKind,
+void TCvnLocalManager::OpenPair(StorePtr& ids, const std::string& idsName, TStoreKind idsKind,
+                                StorePtr& names, const std::string& namesName, TStoreKind namesKind,
                                 TTextEngine::KeyCase namesKeyCase) {
     OpenStore(ids, idsName, FoldCase, idsKind);
     OpenStore(names, namesName, namesKeyCase, namesKind);
@@ -268,8 +267,8 @@ void TCvnLocalManager::OpenDirCaches() {
     std::lock_guard lock(FLibraryLock);
     if (!OpenPairFromDatabase(FDirIdsCache, DirIdsDbName, FDirNamesCache, DirNamesDbName, CaseExact,
                               &TCvnLocalManager::LoadDirCachesFromDatabase))
-        OpenPair(FDirIdsCache, DirIdsName, TStoreKind::DirIds, FDirNamesCache, DirNamesName, TStoreKind::DirNames,
-                 CaseExact);
+        OpenPair(FDirIdsCache, DirIdsName, TStoreKind::DirIds, FDirNamesCache, DirNamesName,
+                 TStoreKind::DirNames, CaseExact);
 }
 
 void TCvnLocalManager::OpenFileCaches() {
@@ -332,9 +331,9 @@ std::array<TCvnLocalManager::StorePtr*, 12> TCvnLocalManager::StoresInSaveOrder(
 std::vector<std::vector<std::string>> TCvnLocalManager::IdAndNameStoreEntries() {
     std::lock_guard lock(FLibraryLock);
     std::vector<std::vector<std::string>> stores;
-    for (const StorePtr* store : {&FDirIdsCache, &FDirNamesCache, &FFileIdsCache, &FFileNamesCache,
-                                  &FArtistIdsCache, &FArtistNamesCache, &FAlbumIdsCache, &FAlbumNamesCache,
-                                  &FSongIdsCache, &FSongNamesCache}) {
+    for (const StorePtr* store :
+         {&FDirIdsCache, &FDirNamesCache, &FFileIdsCache, &FFileNamesCache, &FArtistIdsCache,
+          &FArtistNamesCache, &FAlbumIdsCache, &FAlbumNamesCache, &FSongIdsCache, &FSongNamesCache}) {
         std::vector<std::string>& entries = stores.emplace_back();
         std::string key;
         std::string value;

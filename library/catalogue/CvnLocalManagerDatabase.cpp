@@ -126,7 +126,9 @@ void TCvnLocalManager::LoadSongCachesFromDatabase() {
             return;
         batch.Add(
             song.SongId(), [&](std::string& out) { song.AppendText(out); },
-            [&](std::string& out) { AppendSongNameKey(out, song.SongName(), song.ArtistId(), song.AlbumId()); });
+            [&](std::string& out) {
+                AppendSongNameKey(out, song.SongName(), song.ArtistId(), song.AlbumId());
+            });
     });
     batch.PutInto(*FSongIdsCache, *FSongNamesCache);
 }
@@ -137,7 +139,8 @@ void TCvnLocalManager::LoadSongCachesFromDatabase() {
 bool TCvnLocalManager::CommitDatabase() {
     if (!UseDatabase() || FDatabase->Commit())
         return true;
-    platform::DebugLog("the library database could not keep the changes since the last save; they are undone");
+    platform::DebugLog(
+        "the library database could not keep the changes since the last save; they are undone");
     const auto reload = [this](StorePtr& ids, StorePtr& names, void (TCvnLocalManager::*load)()) {
         if (!ids || !names)
             return;

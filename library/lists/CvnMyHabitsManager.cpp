@@ -378,7 +378,8 @@ void TCvnMyHabitsManager::LoadHabitsFrom(const THabitFiles& files, const std::se
 void TCvnMyHabitsManager::AddListFile(THabitsSave& save, const std::string& name,
                                       const std::vector<std::string>& values) const {
     if (FUnreadableFiles.contains(name)) {
-        platform::DebugLog("list file " + FWorkPath + name + " could not be read at load; it is not replaced");
+        platform::DebugLog("list file " + FWorkPath + name +
+                           " could not be read at load; it is not replaced");
         save.Complete = false;
         return;
     }
@@ -467,7 +468,8 @@ TStoreFileState TCvnMyHabitsManager::LoadPlaylistFile(const THabitFiles& files, 
     const auto found = files.find(name);
     if (found == files.end())
         return TStoreFileState::Missing;
-    if (ParseListStore(found->second, [&playlist](const std::string& value) { playlist.AddItemFromText(value); }))
+    if (ParseListStore(found->second,
+                       [&playlist](const std::string& value) { playlist.AddItemFromText(value); }))
         return TStoreFileState::Loaded;
     NoteDamaged(name, "list file", false);
     FPlaylistFileNames.erase(name);
@@ -504,7 +506,8 @@ void TCvnMyHabitsManager::LoadPlaylists(const THabitFiles& files) {
             FPlaylistFileNames.insert(name);
     const std::string indexName = PlaylistFolderName + PlaylistIndexFile;
     if (FUnreadableFiles.contains(indexName)) {
-        platform::DebugLog("playlist index " + FWorkPath + indexName + " cannot be read; playlists are not saved");
+        platform::DebugLog("playlist index " + FWorkPath + indexName +
+                           " cannot be read; playlists are not saved");
         FPlaylistsLocked = true;
         return;
     }
@@ -571,8 +574,9 @@ void TCvnMyHabitsManager::LoadHabits() {
 
 // Every habit file there is, the playlist files found by their names.
 void TCvnMyHabitsManager::ReadHabitFiles(THabitFiles& files, std::set<std::string>& unreadable) const {
-    std::vector<std::string> names{RecentlyPlayedFile, TopHitsSongsFile, TopHitsArtistsFile,
-                                   MyFavoriteSongsFile, LimitsFile, PlaylistFolderName + PlaylistIndexFile};
+    std::vector<std::string> names{RecentlyPlayedFile, TopHitsSongsFile,
+                                   TopHitsArtistsFile, MyFavoriteSongsFile,
+                                   LimitsFile,         PlaylistFolderName + PlaylistIndexFile};
     std::error_code error;
     for (std::filesystem::directory_iterator it(PlaylistFolder(), error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error))
@@ -585,7 +589,8 @@ void TCvnMyHabitsManager::ReadHabitFiles(THabitFiles& files, std::set<std::strin
             files.emplace(name, std::move(bytes));
             break;
         case platform::FileReadState::Unreadable:
-            platform::DebugLog("habit file " + FWorkPath + name + " exists but cannot be read; it is left as it is");
+            platform::DebugLog("habit file " + FWorkPath + name +
+                               " exists but cannot be read; it is left as it is");
             unreadable.insert(name);
             break;
         case platform::FileReadState::Missing:

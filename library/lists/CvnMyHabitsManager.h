@@ -250,7 +250,8 @@ private:
     void LoadHabitList(const THabitFiles& files, const std::string& name, THabitList<Entry>& list);
     template <typename Entry>
     void AddHabitList(THabitsSave& save, const std::string& name, const THabitList<Entry>& list) const;
-    void AddListFile(THabitsSave& save, const std::string& name, const std::vector<std::string>& values) const;
+    void AddListFile(THabitsSave& save, const std::string& name,
+                     const std::vector<std::string>& values) const;
     TStoreFileState LoadPlaylistFile(const THabitFiles& files, const std::string& name,
                                      TCvnPlaylistManager& playlist);
     void SetPlaylistFilesAside(const std::string& reason);

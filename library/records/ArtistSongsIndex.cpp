@@ -139,7 +139,8 @@ void TArtistSongsIndex::EraseSlot(Group& group, uint32_t slot) {
         group.erase(at);
 }
 
-TArtistSongsIndex::Slot TArtistSongsIndex::SlotOf(const std::string& key, const TCvnArtistSongsListDetail& entry) {
+TArtistSongsIndex::Slot TArtistSongsIndex::SlotOf(const std::string& key,
+                                                  const TCvnArtistSongsListDetail& entry) {
     const size_t joint = key.rfind(KeyJoint);
     const std::string tail = joint == std::string::npos ? std::string() : key.substr(joint + KeyJoint.size());
     int32_t songId = 0;
@@ -265,7 +266,8 @@ void TArtistSongsIndex::Fill(const Slot& slot, TCvnArtistSongsListDetail& entry)
 
 bool TArtistSongsIndex::ReadAt(int index, TCvnArtistSongsListDetail& entry) {
     Build();
-    if (index < 0 || static_cast<size_t>(index) >= FSlotAt.size() || FSlotAt[static_cast<size_t>(index)] == NoSlot)
+    if (index < 0 || static_cast<size_t>(index) >= FSlotAt.size() ||
+        FSlotAt[static_cast<size_t>(index)] == NoSlot)
         return false;
     Fill(FSlots[FSlotAt[static_cast<size_t>(index)]], entry);
     return true;

@@ -129,8 +129,9 @@ void TCvnSongDetail::AppendText(std::string& out) const {
     AppendRecord(out, FSongName, FFileId, FArtistId, FAlbumId, FSongLength, FSongType);
 }
 
-void TCvnSongDetail::AppendRecord(std::string& out, std::string_view songName, int32_t fileId, int32_t artistId,
-                                  int32_t albumId, int32_t songLength, TCvnSongType songType) {
+void TCvnSongDetail::AppendRecord(std::string& out, std::string_view songName, int32_t fileId,
+                                  int32_t artistId, int32_t albumId, int32_t songLength,
+                                  TCvnSongType songType) {
     RecordWriter w(out);
     w.Text(songName);
     w.Id(fileId);

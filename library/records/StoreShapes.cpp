@@ -50,7 +50,8 @@ bool IsListKey(std::string_view key, size_t idDigits) {
     if (joint == std::string_view::npos)
         return false;
     const std::string_view id = key.substr(joint + 4);
-    const bool digits = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
     return digits && (idDigits == 0 || id.size() == idDigits);
 }
 
@@ -58,7 +59,8 @@ bool IsListKey(std::string_view key, size_t idDigits) {
 // would sort as the highest id and leave no id after it).
 bool IsIdKey(std::string_view key) {
     int32_t id = 0;
-    return key.size() == 8 && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+    return key.size() == 8 &&
+           std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
            ParseIdField(key, id) && id > 0 && id < 99999999;
 }
 
@@ -133,7 +135,8 @@ bool IsPackedListKey(std::string_view packed, size_t idDigits) {
     const text_tokens::LastToken tail = text_tokens::ReadLastToken(packed);
     const bool eightDigits = tail.Last.HeldAs == text_tokens::Form::IdKey;
     const bool digits = eightDigits || tail.Last.HeldAs == text_tokens::Form::Decimal;
-    return tail.Before == text_tokens::Joint::ListKey && (idDigits == 0 ? digits : eightDigits && idDigits == 8);
+    return tail.Before == text_tokens::Joint::ListKey &&
+           (idDigits == 0 ? digits : eightDigits && idDigits == 8);
 }
 
 bool IsPackedIdValue(std::string_view packed, const TStringPool& pool) {
@@ -144,7 +147,9 @@ bool HasPackedShapeOf(TStoreKind kind, const TTextEngine::LoadedEntry& entry) {
     const auto value = [&](std::string_view fields) {
         return PackedFieldsHaveShape(entry.PackedValue, entry.Pool, fields);
     };
-    const auto key = [&](std::string_view fields) { return PackedFieldsHaveShape(entry.PackedKey, entry.Pool, fields); };
+    const auto key = [&](std::string_view fields) {
+        return PackedFieldsHaveShape(entry.PackedKey, entry.Pool, fields);
+    };
     const auto idKey = [&] { return IsPackedIdKey(entry.PackedKey); };
     const auto idValue = [&] { return IsPackedIdValue(entry.PackedValue, entry.Pool); };
     switch (kind) {

@@ -357,9 +357,8 @@ void AddProbe(GstElement* element, const char* padName, GstPadProbeType type, Gs
     GstPad* pad = gst_element_get_static_pad(element, padName);
     if (pad == nullptr)
         return;
-    gst_pad_add_probe(pad, type, probe, new std::shared_ptr<DecoderStream>(stream), [](gpointer data) {
-        delete static_cast<std::shared_ptr<DecoderStream>*>(data);
-    });
+    gst_pad_add_probe(pad, type, probe, new std::shared_ptr<DecoderStream>(stream),
+                      [](gpointer data) { delete static_cast<std::shared_ptr<DecoderStream>*>(data); });
     gst_object_unref(pad);
 }
 

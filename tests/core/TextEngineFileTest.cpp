@@ -200,7 +200,8 @@ TEST(TextEngineFile, StoreOfSeveralMegabytesGrowsSavesAndLoadsWhole) {
 TEST(TextEngineFile, EntriesReadBackWhateverOrderTheirBytesLieIn) {
     Pairs pairs;
     for (int i = 0; i < 3000; ++i)
-        pairs.emplace_back(FormatIdKey(i), std::string(300, static_cast<char>('a' + i % 26)) + std::to_string(i));
+        pairs.emplace_back(FormatIdKey(i),
+                           std::string(300, static_cast<char>('a' + i % 26)) + std::to_string(i));
     for (const bool reversed : {false, true}) {
         TTextEngine store;
         ASSERT_TRUE(LoadBytes(store, StoreFile(pairs, false, reversed))) << reversed;

@@ -175,7 +175,8 @@ TEST(TextEngine, EveryChangeRaisesTheRevisionAboveEveryStoresAndReadingKeepsIt) 
         {"replace at", [&] { store.ReplaceAt(0, "z", "8"); }},
         {"delete", [&] { store.Delete(1); }},
         {"sort", [&] { store.Sort(); }},
-        {"save and load", [&] {
+        {"save and load",
+         [&] {
              ASSERT_TRUE(store.Save());
              const std::string name = store.FileName();
              store.Close();
@@ -453,7 +454,13 @@ TTextEngineBatch BatchOf(const std::vector<std::pair<std::string, std::string>>&
 TEST(TextEngine, PutManyEqualsAPutOfEach) {
     const std::vector<std::pair<const char*, Pairs>> batches = {
         {"out of order, keys repeated",
-         {{"pear", "1"}, {"Apple", "2"}, {"fig", "3"}, {"APPLE", "4"}, {"", "x"}, {"kiwi", "5"}, {"Fig", "6"}}},
+         {{"pear", "1"},
+          {"Apple", "2"},
+          {"fig", "3"},
+          {"APPLE", "4"},
+          {"", "x"},
+          {"kiwi", "5"},
+          {"Fig", "6"}}},
         {"in key order", {{"Apple", "1"}, {"fig", "2"}, {"KIWI", "3"}, {"pear", "4"}}},
         {"in key order, last key repeated", {{"Apple", "1"}, {"fig", "2"}, {"kiwi", "3"}, {"KIWI", "4"}}},
     };
@@ -515,14 +522,15 @@ const std::string Separator("\x7B\xFF\xFF\x7B", 4);
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, TextEnginePacking,
-    testing::Values(PackedText{"Empty", ""}, PackedText{"IdKey", "00000005"}, PackedText{"NegativeId", "-00000005"},
-                    PackedText{"Zero", "0"}, PackedText{"LeadingZero", "007"}, PackedText{"NineDigits", "123456789"},
-                    PackedText{"TenDigits", "4294967296"}, PackedText{"Short", "ab"},
-                    PackedText{"Record", "00000003" + Separator + "song.mp3" + Separator + "0" + Separator + "12"},
-                    PackedText{"ListKey", "Abba||||Gold||||17"}, PackedText{"FivePipes", "a|||||b"},
-                    PackedText{"JointsAtEnds", "||||x||||"}, PackedText{"SeparatorsOnly", Separator + Separator},
-                    PackedText{"PartSeparator", "\x7B\xFF\xFFx\x7B"},
-                    PackedText{"Gbk", "\xB8\xE8\xC7\xFA 000001"}, PackedText{"Long", std::string(5000, 'x')}),
+    testing::Values(
+        PackedText{"Empty", ""}, PackedText{"IdKey", "00000005"}, PackedText{"NegativeId", "-00000005"},
+        PackedText{"Zero", "0"}, PackedText{"LeadingZero", "007"}, PackedText{"NineDigits", "123456789"},
+        PackedText{"TenDigits", "4294967296"}, PackedText{"Short", "ab"},
+        PackedText{"Record", "00000003" + Separator + "song.mp3" + Separator + "0" + Separator + "12"},
+        PackedText{"ListKey", "Abba||||Gold||||17"}, PackedText{"FivePipes", "a|||||b"},
+        PackedText{"JointsAtEnds", "||||x||||"}, PackedText{"SeparatorsOnly", Separator + Separator},
+        PackedText{"PartSeparator", "\x7B\xFF\xFFx\x7B"}, PackedText{"Gbk", "\xB8\xE8\xC7\xFA 000001"},
+        PackedText{"Long", std::string(5000, 'x')}),
     [](const testing::TestParamInfo<PackedText>& info) { return std::string(info.param.Name); });
 
 // A load that meets an entry the store's check refuses is refused whole, as
@@ -532,8 +540,9 @@ TEST(TextEngine, EntryCheckRefusesAFileOfAnotherKind) {
     Filled(written, {{"00000001", "one"}, {"00000002", "two,2"}});
     written.Save();
     TTextEngine store;
-    store.SetEntryCheck(
-        [](const TTextEngine::LoadedEntry& entry) { return entry.Value.find(',') == std::string_view::npos; });
+    store.SetEntryCheck([](const TTextEngine::LoadedEntry& entry) {
+        return entry.Value.find(',') == std::string_view::npos;
+    });
     store.New(written.FileName());
     store.Close();
     EXPECT_FALSE(store.LoadFromFile(written.FileName()));

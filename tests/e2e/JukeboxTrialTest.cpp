@@ -624,7 +624,8 @@ TEST_F(JukeboxTrial, LetterBarJumpsTheArtistsViewToTheChosenArtist) {
     const WindowPoint letterC{kLetterA.x + 2 * kLetterStep, kLetterA.y};
     ASSERT_TRUE(run.server->Click(run.window, letterC));
     ASSERT_TRUE(Eventually("the letter C opens the menu of its artists", kReactLimit, [&] {
-        return RegionChanged(beforeTheClick, run.server->Screenshot(), run.size, {letterC.x + 30, letterC.y + kLetterRowHeight + 30});
+        return RegionChanged(beforeTheClick, run.server->Screenshot(), run.size,
+                             {letterC.x + 30, letterC.y + kLetterRowHeight + 30});
     }));
     KeepScreenshot(*run.server, run.artifacts, "letter-c-menu");
     ASSERT_TRUE(run.server->Keys({"Down", "Return"}));
@@ -655,8 +656,9 @@ TEST_F(JukeboxTrial, NowPlayingDeleteShowsTheEntriesLeftAndNextPlaysTheFollowing
     ASSERT_TRUE(run.server->Click(run.window, FromBottom(kPauseButton)));
     std::this_thread::sleep_for(500ms);
     const auto rows = [&] {
-        return WindowPart(run.server->Screenshot(), kNowPlayingLeft, run.size.height - kNowPlayingTopFromBottom,
-                          run.size.width - kNowPlayingLeft - 20, kNowPlayingRowsHeight);
+        return WindowPart(run.server->Screenshot(), kNowPlayingLeft,
+                          run.size.height - kNowPlayingTopFromBottom, run.size.width - kNowPlayingLeft - 20,
+                          kNowPlayingRowsHeight);
     };
     const QImage before = rows();
     ChooseFromContextMenu({kNowPlayingLeft + 60, run.size.height - kNowPlayingFirstRowFromBottom}, "d",
@@ -996,7 +998,8 @@ TEST_F(JukeboxTrial, UnderAWindowManagerTheRestoredWindowKeepsItsTitleBarOnScree
     EXPECT_GE(restored->y - frame->top, 0) << "the title bar lies above the screen";
     EXPECT_GE(restored->x - frame->left, 0);
     EXPECT_LE(restored->x + restored->width + frame->right, screen.width());
-    EXPECT_LE(restored->y + restored->height + frame->bottom, screen.height()) << "the bottom lies below the screen";
+    EXPECT_LE(restored->y + restored->height + frame->bottom, screen.height())
+        << "the bottom lies below the screen";
     EXPECT_GE(restored->width, 800);
     EXPECT_GE(restored->height, 600);
     run.size = *restored;

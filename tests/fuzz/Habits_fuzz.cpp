@@ -35,8 +35,9 @@ THabitFiles FilesAfterSave(THabitFiles files, const TCvnMyHabitsManager& habits,
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto parts = fuzz_files::SplitParts(data, size, 6);
-    const char* const names[] = {"Playlists/Playlist.ini", "Playlists/Playlist00000000.dat", "RecentlyPlayed.dat",
-                                 "TopHitsSongs.dat",       "MyFavoriteSongs.dat",            "MyFavorites.dat"};
+    const char* const names[] = {"Playlists/Playlist.ini", "Playlists/Playlist00000000.dat",
+                                 "RecentlyPlayed.dat",     "TopHitsSongs.dat",
+                                 "MyFavoriteSongs.dat",    "MyFavorites.dat"};
     // An empty part stands for a missing file.
     THabitFiles files;
     for (size_t i = 0; i < parts.size(); ++i)

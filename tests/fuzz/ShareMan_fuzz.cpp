@@ -14,7 +14,8 @@ namespace {
 std::string Fingerprint(const TCvnShareKazaa& share) {
     std::string seen;
     for (int32_t i = 0; i < share.Dirs()->Count(); ++i)
-        seen += std::to_string(share.Dirs()->Item(i)->DirId()) + ":" + share.Dirs()->Item(i)->Directory() + "|";
+        seen +=
+            std::to_string(share.Dirs()->Item(i)->DirId()) + ":" + share.Dirs()->Item(i)->Directory() + "|";
     return seen;
 }
 

@@ -268,9 +268,12 @@ TEST(MediaDatabaseFile, AlbumTakesTheCoverOfItsReferenceAlbum) {
 // holds no real date there reads as the catalogue's "no date".
 TEST(MediaDatabaseFile, StoredReleaseDatesReadAsDatesOrAsNoDate) {
     const std::vector<std::pair<std::string, QDate>> cases = {
-        {"2003-05-23 00:00:00", QDate(2003, 5, 23)}, {"1999-12-31", QDate(1999, 12, 31)},
-        {"2003-02-30 00:00:00", QDate(1900, 1, 1)},  {"2003-5-23 00:00:00", QDate(1900, 1, 1)},
-        {"2003-05", QDate(1900, 1, 1)},              {"", QDate(1900, 1, 1)},
+        {"2003-05-23 00:00:00", QDate(2003, 5, 23)},
+        {"1999-12-31", QDate(1999, 12, 31)},
+        {"2003-02-30 00:00:00", QDate(1900, 1, 1)},
+        {"2003-5-23 00:00:00", QDate(1900, 1, 1)},
+        {"2003-05", QDate(1900, 1, 1)},
+        {"", QDate(1900, 1, 1)},
         {"+003-05-23 00:00:00", QDate(1900, 1, 1)},
     };
     const std::string path = MakeTempFolder() + "dates.sqlite";

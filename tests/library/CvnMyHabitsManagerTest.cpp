@@ -192,7 +192,8 @@ TEST_F(MyHabits, UnreadableEntryIsSkippedAndTheRestSurvivesTheNextSave) {
     // The entries left out stay in a copy of the file as it was.
     EXPECT_EQ(ReadFile(FWork + "TopHitsSongs.dat.damaged"), hitsBytes);
     EXPECT_EQ(ReadFile(FWork + "RecentlyPlayed.dat.damaged"), recentBytes);
-    EXPECT_FALSE(std::filesystem::exists(FWork + "MyFavoriteSongs.dat.damaged")) << "an empty entry is no damage";
+    EXPECT_FALSE(std::filesystem::exists(FWork + "MyFavoriteSongs.dat.damaged"))
+        << "an empty entry is no damage";
 }
 
 // A title longer than a record holds is cut; the favourite stays and saves.
@@ -321,7 +322,8 @@ TEST_F(MyHabits, DamagedPlaylistIndexIsRebuiltFromThePlaylistFilesThatParse) {
     for (const int32_t position : {4, 0}) {
         TCvnPlaylistManager playlist;
         playlist.AddItem()->SetFileId(10 + position);
-        ASSERT_TRUE(playlist.SaveToFile(FWork + "Playlists/Playlist0000000" + std::to_string(position) + ".dat"));
+        ASSERT_TRUE(
+            playlist.SaveToFile(FWork + "Playlists/Playlist0000000" + std::to_string(position) + ".dat"));
     }
     WriteFile(FWork + "Playlists/Playlist00000002.dat", "not a store");
     FHabits.LoadHabits();

@@ -261,15 +261,16 @@ TEST_P(ForeignStore, IsKeptAsideAndItsStoreRebuilt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Librarys, ForeignStore,
-    testing::Values(ForeignCase{"SongListOverFileList", "ArtistSongsListCache.dat", "FolderFilesListCache.dat"},
-                    ForeignCase{"FileListOverSongList", "FolderFilesListCache.dat", "ArtistSongsListCache.dat"},
-                    ForeignCase{"AlbumIdsOverFileIds", "AlbumIdsCache.dat", "FileIdsCache.dat"},
-                    ForeignCase{"FileIdsOverSongIds", "FileIdsCache.dat", "SongIdsCache.dat"},
-                    ForeignCase{"ArtistIdsOverDirIds", "ArtistIdsCache.dat", "DirIdsCache.dat"},
-                    ForeignCase{"ArtistNamesOverDirNames", "ArtistNamesCache.dat", "DirNamesCache.dat"},
-                    ForeignCase{"DirNamesOverArtistIds", "DirNamesCache.dat", "ArtistIdsCache.dat"},
-                    ForeignCase{"SongNamesOverFileNames", "SongNamesCache.dat", "FileNamesCache.dat"},
-                    ForeignCase{"FileNamesOverAlbumNames", "FileNamesCache.dat", "AlbumNamesCache.dat"}),
+    testing::Values(
+        ForeignCase{"SongListOverFileList", "ArtistSongsListCache.dat", "FolderFilesListCache.dat"},
+        ForeignCase{"FileListOverSongList", "FolderFilesListCache.dat", "ArtistSongsListCache.dat"},
+        ForeignCase{"AlbumIdsOverFileIds", "AlbumIdsCache.dat", "FileIdsCache.dat"},
+        ForeignCase{"FileIdsOverSongIds", "FileIdsCache.dat", "SongIdsCache.dat"},
+        ForeignCase{"ArtistIdsOverDirIds", "ArtistIdsCache.dat", "DirIdsCache.dat"},
+        ForeignCase{"ArtistNamesOverDirNames", "ArtistNamesCache.dat", "DirNamesCache.dat"},
+        ForeignCase{"DirNamesOverArtistIds", "DirNamesCache.dat", "ArtistIdsCache.dat"},
+        ForeignCase{"SongNamesOverFileNames", "SongNamesCache.dat", "FileNamesCache.dat"},
+        ForeignCase{"FileNamesOverAlbumNames", "FileNamesCache.dat", "AlbumNamesCache.dat"}),
     [](const testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.Name); });
 
 // With nothing left to rebuild the files from, the next file id still starts

@@ -78,7 +78,8 @@ TEST_F(LibraryListIndexes, FolderPositionsFollowEveryAddRenameAndDelete) {
         case 2: {
             const std::vector<int> positions = WalkedPositions(FLibrary, dirId);
             if (!positions.empty())
-                FLibrary.DeleteFile(FLibrary.FolderFilesListItem(positions[random() % positions.size()])->FileId());
+                FLibrary.DeleteFile(
+                    FLibrary.FolderFilesListItem(positions[random() % positions.size()])->FileId());
             break;
         }
         case 3:
@@ -122,7 +123,8 @@ TEST_F(LibraryListIndexes, ArtistSongEntriesEqualWhatAFreshOpenReads) {
                 FLibrary.DeleteSong(songs[random() % songs.size()]);
             break;
         case 1:
-            FLibrary.RenameArtist(FLibrary.FindArtistId(artist), artist + " renamed " + std::to_string(round));
+            FLibrary.RenameArtist(FLibrary.FindArtistId(artist),
+                                  artist + " renamed " + std::to_string(round));
             break;
         case 2: {
             TCvnAlbumDetail detail;
@@ -161,14 +163,18 @@ std::string Joined(const std::vector<std::string>& fields) {
 TEST_F(LibraryListIndexes, OddlyWrittenEntriesReadAsTheirStoredTextsSay) {
     const std::string date = "1999-03-04 00:00:00";
     const std::vector<std::pair<std::string, std::vector<std::string>>> songs = {
-        {"ABBA||||GOLD||||5", {"00000005", "Plain", "0", "180000", "00000001", "00000000", "00000001", "Abba",
-                               "00000000", "00000001", "Gold", "00000000", date, "Pop", "00000000"}},
-        {"ABBA||||GOLD||||6", {"0006", "ab", "0", "-5", "00000002", "00000000", "00000001", "Abba", "00000000",
-                               "00000001", "Gold", "007", date, "", "00000000"}},
-        {"ABBA||||GOLD||||1000000000", {"00000007", "a||||b", "1", "12", "00000003", "00000000", "00000001",
-                                        "Abba", "00000000", "00000001", "Gold", "00000000", date, "Pop", "0"}},
-        {"ABBA|||||GOLD||||9", {"00000009", "Nine", "0", "0012", "00000004", "00000000", "00000001", "Abba",
-                                "00000000", "00000002", "x|||||y", "00000000", date, "Pop", "00000000"}},
+        {"ABBA||||GOLD||||5",
+         {"00000005", "Plain", "0", "180000", "00000001", "00000000", "00000001", "Abba", "00000000",
+          "00000001", "Gold", "00000000", date, "Pop", "00000000"}},
+        {"ABBA||||GOLD||||6",
+         {"0006", "ab", "0", "-5", "00000002", "00000000", "00000001", "Abba", "00000000", "00000001", "Gold",
+          "007", date, "", "00000000"}},
+        {"ABBA||||GOLD||||1000000000",
+         {"00000007", "a||||b", "1", "12", "00000003", "00000000", "00000001", "Abba", "00000000", "00000001",
+          "Gold", "00000000", date, "Pop", "0"}},
+        {"ABBA|||||GOLD||||9",
+         {"00000009", "Nine", "0", "0012", "00000004", "00000000", "00000001", "Abba", "00000000", "00000002",
+          "x|||||y", "00000000", date, "Pop", "00000000"}},
     };
     const std::vector<std::pair<std::string, std::vector<std::string>>> files = {
         {"CD1||||00000001", {"00000001", "a.mp3", "01", "180000", "00000003", "CD1", "/a/CD1/"}},

@@ -112,7 +112,8 @@ std::string HabitsAsStarted(const std::string& work) {
     for (int32_t i = 0; i < habits.GetRecentlyPlayedCount(); ++i)
         seen += "recent " + habits.GetRecentlyPlayed(i)->Title() + "\n";
     for (int32_t i = 0; i < habits.GetTopHitsSongCount(); ++i)
-        seen += "hit " + habits.GetTopHitsSong(i)->Title() + " " + std::to_string(habits.GetTopHitsSong(i)->HitCount()) + "\n";
+        seen += "hit " + habits.GetTopHitsSong(i)->Title() + " " +
+                std::to_string(habits.GetTopHitsSong(i)->HitCount()) + "\n";
     for (int32_t i = 0; i < habits.GetTopHitsArtistCount(); ++i)
         seen += "artist " + habits.GetTopHitsArtist(i)->Title() + "\n";
     for (int32_t i = 0; i < habits.GetFavoriteSongCount(); ++i)
@@ -142,7 +143,8 @@ Generation HabitsGenerations() {
         return habits;
     };
     return {[habitsIn](const std::string& work) {
-                corvane_test::WriteFile(work + "MyFavorites.dat", "[MaxCount]\nMaxRecentlyPlayedSongCount=30\n");
+                corvane_test::WriteFile(work + "MyFavorites.dat",
+                                        "[MaxCount]\nMaxRecentlyPlayedSongCount=30\n");
                 auto habits = habitsIn(work);
                 Play(*habits, 1, "One");
                 Play(*habits, 2, "Two");

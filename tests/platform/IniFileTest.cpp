@@ -146,15 +146,16 @@ TEST_P(IniValueRoundTrip, ReadWriteReadGivesTheFirstReading) {
     EXPECT_EQ(again.ReadString("S", "after", ""), "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, IniValueRoundTrip,
-    testing::Values(StoredValue{"LoneCrInside", "/media/a\rb/", "/media/a b/"},
-                    StoredValue{"CrsBeforeTheLineEnd", "Music/\r\r", "Music/"},
-                    StoredValue{"QuotedWithBlanksAround", "\" a \"", " a "},
-                    StoredValue{"QuotedLoneCrAtTheEnd", "'x\r'", "x "},
-                    StoredValue{"QuotesInsideQuotes", "\"\"q\"\"", "\"q\""},
-                    StoredValue{"PlainText", "plain", "plain"}),
-    [](const testing::TestParamInfo<StoredValue>& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Values, IniValueRoundTrip,
+                         testing::Values(StoredValue{"LoneCrInside", "/media/a\rb/", "/media/a b/"},
+                                         StoredValue{"CrsBeforeTheLineEnd", "Music/\r\r", "Music/"},
+                                         StoredValue{"QuotedWithBlanksAround", "\" a \"", " a "},
+                                         StoredValue{"QuotedLoneCrAtTheEnd", "'x\r'", "x "},
+                                         StoredValue{"QuotesInsideQuotes", "\"\"q\"\"", "\"q\""},
+                                         StoredValue{"PlainText", "plain", "plain"}),
+                         [](const testing::TestParamInfo<StoredValue>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 TEST(IniFile, DeleteKeyAndEraseSection) {
     const std::string path = MakeTempFolder() + "a.ini";

@@ -42,9 +42,9 @@ std::string TextFrame(const char* id, const std::string& utf8, TagText encoding)
 }
 
 std::string TaggedMp3(const MusicFile& file, int track, TagText encoding) {
-    std::string frames =
-        TextFrame("TIT2", file.title, encoding) + TextFrame("TPE1", file.artist, encoding) +
-        TextFrame("TALB", file.album, encoding) + TextFrame("TRCK", std::to_string(track), TagText::Plain);
+    std::string frames = TextFrame("TIT2", file.title, encoding) + TextFrame("TPE1", file.artist, encoding) +
+                         TextFrame("TALB", file.album, encoding) +
+                         TextFrame("TRCK", std::to_string(track), TagText::Plain);
     if (!file.year.empty())
         frames += TextFrame("TYER", file.year, TagText::Plain);
     return id3v2_test::Tag(frames) + Mp3Tone(file.seconds);
@@ -118,11 +118,13 @@ const std::vector<MusicFile>& MusicFolderFiles() {
         {"Glacier Echo/Frost Line/Ice Field.wma", "Ice Field", "", "", false, "", 6},
         {"Harbor Lights/Night Ferry/Dockside.mp3", "Dockside", "", "", false, "", 6},
         {"Broken Tapes/Scratched.mp3", "Scratched", "", "", true, "", 0},
-        {"Various Singles/01 Copper Rain.mp3", "Copper Rain", "Cobalt Drift", "Copper Rain", false, "2011", 3},
+        {"Various Singles/01 Copper Rain.mp3", "Copper Rain", "Cobalt Drift", "Copper Rain", false, "2011",
+         3},
         {"Various Singles/02 Dry Season.mp3", "Dry Season", "Dune Harbor", "Dry Season", false, "2012", 4},
         {"Various Singles/03 Emberlight.mp3", "Emberlight", "Ember Vale", "Emberlight", false, "2013", 5},
         {"Various Singles/04 Fogbound.mp3", "Fogbound", "Fjord Lanterns", "Fogbound", false, "2014", 6},
-        {"Various Singles/05 Gravel Road.mp3", "Gravel Road", "Granite Bloom", "Gravel Road", false, "2015", 7},
+        {"Various Singles/05 Gravel Road.mp3", "Gravel Road", "Granite Bloom", "Gravel Road", false, "2015",
+         7},
         {"Various Singles/06 Hush.mp3", "Hush", "Hollow Pines", "Hush", false, "2016", 8},
         {"Various Singles/07 Inkwell.mp3", "Inkwell", "Indigo Ferns", "Inkwell", false, "2017", 9},
         {"Various Singles/08 Jetty.mp3", "Jetty", "Juniper Coast", "Jetty", false, "2018", 10},

@@ -19,8 +19,8 @@ struct MusicFile {
     std::string artist; // empty: untitled
     std::string album;  // empty: untitled
     bool damaged = false;
-    std::string year;  // the tag's year, empty: none
-    int seconds = 6;   // of sound
+    std::string year; // the tag's year, empty: none
+    int seconds = 6;  // of sound
 };
 
 // What WriteMusicFolder writes, in a fixed order.

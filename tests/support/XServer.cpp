@@ -207,7 +207,8 @@ bool XServer::Activate(XWindowId window) const {
 }
 
 bool XServer::ClickOnScreen(int x, int y, int count) const {
-    return Xdotool({"mousemove", Number(x), Number(y), "click", "--repeat", Number(count), "--delay", "60", "1"});
+    return Xdotool(
+        {"mousemove", Number(x), Number(y), "click", "--repeat", Number(count), "--delay", "60", "1"});
 }
 
 bool XServer::Focus(XWindowId window) const {

@@ -155,10 +155,12 @@ std::string HabitsText(const TCvnMyHabitsManager& habits) {
         text += habits.GetRecentlyPlayed(i)->ToText() + ";";
     text += "\nhits:";
     for (int32_t i = 0; i < habits.GetTopHitsSongCount(); ++i)
-        text += habits.GetTopHitsSong(i)->Title() + "=" + std::to_string(habits.GetTopHitsSong(i)->HitCount()) + ";";
+        text += habits.GetTopHitsSong(i)->Title() + "=" +
+                std::to_string(habits.GetTopHitsSong(i)->HitCount()) + ";";
     text += "\nartists:";
     for (int32_t i = 0; i < habits.GetTopHitsArtistCount(); ++i)
-        text += habits.GetTopHitsArtist(i)->Title() + "=" + std::to_string(habits.GetTopHitsArtist(i)->HitCount()) + ";";
+        text += habits.GetTopHitsArtist(i)->Title() + "=" +
+                std::to_string(habits.GetTopHitsArtist(i)->HitCount()) + ";";
     text += "\nfavourites:";
     for (int32_t i = 0; i < habits.GetFavoriteSongCount(); ++i)
         text += habits.GetFavoriteSong(i)->ToText() + ";";

@@ -78,7 +78,8 @@ void TCvnUltraFrameShow::PaintBuffer() {
     if (FHotButton != -1 && FHotButton != FPressedButton)
         buffer.CopyRect(ButtonRect(FHotButton).topLeft(), FBitmaps.ActiveBitmap(), PictureRect(FHotButton));
     if (FPressedButton != -1)
-        buffer.CopyRect(ButtonRect(FPressedButton).topLeft(), FBitmaps.DownBitmap(), PictureRect(FPressedButton));
+        buffer.CopyRect(ButtonRect(FPressedButton).topLeft(), FBitmaps.DownBitmap(),
+                        PictureRect(FPressedButton));
 }
 
 // Each row is cut from the strip: its left margin, its run of buttons with the

@@ -111,8 +111,7 @@ void TCvnUltraTreeShowAlbumPicture::Paint() {
 TCvnUltraTreeShowAlbum::TCvnUltraTreeShowAlbum(TCvnUltraTreeShowArtist* artist)
     : TCvnUltraTreeShowObject(artist->View()), FArtist(artist),
       FTitle(std::make_unique<TCvnUltraTreeShowAlbumTitle>(this)),
-      FPicture(std::make_unique<TCvnUltraTreeShowAlbumPicture>(this)),
-      FPubYear(NoPubYear()) {}
+      FPicture(std::make_unique<TCvnUltraTreeShowAlbumPicture>(this)), FPubYear(NoPubYear()) {}
 
 // Made once: every local time made reads the time-zone file, and a view makes
 // one album node per album of the library.

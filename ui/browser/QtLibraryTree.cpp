@@ -230,7 +230,8 @@ const QIcon* QtLibraryTree::IconOf(int image, int selected) {
     const auto inList = [this](int index) { return index >= 0 && index < static_cast<int>(FImages.size()); };
     if (!inList(image))
         return nullptr;
-    const auto [at, made] = FIconsByImages.try_emplace({image, selected}, FImages[static_cast<size_t>(image)]);
+    const auto [at, made] =
+        FIconsByImages.try_emplace({image, selected}, FImages[static_cast<size_t>(image)]);
     if (made && inList(selected)) {
         QIcon& icon = at->second;
         const QIcon& chosen = FImages[static_cast<size_t>(selected)];

@@ -267,10 +267,11 @@ void TfmCorvaneJukebox::ApplyDebugSwitch() {
 bool TfmCorvaneJukebox::LogBrowserPaint(QObject* browser, QEvent* paint) {
     browser->event(paint);
     const bool artists = MediaBrowser->ShowMode() == TCvnUltraTreeShowMode::usmArtist;
-    platform::DebugLog("Library browser painted: " + std::to_string(platform::MillisecondsSinceProcessStart()) +
-                       " ms after process start, " + std::to_string(QDateTime::currentMSecsSinceEpoch()) +
-                       " ms since the epoch, " + (artists ? "artists" : "folders") + " mode, " +
-                       std::to_string(MediaBrowser->TotalHeight()) + " pixels high");
+    platform::DebugLog(
+        "Library browser painted: " + std::to_string(platform::MillisecondsSinceProcessStart()) +
+        " ms after process start, " + std::to_string(QDateTime::currentMSecsSinceEpoch()) +
+        " ms since the epoch, " + (artists ? "artists" : "folders") + " mode, " +
+        std::to_string(MediaBrowser->TotalHeight()) + " pixels high");
     return true;
 }
 

@@ -232,4 +232,3 @@ void TfmCorvaneJukebox::ShowLibrarysInformation() {
     information.SetFileCount(FLocalMan->GetFileCount());
     information.Execute();
 }
-

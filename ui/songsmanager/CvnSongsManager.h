@@ -338,7 +338,8 @@ public:
     void FillFolderFiles();
     // Adds the files of the folder-files list's entries [first, last) to
     // their folders in dirs.
-    void AddFolderFiles(const std::unordered_map<int32_t, TCvnUltraTreeShowDirectory*>& dirs, int first, int last);
+    void AddFolderFiles(const std::unordered_map<int32_t, TCvnUltraTreeShowDirectory*>& dirs, int first,
+                        int last);
     void BuildArtistsView();
     void AddSongsByArtists();
     void UpdateFolderNodes();

@@ -29,7 +29,8 @@ void TCvnSongsManager::ClearNowPlaying() {
 void TCvnSongsManager::RefreshNowPlaying() {
     if (FUltraPlaylist == nullptr)
         return;
-    const bool playing = FMediaCenter != nullptr && FMCPlaylist != nullptr && !FMediaCenter->FileName().empty();
+    const bool playing =
+        FMediaCenter != nullptr && FMCPlaylist != nullptr && !FMediaCenter->FileName().empty();
     const int32_t index = playing ? FMCPlaylist->CurrIndex() : -1;
     FUltraPlaylist->SetPlayIndex(index < FUltraPlaylist->Count() ? index : -1);
     FUltraPlaylist->Resize();

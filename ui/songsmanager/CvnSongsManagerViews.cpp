@@ -101,8 +101,8 @@ std::unordered_map<int32_t, TTreeNode*> ChildrenById(const LibraryTree& tree, co
 // Calls make(treeNode, run) for each folder child of root, in the tree's
 // order, that is a folder of the library (runs).
 template <class Make>
-void ForLibraryFoldersInTreeOrder(const LibraryTree& tree, TTreeNode* root, const std::vector<FolderRun>& runs,
-                                  Make&& make) {
+void ForLibraryFoldersInTreeOrder(const LibraryTree& tree, TTreeNode* root,
+                                  const std::vector<FolderRun>& runs, Make&& make) {
     std::unordered_map<int32_t, const FolderRun*> runOfDir;
     for (const FolderRun& run : runs)
         runOfDir.emplace(run.dirId, &run);
@@ -204,7 +204,8 @@ void TCvnSongsManager::ClearBrowser() {
     FMediaBrowser->ClearNodes();
     FUnbound = {};
     FShownView = {};
-    for (const TCvnCatalogShowType view : {TCvnCatalogShowType::mstMyFolders, TCvnCatalogShowType::mstMyArtists})
+    for (const TCvnCatalogShowType view :
+         {TCvnCatalogShowType::mstMyFolders, TCvnCatalogShowType::mstMyArtists})
         DropKeptView(view);
 }
 
@@ -235,7 +236,8 @@ void TCvnSongsManager::DropKeptView(TCvnCatalogShowType view) {
 
 // Only a view that still shows the library as it is now is worth keeping.
 bool TCvnSongsManager::CanKeepShownView() const {
-    if (FShownView.view != TCvnCatalogShowType::mstMyFolders && FShownView.view != TCvnCatalogShowType::mstMyArtists)
+    if (FShownView.view != TCvnCatalogShowType::mstMyFolders &&
+        FShownView.view != TCvnCatalogShowType::mstMyArtists)
         return false;
     return FShownView == StampOf(FShownView.view);
 }
@@ -247,7 +249,8 @@ TCvnUltraTreeShowAlbum* TCvnSongsManager::AlbumNodeForCover(int32_t artistId, in
         return FindAlbumNode(FindArtistNode(artistId), albumId);
     if (FKeptArtists.view == TCvnCatalogShowType::mstNone)
         return nullptr;
-    for (TCvnUltraTreeShowArtist* artist = FMediaBrowser->KeptTopArtist(); artist != nullptr; artist = artist->Next())
+    for (TCvnUltraTreeShowArtist* artist = FMediaBrowser->KeptTopArtist(); artist != nullptr;
+         artist = artist->Next())
         if (artist->ArtistId() == artistId)
             for (TCvnUltraTreeShowAlbum* album : artist->Albums())
                 if (album->AlbumId() == albumId)
@@ -459,8 +462,10 @@ constexpr std::size_t AsideDatesPerSlice = 2000;
 // Worth building only while the library is as it was at the start and no
 // folders view is shown or kept.
 bool TCvnSongsManager::FoldersAsideWanted(const ViewStamp& stamp) const {
-    return FMediaBrowser != nullptr && FTreeLib != nullptr && StampOf(TCvnCatalogShowType::mstMyFolders) == stamp &&
-           FShownView.view != TCvnCatalogShowType::mstMyFolders && FKeptFolders.view == TCvnCatalogShowType::mstNone;
+    return FMediaBrowser != nullptr && FTreeLib != nullptr &&
+           StampOf(TCvnCatalogShowType::mstMyFolders) == stamp &&
+           FShownView.view != TCvnCatalogShowType::mstMyFolders &&
+           FKeptFolders.view == TCvnCatalogShowType::mstNone;
 }
 
 void TCvnSongsManager::BeginFoldersViewAside() {

@@ -52,7 +52,8 @@ protected:
     // colour (LetterColour), so a pixel tells which letter was painted there.
     void LoadLetterStrip() {
         const std::string folder = MakeTempFolder();
-        for (const auto& [name, ground] : {std::pair{"LetterButtons.bmp", Normal}, {"LetterButtonsDown.bmp", Down},
+        for (const auto& [name, ground] : {std::pair{"LetterButtons.bmp", Normal},
+                                           {"LetterButtonsDown.bmp", Down},
                                            {"LetterButtonsActive.bmp", Active}}) {
             QImage strip(762, 27, QImage::Format_RGB32);
             strip.fill(ground);
@@ -157,7 +158,8 @@ void PrintTo(const NarrowBarCase& value, std::ostream* out) {
     *out << value.width << " px -> " << value.rows << " rows";
 }
 
-class CvnUltraFrameShowNarrow : public CvnUltraFrameShow, public testing::WithParamInterface<NarrowBarCase> {};
+class CvnUltraFrameShowNarrow : public CvnUltraFrameShow,
+                                public testing::WithParamInterface<NarrowBarCase> {};
 
 TEST_P(CvnUltraFrameShowNarrow, EveryLetterLiesOnTheBarAndAnswersItsClick) {
     const NarrowBarCase& c = GetParam();
@@ -167,8 +169,8 @@ TEST_P(CvnUltraFrameShowNarrow, EveryLetterLiesOnTheBarAndAnswersItsClick) {
     EXPECT_EQ(bar.height(), c.rows * 27);
     for (int i = 0; i < 26; ++i) {
         const QRect button = bar.ButtonRect(i);
-        EXPECT_TRUE(bar.rect().contains(button)) << "letter " << char('A' + i) << " at " << button.x() << ","
-                                                 << button.y() << " is cut off";
+        EXPECT_TRUE(bar.rect().contains(button))
+            << "letter " << char('A' + i) << " at " << button.x() << "," << button.y() << " is cut off";
         EXPECT_EQ(PaintedAt(button.center()), LetterColour(i)) << "letter " << char('A' + i);
         Press(bar, button.center());
         Release(bar, button.center());
@@ -179,7 +181,7 @@ TEST_P(CvnUltraFrameShowNarrow, EveryLetterLiesOnTheBarAndAnswersItsClick) {
 }
 
 const NarrowBarCase NarrowBarCases[] = {
-    {"WholeStrip", 762, 1},         {"RestoredWindow", 716, 2}, {"WideTreePanel", 460, 2},
+    {"WholeStrip", 762, 1},        {"RestoredWindow", 716, 2}, {"WideTreePanel", 460, 2},
     {"QuarterOfTheStrip", 200, 5}, {"OneButtonWide", 37, 26},
 };
 

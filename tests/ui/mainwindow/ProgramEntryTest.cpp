@@ -51,8 +51,8 @@ TEST_F(InstanceLock, AWorkPathThatCannotHoldTheLockStillRuns) {
 }
 
 std::string Text(const QRect& rect) {
-    return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) + "x" +
-           std::to_string(rect.height());
+    return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width()) +
+           "x" + std::to_string(rect.height());
 }
 
 // Restoring a maximised window returns to this place: it must lie wholly in

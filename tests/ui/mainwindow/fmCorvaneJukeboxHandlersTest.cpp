@@ -215,13 +215,15 @@ TEST_F(WindowHandlers, NowPlayingControlAgreesWithTheListAfterEachListAction) {
 
     deleteEntry(0);
     agree("an entry before the played one deleted");
-    EXPECT_NE(ui_test::PixelAt(control.grab().toImage(), inLastRow), played) << "the emptied row is painted again";
+    EXPECT_NE(ui_test::PixelAt(control.grab().toImage(), inLastRow), played)
+        << "the emptied row is painted again";
 
     Window->SongsManager()->PlayNowPlayingIndex(1);
     deleteEntry(1);
     agree("the played entry deleted");
     EXPECT_EQ(control.PlayIndex(), -1);
-    EXPECT_EQ(std::filesystem::path(Window->MediaCenter()->FileName()).filename(), "c.mp3") << "its song plays on";
+    EXPECT_EQ(std::filesystem::path(Window->MediaCenter()->FileName()).filename(), "c.mp3")
+        << "its song plays on";
     Window->actPLNext->trigger();
     agree("next");
     EXPECT_EQ(std::filesystem::path(Window->MediaCenter()->FileName()).filename(), "d.mp3");

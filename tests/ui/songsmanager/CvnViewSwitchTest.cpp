@@ -140,8 +140,9 @@ TEST_F(ViewSwitch, ClearingTheLibraryInMyHabitsLeavesNoFolderBehind) {
     Select(FManager.RecentlyPlayedNode());
     ASSERT_NE(FManager.RecentlyPlayedUSDir(), nullptr);
     FManager.ClearLibrarys();
-    for (const TCvnUltraTreeShowDirectory* dir : {FManager.MyFavoriteSongsUSDir(), FManager.RecentlyPlayedUSDir(),
-                                                  FManager.TopHitsSongsUSDir(), FManager.TopHitsArtistsUSDir()})
+    for (const TCvnUltraTreeShowDirectory* dir :
+         {FManager.MyFavoriteSongsUSDir(), FManager.RecentlyPlayedUSDir(), FManager.TopHitsSongsUSDir(),
+          FManager.TopHitsArtistsUSDir()})
         EXPECT_EQ(dir, nullptr);
     FManager.RecordPlayedSong(0, fileId);
 
@@ -205,26 +206,28 @@ protected:
     }
 
     std::vector<std::string> Seen() {
-        std::vector<std::string> lines = {
-            "mode " + std::to_string(static_cast<int>(FBrowser.ShowMode())) + " scrolled " +
-            std::to_string(FBrowser.VisiblePosY()) + " of " + std::to_string(FBrowser.TotalHeight()) +
-            " bar " + std::to_string(FBrowser.ScrollBar().value()) + "/" +
-            std::to_string(FBrowser.ScrollBar().maximum())};
+        std::vector<std::string> lines = {"mode " + std::to_string(static_cast<int>(FBrowser.ShowMode())) +
+                                          " scrolled " + std::to_string(FBrowser.VisiblePosY()) + " of " +
+                                          std::to_string(FBrowser.TotalHeight()) + " bar " +
+                                          std::to_string(FBrowser.ScrollBar().value()) + "/" +
+                                          std::to_string(FBrowser.ScrollBar().maximum())};
         const auto at = [](const TCvnUltraTreeShowObject& node) {
             return " @" + std::to_string(node.Top()) + "+" + std::to_string(node.Height());
         };
         for (TCvnUltraTreeShowDirectory* dir = FBrowser.TopDir(); dir != nullptr; dir = dir->Next()) {
-            lines.push_back("folder " + dir->Title().Caption() + at(*dir) + " files " +
-                            std::to_string(dir->FileCount()) +
-                            (dir->DirCreateTime() == TCvnUltraTreeShowDirectory::NoCreateTime() ? " undated" : ""));
+            lines.push_back(
+                "folder " + dir->Title().Caption() + at(*dir) + " files " + std::to_string(dir->FileCount()) +
+                (dir->DirCreateTime() == TCvnUltraTreeShowDirectory::NoCreateTime() ? " undated" : ""));
             for (const TCvnUltraTreeShowFile* file : dir->Files())
                 lines.push_back("  file " + file->Title().Caption() + at(*file));
         }
-        for (TCvnUltraTreeShowArtist* artist = FBrowser.TopArtist(); artist != nullptr; artist = artist->Next()) {
+        for (TCvnUltraTreeShowArtist* artist = FBrowser.TopArtist(); artist != nullptr;
+             artist = artist->Next()) {
             lines.push_back("artist " + artist->ArtistName() + at(*artist) +
                             (artist->SelAlbum() != nullptr ? " album chosen" : ""));
             for (const TCvnUltraTreeShowAlbum* album : artist->Albums()) {
-                lines.push_back("  album " + album->Title().Caption() + at(*album) + " " + album->ReleaseDateText());
+                lines.push_back("  album " + album->Title().Caption() + at(*album) + " " +
+                                album->ReleaseDateText());
                 for (const TCvnUltraTreeShowSong* song : album->Songs())
                     lines.push_back("    song " + song->SongName() + at(*song));
             }
@@ -232,21 +235,25 @@ protected:
         const auto name = [](const TCvnUltraTreeShowObject* node, const std::string& caption) {
             return node == nullptr ? std::string("none") : caption;
         };
-        lines.push_back("selected folder " + name(FBrowser.SelDir(), FBrowser.SelDir() ? FBrowser.SelDir()->Title().Caption() : "") +
-                        " artist " + name(FBrowser.SelArtist(), FBrowser.SelArtist() ? FBrowser.SelArtist()->ArtistName() : "") +
-                        " file " + name(FBrowser.SelFile(), "some") + " song " + name(FBrowser.SelSong(), "some") +
-                        " items " + std::to_string(FBrowser.SelCount()));
+        lines.push_back(
+            "selected folder " +
+            name(FBrowser.SelDir(), FBrowser.SelDir() ? FBrowser.SelDir()->Title().Caption() : "") +
+            " artist " +
+            name(FBrowser.SelArtist(), FBrowser.SelArtist() ? FBrowser.SelArtist()->ArtistName() : "") +
+            " file " + name(FBrowser.SelFile(), "some") + " song " + name(FBrowser.SelSong(), "some") +
+            " items " + std::to_string(FBrowser.SelCount()));
         for (TTreeNode* root : {FManager.MyFoldersNode(), FManager.MyArtistsNode()})
             for (int i = 0; i < FTree.ChildCount(root); ++i) {
                 TTreeNode* node = FTree.Child(root, i);
                 const TCvnUltraTreeShowDirectory* dir = FManager.BrowserFolderOf(node);
                 const TCvnUltraTreeShowArtist* artist = FManager.BrowserArtistOf(node);
-                lines.push_back("tree " + FTree.Caption(node) + " -> " +
-                                (dir != nullptr ? "folder " + dir->Title().Caption() : "") +
-                                (artist != nullptr ? "artist " + artist->ArtistName() : "") +
-                                (FManager.TreeNodeOf(dir) == node && dir != nullptr ? " both ways" : "") +
-                                (FManager.TreeNodeOf(artist) == node && artist != nullptr ? " both ways" : "") +
-                                (FTree.Expanded(root) ? " open" : ""));
+                lines.push_back(
+                    "tree " + FTree.Caption(node) + " -> " +
+                    (dir != nullptr ? "folder " + dir->Title().Caption() : "") +
+                    (artist != nullptr ? "artist " + artist->ArtistName() : "") +
+                    (FManager.TreeNodeOf(dir) == node && dir != nullptr ? " both ways" : "") +
+                    (FManager.TreeNodeOf(artist) == node && artist != nullptr ? " both ways" : "") +
+                    (FTree.Expanded(root) ? " open" : ""));
             }
         return lines;
     }
