@@ -83,9 +83,12 @@ TEST(SourceFormat, EverySourceIsFormatted) {
     const std::vector<std::string> files = FormattedSources(root);
     ASSERT_GT(files.size(), 500u) << "the source tree was not found at " << root;
     const std::string output = DryRun(root, clangFormat, files);
-    for (const std::string& file : FilesNamedIn(output, files))
+    const std::set<std::string> misformatted = FilesNamedIn(output, files);
+    for (const std::string& file : misformatted)
         ADD_FAILURE() << file << " is not formatted: run clang-format -i " << file;
-    EXPECT_EQ(output.find("error:"), std::string::npos) << output.substr(0, 2000);
+    // Anything else clang-format complains of (a file it cannot read, say).
+    if (misformatted.empty())
+        EXPECT_EQ(output.find("error"), std::string::npos) << output.substr(0, 2000);
 }
 
 } // namespace
