@@ -5,7 +5,7 @@
 TCvnMediaPlayerPlayKernel::TCvnMediaPlayerPlayKernel(TCvnPlayCore* core,
                                                      const std::vector<std::string>& elements,
                                                      const platform::PlaybackClock* clock)
-    : TCvnPlayKernelObject(core) {
+    : DevicePlayKernel(core) {
     SetPlayType(TCvnPlayKernelType::mpkMediaPlayer);
     SetMinVolume(kMinVolume);
     SetMaxVolume(kMaxVolume);
@@ -42,40 +42,6 @@ void TCvnMediaPlayerPlayKernel::Close() {
     TCvnPlayKernelObject::Close();
     if (FGraph)
         FGraph->SetActive(false);
-}
-
-// Without a graph the song cannot play: it ends at once as a failure.
-void TCvnMediaPlayerPlayKernel::Play() {
-    const bool wasPlaying = Playing();
-    TCvnPlayKernelObject::Play();
-    if (wasPlaying)
-        return;
-    if (FGraph)
-        FGraph->Run();
-    else
-        EndFailedPlay();
-}
-
-void TCvnMediaPlayerPlayKernel::Resume() {
-    const bool wasPlaying = Playing();
-    TCvnPlayKernelObject::Resume();
-    if (FGraph && !wasPlaying)
-        FGraph->Run();
-}
-
-void TCvnMediaPlayerPlayKernel::Pause() {
-    const bool wasPlaying = Playing();
-    TCvnPlayKernelObject::Pause();
-    if (FGraph && wasPlaying)
-        FGraph->Pause();
-}
-
-// A paused graph stops too, as the engine's heartbeat does.
-void TCvnMediaPlayerPlayKernel::Stop() {
-    const bool wasStarted = Playing() || TimerRunning();
-    TCvnPlayKernelObject::Stop();
-    if (FGraph && wasStarted)
-        FGraph->Stop();
 }
 
 void TCvnMediaPlayerPlayKernel::StepForward() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/CvnPlayKernelObject.h"
+#include "audio/DevicePlayKernel.h"
 #include "audio/FilterGraph.h"
 
 #include <memory>
@@ -19,7 +19,7 @@
 // operation does what the engine base does and nothing more.
 //
 // Threads: user-interface thread only.
-class TCvnMediaPlayerPlayKernel : public TCvnPlayKernelObject {
+class TCvnMediaPlayerPlayKernel : public DevicePlayKernel {
 public:
     explicit TCvnMediaPlayerPlayKernel(
         TCvnPlayCore* core, const std::vector<std::string>& elements = TFilterGraph::RequiredElements(),
@@ -36,10 +36,6 @@ public:
     void Close() override;
     void StepForward() override;
     void StepBackward() override;
-    void Pause() override;
-    void Resume() override;
-    void Play() override;
-    void Stop() override;
 
 protected:
     int32_t GetVolume() const override;
@@ -47,6 +43,11 @@ protected:
     int64_t GetAudioLength() const override;
     int64_t GetAudioPosition() const override;
     void DoSetAudioPosition(int64_t value) override;
+    bool HasDevice() const override { return FGraph != nullptr; }
+    void StartDevice() override { FGraph->Run(); }
+    void PauseDevice() override { FGraph->Pause(); }
+    void ResumeDevice() override { FGraph->Run(); }
+    void StopDevice() override { FGraph->Stop(); }
     // The graph has played the file to its end.
     virtual void GraphComplete();
 

@@ -17,7 +17,7 @@ QPointer<TRealAudio>& SharedControl() {
 TCvnRealPlayerPlayKernel::TCvnRealPlayerPlayKernel(TCvnPlayCore* core,
                                                    const std::vector<std::string>& elements,
                                                    const platform::PlaybackClock* clock)
-    : TCvnPlayKernelObject(core), FElements(elements), FClock(clock) {
+    : DevicePlayKernel(core), FElements(elements), FClock(clock) {
     SetPlayType(TCvnPlayKernelType::mpkRealPlayer);
     SetMinVolume(0);
     SetMaxVolume(kMaxVolume);
@@ -54,40 +54,9 @@ void TCvnRealPlayerPlayKernel::Close() {
         FControl->SetSource("");
 }
 
-// Without a control the clip cannot play: it ends at once as a failure.
-void TCvnRealPlayerPlayKernel::Play() {
-    const bool wasPlaying = Playing();
-    TCvnPlayKernelObject::Play();
-    if (wasPlaying)
-        return;
-    if (FControl)
-        FControl->DoPlay();
-    else
-        EndFailedPlay();
-}
-
-void TCvnRealPlayerPlayKernel::Resume() {
-    const bool wasPlaying = Playing();
-    TCvnPlayKernelObject::Resume();
-    if (FControl && !wasPlaying)
-        FControl->DoResume();
-}
-
-void TCvnRealPlayerPlayKernel::Pause() {
-    const bool wasPlaying = Playing();
-    TCvnPlayKernelObject::Pause();
-    if (FControl && wasPlaying)
-        FControl->DoPause();
-}
-
-// A paused clip stops too, as the engine's heartbeat does.
-void TCvnRealPlayerPlayKernel::Stop() {
-    const bool wasStarted = Playing() || TimerRunning();
-    TCvnPlayKernelObject::Stop();
-    if (FControl && wasStarted) {
-        Unhook();
-        FControl->DoStop();
-    }
+void TCvnRealPlayerPlayKernel::StopDevice() {
+    Unhook();
+    FControl->DoStop();
 }
 
 int64_t TCvnRealPlayerPlayKernel::GetAudioLength() const {

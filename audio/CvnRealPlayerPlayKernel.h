@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/CvnPlayKernelObject.h"
+#include "audio/DevicePlayKernel.h"
 #include "audio/RealAudio.h"
 
 #include <QPointer>
@@ -16,7 +16,7 @@
 // milliseconds; volume 0..99; balance is ignored.
 //
 // Threads: user-interface thread only.
-class TCvnRealPlayerPlayKernel : public TCvnPlayKernelObject {
+class TCvnRealPlayerPlayKernel : public DevicePlayKernel {
 public:
     explicit TCvnRealPlayerPlayKernel(
         TCvnPlayCore* core, const std::vector<std::string>& elements = TRealAudio::RequiredElements(),
@@ -31,16 +31,18 @@ public:
 
     void Open() override;
     void Close() override;
-    void Pause() override;
-    void Resume() override;
-    void Play() override;
-    void Stop() override;
 
 protected:
     int32_t GetVolume() const override;
     int64_t GetAudioLength() const override;
     int64_t GetAudioPosition() const override;
     void DoSetAudioPosition(int64_t value) override;
+    bool HasDevice() const override { return !FControl.isNull(); }
+    void StartDevice() override { FControl->DoPlay(); }
+    void PauseDevice() override { FControl->DoPause(); }
+    void ResumeDevice() override { FControl->DoResume(); }
+    // The control no longer reports to a stopped engine.
+    void StopDevice() override;
     // The control's position moved: the clip is complete once lPos reaches a
     // known length.
     virtual void PositionChange(int32_t lPos, int32_t lLen);

@@ -311,14 +311,16 @@ void Raise(const Event& event, TXAPlayer* sender, Args&&... args) {
 } // namespace
 
 // The kit's record carries numbers only (texts only in errors); events with
-// texts the record does not hold get empty ones.
+// texts the record does not hold get empty ones. The codes the kit sends are
+// named in its header; the others, which this kit never sends, keep their
+// numbers.
 void TXAPlayer::RaiseEvent(const XA_Message& m) {
     const auto& v = m.data.values;
     const std::string none;
     const auto i = [](uint32_t value) { return static_cast<int32_t>(value); };
     const auto b = [](uint32_t value) { return static_cast<uint8_t>(value); };
     switch (m.code) {
-    case 73:
+    case XA_MSG_NOTIFY_READY:
         return Raise(OnReady, this);
     case 74:
         return Raise(OnAck, this, v.a);
@@ -328,21 +330,21 @@ void TXAPlayer::RaiseEvent(const XA_Message& m) {
         return Raise(OnPong, this, v.a);
     case 77:
         return Raise(OnExited, this);
-    case 78:
+    case XA_MSG_NOTIFY_PLAYER_STATE:
         return Raise(OnPlayerState, this, v.a);
-    case 79:
+    case XA_MSG_NOTIFY_PLAYER_MODE:
         return Raise(OnPlayerMode, this, v.a);
     case 80:
         return Raise(OnPlayerEnvironmentInteger, this, none, i(v.b));
     case 81:
         return Raise(OnPlayerEnvironmentString, this, none, none);
-    case 82:
+    case XA_MSG_NOTIFY_INPUT_STATE:
         return Raise(OnInputState, this, v.a);
     case 83:
         return Raise(OnInputName, this, none);
     case 84:
         return Raise(OnInputCaps, this, v.a);
-    case 85:
+    case XA_MSG_NOTIFY_INPUT_POSITION:
         return Raise(OnInputPosition, this, m.data.input_position.offset, m.data.input_position.range);
     case 86:
         return Raise(OnInputPositionRange, this, v.a);
@@ -358,7 +360,7 @@ void TXAPlayer::RaiseEvent(const XA_Message& m) {
         return Raise(OnInputDeviceInfo, this, i(v.a), i(v.b), v.c, none, none);
     case 92:
         return Raise(OnInputFilterInfo, this, i(v.a), 0, none, none);
-    case 93:
+    case XA_MSG_NOTIFY_OUTPUT_STATE:
         return Raise(OnOutputState, this, v.a);
     case 94:
         return Raise(OnOutputName, this, none);
@@ -368,7 +370,7 @@ void TXAPlayer::RaiseEvent(const XA_Message& m) {
         return Raise(OnOutputPosition, this, v.a, v.b);
     case 98:
         return Raise(OnOutputTimecode, this, b(v.a), b(v.a >> 8), b(v.a >> 16), b(v.a >> 24));
-    case 100:
+    case XA_MSG_NOTIFY_OUTPUT_VOLUME:
         return Raise(OnOutputVolume, this, m.data.volume.master_level, m.data.volume.pcm_level,
                      m.data.volume.balance);
     case 101:
@@ -389,9 +391,9 @@ void TXAPlayer::RaiseEvent(const XA_Message& m) {
         return Raise(OnOutputDeviceInfo, this, i(v.a), i(v.b), v.c, none, none);
     case 110:
         return Raise(OnStreamMimeType, this, none);
-    case 111:
+    case XA_MSG_NOTIFY_STREAM_DURATION:
         return Raise(OnStreamDuration, this, v.a);
-    case 112:
+    case XA_MSG_NOTIFY_STREAM_PARAMETERS:
         return Raise(OnStreamParameters, this, m.data.stream_parameters.frequency,
                      m.data.stream_parameters.bitrate, m.data.stream_parameters.nb_channels);
     case 114:
@@ -412,14 +414,14 @@ void TXAPlayer::RaiseEvent(const XA_Message& m) {
         return Raise(OnProgress, this, i(v.a), i(v.b), none);
     case 122:
         return Raise(OnDebug, this, i(v.a), i(v.b), none);
-    case 123:
+    case XA_MSG_NOTIFY_ERROR:
         return Raise(OnError, this, m.data.error.source, m.data.error.code,
                      std::string(m.data.error.message != nullptr ? m.data.error.message : ""));
     case 124:
         return Raise(OnPrivateData, this, i(v.a), i(v.b), nullptr, 0u);
     case 150:
         return Raise(OnFeedbackAudioEventRate, this, v.a);
-    case 151:
+    case XA_MSG_NOTIFY_FEEDBACK_HANDLER_STATE:
         return Raise(OnFeedbackHandlerState, this, v.a);
     case 152:
         return Raise(OnFeedbackHandlerModule, this, v.a);

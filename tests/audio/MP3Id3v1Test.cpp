@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +20,25 @@ TMP3Id3v1 Read(const std::string& bytes) {
     TMP3Id3v1 tag;
     EXPECT_TRUE(tag.ReadTag(stream));
     return tag;
+}
+
+// The kinds of close (IN_CLOSE_WRITE, IN_CLOSE_NOWRITE) the kernel reports
+// for path while action runs.
+uint32_t ClosesWhile(const std::string& path, const std::function<void()>& action) {
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    EXPECT_GE(watcher, 0);
+    EXPECT_GE(::inotify_add_watch(watcher, path.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE), 0);
+    action();
+    uint32_t closes = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t length = 0; (length = ::read(watcher, events, sizeof events)) > 0;)
+        for (ssize_t at = 0; at < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            closes |= event->mask;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    ::close(watcher);
+    return closes;
 }
 
 } // namespace
@@ -119,9 +142,16 @@ TEST(MP3Id3v1, MissingOrUnopenableFilesFailQuietly) {
     EXPECT_FALSE(std::filesystem::exists(folder + "missing.mp3"));
 }
 
-TEST(MP3Id3v1, TagPresentChecksAReadOnlyFile) {
+// Looking for a tag opens the file for reading only. Root opens a read-only
+// file for writing all the same, so the kernel's report of how the file was
+// closed tells the open mode, not the file's permissions.
+TEST(MP3Id3v1, TagPresentOpensTheFileForReadingOnly) {
     const std::string path = corvane_test::MakeTempFolder() + "ro.mp3";
     corvane_test::WriteFile(path, std::string(300, 'a') + Id3v1Block("T"));
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-    EXPECT_TRUE(TMP3Id3v1().TagPresent(path));
+    bool present = false;
+    const uint32_t closes = ClosesWhile(path, [&] { present = TMP3Id3v1().TagPresent(path); });
+    EXPECT_TRUE(present);
+    EXPECT_TRUE(closes & IN_CLOSE_NOWRITE) << "no read-only open of the file was closed";
+    EXPECT_FALSE(closes & IN_CLOSE_WRITE) << "the file was opened for writing";
 }

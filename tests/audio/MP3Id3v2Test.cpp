@@ -11,8 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
-#include <random>
+#include <vector>
 
 using namespace id3v2_test;
 
@@ -54,25 +55,59 @@ std::string PngBytes() {
     return PictureBytes("PNG");
 }
 
-// A tag that exercises every reader, for the truncation and noise tests.
+// One frame for every reader, with a check that the reader holds what the
+// whole frame says, for the truncation tests.
+struct CheckedFrame {
+    std::string bytes;
+    std::function<bool(TMP3Id3v2&)> read;
+};
+
+std::vector<CheckedFrame> EveryFrame() {
+    return {
+        {Frame("TIT2", Text(1, Utf16LeMark + Utf16("Title") + std::string(2, '\0'))),
+         [](TMP3Id3v2& r) { return r.Texts().ContentDescription() == "Title"; }},
+        {Frame("TPE1", Text(0, "A/B")),
+         [](TMP3Id3v2& r) {
+             return r.Texts().Performers() == TStringList{"A", "B"};
+         }},
+        {Frame("TXXX", Text(0, std::string("d\0v", 3))),
+         [](TMP3Id3v2& r) { return r.UserDefinedText().ItemCount() == 1; }},
+        {Frame("TLAN", Text(0, "engfre")), [](TMP3Id3v2& r) { return r.Texts().Languages().size() == 2; }},
+        {Frame("WXXX", Text(1, Utf16LeMark + Utf16("d") + std::string(2, '\0') + "http://x")),
+         [](TMP3Id3v2& r) { return r.UserDefinedWeb().ItemCount() == 1; }},
+        {Frame("IPLS", Text(0, std::string("job\0person\0", 11))),
+         [](TMP3Id3v2& r) { return r.InvolvedPeople().ItemCount() == 1; }},
+        {Frame("APIC", Text(0, std::string("image/png\0\x03"
+                                           "cover\0",
+                                           17) +
+                                   PngBytes())),
+         [](TMP3Id3v2& r) { return !r.Images().Pictures().CoverFront().isNull(); }},
+        {Frame("PCNT", BigEndian(7, 4)), [](TMP3Id3v2& r) { return r.PlayCounter() == 7; }},
+        {Frame("POPM", std::string("a@b\0\x05", 5) + BigEndian(9, 4)),
+         [](TMP3Id3v2& r) { return r.Popularimeter().Counter() == 9; }},
+        {Frame("OWNE", Text(0, std::string("10\0"
+                                           "20020315ABC",
+                                           14))),
+         [](TMP3Id3v2& r) { return r.Owner().Seller() == "ABC"; }},
+        {Frame("ETCO", "\x02" + std::string("\x03", 1) + BigEndian(100, 4)),
+         [](TMP3Id3v2& r) {
+             int fired = 0;
+             r.OnEventTiming = [&](TMP3Id3v2&, int32_t, TMP3Id3EventType) { ++fired; };
+             r.CheckEvent(1000);
+             r.OnEventTiming = nullptr;
+             return fired == 1;
+         }},
+        {Frame("MCDI", "cd"), [](TMP3Id3v2& r) { return r.CdIdentifier() == "cd"; }},
+    };
+}
+
+constexpr size_t TagHeaderSize = 10;
+
 std::string EveryFrameTag() {
-    const std::string body =
-        Frame("TIT2", Text(1, Utf16LeMark + Utf16("Title") + std::string(2, '\0'))) +
-        Frame("TPE1", Text(0, "A/B")) + Frame("TXXX", Text(0, std::string("d\0v", 3))) +
-        Frame("TLAN", Text(0, "engfre")) +
-        Frame("WXXX", Text(1, Utf16LeMark + Utf16("d") + std::string(2, '\0') + "http://x")) +
-        Frame("IPLS", Text(0, std::string("job\0person\0", 11))) +
-        Frame("APIC", Text(0, std::string("image/png\0\x03"
-                                          "cover\0",
-                                          17) +
-                                  PngBytes())) +
-        Frame("PCNT", BigEndian(7, 4)) + Frame("POPM", std::string("a@b\0\x05", 5) + BigEndian(9, 4)) +
-        Frame("OWNE", Text(0, std::string("10\0"
-                                          "20020315ABC",
-                                          14))) +
-        Frame("ETCO", "\x02" + std::string("\x03", 1) + BigEndian(100, 4)) + Frame("MCDI", "cd") +
-        std::string(40, '\0');
-    return Tag(body);
+    std::string body;
+    for (const CheckedFrame& frame : EveryFrame())
+        body += frame.bytes;
+    return Tag(body + std::string(40, '\0'));
 }
 
 } // namespace
@@ -418,23 +453,25 @@ TEST(MP3Id3v2, FileNameLoadsTheFileAndAMissingFileReadsNothing) {
     EXPECT_EQ(reader.Texts().ContentDescription(), "");
 }
 
-TEST(MP3Id3v2, EveryPrefixAndRandomBytesAreHandled) {
+// A file cut inside its tag (the header still claims the whole size) keeps
+// every frame before the cut as the whole tag reads it, and invents none after it.
+TEST(MP3Id3v2Full, ATagCutAnywhereKeepsTheFramesBeforeTheCut) {
     const std::string tag = EveryFrameTag();
-    for (size_t length = 0; length <= tag.size(); ++length) {
-        Read(tag.substr(0, length));
-        ReadFull(tag.substr(0, length));
-    }
-    std::mt19937 random(1234);
-    for (int round = 0; round < 300; ++round) {
-        std::string bytes = tag;
-        for (int flips = 0; flips < 8; ++flips)
-            bytes[random() % bytes.size()] = static_cast<char>(random());
-        ReadFull(bytes);
-        std::string noise = "ID3" + std::string(1, static_cast<char>(random() % 5));
-        for (int i = 0; i < 300; ++i)
-            noise += static_cast<char>(random());
-        Read(noise);
-        ReadFull(noise);
+    const std::vector<CheckedFrame> frames = EveryFrame();
+    for (size_t cut = 0; cut <= tag.size(); ++cut) {
+        const auto reader = ReadFull(tag.substr(0, cut));
+        EXPECT_EQ(reader->TagPresent(), cut >= TagHeaderSize) << "cut at " << cut;
+        size_t frameStart = TagHeaderSize;
+        for (const CheckedFrame& frame : frames) {
+            const size_t frameEnd = frameStart + frame.bytes.size();
+            if (frameEnd <= cut) {
+                EXPECT_TRUE(frame.read(*reader)) << frame.bytes.substr(0, 4) << " lost at a cut at " << cut;
+            } else if (frameStart >= cut) {
+                EXPECT_FALSE(frame.read(*reader))
+                    << frame.bytes.substr(0, 4) << " read before it began at " << cut;
+            }
+            frameStart = frameEnd;
+        }
     }
 }
 

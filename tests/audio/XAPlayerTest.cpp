@@ -60,11 +60,13 @@ TEST(XAPlayer, AKitWithoutAVersionEntryPointCountsAsVersionZero) {
     EXPECT_EQ(kit.unloads, 2); // the instance's reference and the binding's
 }
 
+// The kit built beside the program carries the version word the player
+// requires, so it loads without a complaint.
 TEST(XAPlayer, LoadsTheKitFromTheWorkPathAndReportsItsNotifications) {
     RecordingMessageBox box;
     TXAPlayer player;
     player.SetWorkPath(platform::ProgramFolder());
-    ASSERT_TRUE(player.Initialize());
+    ASSERT_TRUE(player.Initialize()) << (box.errors.empty() ? "" : box.errors[0]);
     EXPECT_NE(player.DLLHandle(), 0u);
     EXPECT_TRUE(player.Initialize()); // at once, the second time
     uint32_t range = 0;

@@ -159,6 +159,7 @@ constexpr int kNowPlayingLeft = 518;
 constexpr int kNowPlayingTopFromBottom = 103;
 constexpr int kNowPlayingRowsHeight = 60;
 constexpr int kNowPlayingFirstRowFromBottom = 95;
+constexpr int kNowPlayingRowHalf = 9; // from a row's centre to its edge
 
 // A point given from the bottom edge of the main window, in its own pixels.
 WindowPoint FromBottom(WindowPoint point) {
@@ -536,17 +537,26 @@ TEST_F(JukeboxTrial, DoubleClickedSongPlaysIntoTheSoundOutput) {
     EXPECT_EQ(SoundFilePaths().size(), 1u) << "one double click opened the output more than once";
 }
 
+// Now Playing holds the double-clicked song; the album's songs join it in the rows below.
 TEST_F(JukeboxTrial, AlbumMenuAddsTheAlbumToNowPlaying) {
     SkipUnlessSongsCanPlay();
     if (IsSkipped())
         return;
-    // The album's action button opens its menu; "&Add to Now Playing" takes the album.
-    ClickInFirstAlbum({Trial().size.width - kAlbumActionButtonFromRight, kAlbumBarHeight / 2});
-    ASSERT_FALSE(HasFatalFailure());
     TrialRun& run = Trial();
+    const auto rowsBelowTheFirst = [&] {
+        return WindowPart(run.server->Screenshot(), kNowPlayingLeft,
+                          run.size.height - kNowPlayingFirstRowFromBottom + kNowPlayingRowHalf,
+                          run.size.width - kNowPlayingLeft - 20,
+                          kNowPlayingRowsHeight - 2 * kNowPlayingRowHalf);
+    };
+    const QImage before = rowsBelowTheFirst();
+    // The album's action button opens its menu; "&Add to Now Playing" takes the album.
+    ClickInFirstAlbum({run.size.width - kAlbumActionButtonFromRight, kAlbumBarHeight / 2});
+    ASSERT_FALSE(HasFatalFailure());
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(run.server->Keys({"a"}));
-    // What Now Playing holds shows in the next steps: Next moves to the album's songs.
+    EXPECT_TRUE(Eventually("the album's songs show below the first entry of Now Playing", kReactLimit,
+                           [&] { return !SamePixels(rowsBelowTheFirst(), before); }));
 }
 
 TEST_F(JukeboxTrial, NextPauseResumeAndSeekSteerThePlay) {

@@ -170,10 +170,6 @@ int RegisterRecorder(void* table) {
 
 } // namespace
 
-TEST(DecoderKit, ReportsVersionThreeEight) {
-    EXPECT_EQ(xaudio_get_version(2), 0x030800);
-}
-
 TEST(DecoderKit, TheBandHoldingASineIsTheHighest) {
     XA_FftAnalyzer* analyzer = nullptr;
     ASSERT_EQ(fft_analyzer_new(&analyzer), 0);

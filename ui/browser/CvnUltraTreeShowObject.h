@@ -171,7 +171,7 @@ private:
 
 namespace ui {
 
-// The design's Round: the nearest integer, halves to the even neighbour.
+// The nearest integer, halves to the even neighbour: how the layout's sums round.
 int RoundHalfEven(double value);
 
 // Pixel height of a line of text in points: round(points / 0.72).

@@ -28,7 +28,7 @@ public:
     // Set by the creator before Execute.
     void SetCallback(TCallback callback) { FCallback = std::move(callback); }
 
-    // Shows the picture of pictureFileName (the design look when it cannot be
+    // Shows the picture of pictureFileName (the built-in look when it cannot be
     // read) and returns once the callback has run and the splash has closed.
     void Execute(const std::string& pictureFileName);
     // True once the callback has run and the splash is closing.

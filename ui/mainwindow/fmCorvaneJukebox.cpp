@@ -135,7 +135,6 @@ void TfmCorvaneJukebox::InitialiseAfterSplash() {
     (textList ? actPLShowTextMode : actPLShowButtonMode)->setChecked(true);
     pnlPlaylistInfo->setVisible(!textList);
     FLastClickedNode = nullptr;
-    FSongsManager->SetGotoShow(false);
     FPlayPanel->ShowPlayModes();
     actShowArtistsTree->setChecked(true);
     FNowPlayingTarget = nullptr;
@@ -169,7 +168,8 @@ void TfmCorvaneJukebox::CreateMediaCenter() {
 
 void TfmCorvaneJukebox::CreateTreeRoots() {
     ClearLabel(lblNodeHint);
-    FSongsManager->SetGotoShow(true);
+    // The roots' insertions are no selections of the user's.
+    const FlagScope quiet = FSongsManager->HoldGotoShow();
     TreeLib->clear();
     struct Root {
         TTreeNode* TfmCorvaneJukebox::*Field;
@@ -179,14 +179,17 @@ void TfmCorvaneJukebox::CreateTreeRoots() {
         bool UnderMyHabits;
     };
     const Root roots[] = {
-        {&TfmCorvaneJukebox::MyArtistsNode, "My Artists", 0, 8, false},
-        {&TfmCorvaneJukebox::MyFoldersNode, "My Folders", 1, 7, false},
+        {&TfmCorvaneJukebox::MyArtistsNode, "My Artists", TCvnSongsManager::ArtistImage,
+         TCvnSongsManager::ArtistSelectedImage, false},
+        {&TfmCorvaneJukebox::MyFoldersNode, "My Folders", TCvnSongsManager::FolderImage,
+         TCvnSongsManager::FolderSelectedImage, false},
         {&TfmCorvaneJukebox::MyHabitsNode, "My Habits", 2, 10, false},
         {&TfmCorvaneJukebox::MyFavoriteSongsNode, "My Favorite Songs", 14, 15, true},
         {&TfmCorvaneJukebox::RecentlyPlayedNode, "Recently Played Songs", 3, 11, true},
         {&TfmCorvaneJukebox::TopHitsSongsNode, "Top Hits Songs", 4, 12, true},
         {&TfmCorvaneJukebox::TopHitsArtistsNode, "Top Hits Artists", 5, 13, true},
-        {&TfmCorvaneJukebox::PlaylistsNode, "My Playlists", 6, 9, false},
+        {&TfmCorvaneJukebox::PlaylistsNode, "My Playlists", TCvnSongsManager::PlaylistImage,
+         TCvnSongsManager::PlaylistSelectedImage, false},
     };
     for (const Root& root : roots) {
         TTreeNode* node = root.UnderMyHabits ? FLibTree->AddChild(MyHabitsNode, root.Caption)
@@ -194,7 +197,6 @@ void TfmCorvaneJukebox::CreateTreeRoots() {
         FLibTree->SetImages(node, root.Image, root.Selected);
         this->*root.Field = node;
     }
-    FSongsManager->SetGotoShow(false);
 }
 
 void TfmCorvaneJukebox::SetupMediaControls() {

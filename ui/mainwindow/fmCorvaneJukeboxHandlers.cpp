@@ -209,10 +209,8 @@ void TfmCorvaneJukebox::BindBrowserEvents(TCvnCatalogShowType view) {
     const auto followInTree = [this](TTreeNode* node) {
         if (node == nullptr)
             return;
-        const bool old = FSongsManager->GotoShow();
-        FSongsManager->SetGotoShow(true);
+        const FlagScope quiet = FSongsManager->HoldGotoShow();
         FLibTree->Select(node);
-        FSongsManager->SetGotoShow(old);
     };
     switch (view) {
     case ShowType::mstMyFolders:

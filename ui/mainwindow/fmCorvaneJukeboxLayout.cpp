@@ -210,7 +210,7 @@ void TfmCorvaneJukebox::BuildPlayPanel() {
     pnlPlayer = new TCvnSkinPanel(PlayPanelGround, pnlPlayPanel);
     pnlPlayer->setObjectName(QStringLiteral("pnlPlayer"));
     pnlPlayer->setFixedWidth(PlayerWidth);
-    // The player's controls sit at fixed places, as on the design.
+    // The player's controls sit at fixed places on its picture.
     const std::pair<TepMorphButton * TfmCorvaneJukebox::*, const char*> buttons[] = {
         {&TfmCorvaneJukebox::btnPLPlay, "btnPLPlay"}, {&TfmCorvaneJukebox::btnPLPause, "btnPLPause"},
         {&TfmCorvaneJukebox::btnPLStop, "btnPLStop"}, {&TfmCorvaneJukebox::btnPLPrev, "btnPLPrev"},

@@ -1,5 +1,5 @@
 // The main window's skins: every picture is read from the image folder and is
-// optional; a missing one leaves the design look.
+// optional; a missing one leaves the built-in look.
 
 #include "ui/widgets/CvnBitmapButton.h"
 #include "ui/widgets/CvnSkinPanel.h"

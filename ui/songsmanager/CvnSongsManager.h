@@ -6,6 +6,7 @@
 #include "ui/songsmanager/CvnSongsManagerTypes.h"
 #include "ui/browser/LibraryTree.h"
 #include "ui/songsmanager/TreePositionCache.h"
+#include "ui/widgets/FlagScope.h"
 #include "platform/UiExecutor.h"
 
 #include <atomic>
@@ -175,7 +176,8 @@ public:
     void SetActiveControl(TCvnSongsManActiveControl control) { FActiveControl = control; }
     // While true, tree-selection changes rebuild nothing (the manager's own insertions).
     bool GotoShow() const { return FGotoShow; }
-    void SetGotoShow(bool v) { FGotoShow = v; }
+    // GotoShow on until the scope returned ends, then as it was before.
+    [[nodiscard]] FlagScope HoldGotoShow() { return {FGotoShow, true}; }
     bool UseAlbumCoverCache() const { return FUseAlbumCoverCache; }
     void SetUseAlbumCoverCache(bool v) { FUseAlbumCoverCache = v; }
     TCvnQuickSeekLanguage QuickSeekLanguage() const { return FQuickSeekLanguage; }

@@ -40,21 +40,6 @@ private:
     const std::function<void(bool)>& FBusy;
 };
 
-// Holds the songs manager's GotoShow on for a scope.
-class GotoShowScope {
-public:
-    explicit GotoShowScope(TCvnSongsManager& manager) : FManager(manager), FOld(manager.GotoShow()) {
-        FManager.SetGotoShow(true);
-    }
-    ~GotoShowScope() { FManager.SetGotoShow(FOld); }
-    GotoShowScope(const GotoShowScope&) = delete;
-    GotoShowScope& operator=(const GotoShowScope&) = delete;
-
-private:
-    TCvnSongsManager& FManager;
-    bool FOld;
-};
-
 // The captions of the My Habits view's four folders.
 constexpr const char* kMyFavoriteSongs = "My Favorite Songs";
 constexpr const char* kRecentlyPlayedSongs = "Recently Played Songs";
@@ -130,7 +115,7 @@ bool TCvnViewSwitch::MyHabitsFoldersFreed(TCvnCatalogShowType type) const {
 // of the tree are not selections of the user.
 void TCvnViewSwitch::CollapseOtherRoots(TCvnCatalogShowType view) {
     LibraryTree& tree = *FManager.TreeLib();
-    const GotoShowScope quiet(FManager);
+    const FlagScope quiet = FManager.HoldGotoShow();
     const std::pair<TTreeNode*, ShowType> roots[] = {{FManager.MyFoldersNode(), ShowType::mstMyFolders},
                                                      {FManager.MyArtistsNode(), ShowType::mstMyArtists},
                                                      {FManager.MyHabitsNode(), ShowType::mstMyHabits},

@@ -48,7 +48,8 @@ void TEffectBmp::Morph(const TEffectBmp& other, double amount) {
         GetScanLine(row, own.data());
         other.GetScanLine(row, theirs.data());
         for (size_t i = 0; i < own.size(); ++i) {
-            // Half-way values round to the even neighbour, as the fade was specified.
+            // Half-way values round to the even neighbour (nearbyint in the default
+            // rounding mode), as the browser's layout sums do.
             const double mixed = std::nearbyint((1 - amount) * own[i] + amount * theirs[i]);
             own[i] = static_cast<uint8_t>(std::clamp(mixed, 0.0, 255.0));
         }

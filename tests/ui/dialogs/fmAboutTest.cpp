@@ -53,7 +53,7 @@ TEST_F(About, FillShowsTheBuildVersionTheSystemAndItsMemory) {
 
 TEST_F(About, LinkNamesTheProgramsHelpUntilAWebAddressIsSetAndOnlyItsOwnerOpensIt) {
     TfmAbout about(corvane_test::MakeTempFolder());
-    EXPECT_TRUE(about.Image->pixmap().isNull()); // no picture: the design look
+    EXPECT_TRUE(about.Image->pixmap().isNull()); // no picture: the built-in look
     EXPECT_TRUE(about.labelWebSite->text().contains(TfmAbout::HelpLinkText))
         << about.labelWebSite->text().toStdString();
     EXPECT_FALSE(about.labelWebSite->text().contains("http")) << "a fresh box names a web address";

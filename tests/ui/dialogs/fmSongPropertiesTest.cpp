@@ -80,7 +80,17 @@ TEST_F(SongProperties, LegacyFileNamesAreShownDecoded) {
 
 TEST_F(SongProperties, WithoutALibraryExecuteShowsNothing) {
     TfmSongProperties dialog(nullptr);
-    dialog.Execute(1, 1); // would hang in its modal loop if it showed
+    // Should the dialog show after all, its modal loop is ended at once, so
+    // that the test fails rather than waiting in it.
+    bool shown = false;
+    ui_test::WhileModal(
+        [&] {
+            shown = true;
+            dialog.reject();
+        },
+        &dialog);
+    dialog.Execute(1, 1);
+    EXPECT_FALSE(shown) << "the dialog ran its modal loop";
     EXPECT_FALSE(dialog.isVisible());
 }
 

@@ -155,6 +155,7 @@ TEST_F(MainWindow, EmptyWorkPathAndNoImagesGiveTheEightTreeRootsInOrder) {
     EXPECT_EQ(window.MyFavoriteSongsNode->ImageIndex(), 14);
     EXPECT_EQ(window.PlaylistsNode->SelectedIndex(), 9);
     EXPECT_EQ(window.SongsManager()->MyHabitsNode(), window.MyHabitsNode);
+    EXPECT_FALSE(window.SongsManager()->GotoShow()) << "the roots' insertions left tree selections muted";
     EXPECT_TRUE(window.windowTitle() == QStringLiteral("Corvane Jukebox"));
     EXPECT_GE(window.minimumWidth(), 800);
     EXPECT_GE(window.minimumHeight(), 600);

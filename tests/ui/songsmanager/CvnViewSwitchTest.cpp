@@ -154,9 +154,10 @@ TEST_F(ViewSwitch, ClearingTheLibraryInMyHabitsLeavesNoFolderBehind) {
 }
 
 TEST_F(ViewSwitch, SelectionsTheProgramMakesChangeNothing) {
-    FManager.SetGotoShow(true);
-    Select(FManager.PlaylistsNode());
-    FManager.SetGotoShow(false);
+    {
+        const FlagScope quiet = FManager.HoldGotoShow();
+        Select(FManager.PlaylistsNode());
+    }
     EXPECT_TRUE(Entered.empty());
     EXPECT_EQ(FSwitch.CurrentShowType(), ShowType::mstNone);
 

@@ -16,22 +16,26 @@
 
 namespace ui_test {
 
-// Runs inside as soon as an event loop deeper than outerLevel runs.
-inline void RunInLoopDeeperThan(int outerLevel, const std::function<void()>& inside) {
-    QTimer::singleShot(0, [outerLevel, inside] {
+// Runs inside as soon as an event loop deeper than outerLevel runs; never
+// once context, when given, is gone.
+inline void RunInLoopDeeperThan(int outerLevel, const std::function<void()>& inside,
+                                const QObject* context = nullptr) {
+    QTimer::singleShot(0, context, [outerLevel, inside, context] {
         if (QThread::currentThread()->loopLevel() > outerLevel)
             inside();
         else
-            RunInLoopDeeperThan(outerLevel, inside);
+            RunInLoopDeeperThan(outerLevel, inside, context);
     });
 }
 
 // Runs inside once the next modal loop has been entered; inside must close
 // the dialog (the test watchdog fails a test whose dialog stays open). A
 // timer may fire while the dialog is still being shown, before its loop runs,
-// and a dialog closed then would leave its loop running for ever.
-inline void WhileModal(const std::function<void()>& inside) {
-    RunInLoopDeeperThan(QThread::currentThread()->loopLevel(), inside);
+// and a dialog closed then would leave its loop running for ever. A test
+// that expects no modal loop passes the dialog as context, so that the wait
+// ends with it.
+inline void WhileModal(const std::function<void()>& inside, const QObject* context = nullptr) {
+    RunInLoopDeeperThan(QThread::currentThread()->loopLevel(), inside, context);
 }
 
 // The class and text of a control, for a failure message.

@@ -100,7 +100,7 @@ TEST_F(CvnUltraTreeShowControl, PicturesBlendWhileFillsAndCopiesReplace) {
     EXPECT_EQ(PixelAt(buffer.Image(), {1, 7}), 0xFFFFFFFFu);
 }
 
-// The design's face names are Windows fonts: they must come out as DejaVu Sans
+// The views' face names are Windows fonts: they must come out as DejaVu Sans
 // at 96 dpi, with Chinese text taken from WenQuanYi Micro Hei.
 TEST_F(CvnUltraTreeShowControl, WindowsFaceNamesDrawWithDejaVuAndChineseWithWenQuanYi) {
     ui::BufferFont font;
