@@ -24,14 +24,22 @@ void Paragraph(std::string& text, const std::string& paragraph) {
     text += paragraph;
 }
 
+// A copy beside its file is named by its name alone: the lines stay short
+// enough for the message not to break the paths.
+std::string CopyName(const platform::SetAsideFile& file) {
+    const size_t folderEnd = file.Original.rfind('/') + 1;
+    const bool beside = file.Copy.compare(0, folderEnd, file.Original, 0, folderEnd) == 0 &&
+                        file.Copy.find('/', folderEnd) == std::string::npos;
+    return platform::LegacyToUtf8(beside ? file.Copy.substr(folderEnd) : file.Copy);
+}
+
 std::string NoticeText(const platform::UntoldNotices& untold, const std::string& logFile) {
     std::string text;
     if (!untold.SetAside.empty()) {
         std::string files =
             "These files could not be used as they were and were set aside; their copies are kept:";
         for (const platform::SetAsideFile& file : untold.SetAside)
-            files += "\n" + platform::LegacyToUtf8(file.Original) + "\n    kept as " +
-                     platform::LegacyToUtf8(file.Copy);
+            files += "\n" + platform::LegacyToUtf8(file.Original) + "\n    kept as " + CopyName(file);
         Paragraph(text, files);
     }
     if (untold.LibraryReadOnly)

@@ -431,7 +431,7 @@ TEST_F(MainWindow, WhatTheStartUpSetAsideIsToldOnceTheWindowIsUpAndAFailingSaveO
     corvane_test::TestUi().AdvanceBy(1000);
     std::vector<std::string> told = Told(*Prompts);
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_NE(told[0].find(FWork + "RecentlyPlayed.dat\n    kept as " + FWork + "RecentlyPlayed.dat.damaged"),
+    EXPECT_NE(told[0].find(FWork + "RecentlyPlayed.dat\n    kept as RecentlyPlayed.dat.damaged\n"),
               std::string::npos)
         << told[0];
     const std::string log = FWork + TfmCorvaneJukebox::ProblemsLogFileName;
