@@ -53,29 +53,48 @@ std::unique_ptr<TfmCorvaneJukebox> CreateMainWindow(const std::string& workPath)
     return window;
 }
 
+// A failed save at exit says so in the exit status (its lines are on standard error).
+constexpr int ExitSaveFailed = 1;
+
 int RunProgram(int argc, char** argv) {
     const std::string workPath = platform::WorkPath();
     if (IsAnotherInstanceRunning(workPath))
         return 0;
+    bool saved = true;
     {
         QApplication application(argc, argv);
         QApplication::setApplicationName(QStringLiteral("CorvaneJukebox"));
         platform::QtExecutor executor;
         platform::SetUi(&executor);
-        WarmUpGStreamer();
         {
-            std::unique_ptr<TfmCorvaneJukebox> window = CreateMainWindow(workPath);
+            // The end of the desktop session and the termination signals exit as
+            // the menu does. The start-up runs the event loop before the window
+            // exists (behind the splash): a request then waits for the window.
+            std::unique_ptr<TfmCorvaneJukebox> window;
+            bool exitAsked = false;
+            const auto exitToSystem = [&window, &exitAsked] {
+                if (window)
+                    window->ExitToSystem();
+                else
+                    exitAsked = true;
+            };
+            const platform::TerminationSignals termination([&exitToSystem](int) { exitToSystem(); });
+            const QObject sessionEnd; // the connection ends with this scope
+            QObject::connect(&application, &QGuiApplication::commitDataRequest, &sessionEnd,
+                             [&exitToSystem](QSessionManager&) { exitToSystem(); });
+            WarmUpGStreamer();
+            window = CreateMainWindow(workPath);
             window->OnClosed = [] { QCoreApplication::quit(); };
-            // The end of the desktop session and the termination signals exit as the menu does.
-            const platform::TerminationSignals termination([&window](int) { window->ExitToSystem(); });
-            QObject::connect(&application, &QGuiApplication::commitDataRequest, window.get(),
-                             [&window](QSessionManager&) { window->ExitToSystem(); });
+            // Inside the loop, so that its quit ends it.
+            if (exitAsked)
+                QMetaObject::invokeMethod(window.get(), exitToSystem, Qt::QueuedConnection);
             QApplication::exec();
+            saved = window->SavedAtExit();
         }
         platform::SetUi(nullptr);
     }
     ReleaseInstanceMutex();
-    return 0;
+    return saved ? 0 : ExitSaveFailed;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/CvnMainSetting.h"
 
 #include "platform/IniFile.h"
+#include "platform/UserNotices.h"
 
 #include <memory>
 #include <string_view>
@@ -194,7 +195,7 @@ bool TCvnMainSetting::Save() {
     // Opening reads the whole file, so what the sections do not write survives.
     platform::IniFile file(FOptionsFileName);
     SaveTo(file);
-    return file.Close();
+    return platform::Notices().NoteSave(platform::SaveKind::Settings, file.Close());
 }
 
 void TCvnMainSetting::SaveTo(platform::IniFile& file) {

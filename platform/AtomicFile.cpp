@@ -2,6 +2,7 @@
 
 #include "platform/ByteStream.h"
 #include "platform/DebugLog.h"
+#include "platform/UserNotices.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -343,6 +344,8 @@ bool RollForwardJournal(const std::string& journalPath) {
                  " could not be read; set aside, the files it names stay old");
         std::error_code error;
         fs::rename(journalPath, journalPath + ".damaged", error);
+        if (!error)
+            Notices().NoteSetAside(journalPath, journalPath + ".damaged");
         return !error;
     }
     if (!ApplyJournal(FolderOf(journalPath), *journal)) {

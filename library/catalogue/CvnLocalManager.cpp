@@ -10,6 +10,7 @@
 #include "platform/ByteStream.h"
 #include "platform/DebugLog.h"
 #include "platform/ProgramPaths.h"
+#include "platform/UserNotices.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -124,8 +125,7 @@ void TCvnLocalManager::FinishInterruptedSave() {
         return;
     FSaveRecoveryDone = true;
     if (!platform::RollForwardJournal(SaveJournalPath())) {
-        platform::DebugLog("the library's last save could not be finished; the library is read-only");
-        FReadOnly = true;
+        MakeReadOnly("the library's last save could not be finished");
     }
 }
 
@@ -136,6 +136,13 @@ void TCvnLocalManager::RemoveLeftoverTemporaries() {
     FMyHabits->FinishInterruptedSave();
     for (const std::string& folder : {FWorkPath, LibraryFolder(), FMyHabits->PlaylistFolder()})
         platform::RemoveStrayTemporaries(folder, journals);
+}
+
+// Told to the user: nothing of this session's library reaches the disk.
+void TCvnLocalManager::MakeReadOnly(const std::string& reason) {
+    platform::DebugLog(reason + "; the library is read-only");
+    FReadOnly = true;
+    platform::Notices().NoteLibraryReadOnly(reason);
 }
 
 void TCvnLocalManager::OpenLibrary() {
@@ -208,8 +215,7 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
         FReplacedStores.push_back(store.get());
         break;
     case TStoreFileState::Unreadable:
-        platform::DebugLog("library store " + path + " exists but cannot be read; the library is read-only");
-        FReadOnly = true;
+        MakeReadOnly("library store " + path + " exists but cannot be read");
         store->New(path);
         break;
     }
@@ -364,10 +370,12 @@ bool TCvnLocalManager::SaveLibrary() {
         return true; // a save further up this thread's stack writes everything
     FSaving = true;
     platform::FileGroup save(SaveJournalPath());
-    const bool databaseSaved = CommitDatabase();
+    platform::NoticeChannel& notices = platform::Notices();
+    const bool databaseSaved = notices.NoteSave(platform::SaveKind::Library, CommitDatabase());
     const bool storesSaved = SaveDirtyCaches();
     const bool optionsSaved = SaveScanOptions();
-    const bool saved = databaseSaved && storesSaved && optionsSaved && save.Commit();
+    const bool saved = databaseSaved && storesSaved && optionsSaved &&
+                       notices.NoteSave(platform::SaveKind::Library, save.Commit());
     if (!saved && storesSaved)
         MarkStoresUnsaved();
     FSaving = false;
@@ -378,13 +386,21 @@ bool TCvnLocalManager::SaveDirtyCaches() {
     std::lock_guard lock(FLibraryLock);
     if (FReadOnly) {
         platform::DebugLog("the library is read-only this session; nothing is saved");
+        // The user was told at start; a change is lost all the same.
+        platform::Notices().NoteSave(platform::SaveKind::Library, !AnyStoreModified());
         return false;
     }
     platform::FileGroup save(SaveJournalPath());
     if (SaveChangedStores([](TTextEngine& store) { return store.Save(); }) && save.Commit())
         return true;
     MarkStoresUnsaved();
+    platform::Notices().NoteSave(platform::SaveKind::Library, false);
     return false;
+}
+
+bool TCvnLocalManager::AnyStoreModified() {
+    return std::ranges::any_of(StoresInSaveOrder(),
+                               [](const StorePtr* store) { return *store && (*store)->Modified(); });
 }
 
 bool TCvnLocalManager::SaveCachesTo(TStoreFiles& files) {

@@ -304,6 +304,8 @@ private:
     std::string CoverFolder() const;
     std::string SaveJournalPath() const;
     void FinishInterruptedSave();
+    void MakeReadOnly(const std::string& reason);
+    bool AnyStoreModified();
     void RemoveLeftoverTemporaries();
     void MarkStoresUnsaved();
     // Mending damaged stores at load (CvnLocalManagerRepair.cpp).

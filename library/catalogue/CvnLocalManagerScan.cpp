@@ -16,6 +16,7 @@
 #include "platform/MountTable.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TextParsing.h"
+#include "platform/UserNotices.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -287,7 +288,7 @@ bool TCvnLocalManager::SaveScanOptions() {
     saved = saved && save.Commit();
     if (!saved)
         platform::DebugLog("scan option files could not all be written in " + ScanOptionPath(""));
-    return saved;
+    return platform::Notices().NoteSave(platform::SaveKind::ScanOptions, saved);
 }
 
 void TCvnLocalManager::SplitExtList(const std::string& text, std::vector<std::string>& list) {

@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 #include "platform/TextParsing.h"
+#include "platform/UserNotices.h"
 
 #include <filesystem>
 #include <map>
@@ -109,7 +110,7 @@ void TCvnShareKazaa::LoadFrom(const platform::IniFile& file) {
 void TCvnShareKazaa::Save() {
     platform::IniFile file(ShareFilePath());
     SaveTo(file);
-    file.Close();
+    platform::Notices().NoteSave(platform::SaveKind::ShareList, file.Close());
 }
 
 void TCvnShareKazaa::SaveTo(platform::IniFile& file) const {

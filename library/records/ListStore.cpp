@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ByteStream.h"
 #include "platform/DebugLog.h"
+#include "platform/UserNotices.h"
 
 #include <filesystem>
 #include <system_error>
@@ -89,6 +90,8 @@ void MoveDamagedFileAside(const std::string& path, const std::string& kind) {
     std::error_code error;
     std::filesystem::rename(path, aside, error);
     platform::DebugLog(kind + " " + path + " could not be read; kept as " + aside);
+    if (!error)
+        platform::Notices().NoteSetAside(path, aside);
 }
 
 void CopyDamagedFileAside(const std::string& path, const std::string& kind) {
@@ -96,6 +99,8 @@ void CopyDamagedFileAside(const std::string& path, const std::string& kind) {
     std::error_code error;
     std::filesystem::copy_file(path, aside, error);
     platform::DebugLog(kind + " " + path + " held entries that were set aside; the file is kept as " + aside);
+    if (!error)
+        platform::Notices().NoteSetAside(path, aside);
 }
 
 // A file that is refused as damaged is moved aside: the next save of the

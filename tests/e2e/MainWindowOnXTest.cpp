@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace corvane_test {
@@ -24,32 +26,59 @@ const QRgb kToolbarGround = qRgb(0xF6, 0xF7, 0xF9);
 const QRgb kPlayPanelGround = qRgb(0x26, 0x2C, 0x35);
 const QRgb kWindowGround = qRgb(239, 239, 239);
 
+// A fresh work path and home for the program on its own X server.
+struct ProgramOnX {
+    explicit ProgramOnX(const std::string& artifactFolder)
+        : artifacts(artifactFolder), server(artifacts + "xvfb.log", 1024, 768) {
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(work);
+        // One small drive, so that nothing the program does walks the machine.
+        WriteFile(root + "mountinfo", "1 0 8:1 / " + home + " rw - ext4 /dev/trial rw\n");
+        environment = {
+            {"HOME", home},
+            {"XDG_DATA_HOME", home + "/.local/share"},
+            {"XDG_CONFIG_HOME", home + "/.config"},
+            {"XDG_CACHE_HOME", home + "/.cache"},
+            {"CORVANE_HOME", work},
+            {"CORVANE_AUDIO", "null"},
+            {"CORVANE_MOUNTINFO", root + "mountinfo"},
+            {"QT_QPA_PLATFORM", "xcb"},
+        };
+        options.environment = server.Environment(environment);
+        options.logPath = artifacts + "program.log";
+    }
+
+    ChildProcess Start() const { return ChildProcess({kProgram}, options); }
+
+    std::string artifacts;
+    XServer server;
+    std::string root = MakeTempFolder();
+    std::string home = root + "home";
+    std::string work = root + "work/";
+    std::map<std::string, std::string> environment;
+    ChildProcess::Options options;
+};
+
+// The Tip of the Day follows the window by a second; it goes before a screenshot.
+void DismissTips(const XServer& server) {
+    if (const auto tips = server.WaitForWindow("Tip of the Day", 10s)) {
+        ASSERT_TRUE(server.Focus(*tips));
+        ASSERT_TRUE(server.Keys({"Escape"}));
+        ASSERT_TRUE(Eventually("the tips close", 10s, [&] { return !server.FindWindow("Tip of the Day"); }));
+    }
+}
+
 TEST(MainWindowOnX, ShowsTheSkinnedWindowOnceAndEndsOnSigtermWithTheIniWritten) {
     if (std::string(kProgram).empty())
         GTEST_SKIP() << "the corvane-jukebox executable is not built";
-    const std::string artifacts = ArtifactFolder("MainWindowOnX");
-    XServer server(artifacts + "xvfb.log", 1024, 768);
+    ProgramOnX run(ArtifactFolder("MainWindowOnX"));
+    XServer& server = run.server;
     ASSERT_TRUE(server.Ready()) << server.Error();
-    const std::string root = MakeTempFolder();
-    const std::string home = root + "home";
-    const std::string work = root + "work/";
-    std::filesystem::create_directories(home);
-    // One small drive, so that nothing the program does walks the machine.
-    WriteFile(root + "mountinfo", "1 0 8:1 / " + home + " rw - ext4 /dev/trial rw\n");
-    const std::map<std::string, std::string> environment = {
-        {"HOME", home},
-        {"XDG_DATA_HOME", home + "/.local/share"},
-        {"XDG_CONFIG_HOME", home + "/.config"},
-        {"XDG_CACHE_HOME", home + "/.cache"},
-        {"CORVANE_HOME", work},
-        {"CORVANE_AUDIO", "null"},
-        {"CORVANE_MOUNTINFO", root + "mountinfo"},
-        {"QT_QPA_PLATFORM", "xcb"},
-    };
-    ChildProcess::Options options;
-    options.environment = server.Environment(environment);
-    options.logPath = artifacts + "program.log";
-    ChildProcess program({kProgram}, options);
+    const std::string& artifacts = run.artifacts;
+    const std::string& work = run.work;
+    const auto& environment = run.environment;
+    const ChildProcess::Options& options = run.options;
+    ChildProcess program = run.Start();
     ASSERT_TRUE(program.Started());
 
     const auto window = server.WaitForWindow(kTitle, 30s);
@@ -59,12 +88,7 @@ TEST(MainWindowOnX, ShowsTheSkinnedWindowOnceAndEndsOnSigtermWithTheIniWritten) 
     ASSERT_TRUE(geometry);
     EXPECT_GE(geometry->width, 800);
     EXPECT_GE(geometry->height, 600);
-    // The Tip of the Day follows a second later; it goes before the screenshot.
-    if (const auto tips = server.WaitForWindow("Tip of the Day", 10s)) {
-        ASSERT_TRUE(server.Focus(*tips));
-        ASSERT_TRUE(server.Keys({"Escape"}));
-        ASSERT_TRUE(Eventually("the tips close", 10s, [&] { return !server.FindWindow("Tip of the Day"); }));
-    }
+    ASSERT_NO_FATAL_FAILURE(DismissTips(server));
 
     QImage screen;
     ASSERT_TRUE(Eventually("the window is painted", 10s,
@@ -101,6 +125,74 @@ TEST(MainWindowOnX, ShowsTheSkinnedWindowOnceAndEndsOnSigtermWithTheIniWritten) 
     EXPECT_EQ(*exit, 0) << "see " << options.logPath;
     EXPECT_NE(ReadFile(work + "CorvaneJukebox.ini").find("[Playback]"), std::string::npos);
     EXPECT_FALSE(server.FindWindow(kTitle));
+}
+
+// The start-up runs behind the splash, in the event loop, before the main
+// window exists: a stop signal then ends the program as the menu does once
+// the start-up is through, never at once.
+TEST(MainWindowOnX, AStopSignalDuringTheStartUpEndsTheProgramAsTheMenuDoes) {
+    if (std::string(kProgram).empty())
+        GTEST_SKIP() << "the corvane-jukebox executable is not built";
+    ProgramOnX run(ArtifactFolder("StopDuringStartUp"));
+    ASSERT_TRUE(run.server.Ready()) << run.server.Error();
+    ChildProcess program = run.Start();
+    ASSERT_TRUE(program.Started());
+
+    ASSERT_TRUE(Eventually("the splash shows", 30s, [&] {
+        return !run.server.WindowsOfProcess(program.Pid()).empty() || !program.Running();
+    }));
+    ASSERT_FALSE(run.server.FindWindow(kTitle)) << "the start-up was over before the signal";
+    program.Signal(SIGTERM);
+
+    const auto exit = program.WaitExit(60s);
+    ASSERT_TRUE(exit) << "the program still runs 60 s after SIGTERM";
+    EXPECT_EQ(*exit, 0) << "see " << run.options.logPath;
+    EXPECT_NE(ReadFile(run.work + "CorvaneJukebox.ini").find("[Playback]"), std::string::npos);
+}
+
+// What the start-up set aside is shown in a message beside the window; a
+// save that fails at exit is written out, and the exit status says it.
+TEST(MainWindowOnX, SetAsideFilesAreShownAndAFailedSaveAtExitIsWrittenOutWithItsStatus) {
+    if (std::string(kProgram).empty())
+        GTEST_SKIP() << "the corvane-jukebox executable is not built";
+    ProgramOnX run(ArtifactFolder("NoticesOnX"));
+    XServer& server = run.server;
+    ASSERT_TRUE(server.Ready()) << server.Error();
+    WriteFile(run.work + "RecentlyPlayed.dat", "not a store");
+    // A folder in the options file's place refuses the settings' save at exit.
+    std::filesystem::create_directories(run.work + "CorvaneJukebox.ini");
+    ChildProcess program = run.Start();
+    ASSERT_TRUE(program.Started());
+
+    const auto window = server.WaitForWindow(kTitle, 30s);
+    ASSERT_TRUE(window) << "no window \"" << kTitle << "\" (see " << run.options.logPath << ")";
+    std::optional<XWindowId> message;
+    ASSERT_TRUE(Eventually("the message shows", 15s, [&] {
+        for (const XWindowId id : server.WindowsOfProcess(program.Pid())) {
+            const auto geometry = server.Geometry(id);
+            if (server.WindowTitle(id).value_or("") == kTitle && geometry && geometry->width < 800)
+                message = id;
+        }
+        return message.has_value();
+    }));
+    ASSERT_NO_FATAL_FAILURE(DismissTips(server));
+    const auto geometry = server.Geometry(*message);
+    ASSERT_TRUE(geometry);
+    EXPECT_GE(geometry->width, 300) << "the message is wide enough to read the paths";
+    KeepScreenshot(server, run.artifacts, "set-aside-message");
+    EXPECT_EQ(ReadFile(run.work + "RecentlyPlayed.dat.damaged"), "not a store");
+
+    program.Signal(SIGTERM);
+    const auto exit = program.WaitExit(20s);
+    ASSERT_TRUE(exit) << "the program still runs 20 s after SIGTERM (a dialog waiting?)";
+    EXPECT_NE(*exit, 0);
+    EXPECT_NE(*exit, 128 + SIGTERM);
+    EXPECT_NE(ReadFile(run.options.logPath).find("at exit the settings could not be saved"),
+              std::string::npos)
+        << "standard error, see " << run.options.logPath;
+    const std::string problems = ReadFile(run.work + "CorvaneJukebox-problems.log");
+    EXPECT_NE(problems.find("RecentlyPlayed.dat.damaged"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("at exit the settings could not be saved"), std::string::npos) << problems;
 }
 
 } // namespace

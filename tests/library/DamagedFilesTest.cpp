@@ -7,6 +7,7 @@
 #include "library/catalogue/CvnLocalManager.h"
 #include "library/lists/CvnMyHabitsManager.h"
 #include "platform/ByteStream.h"
+#include "platform/UserNotices.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -376,3 +377,86 @@ TEST(IdStore, UsedUpIdsAreReportedToTheCaller) {
 }
 
 } // namespace
+
+// --- what the user is told -------------------------------------------------------
+
+struct SetAsideCase {
+    const char* Name;
+    const char* File; // below the work path, overwritten with garbage
+};
+
+void PrintTo(const SetAsideCase& setAside, std::ostream* out) {
+    *out << setAside.Name << ": " << setAside.File;
+}
+
+class SetAsideNotice : public testing::TestWithParam<SetAsideCase> {};
+
+// Every file set aside at load reaches the notices with the name of its copy,
+// and nothing else is reported.
+TEST_P(SetAsideNotice, NamesTheFileAndItsCopy) {
+    const std::string work = UsedWorkPath();
+    const std::string path = work + GetParam().File;
+    WriteFile(path, "not a store");
+    platform::Notices().TakeUntold();
+    TCvnLocalManager library;
+    library.SetWorkPath(work);
+    library.OpenLibrary();
+    library.MyHabits()->LoadHabits();
+
+    const platform::UntoldNotices untold = platform::Notices().TakeUntold();
+    EXPECT_EQ(untold.SetAside, (std::vector<platform::SetAsideFile>{{path, path + ".damaged"}}));
+    EXPECT_EQ(ReadFile(path + ".damaged"), "not a store");
+    EXPECT_FALSE(untold.LibraryReadOnly);
+    EXPECT_TRUE(untold.FailedSaves.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkPath, SetAsideNotice,
+                         testing::Values(SetAsideCase{"LibraryStore", "Librarys/FileIdsCache.dat"},
+                                         SetAsideCase{"HabitList", "RecentlyPlayed.dat"},
+                                         SetAsideCase{"Playlist", "Playlists/Playlist00000001.dat"}),
+                         [](const testing::TestParamInfo<SetAsideCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+TEST(LibraryNotice, ReadOnlyIsToldOnceAndItsLostChangesAsOneFailedSave) {
+    const std::string work = UsedWorkPath();
+    const std::string path = work + "Librarys/FileIdsCache.dat";
+    platform::SetReadFaultHook([path](const std::string& read) {
+        return read == path ? platform::ReadFault::Open : platform::ReadFault::None;
+    });
+    TCvnLocalManager library;
+    library.SetWorkPath(work);
+    library.OpenLibrary();
+    platform::SetReadFaultHook({});
+    library.SaveLibrary();
+    platform::UntoldNotices untold = platform::Notices().TakeUntold();
+    EXPECT_TRUE(untold.LibraryReadOnly);
+    EXPECT_TRUE(untold.FailedSaves.empty()) << "nothing had changed, so nothing was lost";
+
+    AddSongFile(library, "/music/new.mp3", "New");
+    EXPECT_FALSE(library.SaveLibrary());
+    EXPECT_FALSE(library.CloseLibrary());
+    untold = platform::Notices().TakeUntold();
+    EXPECT_FALSE(untold.LibraryReadOnly);
+    EXPECT_EQ(untold.FailedSaves, std::vector<platform::SaveKind>{platform::SaveKind::Library});
+}
+
+// CI runs as root: the stores' folder turned into a file makes every write below it fail.
+TEST(LibraryNotice, SavesThatFailAreOneNoticeAndEachCounted) {
+    const std::string work = UsedWorkPath();
+    TCvnLocalManager library;
+    library.SetWorkPath(work);
+    library.OpenLibrary();
+    std::filesystem::remove_all(work + "Librarys");
+    WriteFile(work + "Librarys", "in the way");
+    const uint64_t before = platform::Notices().FailureMark();
+
+    for (const char* song : {"/music/new1.mp3", "/music/new2.mp3"}) {
+        library.AddFileByPath(song);
+        EXPECT_FALSE(library.SaveLibrary());
+    }
+
+    EXPECT_EQ(platform::Notices().TakeUntold().FailedSaves,
+              std::vector<platform::SaveKind>{platform::SaveKind::Library});
+    EXPECT_EQ(platform::Notices().FailureMark(), before + 2);
+}

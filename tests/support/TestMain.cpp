@@ -4,6 +4,8 @@
 
 #include "support/TestEnvironment.h"
 
+#include "platform/UserNotices.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -117,6 +119,7 @@ class PerTestState : public testing::EmptyTestEventListener {
         platform::SetUi(gExecutor.get());
         gOpener = std::make_unique<RecordingOpener>();
         platform::SetOpener(gOpener.get());
+        platform::Notices().Clear();
         std::error_code error;
         std::filesystem::remove_all(std::getenv("CORVANE_HOME"), error);
     }

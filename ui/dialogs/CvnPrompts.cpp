@@ -39,6 +39,15 @@ void TCvnQtPrompts::ShowMessage(const std::string& text) {
     QMessageBox::warning(FParent, QString::fromUtf8(Caption), QString::fromStdString(text));
 }
 
+// Owned by the window, which frees it when it is closed or the window goes.
+void TCvnQtPrompts::Tell(const std::string& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromUtf8(Caption),
+                                QString::fromStdString(text), QMessageBox::Ok, FParent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+}
+
 std::vector<std::string> TCvnQtPrompts::OpenFiles(const TCvnOpenRequest& request) {
     QFileDialog dialog(FParent);
     SetUpOpenDialog(dialog, request);

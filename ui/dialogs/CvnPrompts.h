@@ -30,6 +30,9 @@ public:
     virtual bool Confirm(const std::string& question) = 0;
     // A message with an OK button only, for a request that was refused.
     virtual void ShowMessage(const std::string& text) = 0;
+    // A message beside the window that nothing waits for: the program goes
+    // on, and an exit does not wait for it to be closed.
+    virtual void Tell(const std::string& text) = 0;
     // Existing files the user picked (full paths, file-name bytes); empty when cancelled.
     virtual std::vector<std::string> OpenFiles(const TCvnOpenRequest& request) = 0;
 };
@@ -42,6 +45,7 @@ public:
     std::optional<std::string> InputQuery(const std::string& prompt, const std::string& defaultText) override;
     bool Confirm(const std::string& question) override;
     void ShowMessage(const std::string& text) override;
+    void Tell(const std::string& text) override;
     std::vector<std::string> OpenFiles(const TCvnOpenRequest& request) override;
 
     // The open dialog as OpenFiles shows it: Qt's own dialog (the desktop's

@@ -10,6 +10,7 @@
 #include "library/scan/UltraScanFrame.h"
 #include "platform/DebugLog.h"
 #include "platform/ProcessClock.h"
+#include "platform/UserNotices.h"
 #include "ui/widgets/CvnBitmapButton.h"
 #include "ui/mainwindow/CvnLibraryActions.h"
 #include "ui/nowplaying/CvnPlayPanel.h"
@@ -85,6 +86,7 @@ TfmCorvaneJukebox::TfmCorvaneJukebox(TfmCorvaneJukeboxSetup setup, QWidget* pare
 }
 
 TfmCorvaneJukebox::~TfmCorvaneJukebox() {
+    platform::Notices().SetListener(nullptr);
     if (FStartupTimer != 0)
         platform::Ui().StopTimer(FStartupTimer);
     if (FWatchingPaints)
@@ -119,6 +121,7 @@ void TfmCorvaneJukebox::FormCreate() {
 
 void TfmCorvaneJukebox::InitialiseAfterSplash() {
     const QueueHold hold;
+    ListenToNotices();
     FSongsManager = std::make_unique<TCvnSongsManager>();
     FSongsManager->SetTreeLib(FLibTree.get());
     FSongsManager->SetWorkPath(FWorkPath);

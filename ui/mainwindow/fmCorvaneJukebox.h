@@ -81,6 +81,8 @@ public:
     static constexpr int ShutdownWaitMs = 1100;
     // In the work path.
     static constexpr const char* OptionsFileName = "CorvaneJukebox.ini";
+    // In the work path, written with or without "DEBUG".
+    static constexpr const char* ProblemsLogFileName = "CorvaneJukebox-problems.log";
 
     explicit TfmCorvaneJukebox(TfmCorvaneJukeboxSetup setup, QWidget* parent = nullptr);
     ~TfmCorvaneJukebox() override;
@@ -105,8 +107,15 @@ public:
     // "Exit to System": sets the exit flag and closes; a second request while
     // the shut-down runs does nothing.
     void ExitToSystem();
-    // The ordered shut-down; runs once.
+    // The ordered shut-down; runs once. A save that fails in it is written to
+    // standard error and the problems log, never put in a dialog.
     void Shutdown();
+    // False when a save of the shut-down failed (the exit status says it).
+    bool SavedAtExit() const { return FSavedAtExit; }
+    // Shows what the user has not been told yet (files set aside, a
+    // read-only library, each kind of failed save) in one message that
+    // nothing waits for; from the start-up timer on, until the shut-down.
+    void TellNotices();
     // Runs once the window has closed for good (the program ends its loop).
     std::function<void()> OnClosed;
     // The debug switch: the first argument is exactly "DEBUG".
@@ -463,6 +472,8 @@ private:
     TTreeNode* SelectedTreeNode() const;
     // Shut-down steps, each guarded so one failure does not skip the rest.
     void RunShutdownStep(const char* name, const std::function<void()>& step);
+    // Notes from every layer reach TellNotices through the executor.
+    void ListenToNotices();
     void SaveSettingsFile();
 
     std::string FProgramFolder;
@@ -495,6 +506,8 @@ private:
     bool FStartupDone = false;
     bool FShuttingDown = false;
     bool FShutdownDone = false;
+    bool FSavedAtExit = true;
+    bool FNoticesDue = false;
     // Debug mode: paints are logged with their times.
     bool FWatchingPaints = false;
     bool FWatchingFirstPaint = false;

@@ -24,7 +24,11 @@ void TfmCorvaneJukebox::RunTipsOfDay(bool atStartup) {
     tips.Execute(atStartup);
 }
 
+// The window is on the screen by now: what the start-up set aside is told
+// first, then the tips are offered.
 void TfmCorvaneJukebox::tmStartupTimer() {
+    FNoticesDue = true;
+    TellNotices();
     RunTipsOfDay(true);
 }
 

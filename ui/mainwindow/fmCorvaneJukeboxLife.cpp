@@ -5,6 +5,7 @@
 #include "core/CvnMainSetting.h"
 #include "library/center/CvnMediaCenter.h"
 #include "platform/DebugLog.h"
+#include "platform/UserNotices.h"
 #include "ui/songsmanager/CvnSongsManager.h"
 #include "ui/mainwindow/CvnTrayIcon.h"
 #include "ui/widgets/epBMPSlider.h"
@@ -86,6 +87,8 @@ void TfmCorvaneJukebox::Shutdown() {
     if (FShuttingDown || FShutdownDone)
         return;
     FShuttingDown = true;
+    FNoticesDue = false;
+    const uint64_t failuresBefore = platform::Notices().FailureMark();
     if (FStartupTimer != 0) {
         platform::Ui().StopTimer(FStartupTimer);
         FStartupTimer = 0;
@@ -111,6 +114,7 @@ void TfmCorvaneJukebox::Shutdown() {
                 platform::DebugLog("Shut-down: the options file could not be written");
         });
     }
+    FSavedAtExit = platform::Notices().ReportFailuresSince(failuresBefore).empty();
     FTrayIcon->Hide();
     FShuttingDown = false;
     FShutdownDone = true;

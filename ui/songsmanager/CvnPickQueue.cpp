@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ByteStream.h"
 #include "platform/TextParsing.h"
+#include "platform/UserNotices.h"
 
 #include <algorithm>
 #include <charconv>
@@ -81,7 +82,8 @@ bool TCvnPickQueue::SavePickQueue() const {
         for (const std::string& line : FPickFiles)
             text += line + "\r\n";
     }
-    return platform::WriteFileAtomically(QueueFilePath(), text);
+    return platform::Notices().NoteSave(platform::SaveKind::PickQueue,
+                                        platform::WriteFileAtomically(QueueFilePath(), text));
 }
 
 void TCvnPickQueue::DeletePickQueueFile() const {

@@ -11,6 +11,7 @@
 #include "library/center/CvnSongGetter.h"
 #include "platform/DebugLog.h"
 #include "platform/LegacyText.h"
+#include "platform/UserNotices.h"
 #include "ui/songsmanager/CvnGUILoadThread.h"
 #include "ui/songsmanager/CvnPickSongsThread.h"
 #include "ui/songsmanager/CvnSongsManSelectedSource.h"
@@ -155,7 +156,7 @@ void TCvnSongsManager::LoadHabits() {
 }
 
 void TCvnSongsManager::SaveHabits() {
-    FMyHabits->SaveHabits();
+    platform::Notices().NoteSave(platform::SaveKind::Habits, FMyHabits->SaveHabits());
 }
 
 void TCvnSongsManager::SaveNowPlaying() {
@@ -165,7 +166,7 @@ void TCvnSongsManager::SaveNowPlaying() {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(NowPlayingPath()).parent_path(), error);
     // An empty list leaves no file behind, which loads as the same empty list.
-    FMCPlaylist->SaveToFile(NowPlayingPath());
+    platform::Notices().NoteSave(platform::SaveKind::NowPlaying, FMCPlaylist->SaveToFile(NowPlayingPath()));
 }
 
 // ---- Habit sync on library deletes ---------------------------------------------

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/fmCorvaneJukebox.h"
 
+#include "ui/support/FakePrompts.h"
 #include "ui/support/SkinFixtures.h"
 #include "ui/support/UiTestSupport.h"
 #include "ui/support/WidgetApplication.h"
@@ -13,6 +14,7 @@
 #include "library/FakePlayCore.h"
 #include "library/scan/UltraScanFrame.h"
 #include "platform/TerminationSignals.h"
+#include "platform/UserNotices.h"
 #include "support/TestEnvironment.h"
 #include "ui/widgets/CvnSkinPanel.h"
 #include "ui/songsmanager/CvnSongsManager.h"
@@ -32,6 +34,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,6 +80,8 @@ struct JukeboxOptions {
     std::vector<std::string> Arguments;
     bool TrayAvailable = true;
     bool ShowSplash = false;
+    // The window's messages are recorded instead of shown (Prompts).
+    bool FakePrompts = false;
 };
 
 class MainWindow : public ui_test::WidgetTest {
@@ -92,6 +97,11 @@ protected:
         setup.Arguments = options.Arguments;
         setup.ShowSplash = options.ShowSplash;
         setup.StartViewLoader = false;
+        if (options.FakePrompts) {
+            auto prompts = std::make_unique<ui_test::FakePrompts>();
+            Prompts = prompts.get();
+            setup.Prompts = std::move(prompts);
+        }
         setup.CreateMediaCenter = [this] {
             if (OnStartup)
                 OnStartup();
@@ -132,6 +142,7 @@ protected:
     std::unique_ptr<TfmCorvaneJukebox> Window;
     FakeTray* Tray = nullptr;
     FakePlayCore* Core = nullptr;
+    ui_test::FakePrompts* Prompts = nullptr;
     int ClosedCount = 0;
     // Runs inside the start-up, as the media center is made.
     std::function<void()> OnStartup;
@@ -385,6 +396,7 @@ TEST_F(MainWindow, SigtermShutsDownInOrderAndWritesTheIni) {
     ASSERT_TRUE(window.ShutdownDone());
 
     EXPECT_EQ(ClosedCount, 1);
+    EXPECT_TRUE(window.SavedAtExit());
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(Tray->Shown);
     EXPECT_EQ(window.MediaCenter()->PlayState(), TCvnPlayState::mpsNone);
@@ -393,6 +405,71 @@ TEST_F(MainWindow, SigtermShutsDownInOrderAndWritesTheIni) {
     reopened.SetWorkPath(FWork);
     reopened.OpenLib();
     EXPECT_EQ(reopened.Lib()->LocalMan()->GetFileCount(), 2) << "the late file was saved";
+}
+
+// --- Telling the user ------------------------------------------------------------
+
+std::vector<std::string> Told(const ui_test::FakePrompts& prompts) {
+    std::vector<std::string> told;
+    for (const std::string& entry : prompts.Log)
+        if (entry.starts_with("told: "))
+            told.push_back(entry.substr(6));
+    return told;
+}
+
+// Tips are not offered, so the start-up timer only tells.
+void WithoutTips(const std::string& work) {
+    WriteFile(work + TfmCorvaneJukebox::OptionsFileName, "[TipsOfDay]\nShowOnStartup=0\n");
+}
+
+TEST_F(MainWindow, WhatTheStartUpSetAsideIsToldOnceTheWindowIsUpAndAFailingSaveOnceARun) {
+    WithoutTips(FWork);
+    WriteFile(FWork + "RecentlyPlayed.dat", "not a store");
+    Start([](JukeboxOptions& o) { o.FakePrompts = true; });
+    corvane_test::TestUi().Drain();
+    EXPECT_TRUE(Told(*Prompts).empty()) << "not before the window is up";
+
+    corvane_test::TestUi().AdvanceBy(1000);
+    std::vector<std::string> told = Told(*Prompts);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(FWork + "RecentlyPlayed.dat\n    kept as RecentlyPlayed.dat.damaged\n"),
+              std::string::npos)
+        << told[0];
+    const std::string log = FWork + TfmCorvaneJukebox::ProblemsLogFileName;
+    EXPECT_NE(told[0].find(log), std::string::npos) << told[0];
+    EXPECT_NE(ReadFile(log).find("RecentlyPlayed.dat.damaged"), std::string::npos) << "without DEBUG";
+
+    // The habits are saved after every song; a folder in the file's place refuses each save.
+    std::filesystem::create_directories(FWork + "RecentlyPlayed.dat");
+    for (int32_t song = 1; song <= 3; ++song) {
+        Window->MyHabits()->AddRecentlyPlayed(song, song);
+        Window->SongsManager()->SaveHabits();
+        corvane_test::TestUi().Drain();
+    }
+    told = Told(*Prompts);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[1].find("My Habits and the playlists could not be saved"), std::string::npos) << told[1];
+    EXPECT_EQ(told[1].find("kept as"), std::string::npos) << "the set-aside file was told already";
+}
+
+// Nothing waits for a dialog at exit: a save that fails there goes to
+// standard error and the log, and the window says the exit lost something.
+TEST_F(MainWindow, ASaveThatFailsAtExitIsWrittenOutNotShown) {
+    std::filesystem::create_directories(FWork + TfmCorvaneJukebox::OptionsFileName);
+    TfmCorvaneJukebox& window = Start([](JukeboxOptions& o) { o.FakePrompts = true; });
+    window.show();
+    corvane_test::TestUi().Drain();
+    testing::internal::CaptureStderr();
+    window.ExitToSystem();
+    const std::string stderrText = testing::internal::GetCapturedStderr();
+
+    ASSERT_TRUE(window.ShutdownDone());
+    EXPECT_FALSE(window.SavedAtExit());
+    EXPECT_NE(stderrText.find("at exit the settings could not be saved"), std::string::npos) << stderrText;
+    EXPECT_NE(ReadFile(FWork + TfmCorvaneJukebox::ProblemsLogFileName).find("at exit the settings"),
+              std::string::npos);
+    corvane_test::TestUi().Drain();
+    EXPECT_TRUE(Told(*Prompts).empty());
 }
 
 // --- Now Playing target --------------------------------------------------------

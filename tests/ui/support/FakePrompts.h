@@ -11,7 +11,7 @@ namespace ui_test {
 
 // Scripted answers to the window's questions, and a log of what was asked:
 // "input: <prompt> [<default>]", "confirm: <question>", "message: <text>",
-// "open: <title>". An unscripted prompt is cancelled; confirmations answer
+// "open: <title>", "told: <text>". An unscripted prompt is cancelled; confirmations answer
 // ConfirmAnswer.
 class FakePrompts : public TCvnPrompts {
 public:
@@ -29,6 +29,7 @@ public:
         return ConfirmAnswer;
     }
     void ShowMessage(const std::string& text) override { Log.push_back("message: " + text); }
+    void Tell(const std::string& text) override { Log.push_back("told: " + text); }
     std::vector<std::string> OpenFiles(const TCvnOpenRequest& request) override {
         Log.push_back("open: " + request.Title);
         return OpenAnswer;

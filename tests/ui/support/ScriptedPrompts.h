@@ -23,6 +23,7 @@ public:
         return Take(Answers).value_or(false);
     }
     void ShowMessage(const std::string& text) override { Asked.push_back(text); }
+    void Tell(const std::string& text) override { Asked.push_back(text); }
     std::vector<std::string> OpenFiles(const TCvnOpenRequest& request) override {
         Asked.push_back(request.Title);
         return Take(Files).value_or(std::vector<std::string>{});
