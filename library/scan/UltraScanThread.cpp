@@ -205,10 +205,11 @@ void TUltraScanThread::CheckDriveOf(const std::string& folderPath) {
     if (FFrame.DriveLost())
         return;
     const platform::MountEntry* holder = FSetup.mounts->MountOf(folderPath);
+    if (holder == nullptr)
+        return;
     const auto drive =
-        std::find_if(FSetup.drives.begin(), FSetup.drives.end(), [holder](const WalkDrive& walked) {
-            return holder != nullptr && walked.mountPoint == holder->MountPoint;
-        });
+        std::find_if(FSetup.drives.begin(), FSetup.drives.end(),
+                     [holder](const WalkDrive& walked) { return walked.mountPoint == holder->MountPoint; });
     if (drive != FSetup.drives.end() && IsLost(*drive, *FFrame.RefreshMountTable()))
         NoteLost(*drive);
 }

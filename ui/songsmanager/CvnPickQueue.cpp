@@ -125,16 +125,15 @@ bool TCvnPickQueue::HasSetAsideEntries() const {
     return !FSetAside.empty();
 }
 
-bool TCvnPickQueue::ReturnSetAsideEntriesWhenDue() {
+void TCvnPickQueue::ReturnSetAsideEntriesWhenDue() {
     std::lock_guard lock(FPickFilesLock);
     const auto now = std::chrono::steady_clock::now();
     if (FSetAside.empty() || now - FLastSetAsideReturn < SetAsideRetryInterval)
-        return false;
+        return;
     FPickFiles.insert(FPickFiles.end(), std::make_move_iterator(FSetAside.begin()),
                       std::make_move_iterator(FSetAside.end()));
     FSetAside.clear();
     FLastSetAsideReturn = now;
-    return true;
 }
 
 std::optional<TCvnPickEntry> ParsePickEntry(std::string_view entry) {

@@ -57,8 +57,8 @@ public:
     void SetAsideEntry(const std::string& entry);
     bool HasSetAsideEntries() const;
     // Puts the entries set aside back at the tail for another try, at most
-    // once every SetAsideRetryInterval; true when it did.
-    bool ReturnSetAsideEntriesWhenDue();
+    // once every SetAsideRetryInterval.
+    void ReturnSetAsideEntriesWhenDue();
     static constexpr std::chrono::milliseconds SetAsideRetryInterval{2000};
 
 private:
