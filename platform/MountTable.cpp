@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -130,6 +131,46 @@ const MountEntry* MountTable::MountOf(std::string_view path) const {
             best = &entry;
     }
     return best;
+}
+
+bool IsFolderWithEntries(const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::directory_iterator it(folder, error);
+    return !error && it != std::filesystem::directory_iterator();
+}
+
+namespace {
+
+// True when folder can be read and each of its entries is a mount point of table.
+bool HoldsOnlyMountPoints(const std::filesystem::path& folder, const MountTable& table) {
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string entry = it->path().string();
+        const MountEntry* holder = table.MountOf(entry);
+        if (holder == nullptr || holder->MountPoint != entry)
+            return false;
+    }
+    return !error;
+}
+
+} // namespace
+
+bool IsOnMissingDrive(const MountTable& table, const std::string& path) {
+    const MountEntry* holder = table.MountOf(path);
+    if (holder == nullptr)
+        return false;
+    if (holder->MountPoint != "/" && !IsFolderWithEntries(holder->MountPoint))
+        return true;
+    const std::filesystem::path mountPoint(holder->MountPoint);
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    while (folder != mountPoint && folder.has_relative_path() &&
+           !std::filesystem::is_directory(folder, error))
+        folder = folder.parent_path();
+    if (folder == mountPoint || !folder.has_relative_path())
+        return false;
+    return HoldsOnlyMountPoints(folder, table);
 }
 
 std::shared_ptr<const MountTable> CurrentMounts() {

@@ -45,6 +45,18 @@ private:
     std::vector<MountEntry> FEntries;
 };
 
+// True when folder is a folder that holds at least one entry.
+bool IsFolderWithEntries(const std::string& folder);
+
+// True when path lies on a drive that is not there now, as against a path
+// gone from a drive that is: the mount of table that holds path has a mount
+// point that is gone or empty, or (the drive has left the table, so a parent
+// mount holds the path now) the nearest folder of path that exists lies below
+// that parent's mount point and holds nothing but mount points. An unmounted
+// drive leaves its mount point as an empty folder, or takes it away. A table
+// read before the drive left still tells it by the first test.
+bool IsOnMissingDrive(const MountTable& table, const std::string& path);
+
 // The process-wide snapshot: read on first use, refreshed only on request
 // (when a scan starts). Any thread.
 std::shared_ptr<const MountTable> CurrentMounts();

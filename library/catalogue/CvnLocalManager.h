@@ -148,7 +148,15 @@ public:
 
     // Folders and files. A folder is its full path ending with "/", compared
     // exactly; a file is its folder's id and its name without the folder.
+    // A path whose folder or name cannot be stored (a line break, which the
+    // tag-reading queue's file cannot hold, the field separator, a NUL, or
+    // too long) is left out and remembered for LeftOutFiles.
     int32_t AddFileByPath(const std::string& path, std::optional<int32_t> knownLength = std::nullopt);
+    // The paths left out so far, each once, in the order met, so that the
+    // user can be told; after MaxLeftOutFilesNamed paths further ones go
+    // only to the debug log. Any thread.
+    std::vector<std::string> LeftOutFiles() const;
+    static constexpr size_t MaxLeftOutFilesNamed = 1000;
     int32_t AddFolder(const std::string& folder, const std::string& title);
     // Fills the record's SongType and SongLength; a length the caller read
     // beforehand (outside the lock) is taken as it is.
@@ -279,9 +287,9 @@ public:
     void PauseScan();
     void ResumeScan();
 
-    // The plans, run by the control thread; true when their walk went through to its end.
-    bool QuickSearch();
-    bool ScanMyComputer();
+    // The plans, run by the control thread; each tells how its walk ended.
+    TScanPlanEnd QuickSearch();
+    TScanPlanEnd ScanMyComputer();
     void ScanMusicFolders();
     void ScanLikedFolders();
     void BuildScanExclusions();
@@ -347,6 +355,7 @@ private:
     static std::string ArtistSongsKey(const std::string& artistName, const std::string& albumName,
                                       int32_t songId);
 
+    void NoteLeftOutFile(const std::string& path);
     void ForgetFilesOfFolder(int32_t dirId);
     int LastListPositionOfFile(int32_t fileId);
     void ForgetSongs(const std::function<bool(const TCvnSongDetail&)>& match);
@@ -374,6 +383,8 @@ private:
     // Stores whose file was damaged and that started empty at load.
     std::vector<TTextEngine*> FReplacedStores;
     std::vector<std::string> FDamagedStoreFiles;
+    std::vector<std::string> FLeftOutFiles;
+    std::set<std::string, std::less<>> FLeftOutFileSet;
     // The store files that LoadCachesFrom was given, while it runs: the
     // stores open from them instead of the disk.
     const TStoreFiles* FStoreFilesAtHand = nullptr;
@@ -416,6 +427,7 @@ private:
     void SetMyComputerScanning(bool value) { FScanPlan.SetMyComputerScanning(value); }
     std::unique_ptr<TCvnScanFileThread> MakeScanFileThread();
     void TakeResumePointFromScanner();
+    TScanPlanEnd LastWalkEnd() const;
     void HoldNewWalkIfPaused();
 
     mutable std::mutex FScanStateLock;                // guards the option lists and FLastPath

@@ -7,6 +7,7 @@
 #include "library/database/CvnMediaDatabase.h"
 #include "library/records/RecordText.h"
 #include "library/records/StoreWalks.h"
+#include "platform/DebugLog.h"
 #include "platform/LegacyText.h"
 
 namespace {
@@ -72,8 +73,12 @@ int32_t TCvnLocalManager::AddFileByPath(const std::string& path, std::optional<i
     std::string folder;
     std::string fileName;
     SplitPath(path, folder, fileName);
-    if (folder.empty() || IsEmptyText(fileName) || !IsStorableField(folder) || !IsStorableField(fileName))
+    if (folder.empty() || IsEmptyText(fileName))
         return 0;
+    if (!IsStorableField(folder) || !IsStorableField(fileName)) {
+        NoteLeftOutFile(path);
+        return 0;
+    }
     const std::string title = MakeDirTitle(folder);
     int32_t dirId = FindDirId(folder);
     if (dirId <= 0)
@@ -107,6 +112,22 @@ int32_t TCvnLocalManager::AddFileByPath(const std::string& path, std::optional<i
         FDatabase->AddFullFile(title, folder, file);
     }
     return fileId;
+}
+
+void TCvnLocalManager::NoteLeftOutFile(const std::string& path) {
+    std::lock_guard lock(FLibraryLock);
+    if (FLeftOutFileSet.contains(path))
+        return;
+    platform::DebugLog("file left out, its name cannot be stored: " + path);
+    if (FLeftOutFiles.size() >= MaxLeftOutFilesNamed)
+        return;
+    FLeftOutFiles.push_back(path);
+    FLeftOutFileSet.insert(path);
+}
+
+std::vector<std::string> TCvnLocalManager::LeftOutFiles() const {
+    std::lock_guard lock(FLibraryLock);
+    return FLeftOutFiles;
 }
 
 int32_t TCvnLocalManager::AddFolder(const std::string& folder, const std::string& title) {

@@ -392,14 +392,20 @@ void TCvnLocalManager::ResumeScan() {
     FScanPausedByUser.store(false, std::memory_order_release);
 }
 
-bool TCvnLocalManager::QuickSearch() {
+TScanPlanEnd TCvnLocalManager::LastWalkEnd() const {
+    if (FScan->DriveLost())
+        return TScanPlanEnd::DriveLost;
+    return FScan->Finished() ? TScanPlanEnd::Finished : TScanPlanEnd::Unfinished;
+}
+
+TScanPlanEnd TCvnLocalManager::QuickSearch() {
     if (QuickSearched())
-        return true;
+        return TScanPlanEnd::Finished;
     ScanMusicFolders();
     if (auto walk = FScan->Thread(); walk && walk->Running() && FLikedPassEnabled)
         ScanLikedFolders();
     TakeResumePointFromScanner();
-    return FScan->Finished();
+    return LastWalkEnd();
 }
 
 void TCvnLocalManager::ScanMusicFolders() {
@@ -439,9 +445,9 @@ void TCvnLocalManager::ScanLikedFolders() {
     FScan->ScanNow();
 }
 
-bool TCvnLocalManager::ScanMyComputer() {
+TScanPlanEnd TCvnLocalManager::ScanMyComputer() {
     if (MyComputerScanned())
-        return true;
+        return TScanPlanEnd::Finished;
     FScan->SetOptions({TUltraScanOption::sfoUseExt, TUltraScanOption::sfoSubDir});
     FScan->SetExts(JoinExtList(ScanFileExts()));
     FScan->SetSleeped(true);
@@ -455,7 +461,7 @@ bool TCvnLocalManager::ScanMyComputer() {
     TakeResumePointFromScanner();
     if (FScan->OnPath)
         FScan->OnPath(this, "");
-    return FScan->Finished();
+    return LastWalkEnd();
 }
 
 // Start clears a stale pause of the walk; a pause asked for during the set-up

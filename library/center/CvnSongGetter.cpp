@@ -25,6 +25,26 @@ std::string Trimmed(std::string_view text) {
     return std::string(platform::TrimBlanksAndControls(text));
 }
 
+bool IsLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// Each run of CR and LF becomes one blank.
+std::string LineBreakRunsAsBlanks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!IsLineBreak(text[i])) {
+            out += text[i];
+            continue;
+        }
+        out += ' ';
+        while (i + 1 < text.size() && IsLineBreak(text[i + 1]))
+            ++i;
+    }
+    return out;
+}
+
 // The file's name without its folder and extension, as UTF-8.
 std::string BaseName(const std::string& path) {
     std::string name = path.substr(path.rfind('/') + 1);
@@ -52,11 +72,13 @@ void TCvnSongGetter::SetFileName(const std::string& path) {
     Identify();
 }
 
-// A name or title beyond what a record can hold is cut here, where it enters
-// the library, so that the song is catalogued whole with it.
+// A line break would make the text unstorable and lose the song, and a
+// name or title beyond what a record can hold is cut: both are mended here,
+// where the text enters the library, so that the song is catalogued with it.
 std::string TCvnSongGetter::CleanText(std::string_view text) {
     std::string cleaned = Trimmed(text);
     std::erase(cleaned, '\0');
+    cleaned = LineBreakRunsAsBlanks(cleaned);
     if (CutToStoredField(cleaned))
         platform::DebugLog("a tag text of " + std::to_string(text.size()) + " bytes was cut to " +
                            std::to_string(cleaned.size()));

@@ -49,7 +49,8 @@ public:
     // holds it already. The new song's id (also set in Data), or 0.
     int32_t AddIdentifiedSong(int32_t fileId);
 
-    // text without the characters of code 32 or less around it and without NULs.
+    // text without the characters of code 32 or less around it, without NULs,
+    // each run of line breaks (CR, LF) made one blank, cut to what a record holds.
     static std::string CleanText(std::string_view text);
     // True when text holds only 0..9 (also for empty text).
     static bool IsAllDigits(std::string_view text);

@@ -88,19 +88,20 @@ void TCvnScanFileThread::AcknowledgePause() {
 
 // Running is set by whoever starts the thread, before it exists, so a stop
 // that comes first is not undone here. The plan flags are set only after a
-// walk that went through to its end.
+// walk that went through to its end. A drive that went away during the quick
+// search is not among the full scan's drives either, so its files were not
+// walked and the computer does not count as scanned.
 void TCvnScanFileThread::Execute() {
     EndOfRun endOfRun(*this);
     try {
-        bool quickSearchDone = FPlan.QuickSearched();
-        if (!quickSearchDone)
-            quickSearchDone = FWork.QuickSearch();
+        const TScanPlanEnd quickSearch = FPlan.QuickSearched() ? TScanPlanEnd::Finished : FWork.QuickSearch();
         AcknowledgePause();
         if (!Running())
             return;
-        if (quickSearchDone)
+        if (quickSearch == TScanPlanEnd::Finished)
             FPlan.SetQuickSearched(true);
-        if (FWork.ScanMyComputer() && Running())
+        const TScanPlanEnd fullScan = FWork.ScanMyComputer();
+        if (fullScan == TScanPlanEnd::Finished && quickSearch != TScanPlanEnd::DriveLost && Running())
             FPlan.SetMyComputerScanned(true);
     } catch (...) {
         // A failed run leaves the plan flags as they were; the next run retries.

@@ -27,10 +27,13 @@ private:
     std::atomic<bool> FFileScanThreadPauseOk{false};
 };
 
-// The plans the control thread runs, one after the other; each answers true
-// when its walk went through to its end. The library that owns the thread
-// supplies them.
+// How a plan's walk ended: through to its end; cut short (stopped, or its
+// resume point never met); or with one of its drives gone while it walked.
+enum class TScanPlanEnd { Finished, Unfinished, DriveLost };
+
+// The plans the control thread runs, one after the other. The library that
+// owns the thread supplies them.
 struct TScanPlanWork {
-    std::function<bool()> QuickSearch;
-    std::function<bool()> ScanMyComputer;
+    std::function<TScanPlanEnd()> QuickSearch;
+    std::function<TScanPlanEnd()> ScanMyComputer;
 };

@@ -76,6 +76,10 @@ public:
     // True when the last walk went through to its end: not stopped, not ended
     // by an error, and not still looking for its resume point.
     bool Finished() const { return FFinished.load(std::memory_order_acquire); }
+    // True when one of the last walk's drives left the mount table, or its
+    // mount point vanished or emptied, while it walked: the walk is then not
+    // Finished, though nothing stopped it.
+    bool DriveLost() const { return FDriveLost.load(std::memory_order_acquire); }
 
     const TUltraScanOptions& Options() const { return FOptions; }
     void SetOptions(TUltraScanOptions value) { FOptions = value; }
@@ -134,6 +138,7 @@ private:
 
     void SetCurrPath(const std::string& path) { FCurrPath = path; }
     void SetFinished(bool value) { FFinished.store(value, std::memory_order_release); }
+    void SetDriveLost(bool value) { FDriveLost.store(value, std::memory_order_release); }
     void AddFoundFile(const std::string& name);
     void FlushBatch();
     void FlushBatchIfDynamic();
@@ -157,6 +162,7 @@ private:
     std::atomic<bool> FPauseThreadOk{false};
     std::atomic<bool> FRemoteDiskScanned{false};
     std::atomic<bool> FFinished{false};
+    std::atomic<bool> FDriveLost{false};
 
     mutable std::mutex FLock; // guards FThread and the mount table pointers
     std::shared_ptr<TUltraScanThread> FThread;

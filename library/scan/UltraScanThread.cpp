@@ -5,6 +5,7 @@
 #include "core/CvnUtils.h"
 #include "core/TextEngine.h"
 #include "core/UltraDirectories.h"
+#include "platform/DebugLog.h"
 #include "platform/MountTable.h"
 #include "platform/TextParsing.h"
 
@@ -49,8 +50,9 @@ struct FolderEntry {
 // link to a folder is left out, so a link loop cannot trap the walk. Files are
 // regular files (also through a link); devices, pipes and sockets are left out
 // so nothing ever blocks on opening them. An entry that vanishes or cannot be
-// examined is left out; a folder that cannot be read has no entries.
-std::vector<FolderEntry> ReadFolder(const std::string& path) {
+// examined is left out; a folder that cannot be read has no entries, and one
+// whose listing fails midway the entries read so far; whole tells which.
+std::vector<FolderEntry> ReadFolder(const std::string& path, bool& whole) {
     std::vector<FolderEntry> entries;
     std::error_code error;
     fs::directory_iterator it(path, error);
@@ -70,6 +72,7 @@ std::vector<FolderEntry> ReadFolder(const std::string& path) {
         }
         entries.push_back(std::move(entry));
     }
+    whole = !error;
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
         return a.isFolder != b.isFolder ? b.isFolder : NameLess(a.name, b.name);
     });
@@ -131,6 +134,7 @@ void TUltraScanThread::Scan() {
     FLastPathRecorded = false;
     FLikedMemory.clear();
     FFrame.SetFinished(false);
+    FFrame.SetDriveLost(false);
     Prepare();
     if (FFrame.SkipLast() && !IsExistingFolder(FFrame.LastPath()))
         FFrame.SetSkipLast(false);
@@ -143,12 +147,14 @@ void TUltraScanThread::Scan() {
     if (Stopped()) {
         if (IsExistingFolder(FFrame.LastPath()))
             FFrame.SetSkipLast(true);
-    } else if (FFrame.SkipLast()) {
-        // The resume point was never met: nothing was walked, so the next
-        // walk starts afresh instead of skipping everything again.
-        FFrame.SetSkipLast(false);
     } else {
-        FFrame.SetFinished(true);
+        CheckDrives();
+        // A resume point never met means nothing was walked, so the next
+        // walk starts afresh instead of skipping everything again.
+        if (FFrame.SkipLast())
+            FFrame.SetSkipLast(false);
+        else if (!FFrame.DriveLost())
+            FFrame.SetFinished(true);
     }
     FLikedMemory.clear();
 }
@@ -163,6 +169,67 @@ void TUltraScanThread::Prepare() {
     FSetup.excludeRoots = KeysOf(FFrame.ExcludeRootPaths());
     FSetup.documents = TUltraDirectories().Personal();
     FSetup.exts = platform::UpperCaseAscii(FFrame.Exts());
+    if (FFrame.Options().Contains(TUltraScanOption::sfoSpecialPath)) {
+        for (const std::string& path : FFrame.Paths())
+            NoteWalkDrive(FSetup.mounts->MountOf(AddTrailingBackslash(path)));
+    } else {
+        for (const platform::MountEntry* drive :
+             TUltraScanFrame::Drives(*FSetup.mounts, FFrame.RemoteDiskScanned()))
+            NoteWalkDrive(drive);
+    }
+}
+
+void TUltraScanThread::NoteWalkDrive(const platform::MountEntry* drive) {
+    if (drive == nullptr)
+        return;
+    const auto known =
+        std::find_if(FSetup.drives.begin(), FSetup.drives.end(),
+                     [drive](const WalkDrive& walked) { return walked.mountPoint == drive->MountPoint; });
+    if (known == FSetup.drives.end())
+        FSetup.drives.push_back(
+            {drive->MountPoint, drive->Source, platform::IsFolderWithEntries(drive->MountPoint)});
+}
+
+// A drive that leaves the mount table, or whose mount point goes or empties,
+// during the walk fails the walk: the folders still to come read as missing
+// or empty, and the walk must not count as gone through to its end.
+bool TUltraScanThread::IsLost(const WalkDrive& drive, const platform::MountTable& now) const {
+    const platform::MountEntry* mounted = now.MountOf(drive.mountPoint);
+    const bool inTable =
+        mounted != nullptr && mounted->MountPoint == drive.mountPoint && mounted->Source == drive.source;
+    return !inTable || !IsExistingFolder(drive.mountPoint) ||
+           (drive.heldEntries && !platform::IsFolderWithEntries(drive.mountPoint));
+}
+
+void TUltraScanThread::CheckDriveOf(const std::string& folderPath) {
+    if (FFrame.DriveLost())
+        return;
+    const platform::MountEntry* holder = FSetup.mounts->MountOf(folderPath);
+    if (holder == nullptr)
+        return;
+    const auto drive =
+        std::find_if(FSetup.drives.begin(), FSetup.drives.end(),
+                     [holder](const WalkDrive& walked) { return walked.mountPoint == holder->MountPoint; });
+    if (drive != FSetup.drives.end() && IsLost(*drive, *FFrame.RefreshMountTable()))
+        NoteLost(*drive);
+}
+
+void TUltraScanThread::CheckDrives() {
+    if (FFrame.DriveLost() || FSetup.drives.empty())
+        return;
+    const auto now = FFrame.RefreshMountTable();
+    for (const WalkDrive& drive : FSetup.drives) {
+        if (IsLost(drive, *now)) {
+            NoteLost(drive);
+            return;
+        }
+    }
+}
+
+void TUltraScanThread::NoteLost(const WalkDrive& drive) {
+    platform::DebugLog("the drive at " + drive.mountPoint +
+                       " went away during the walk; the walk is not finished");
+    FFrame.SetDriveLost(true);
 }
 
 void TUltraScanThread::ScanPaths() {
@@ -212,7 +279,11 @@ void TUltraScanThread::ScanFolder(const std::string& path) {
         FFrame.OnPath(&FFrame, path);
 
     std::vector<std::string> subFolders;
-    for (const FolderEntry& entry : ReadFolder(path)) {
+    bool readWhole = false;
+    const std::vector<FolderEntry> entries = ReadFolder(path, readWhole);
+    if (!readWhole)
+        CheckDriveOf(path);
+    for (const FolderEntry& entry : entries) {
         WaitWhilePaused();
         if (!Running()) {
             NoteStop();

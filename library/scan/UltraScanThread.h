@@ -10,7 +10,8 @@
 
 namespace platform {
 class MountTable;
-}
+struct MountEntry;
+} // namespace platform
 
 class TUltraScanFrame;
 
@@ -52,8 +53,15 @@ public:
 private:
     // What a walk reads once at its start, so the folders are tested against
     // one consistent picture.
+    // A drive the walk goes through, as it was when the walk began.
+    struct WalkDrive {
+        std::string mountPoint;
+        std::string source;
+        bool heldEntries = false;
+    };
     struct WalkSetup {
         std::shared_ptr<const platform::MountTable> mounts;
+        std::vector<WalkDrive> drives;
         std::unordered_set<std::string> mountPoints; // with trailing "/", "/" excepted
         std::vector<std::string> excludePaths;
         std::vector<std::string> excludeRoots;
@@ -62,6 +70,13 @@ private:
     };
 
     void Prepare();
+    void NoteWalkDrive(const platform::MountEntry* drive);
+    // A folder that could not be read whole may be the first sign of a drive
+    // gone: the drive that holds it is looked at now.
+    void CheckDriveOf(const std::string& folderPath);
+    void CheckDrives();
+    bool IsLost(const WalkDrive& drive, const platform::MountTable& now) const;
+    void NoteLost(const WalkDrive& drive);
     void ScanPaths();
     void ScanDrives();
     void ScanFolder(const std::string& path);

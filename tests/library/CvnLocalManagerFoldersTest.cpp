@@ -244,13 +244,23 @@ TEST_F(LocalManagerFolders, IdsEndAtEightDigitsInsteadOfRepeating) {
     EXPECT_EQ(FLibrary.FindArtistId("Beyond"), 0);
 }
 
-TEST_F(LocalManagerFolders, RefusedPathsStoreNothing) {
+// Real files whose names cannot be stored are named for the user, each once;
+// a path that names no file is simply refused.
+TEST_F(LocalManagerFolders, RefusedPathsStoreNothingAndUnstorableNamesAreNamedOnce) {
     FLibrary.OpenLibrary();
-    for (const std::string& path :
-         {std::string("/music/"), std::string("a.mp3"), std::string("/mu\x7B\xFF\xFF\x7Bsic/a.mp3"),
-          std::string("/music/a\x7B\xFF\xFF\x7B.mp3"), std::string("/music/line\nbreak.mp3"),
-          std::string("/music/cr\r.mp3")})
-        EXPECT_EQ(FLibrary.AddFileByPath(path), 0) << path;
+    const std::vector<std::string> unstorable{"/mu\x7B\xFF\xFF\x7Bsic/a.mp3",
+                                              "/music/a\x7B\xFF\xFF\x7B.mp3",
+                                              "/music/line\nbreak.mp3",
+                                              "/music/cr\r.mp3",
+                                              "/two\nlines/a.mp3",
+                                              "/music/" + std::string(MaxStoredFieldLength + 1, 'x')};
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& path : {std::string("/music/"), std::string("a.mp3")})
+            EXPECT_EQ(FLibrary.AddFileByPath(path), 0) << path;
+        for (const std::string& path : unstorable)
+            EXPECT_EQ(FLibrary.AddFileByPath(path), 0) << path;
+    }
+    EXPECT_EQ(FLibrary.LeftOutFiles(), unstorable);
     EXPECT_EQ(FLibrary.GetDirCount(), 0);
     EXPECT_EQ(FLibrary.GetFileCount(), 0);
     EXPECT_EQ(FLibrary.FindFileId("", 0), 0);

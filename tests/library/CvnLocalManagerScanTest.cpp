@@ -5,6 +5,7 @@
 #include "core/CvnNotifyMan.h"
 
 #include "ScanTestTree.h"
+#include "support/StandInMounts.h"
 #include "support/TestEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -305,6 +306,70 @@ TEST_F(LocalManagerScan, StoppedFullScanResumesAtItsFolderInTheNextRun) {
     EXPECT_TRUE(FLibrary->MyComputerScanned());
     EXPECT_FALSE(FLibrary->SkipLast());
     EXPECT_EQ(CatalogueFiles(*FLibrary).size(), 8u);
+}
+
+// A drive whose folder is moved away during the full scan leaves the computer
+// unscanned; put back before the next start, every file of it is catalogued.
+TEST_F(LocalManagerScan, ADriveMovedAwayMidScanIsScannedWholeAtTheNextStart) {
+    const std::string drive = MakeTempFolder() + "drive/";
+    const std::string away = drive.substr(0, drive.size() - 1) + ".away";
+    std::vector<std::string> files;
+    for (const std::string folder : {"a/", "b/", "c/"}) {
+        for (const std::string& name : Numbered(folder, 4)) {
+            MakeTree(drive, {name});
+            files.push_back(drive + name);
+        }
+    }
+    StandInMounts mounts({drive});
+    FLibrary->Scan().SetMountTable(nullptr);
+    FLibrary->Scan().OnPath = [&](void*, const std::string& path) {
+        if (path == drive + "b/")
+            std::filesystem::rename(drive, away);
+    };
+    ASSERT_TRUE(RunScanThreadToEnd());
+    EXPECT_TRUE(FLibrary->QuickSearched());
+    EXPECT_FALSE(FLibrary->MyComputerScanned()) << "a scan that lost its drive counted as finished";
+    EXPECT_EQ(CatalogueFiles(*FLibrary).size(), 4u);
+    const std::string lastPath = FLibrary->LastPath();
+    const bool skipLast = FLibrary->SkipLast();
+    ASSERT_TRUE(FLibrary->CloseLibrary());
+    FLibrary.reset();
+
+    std::filesystem::rename(away, drive);
+    FLibrary = std::make_unique<TCvnLocalManager>();
+    FLibrary->SetWorkPath(FWork);
+    FLibrary->OpenLibrary();
+    FLibrary->SetQuickSearched(true);
+    FLibrary->SetLastPath(lastPath);
+    FLibrary->SetSkipLast(skipLast);
+    ASSERT_TRUE(RunScanThreadToEnd());
+    EXPECT_TRUE(FLibrary->MyComputerScanned());
+    EXPECT_THAT(CatalogueFiles(*FLibrary), UnorderedElementsAreArray(files));
+}
+
+// The plan flags follow how each plan's walk ended; the files of a drive gone
+// during the quick search were not walked by the full scan either.
+TEST(ScanControlThread, PlanFlagsFollowHowEachWalkEnded) {
+    using End = TScanPlanEnd;
+    const struct {
+        End QuickSearch;
+        End FullScan;
+        bool QuickSearched;
+        bool MyComputerScanned;
+    } cases[] = {
+        {End::Finished, End::Finished, true, true},    {End::Unfinished, End::Finished, false, true},
+        {End::Finished, End::Unfinished, true, false}, {End::Finished, End::DriveLost, true, false},
+        {End::DriveLost, End::Finished, false, false},
+    };
+    for (const auto& c : cases) {
+        TScanPlanState plan;
+        TUltraScanFrame scan;
+        TCvnScanFileThread thread(plan, scan, {[&c] { return c.QuickSearch; }, [&c] { return c.FullScan; }});
+        thread.SetRunning(true);
+        thread.Execute();
+        EXPECT_EQ(plan.QuickSearched(), c.QuickSearched);
+        EXPECT_EQ(plan.MyComputerScanned(), c.MyComputerScanned);
+    }
 }
 
 TEST_F(LocalManagerScan, AStoppedQuickSearchIsRedoneNextTime) {

@@ -138,10 +138,19 @@ TEST_F(SongGetter, SplitsTheFileNameAtCommasAndHyphens) {
     EXPECT_TRUE(TCvnSongGetter::SplitFileName("/m/.mp3").empty());
 }
 
-TEST_F(SongGetter, CleanTextTrimsControlsAndDropsNuls) {
-    EXPECT_EQ(TCvnSongGetter::CleanText(std::string(" \t Tag\0Text \x01\0", 15)), "TagText");
-    EXPECT_EQ(TCvnSongGetter::CleanText("\xE5\x91\xA8 "), "\xE5\x91\xA8");
-    EXPECT_EQ(TCvnSongGetter::CleanText(std::string(3, '\0')), "");
+TEST_F(SongGetter, CleanTextTrimsControlsDropsNulsAndMakesLineBreaksBlanks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string(" \t Tag\0Text \x01\0", 15), "TagText"},
+        {"\xE5\x91\xA8 ", "\xE5\x91\xA8"},
+        {std::string(3, '\0'), ""},
+        {"Art\r\nist A", "Art ist A"},
+        {"Ti\ntle\rD", "Ti tle D"},
+        {"a\n\n\r\nb \n c", "a b   c"},
+        {std::string("a\r\0\nb", 5), "a b"},
+        {"\r\nedge\n", "edge"},
+    };
+    for (const auto& [text, cleaned] : cases)
+        EXPECT_EQ(TCvnSongGetter::CleanText(text), cleaned) << testing::PrintToString(text);
     EXPECT_TRUE(TCvnSongGetter::IsAllDigits(""));
     EXPECT_FALSE(TCvnSongGetter::IsAllDigits("1a"));
 }
@@ -230,6 +239,30 @@ TEST_F(SongGetter, HugeTagTitleIsCutAndTheSongKept) {
     EXPECT_EQ(title.size() % 3, 0U) << "cut between characters";
     EXPECT_EQ(Library().GetSongCount(), 1);
     EXPECT_EQ(Library().ArtistSongsListCount(), 1) << "the song shows in the artists view";
+}
+
+// Line breaks in the artist, title or album of a tag cost no song.
+TEST_F(SongGetter, TagTextsWithLineBreaksStillGiveTheirSongs) {
+    const struct {
+        const char* Frame;
+        const char* Text;
+        const std::string& (TCvnSongData::*Field)() const;
+    } cases[] = {
+        {"TPE1", "Art\r\nist A", &TCvnSongData::ArtistName},
+        {"TIT2", "Ti\ntle D", &TCvnSongData::SongName},
+        {"TALB", "Alb\rum F", &TCvnSongData::AlbumName},
+    };
+    int songs = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Frame);
+        const std::string path = FWork + c.Frame + ".mp3";
+        WriteFile(path,
+                  id3v2_test::Tag(id3v2_test::Frame(c.Frame, id3v2_test::Text(0, c.Text))) + "no audio");
+        ASSERT_TRUE(IdentifyIntoLibrary(path));
+        const std::string field = (FGetter.Data().*c.Field)();
+        EXPECT_EQ(field.find_first_of("\r\n"), std::string::npos) << field;
+        EXPECT_EQ(Library().GetSongCount(), ++songs);
+    }
 }
 
 // Ogg files give no tags here. A second round finds everything and adds nothing.

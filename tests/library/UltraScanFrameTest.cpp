@@ -5,6 +5,7 @@
 #include "platform/MountTable.h"
 
 #include "ScanTestTree.h"
+#include "support/StandInMounts.h"
 #include "support/TestEnvironment.h"
 
 #include <gmock/gmock.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 using namespace corvane_test;
@@ -409,6 +411,53 @@ TEST(UltraScanFrame, LikedFoldersAloneHaveTheirFilesConsidered) {
     scan.frame.ScanNow();
     EXPECT_THAT(scan.record.found, ElementsAre("My Music/m.mp3", "My Music/Sub/s.mp3"));
     EXPECT_THAT(scan.record.folders, ElementsAre("", "My Music/", "My Music/Sub/", "Other/"));
+}
+
+// A drive that goes away while it is walked fails the walk, however it goes:
+// its folder moved away, emptied, or the drive gone from the mount table
+// (which the walk reads afresh). A folder gone from a drive that stays does not.
+TEST(UltraScanFrame, ADriveGoneDuringTheWalkLeavesItUnfinished) {
+    struct DriveCase {
+        const char* Name;
+        std::function<void(const std::string& drive, StandInMounts& mounts)> Act;
+        bool Lost;
+    };
+    const DriveCase cases[] = {
+        {"FolderMovedAway",
+         [](const std::string& drive, StandInMounts&) {
+             std::filesystem::rename(drive, std::filesystem::path(drive).parent_path().string() + ".away");
+         },
+         true},
+        {"FolderEmptied",
+         [](const std::string& drive, StandInMounts&) {
+             for (const char* folder : {"a", "b", "c", "d"})
+                 std::filesystem::rename(drive + folder, drive + "../" + folder);
+         },
+         true},
+        {"LeftTheMountTable", [](const std::string&, StandInMounts& mounts) { mounts.Write({}); }, true},
+        {"AFolderOfItVanished",
+         [](const std::string& drive, StandInMounts&) { std::filesystem::remove_all(drive + "c/"); }, false},
+    };
+    for (const DriveCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string drive = MakeTempFolder() + "drive/";
+        MakeTree(drive, {"a/", "a/1.mp3", "b/", "b/2.mp3", "c/", "c/3.mp3", "d/", "d/4.mp3"});
+        StandInMounts mounts({drive});
+        TUltraScanFrame frame;
+        frame.SetSleeped(false);
+        frame.SetOptions({Opt::sfoUseExt, Opt::sfoSubDir});
+        frame.SetExts("*.MP3;");
+        WalkRecord record(drive);
+        record.Attach(frame);
+        frame.OnPath = [&](void*, const std::string& path) {
+            if (path == drive + "b/")
+                c.Act(drive, mounts);
+        };
+        frame.ScanNow();
+        EXPECT_EQ(frame.DriveLost(), c.Lost);
+        EXPECT_EQ(frame.Finished(), !c.Lost);
+        EXPECT_THAT(record.found, ::testing::Contains("a/1.mp3")) << "the walk went through the drive";
+    }
 }
 
 TEST(UltraScanFilters, SizeFilterSkipsSmallFilesOnlyWhenIncluded) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 using namespace platform;
 
@@ -115,3 +116,34 @@ TEST(MountTable, NamedStandInTableReplacesTheSystemOne) {
 }
 
 } // namespace
+
+// A file missing from the disk is on a drive that is not there when the mount
+// that holds it has no folder or an empty one, or when its nearest folder
+// that exists holds nothing but mount points (where an unmounted drive left
+// its mount point empty, or took it away); otherwise it is gone from a drive
+// that is there.
+TEST(MountTable, AMissingFileIsOnAMissingDriveOnlyWhereADriveWent) {
+    const std::string root = corvane_test::MakeTempFolder();
+    for (const char* folder : {"stick/", "media/left/", "media2/other/", "home/Music/"})
+        std::filesystem::create_directories(root + folder);
+    corvane_test::WriteFile(root + "media2/other/x.mp3", "x");
+    corvane_test::WriteFile(root + "home/Music/b.mp3", "x");
+    const std::string base = root.substr(0, root.size() - 1);
+    const MountTable table({{base, "ext4", "/dev/sda1", DriveType::Fixed},
+                            {root + "stick", "vfat", "/dev/sdb1", DriveType::Fixed},
+                            {root + "gone", "vfat", "/dev/sdc1", DriveType::Fixed},
+                            {root + "media2/other", "vfat", "/dev/sdd1", DriveType::Fixed}});
+    const std::pair<std::string, bool> cases[] = {
+        {root + "stick/Music/a.mp3", true},      // in the table, its mount point empty
+        {root + "gone/a.mp3", true},             // in the table, its mount point gone
+        {root + "media/left/Music/a.mp3", true}, // the empty folder an unmount left
+        {root + "media/left/a.mp3", true},
+        {root + "media2/vanished/a.mp3", true}, // beside other drives' mount points only
+        {root + "media/vanished/a.mp3", false}, // beside a folder that is no mount point
+        {root + "home/Music/a.mp3", false},     // its folder holds other files
+        {root + "home/Gone/a.mp3", false},      // its parent holds another folder
+        {"/not/under/any/mount.mp3", false},
+    };
+    for (const auto& [path, missing] : cases)
+        EXPECT_EQ(IsOnMissingDrive(table, path), missing) << path;
+}

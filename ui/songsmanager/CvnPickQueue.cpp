@@ -42,7 +42,9 @@ void TCvnPickQueue::NotifyQueued() const {
 
 std::vector<std::string> TCvnPickQueue::PickFiles() const {
     std::lock_guard lock(FPickFilesLock);
-    return {FPickFiles.begin(), FPickFiles.end()};
+    std::vector<std::string> files(FPickFiles.begin(), FPickFiles.end());
+    files.insert(files.end(), FSetAside.begin(), FSetAside.end());
+    return files;
 }
 
 void TCvnPickQueue::AddToPickQueue(int32_t fileId, const std::string& path) {
@@ -69,6 +71,7 @@ void TCvnPickQueue::LoadPickQueue() {
     {
         std::lock_guard lock(FPickFilesLock);
         FPickFiles.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+        FSetAside.clear();
     }
     NotifyQueued();
 }
@@ -77,11 +80,8 @@ bool TCvnPickQueue::SavePickQueue() const {
     // The worker and the user-interface thread both save: the copy taken last is written last.
     const std::lock_guard saving(FPickSaveLock);
     std::string text;
-    {
-        std::lock_guard lock(FPickFilesLock);
-        for (const std::string& line : FPickFiles)
-            text += line + "\r\n";
-    }
+    for (const std::string& line : PickFiles())
+        text += line + "\r\n";
     return platform::Notices().NoteSave(platform::SaveKind::PickQueue,
                                         platform::WriteFileAtomically(QueueFilePath(), text));
 }
@@ -94,6 +94,7 @@ void TCvnPickQueue::DeletePickQueueFile() const {
 void TCvnPickQueue::Clear() {
     std::lock_guard lock(FPickFilesLock);
     FPickFiles.clear();
+    FSetAside.clear();
 }
 
 std::optional<std::string> TCvnPickQueue::PickQueueHead() const {
@@ -108,6 +109,33 @@ void TCvnPickQueue::RemovePickEntry(const std::string& entry) {
     const auto found = std::find(FPickFiles.begin(), FPickFiles.end(), entry);
     if (found != FPickFiles.end())
         FPickFiles.erase(found);
+}
+
+void TCvnPickQueue::SetAsideEntry(const std::string& entry) {
+    std::lock_guard lock(FPickFilesLock);
+    const auto found = std::find(FPickFiles.begin(), FPickFiles.end(), entry);
+    if (found == FPickFiles.end())
+        return;
+    FPickFiles.erase(found);
+    if (FSetAside.empty())
+        FLastSetAsideReturn = std::chrono::steady_clock::now();
+    FSetAside.push_back(entry);
+}
+
+bool TCvnPickQueue::HasSetAsideEntries() const {
+    std::lock_guard lock(FPickFilesLock);
+    return !FSetAside.empty();
+}
+
+void TCvnPickQueue::ReturnSetAsideEntriesWhenDue() {
+    std::lock_guard lock(FPickFilesLock);
+    const auto now = std::chrono::steady_clock::now();
+    if (FSetAside.empty() || now - FLastSetAsideReturn < SetAsideRetryInterval)
+        return;
+    FPickFiles.insert(FPickFiles.end(), std::make_move_iterator(FSetAside.begin()),
+                      std::make_move_iterator(FSetAside.end()));
+    FSetAside.clear();
+    FLastSetAsideReturn = now;
 }
 
 std::optional<TCvnPickEntry> ParsePickEntry(std::string_view entry) {

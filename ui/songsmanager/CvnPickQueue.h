@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -50,6 +51,16 @@ public:
     std::optional<std::string> PickQueueHead() const;
     void RemovePickEntry(const std::string& entry);
 
+    // An entry whose file is on a drive that is not there waits aside: it
+    // stays queued (PickFiles and the queue file hold it, after the others)
+    // but is no head until ReturnSetAsideEntriesWhenDue puts it back.
+    void SetAsideEntry(const std::string& entry);
+    bool HasSetAsideEntries() const;
+    // Puts the entries set aside back at the tail for another try, at most
+    // once every SetAsideRetryInterval.
+    void ReturnSetAsideEntriesWhenDue();
+    static constexpr std::chrono::milliseconds SetAsideRetryInterval{2000};
+
 private:
     std::string QueueFilePath() const;
     void NotifyQueued() const;
@@ -60,4 +71,6 @@ private:
     mutable std::mutex FPickSaveLock;
     // Taken from and added at the front, thousands deep after a scan.
     std::deque<std::string> FPickFiles;
+    std::deque<std::string> FSetAside;
+    std::chrono::steady_clock::time_point FLastSetAsideReturn;
 };

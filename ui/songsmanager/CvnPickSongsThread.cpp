@@ -2,6 +2,7 @@
 
 #include "library/center/CvnSongGetter.h"
 #include "platform/DebugLog.h"
+#include "platform/MountTable.h"
 #include "ui/songsmanager/CvnPickQueue.h"
 #include "ui/songsmanager/WorkerHandOff.h"
 
@@ -49,9 +50,13 @@ void TCvnPickSongsThread::Work(TCvnSongGetter& getter) {
         const std::optional<std::string> entry = FQueue.PickQueueHead();
         if (!entry) {
             if (Terminated()) {
-                FQueue.DeletePickQueueFile();
+                if (FQueue.HasSetAsideEntries())
+                    FQueue.SavePickQueue();
+                else
+                    FQueue.DeletePickQueueFile();
                 return;
             }
+            FQueue.ReturnSetAsideEntriesWhenDue();
             std::this_thread::sleep_for(PollInterval);
             continue;
         }
@@ -67,6 +72,12 @@ void TCvnPickSongsThread::HandleEntry(TCvnSongGetter& getter, const std::string&
     try {
         const std::optional<TCvnPickEntry> parsed = ParsePickEntry(entry);
         if (!parsed || !IsExistingFile(parsed->Path)) {
+            // A file on a drive that is not there is read when the drive is
+            // back, in this run or a later one; a file gone is forgotten.
+            if (parsed && platform::IsOnMissingDrive(*platform::CurrentMounts(), parsed->Path)) {
+                FQueue.SetAsideEntry(entry);
+                return;
+            }
             FQueue.RemovePickEntry(entry);
             PostProgress();
             return;

@@ -6,6 +6,7 @@
 #include "library/scan/UltraScanFrame.h"
 #include "platform/MountTable.h"
 #include "ui/songsmanager/CvnPickQueue.h"
+#include "support/StandInMounts.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,56 @@ TEST_F(PickSongsThread, QueueFileLinesAreCheckedAndNamesWithLineBreaksAreNotQueu
     FManager.PickQueue().AddToPickQueue(4, "/m/two\rlines.mp3");
     EXPECT_EQ(FManager.PickQueue().PickFiles().size(), 2U);
     FManager.ResumeAllThreads();
+}
+
+// A drive holding the queued files a and b, and c beside it, until the drive's
+// folder is moved away: b is deleted while the drive is there and c is gone
+// from a folder that stays, so only a is on a drive that is not there.
+class PickSongsFromADrive : public PickSongsThread {
+protected:
+    PickSongsFromADrive() : FMounts({Music("pick")}) {
+        FManager.PauseAllThreads();
+        FC = Queued{AddFile("other", "c.mp3"), Music("other") + "c.mp3"};
+        AddFile("other", "stays.mp3");
+        FManager.PickQueue().AddToPickQueue(FC.id, FC.path);
+        FB = Queue("b.mp3");
+        FA = Queue("a.mp3");
+        std::filesystem::remove(FB.path);
+        std::filesystem::remove(FC.path);
+        std::filesystem::rename(Music("pick"), Away());
+        FManager.ResumeAllThreads();
+    }
+    std::string Away() const { return FWork + "pick.away"; }
+    // The worker took a and b, then c, the first queued.
+    bool OnlyTheDrivesFilesWait() {
+        const std::vector<std::string> waiting{FA.Entry(), FB.Entry()};
+        return TestUi().RunUntil([&] { return FManager.PickQueue().PickFiles() == waiting; }, Bound);
+    }
+
+    corvane_test::StandInMounts FMounts;
+    Queued FA;
+    Queued FB;
+    Queued FC;
+};
+
+TEST_F(PickSongsFromADrive, FilesOnADriveThatWentAwayWaitAndAreReadWhenItIsBack) {
+    ASSERT_TRUE(OnlyTheDrivesFilesWait()) << "files on a drive that is not there were dropped";
+    std::filesystem::rename(Away(), Music("pick"));
+    ASSERT_TRUE(QueueRunsEmpty()) << "the drive came back, but its files were not taken again";
+    EXPECT_EQ(SongsOf(FA.id), 1);
+    EXPECT_EQ(SongsOf(FB.id), 0);
+}
+
+TEST_F(PickSongsFromADrive, FilesWaitingForTheirDriveAreSavedAtTheEndAndReadAfterARestart) {
+    ASSERT_TRUE(OnlyTheDrivesFilesWait());
+    FManager.StopWorkerThreads();
+    EXPECT_EQ(corvane_test::ReadFile(QueuePath()), FA.Entry() + "\r\n" + FB.Entry() + "\r\n");
+
+    std::filesystem::rename(Away(), Music("pick"));
+    Library().Scan().SetMountTable(std::make_shared<const platform::MountTable>());
+    FManager.RestartScan(); // a new worker on the saved queue
+    ASSERT_TRUE(QueueRunsEmpty());
+    EXPECT_EQ(SongsOf(FA.id), 1);
 }
 
 // The worker needs no songs manager: a queue and a hand-back are all it talks to.
