@@ -55,6 +55,15 @@ void NoticeChannel::NoteSetAside(const std::string& original, const std::string&
     CallListener();
 }
 
+void NoticeChannel::NoteLeftOut(const std::string& path) {
+    {
+        std::lock_guard lock(FLock);
+        FLeftOut.push_back(path);
+    }
+    AppendToLog(path + " was left out of the library: its name cannot be stored");
+    CallListener();
+}
+
 void NoticeChannel::NoteLibraryReadOnly(const std::string& reason) {
     {
         std::lock_guard lock(FLock);
@@ -89,6 +98,7 @@ UntoldNotices NoticeChannel::TakeUntold() {
     std::lock_guard lock(FLock);
     UntoldNotices untold;
     untold.SetAside = std::exchange(FSetAside, {});
+    untold.LeftOut = std::exchange(FLeftOut, {});
     untold.LibraryReadOnly = std::exchange(FReadOnlyUntold, false);
     untold.FailedSaves = std::exchange(FFailedUntold, {});
     return untold;
@@ -129,6 +139,7 @@ void NoticeChannel::SetLogFile(const std::string& path) {
 void NoticeChannel::Clear() {
     std::lock_guard lock(FLock);
     FSetAside.clear();
+    FLeftOut.clear();
     FReadOnlyUntold = false;
     FReadOnlyNoted = false;
     FFailedUntold.clear();

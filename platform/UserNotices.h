@@ -29,10 +29,13 @@ struct SetAsideFile {
 // What the window has not told yet.
 struct UntoldNotices {
     std::vector<SetAsideFile> SetAside;
+    std::vector<std::string> LeftOut;
     bool LibraryReadOnly = false;
     std::vector<SaveKind> FailedSaves;
 
-    bool Empty() const { return SetAside.empty() && !LibraryReadOnly && FailedSaves.empty(); }
+    bool Empty() const {
+        return SetAside.empty() && LeftOut.empty() && !LibraryReadOnly && FailedSaves.empty();
+    }
 };
 
 // The one place where every layer records what the user must be told
@@ -44,6 +47,8 @@ struct UntoldNotices {
 class NoticeChannel {
 public:
     void NoteSetAside(const std::string& original, const std::string& copy);
+    // A file the library cannot hold (its name cannot be stored).
+    void NoteLeftOut(const std::string& path);
     void NoteLibraryReadOnly(const std::string& reason);
     // Passes saved through; a false one is a failure of kind.
     bool NoteSave(SaveKind kind, bool saved);
@@ -75,6 +80,7 @@ private:
     mutable std::mutex FLock;
     std::string FLogFile;
     std::vector<SetAsideFile> FSetAside;
+    std::vector<std::string> FLeftOut;
     bool FReadOnlyUntold = false;
     bool FReadOnlyNoted = false;
     std::vector<SaveKind> FFailedUntold;

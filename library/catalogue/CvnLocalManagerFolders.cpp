@@ -9,6 +9,7 @@
 #include "library/records/StoreWalks.h"
 #include "platform/DebugLog.h"
 #include "platform/LegacyText.h"
+#include "platform/UserNotices.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ void TCvnLocalManager::NoteLeftOutFile(const std::string& path) {
         return;
     FLeftOutFiles.push_back(path);
     FLeftOutFileSet.insert(path);
+    platform::Notices().NoteLeftOut(path);
 }
 
 std::vector<std::string> TCvnLocalManager::LeftOutFiles() const {

@@ -3,6 +3,7 @@
 #include "audio/CvnFormats.h"
 #include "core/TextEngine.h"
 
+#include "platform/UserNotices.h"
 #include "LibraryTestFixture.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,7 @@ TEST_F(LocalManagerFolders, RefusedPathsStoreNothingAndUnstorableNamesAreNamedOn
             EXPECT_EQ(FLibrary.AddFileByPath(path), 0) << path;
     }
     EXPECT_EQ(FLibrary.LeftOutFiles(), unstorable);
+    EXPECT_EQ(platform::Notices().TakeUntold().LeftOut, unstorable) << "each told to the user once";
     EXPECT_EQ(FLibrary.GetDirCount(), 0);
     EXPECT_EQ(FLibrary.GetFileCount(), 0);
     EXPECT_EQ(FLibrary.FindFileId("", 0), 0);

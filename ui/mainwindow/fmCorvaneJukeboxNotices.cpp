@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -33,15 +34,32 @@ std::string CopyName(const platform::SetAsideFile& file) {
     return platform::LegacyToUtf8(beside ? file.Copy.substr(folderEnd) : file.Copy);
 }
 
+// A message names this many files at most; the log names them all.
+constexpr size_t kFilesNamed = 10;
+
+template <typename File, typename Line>
+std::string FileList(std::string heading, const std::vector<File>& files, Line line) {
+    for (size_t i = 0; i < files.size() && i < kFilesNamed; ++i)
+        heading += "\n" + line(files[i]);
+    if (files.size() > kFilesNamed)
+        heading += "\n… and " + std::to_string(files.size() - kFilesNamed) + " more";
+    return heading;
+}
+
 std::string NoticeText(const platform::UntoldNotices& untold, const std::string& logFile) {
     std::string text;
-    if (!untold.SetAside.empty()) {
-        std::string files =
-            "These files could not be used as they were and were set aside; their copies are kept:";
-        for (const platform::SetAsideFile& file : untold.SetAside)
-            files += "\n" + platform::LegacyToUtf8(file.Original) + "\n    kept as " + CopyName(file);
-        Paragraph(text, files);
-    }
+    if (!untold.SetAside.empty())
+        Paragraph(
+            text,
+            FileList("These files could not be used as they were and were set aside; their copies are kept:",
+                     untold.SetAside, [](const platform::SetAsideFile& file) {
+                         return platform::LegacyToUtf8(file.Original) + "\n    kept as " + CopyName(file);
+                     }));
+    if (!untold.LeftOut.empty())
+        Paragraph(text, FileList("These files were left out of the library, as their names cannot be stored "
+                                 "(a line break in a name, for one):",
+                                 untold.LeftOut,
+                                 [](const std::string& path) { return platform::LegacyToUtf8(path); }));
     if (untold.LibraryReadOnly)
         Paragraph(text, "The library could not be read in full. It is read-only until the program ends: "
                         "nothing that changes in it now is saved.");

@@ -452,6 +452,21 @@ TEST_F(MainWindow, WhatTheStartUpSetAsideIsToldOnceTheWindowIsUpAndAFailingSaveO
     EXPECT_EQ(told[1].find("kept as"), std::string::npos) << "the set-aside file was told already";
 }
 
+// A hostile folder may hold thousands of names the library cannot store: the
+// message names a few, the log all of them.
+TEST_F(MainWindow, FilesLeftOutAreToldWithTheFirstTenNamed) {
+    WithoutTips(FWork);
+    for (int i = 0; i < 12; ++i)
+        platform::Notices().NoteLeftOut("/music/line\nbreak " + std::to_string(i) + ".mp3");
+    Start([](JukeboxOptions& o) { o.FakePrompts = true; });
+    corvane_test::TestUi().AdvanceBy(1000);
+    const std::vector<std::string> told = Told(*Prompts);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("left out of the library"), std::string::npos) << told[0];
+    EXPECT_NE(told[0].find("break 9.mp3\n… and 2 more"), std::string::npos) << told[0];
+    EXPECT_EQ(told[0].find("break 10.mp3"), std::string::npos) << told[0];
+}
+
 // Nothing waits for a dialog at exit: a save that fails there goes to
 // standard error and the log, and the window says the exit lost something.
 TEST_F(MainWindow, ASaveThatFailsAtExitIsWrittenOutNotShown) {
