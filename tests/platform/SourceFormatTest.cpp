@@ -87,8 +87,9 @@ TEST(SourceFormat, EverySourceIsFormatted) {
     for (const std::string& file : misformatted)
         ADD_FAILURE() << file << " is not formatted: run clang-format -i " << file;
     // Anything else clang-format complains of (a file it cannot read, say).
-    if (misformatted.empty())
+    if (misformatted.empty()) {
         EXPECT_EQ(output.find("error"), std::string::npos) << output.substr(0, 2000);
+    }
 }
 
 } // namespace
