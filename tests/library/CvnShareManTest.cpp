@@ -109,6 +109,45 @@ TEST_F(ShareMan, LoadDropsVanishedFoldersAndNumbersTheRestFromZero) {
     EXPECT_EQ(ClientKey().ReadString("Dir0"), "012345:" + kept);
 }
 
+// A folder on an unplugged drive (its mount point left empty) keeps its
+// place, Id and line while it is not shared; an unshare of a later folder
+// removes that folder's own client value; with the drive back it is shared.
+TEST_F(ShareMan, FolderOnAMissingDriveKeepsItsPlaceUntilTheDriveIsBack) {
+    const std::string first = Folder("first");
+    const std::string mountPoint = FWork + "drive/";
+    const std::string onDrive = mountPoint + "music/";
+    fs::create_directories(onDrive);
+    const std::string last = Folder("last");
+    Toggle(first, 1);
+    Toggle(onDrive, 2);
+    Toggle(last, 3);
+    const std::string saved = corvane_test::ReadFile(ShareFile());
+    fs::remove_all(onDrive);
+
+    TCvnShareMan unplugged;
+    unplugged.SetWorkPath(FWork);
+    unplugged.Load();
+    TCvnShareDirs& dirs = *unplugged.Kazaa()->Dirs();
+    ASSERT_EQ(dirs.Count(), 3);
+    EXPECT_EQ(dirs.Item(1)->Id(), 1);
+    EXPECT_EQ(dirs.Item(1)->Directory(), onDrive);
+    EXPECT_EQ(dirs.IndexOf(onDrive), -1) << "not shared while its drive is missing";
+    unplugged.Save();
+    EXPECT_EQ(corvane_test::ReadFile(ShareFile()), saved);
+
+    TCvnShareDirItem* lastItem = dirs.Item(dirs.IndexOf(last));
+    ASSERT_NE(lastItem, nullptr);
+    unplugged.Kazaa()->RemoveDirFromClient(*lastItem);
+    dirs.Delete(*lastItem);
+    unplugged.Save();
+    EXPECT_EQ(ClientValues(), (std::vector<std::string>{"012345:" + first, "012345:" + onDrive}));
+
+    fs::create_directories(onDrive);
+    FShares.Load();
+    EXPECT_EQ(Dirs().Count(), 2);
+    EXPECT_EQ(Dirs().IndexOf(onDrive), 1);
+}
+
 TEST_F(ShareMan, LoadWithoutAFileKeepsTheListAndSkipsDamagedItems) {
     Dirs().Add()->SetDirectory(Folder("in-memory"));
     FShares.Load();
