@@ -26,9 +26,11 @@ void TCvnShareDirs::Clear() {
 }
 
 int32_t TCvnShareDirs::IndexOf(const std::string& directory) const {
-    for (int32_t i = 0; i < Count(); ++i)
-        if (FItems[static_cast<std::size_t>(i)]->Directory() == directory)
+    for (int32_t i = 0; i < Count(); ++i) {
+        const TCvnShareDirItem& item = *FItems[static_cast<std::size_t>(i)];
+        if (!item.DriveMissing() && item.Directory() == directory)
             return i;
+    }
     return -1;
 }
 

@@ -19,6 +19,11 @@ public:
     // The folder path as the library holds it, normally ending with "/".
     const std::string& Directory() const { return FDirectory; }
     void SetDirectory(std::string directory) { FDirectory = std::move(directory); }
+    // True for a folder whose drive was not mounted when the list was loaded:
+    // the item keeps its place, its Id (its value in the client's list) and
+    // its line in the share file, but the folder is not shared now.
+    bool DriveMissing() const { return FDriveMissing; }
+    void SetDriveMissing(bool missing) { FDriveMissing = missing; }
 
     // Copies DirId and Directory; the Id is the list's business.
     void AssignTo(TCvnShareDirItem& target) const;
@@ -27,6 +32,7 @@ private:
     int32_t FId = 0;
     int32_t FDirId = 0;
     std::string FDirectory;
+    bool FDriveMissing = false;
 };
 
 // The shared folders in list order; every item's Id is its index.
@@ -38,8 +44,9 @@ public:
     // outside the list removes nothing.
     virtual void Delete(const TCvnShareDirItem& item);
     virtual void Clear();
-    // The first index whose Directory is directory, -1 when none. Linux
-    // folder names are case-sensitive, so the comparison is exact.
+    // The first index whose Directory is directory, -1 when none; an item
+    // whose drive is missing is passed over. Linux folder names are
+    // case-sensitive, so the comparison is exact.
     virtual int32_t IndexOf(const std::string& directory) const;
 
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }

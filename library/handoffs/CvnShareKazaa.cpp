@@ -2,6 +2,7 @@
 
 #include "core/CvnUtils.h"
 #include "platform/IniFile.h"
+#include "platform/MissingDrive.h"
 #include "platform/Registry.h"
 #include "platform/TextParsing.h"
 #include "platform/UserNotices.h"
@@ -99,11 +100,18 @@ void TCvnShareKazaa::LoadFrom(const platform::IniFile& file) {
         SplitFirstField(FieldSeparator, rest, idText);
         // Only Save writes the file, with 8-digit ids: anything else is damage, and the item is dropped.
         const auto dirId = platform::ParseInt32(idText);
-        if (!dirId || !IsExistingFolder(rest))
+        if (!dirId)
+            continue;
+        // A folder removed from its drive goes; one whose drive is unplugged
+        // stays in its place, or every later item would take another's Id.
+        const bool there = IsExistingFolder(rest);
+        const bool driveMissing = !there && platform::IsOnMissingDrive(rest);
+        if (!there && !driveMissing)
             continue;
         TCvnShareDirItem* item = Dirs()->Add();
         item->SetDirId(*dirId);
         item->SetDirectory(rest);
+        item->SetDriveMissing(driveMissing);
     }
 }
 

@@ -332,23 +332,34 @@ void TCvnMyHabitsManager::NoteDamaged(const std::string& name, const std::string
 // Entries that do not parse are left out of the list, but the file keeps
 // them as a copy set aside: the next save rewrites the file without them (or
 // deletes it, should none parse), and the user's data must not go with it.
+// A file whose entries have another list's number of fields is that list's
+// copy: none of it is taken, and it is set aside whole. Recently played songs
+// and favourites have the same fields, so one cannot be told from the other.
 template <typename Entry, typename Take>
 void TCvnMyHabitsManager::LoadEntries(const THabitFiles& files, const std::string& name, Take take) {
     const auto found = files.find(name);
     if (found == files.end())
         return;
-    int32_t unparsed = 0;
-    const bool parsed = ParseListStore(found->second, [&take, &unparsed](const std::string& value) {
+    const auto read = [&take](const std::string& value) {
         auto entry = std::make_unique<Entry>();
-        if (entry->FromText(value))
-            take(std::move(entry));
-        else if (!value.empty()) // an empty entry is a gap, not damage
-            ++unparsed;
-    });
-    if (!parsed)
-        NoteDamaged(name, "list file", false);
-    else if (unparsed > 0)
+        if (!entry->FromText(value))
+            return false;
+        take(std::move(entry));
+        return true;
+    };
+    switch (ParseListStore(found->second, read, Entry::StoredFields)) {
+    case TListReading::Whole:
+        break;
+    case TListReading::EntriesLeftOut:
         NoteDamaged(name, "habit list", true);
+        break;
+    case TListReading::Damaged:
+        NoteDamaged(name, "list file", false);
+        break;
+    case TListReading::Foreign:
+        NoteDamaged(name, "habit list of another kind", false);
+        break;
+    }
 }
 
 template <typename Entry>
@@ -457,7 +468,9 @@ void TCvnMyHabitsManager::SetPlaylistFilesAside(const std::string& reason) {
     FPlaylistFileNames.clear();
 }
 
-// A damaged playlist file is set aside, and its playlist starts empty.
+// A damaged playlist file is set aside, and its playlist starts empty. One
+// with entries that cannot be read keeps the others and is copied aside, as
+// the next save drops those entries.
 TStoreFileState TCvnMyHabitsManager::LoadPlaylistFile(const THabitFiles& files, const std::string& name,
                                                       TCvnPlaylistManager& playlist) {
     if (FUnreadableFiles.contains(name)) {
@@ -468,8 +481,11 @@ TStoreFileState TCvnMyHabitsManager::LoadPlaylistFile(const THabitFiles& files, 
     const auto found = files.find(name);
     if (found == files.end())
         return TStoreFileState::Missing;
-    if (ParseListStore(found->second,
-                       [&playlist](const std::string& value) { playlist.AddItemFromText(value); }))
+    const TListReading reading = ParseListStore(
+        found->second, [&playlist](const std::string& value) { return playlist.AddItemFromText(value); });
+    if (reading == TListReading::EntriesLeftOut)
+        NoteDamaged(name, "playlist file", true);
+    if (reading == TListReading::Whole || reading == TListReading::EntriesLeftOut)
         return TStoreFileState::Loaded;
     NoteDamaged(name, "list file", false);
     FPlaylistFileNames.erase(name);
@@ -494,7 +510,7 @@ void TCvnMyHabitsManager::RebuildPlaylistsFromFiles(const THabitFiles& files) {
 
 // The index names the playlists: positions from 0 below its Count, each with
 // a title or a list file (an empty playlist is its title alone). Files of
-// other positions are leftovers and stay unread.
+// other positions are not loaded, and are set aside.
 void TCvnMyHabitsManager::LoadPlaylists(const THabitFiles& files) {
     FPlaylistIndexText.clear();
     FPlaylistFileNames.clear();
@@ -534,6 +550,26 @@ void TCvnMyHabitsManager::LoadPlaylists(const THabitFiles& files) {
         playlist->SetTitle(title.value_or(""));
         LoadPlaylistFile(files, name, *playlist);
     }
+    SetFilesBeyondTheCountAside(indexName, *count);
+}
+
+// A playlist file at or beyond the index's Count is not loaded, but a Count
+// one too low (a wrong digit) must not make the next save delete it: it is
+// set aside, and the index copied with it for the titles it holds.
+void TCvnMyHabitsManager::SetFilesBeyondTheCountAside(const std::string& indexName, int32_t count) {
+    bool setAside = false;
+    for (auto name = FPlaylistFileNames.begin(); name != FPlaylistFileNames.end();) {
+        if (PlaylistNamePosition(*name).value_or(0) < count) {
+            ++name;
+            continue;
+        }
+        NoteDamaged(*name, "playlist file beyond the index's count", false);
+        FUnreadableFiles.erase(*name);
+        name = FPlaylistFileNames.erase(name);
+        setAside = true;
+    }
+    if (setAside)
+        NoteDamaged(indexName, "playlist index", true);
 }
 
 // Part of the habits' unit: files of positions that no longer exist go only

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -52,6 +53,7 @@ protected:
 class TCvnRecentSongData : public THabitSongFields {
 public:
     // SongId, FileId, Title.
+    static constexpr size_t StoredFields = 3;
     std::string ToText() const;
     bool FromText(std::string text);
 };
@@ -60,6 +62,7 @@ public:
 class TCvnMyFavoriteSongData : public THabitSongFields {
 public:
     // FileId, SongId, Title: the ids in the other order than a recent song's.
+    static constexpr size_t StoredFields = 3;
     std::string ToText() const;
     bool FromText(std::string text);
 };
@@ -68,6 +71,7 @@ public:
 class TCvnSongHitData : public THabitSongFields, public THabitHitFields {
 public:
     // SongId, FileId, HitCount as plain decimal, HitTime, Title.
+    static constexpr size_t StoredFields = 5;
     std::string ToText() const;
     bool FromText(std::string text);
 };
@@ -85,6 +89,7 @@ public:
     }
 
     // ArtistId, HitCount as an id text, HitTime, Title.
+    static constexpr size_t StoredFields = 4;
     std::string ToText() const;
     bool FromText(std::string text);
 
@@ -255,6 +260,7 @@ private:
     TStoreFileState LoadPlaylistFile(const THabitFiles& files, const std::string& name,
                                      TCvnPlaylistManager& playlist);
     void SetPlaylistFilesAside(const std::string& reason);
+    void SetFilesBeyondTheCountAside(const std::string& indexName, int32_t count);
     void LoadPlaylists(const THabitFiles& files);
     void RebuildPlaylistsFromFiles(const THabitFiles& files);
     void AddPlaylists(THabitsSave& save) const;

@@ -101,5 +101,5 @@ bool TCvnPlaylistManager::SaveToFile(const std::string& path) const {
 }
 
 TStoreFileState TCvnPlaylistManager::LoadFromFile(const std::string& path) {
-    return LoadListStore(path, [this](const std::string& value) { AddItemFromText(value); });
+    return LoadListStore(path, [this](const std::string& value) { return AddItemFromText(value); });
 }

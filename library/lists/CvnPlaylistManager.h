@@ -84,8 +84,9 @@ public:
     // False when the file could not be written or deleted.
     bool SaveToFile(const std::string& path) const;
     // Appends the entries stored at path, each with its stored Id; entries
-    // that cannot be read are skipped. A missing file appends nothing; so do
-    // an unreadable one and a damaged one (set aside); the answer tells which.
+    // that cannot be read are skipped, and the file is copied aside. A missing
+    // file appends nothing; so do an unreadable one and a damaged one (set
+    // aside); the answer tells which.
     TStoreFileState LoadFromFile(const std::string& path);
     // The entries' record texts, in list order.
     std::vector<std::string> ItemTexts() const;

@@ -2,6 +2,7 @@
 
 #include "core/CvnUtils.h"
 #include "core/TextEngine.h"
+#include "library/records/StoreShapes.h"
 #include "platform/AtomicFile.h"
 #include "platform/ByteStream.h"
 #include "platform/DebugLog.h"
@@ -25,11 +26,14 @@ std::string FreeDamagedName(const std::string& path) {
 // The name a list store is made and parsed under: it picks the binary form.
 const std::string ListStoreName = "list.dat";
 
-void TakeEveryValue(const TTextEngine& store, const std::function<void(const std::string& value)>& take) {
+// Whole, or EntriesLeftOut when read refused a value.
+TListReading ReadEveryValue(const TTextEngine& store, const TListEntryReader& read) {
+    bool leftOut = false;
     std::string value;
     for (int i = 0; i < store.GetCount(); ++i)
-        if (store.GetValue(i, value))
-            take(value);
+        if (store.GetValue(i, value) && !value.empty() && !read(value))
+            leftOut = true;
+    return leftOut ? TListReading::EntriesLeftOut : TListReading::Whole;
 }
 
 } // namespace
@@ -68,13 +72,20 @@ std::string ListStoreBytes(const std::vector<std::string>& values, bool& allStor
     return store.SaveBytes().value_or(std::string());
 }
 
-bool ParseListStore(std::string_view bytes, const std::function<void(const std::string& value)>& take) {
+// The entries' shape is checked as the library stores' is: while loading,
+// so that a foreign file is refused before any of it is read.
+TListReading ParseListStore(std::string_view bytes, const TListEntryReader& read, size_t fields) {
     TTextEngine store;
+    bool foreign = false;
+    if (fields > 0)
+        store.SetEntryCheck([fields, &foreign](const TTextEngine::LoadedEntry& entry) {
+            foreign = !HasListEntryShape(entry.Value, fields);
+            return !foreign;
+        });
     platform::MemoryByteStream stream(bytes);
     if (!store.LoadFromStream(stream, ListStoreName))
-        return false;
-    TakeEveryValue(store, take);
-    return true;
+        return foreign ? TListReading::Foreign : TListReading::Damaged;
+    return ReadEveryValue(store, read);
 }
 
 bool SaveListStore(const std::string& path, const std::vector<std::string>& values) {
@@ -105,15 +116,14 @@ void CopyDamagedFileAside(const std::string& path, const std::string& kind) {
 
 // A file that is refused as damaged is moved aside: the next save of the
 // list would otherwise replace it, or delete it for an empty list.
-TStoreFileState LoadListStore(const std::string& path,
-                              const std::function<void(const std::string& value)>& take) {
+TStoreFileState LoadListStore(const std::string& path, const TListEntryReader& read) {
     TTextEngine store;
     const TStoreFileState state = LoadStoreFile(store, path);
     if (state == TStoreFileState::Damaged)
         MoveDamagedFileAside(path, "list file");
     if (state == TStoreFileState::Unreadable)
         platform::DebugLog("list file " + path + " exists but cannot be read; it is left as it is");
-    if (state == TStoreFileState::Loaded)
-        TakeEveryValue(store, take);
+    if (state == TStoreFileState::Loaded && ReadEveryValue(store, read) == TListReading::EntriesLeftOut)
+        CopyDamagedFileAside(path, "list file");
     return state;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ByteStream.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,9 +30,18 @@ platform::FileReadState ReadStoreBytes(const std::string& path, std::string& byt
 // cannot be stored; the others are in the bytes.
 std::string ListStoreBytes(const std::vector<std::string>& values, bool& allStored);
 
-// Calls take(value) for every entry of the store that bytes hold, in key
-// order. False, with no call, when the bytes are no store.
-bool ParseListStore(std::string_view bytes, const std::function<void(const std::string& value)>& take);
+// Reads one entry's value into its list; false when the value cannot be read.
+using TListEntryReader = std::function<bool(const std::string& value)>;
+
+// What reading a list store's bytes found: every entry read, some left out
+// (values that could not be read), no store at all, or another list's store.
+enum class TListReading { Whole, EntriesLeftOut, Damaged, Foreign };
+
+// Calls read(value) for every entry of the store that bytes hold, in key
+// order; empty values are gaps and are passed over. Damaged, with no call,
+// when the bytes are no store; Foreign, with no call, when fields is not 0 and
+// an entry has another number of fields (HasListEntryShape).
+TListReading ParseListStore(std::string_view bytes, const TListEntryReader& read, size_t fields = 0);
 
 // Writes values as such a store at path, replacing the file through a
 // temporary file and a rename; an empty list deletes the file instead (a
@@ -39,11 +49,11 @@ bool ParseListStore(std::string_view bytes, const std::function<void(const std::
 // deleted, or when a value could not be stored (the others are written).
 bool SaveListStore(const std::string& path, const std::vector<std::string>& values);
 
-// Calls take(value) for every entry of the store at path, in key order.
+// Calls read(value) for every entry of the store at path, in key order.
 // Nothing happens when the file is missing or unreadable; a damaged file
-// gives no entries and is set aside.
-TStoreFileState LoadListStore(const std::string& path,
-                              const std::function<void(const std::string& value)>& take);
+// gives no entries and is set aside, and a file with entries that could not
+// be read is copied aside, since the next save of the list would drop them.
+TStoreFileState LoadListStore(const std::string& path, const TListEntryReader& read);
 
 // Renames a store file that could not be read to path + ".damaged" (or
 // ".damaged.1", ".damaged.2", ... when earlier copies are there: none is ever

@@ -186,3 +186,13 @@ bool HasPackedShapeOf(TStoreKind kind, const TTextEngine::LoadedEntry& entry) {
 bool HasShapeOf(TStoreKind kind, const TTextEngine::LoadedEntry& entry) {
     return HasPackedShapeOf(kind, entry) || HasPlainShapeOf(kind, entry.Key, entry.Value);
 }
+
+bool HasListEntryShape(std::string_view value, size_t fields) {
+    if (value.empty())
+        return true;
+    size_t found = 1;
+    for (size_t at = value.find(FieldSeparator); at != std::string_view::npos;
+         at = value.find(FieldSeparator, at + FieldSeparator.size()))
+        ++found;
+    return found == fields;
+}

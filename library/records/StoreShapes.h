@@ -2,6 +2,7 @@
 
 #include "core/TextEngine.h"
 
+#include <cstddef>
 #include <string_view>
 
 // The twelve kinds of library store, and the form of the entries each holds.
@@ -27,3 +28,8 @@ enum class TStoreKind {
 // form (an eight-digit id, a folder path, a list key ending in its id). Read
 // from the packed forms where they tell it, from the plain texts otherwise.
 bool HasShapeOf(TStoreKind kind, const TTextEngine::LoadedEntry& entry);
+
+// True when the value of a list entry (a playlist or habit list entry) has
+// fields fields; an empty value, a gap in the list, has any. A list file with
+// an entry of another count is another list's copy, not this one.
+bool HasListEntryShape(std::string_view value, size_t fields);

@@ -3,12 +3,14 @@
 #include "core/CvnUtils.h"
 #include "core/TextEngine.h"
 #include "library/catalogue/CvnLocalManager.h"
+#include "library/records/ListStore.h"
 
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -367,6 +369,119 @@ TEST_F(MyHabits, SaveReportsFilesThatCannotBeWritten) {
     FHabits.AddRecentlyPlayed(1, 1);
     EXPECT_FALSE(FHabits.SaveHabits());
 }
+
+// --- files kept aside rather than lost --------------------------------------
+
+const std::string RecentEntry = "00000001" + Sep + "00000002" + Sep + "Song";
+const std::string ArtistHitEntry =
+    "00000003" + Sep + "00000005" + Sep + "2024-05-06 07:08:09" + Sep + "Artist";
+
+std::string PlaylistEntry(int32_t fileId) {
+    TCvnPlaylistItem item;
+    item.SetFileId(fileId);
+    item.SetTitle("Track " + std::to_string(fileId));
+    return item.ToText();
+}
+
+std::vector<std::string> PlaylistEntries(int32_t count) {
+    std::vector<std::string> entries;
+    for (int32_t fileId = 1; fileId <= count; ++fileId)
+        entries.push_back(PlaylistEntry(fileId));
+    return entries;
+}
+
+void WriteList(const std::string& path, const std::vector<std::string>& values) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(SaveListStore(path, values));
+}
+
+// What a start shows of the habits: the size of each list, each playlist's
+// title and size.
+std::string Seen(const TCvnMyHabitsManager& habits) {
+    std::string seen = "recent " + std::to_string(habits.RecentlyPlayedTotal()) + ", artists " +
+                       std::to_string(habits.TopHitsArtistsTotal()) + ", favourites " +
+                       std::to_string(habits.GetFavoriteSongCount()) + ", playlists";
+    for (int32_t i = 0; i < habits.GetPlaylistCount(); ++i)
+        seen += " " + habits.GetPlaylist(i)->Title() + ":" + std::to_string(habits.GetPlaylist(i)->Count());
+    return seen;
+}
+
+struct KeptFileCase {
+    const char* Name;
+    std::function<void(const std::string& work)> Prepare;
+    std::vector<std::string> Aside; // the files whose bytes must be kept aside
+    const char* SeenAfterRestart;
+};
+
+void PrintTo(const KeptFileCase& kept, std::ostream* out) {
+    *out << kept.Name;
+}
+
+class KeptHabitFile : public testing::TestWithParam<KeptFileCase> {};
+
+// The file is kept aside as it was before the save that follows the load
+// can change or remove it; the next start shows what parsed and makes no
+// further copy.
+TEST_P(KeptHabitFile, IsSetAsideBeforeTheSaveAndStaysSo) {
+    const std::string work = MakeTempFolder();
+    GetParam().Prepare(work);
+    std::map<std::string, std::string> original;
+    for (const std::string& name : GetParam().Aside)
+        original[name] = ReadFile(work + name);
+
+    TCvnMyHabitsManager habits(work);
+    habits.LoadHabits();
+    ASSERT_TRUE(habits.SaveHabits());
+    TCvnMyHabitsManager restarted(work);
+    restarted.LoadHabits();
+
+    EXPECT_EQ(Seen(restarted), GetParam().SeenAfterRestart);
+    for (const auto& [name, bytes] : original) {
+        // Compared whole without printing: a playlist file is tens of kilobytes.
+        EXPECT_TRUE(ReadFile(work + name + ".damaged") == bytes) << name << " is not kept aside as it was";
+        EXPECT_FALSE(std::filesystem::exists(work + name + ".damaged.1")) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Habits, KeptHabitFile,
+    testing::Values(KeptFileCase{"PlaylistWithTwoBadEntries",
+                                 [](const std::string& work) {
+                                     WriteFile(work + "Playlists/Playlist.ini",
+                                               "[Playlist]\nCount=1\nTitle0=Mix\n");
+                                     std::vector<std::string> entries = PlaylistEntries(1000);
+                                     entries[10] = "not an item";
+                                     entries[500] = "00000500" + Sep + "x";
+                                     WriteList(work + "Playlists/Playlist00000000.dat", entries);
+                                 },
+                                 {"Playlists/Playlist00000000.dat"},
+                                 "recent 0, artists 0, favourites 0, playlists Mix:998"},
+                    KeptFileCase{"ArtistHitsOverRecentlyPlayed",
+                                 [](const std::string& work) {
+                                     WriteList(work + "RecentlyPlayed.dat", {ArtistHitEntry, ArtistHitEntry});
+                                 },
+                                 {"RecentlyPlayed.dat"},
+                                 "recent 0, artists 0, favourites 0, playlists"},
+                    KeptFileCase{"PlaylistOverFavourites",
+                                 [](const std::string& work) {
+                                     WriteList(work + "MyFavoriteSongs.dat", PlaylistEntries(1000));
+                                     WriteList(work + "RecentlyPlayed.dat", {RecentEntry});
+                                 },
+                                 {"MyFavoriteSongs.dat"},
+                                 "recent 1, artists 0, favourites 0, playlists"},
+                    KeptFileCase{
+                        "CountBelowItsPlaylistFiles",
+                        [](const std::string& work) {
+                            WriteFile(work + "Playlists/Playlist.ini",
+                                      "[Playlist]\nCount=1\nTitle0=A\nTitle1=B\nTitle2=C\nTitle3=D\n");
+                            for (int32_t i = 0; i < 4; ++i)
+                                WriteList(work + "Playlists/Playlist0000000" + std::to_string(i) + ".dat",
+                                          PlaylistEntries(3));
+                        },
+                        {"Playlists/Playlist00000001.dat", "Playlists/Playlist00000002.dat",
+                         "Playlists/Playlist00000003.dat", "Playlists/Playlist.ini"},
+                        "recent 0, artists 0, favourites 0, playlists A:3"}),
+    [](const testing::TestParamInfo<KeptFileCase>& info) { return std::string(info.param.Name); });
 
 TEST(MyHabitsOfTheLibrary, FollowTheLocalManagersWorkPath) {
     TCvnLocalManager library;

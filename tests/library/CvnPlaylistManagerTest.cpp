@@ -197,6 +197,30 @@ TEST(PlaylistManager, LoadAppendsWithStoredIdsAndSkipsUnreadableEntries) {
     EXPECT_EQ(loaded.Count(), 6);
 }
 
+// The Now Playing list is saved back at exit without the entries it could
+// not read: the file as it was stays aside, once.
+TEST(PlaylistManager, FileWithUnreadableEntriesIsCopiedAsideBeforeTheSaveBack) {
+    const std::string path = MakeTempFolder() + "CurrentPlaying.dat";
+    TCvnPlaylistManager list;
+    FillList(list, 3);
+    ASSERT_TRUE(list.SaveToFile(path));
+    TTextEngine store;
+    ASSERT_TRUE(store.LoadFromFile(path));
+    ASSERT_TRUE(store.Put(FormatIdKey(1), "not an item"));
+    ASSERT_TRUE(store.Save());
+    const std::string original = corvane_test::ReadFile(path);
+
+    TCvnPlaylistManager loaded;
+    loaded.LoadFromFile(path);
+    ASSERT_TRUE(loaded.SaveToFile(path));
+    TCvnPlaylistManager restarted;
+    restarted.LoadFromFile(path);
+
+    EXPECT_EQ(FileIds(restarted), (std::vector<int32_t>{1, 3}));
+    EXPECT_TRUE(corvane_test::ReadFile(path + ".damaged") == original) << "not kept aside as it was";
+    EXPECT_FALSE(std::filesystem::exists(path + ".damaged.1"));
+}
+
 TEST(PlaylistManager, SavingAnEmptyListDeletesTheFile) {
     const std::string path = MakeTempFolder() + "CurrentPlaying.dat";
     TCvnPlaylistManager list;

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <filesystem>
 
@@ -45,6 +48,20 @@ protected:
             Dirs().Delete(*item);
         }
         FShares.Save();
+    }
+
+    // Shares the folders in order, with DirIds from 1.
+    void ShareInOrder(const std::vector<std::string>& folders) {
+        for (size_t i = 0; i < folders.size(); ++i)
+            Toggle(folders[i], static_cast<int32_t>(i + 1));
+    }
+
+    // The share list as the next start loads it.
+    std::unique_ptr<TCvnShareMan> Restarted() const {
+        auto shares = std::make_unique<TCvnShareMan>();
+        shares->SetWorkPath(FWork);
+        shares->Load();
+        return shares;
     }
 
     static RegistryKey ClientKey() { return *RegistryKey::Open(RegistryHive::CurrentUser, ContentKey, true); }
@@ -89,16 +106,11 @@ TEST_F(ShareMan, LoadDropsVanishedFoldersAndNumbersTheRestFromZero) {
     const std::string kept = Folder("Música 日本");
     const std::string gone = Folder("gone");
     const std::string last = Folder("last");
-    Toggle(kept, 1);
-    Toggle(gone, 2);
-    Toggle(last, 3);
+    ShareInOrder({kept, gone, last});
     fs::remove_all(gone);
 
-    TCvnShareMan loaded;
-    loaded.SetWorkPath(FWork);
-    loaded.Load();
-
-    TCvnShareDirs& dirs = *loaded.Kazaa()->Dirs();
+    const auto loaded = Restarted();
+    TCvnShareDirs& dirs = *loaded->Kazaa()->Dirs();
     ASSERT_EQ(dirs.Count(), 2);
     EXPECT_EQ(dirs.Item(0)->Id(), 0);
     EXPECT_EQ(dirs.Item(0)->DirId(), 1);
@@ -107,6 +119,41 @@ TEST_F(ShareMan, LoadDropsVanishedFoldersAndNumbersTheRestFromZero) {
     EXPECT_EQ(dirs.Item(1)->DirId(), 3);
     EXPECT_EQ(dirs.Item(1)->Directory(), last);
     EXPECT_EQ(ClientKey().ReadString("Dir0"), "012345:" + kept);
+}
+
+// A folder on an unplugged drive (its mount point left empty) keeps its
+// place, Id and line while it is not shared; an unshare of a later folder
+// removes that folder's own client value; with the drive back it is shared.
+TEST_F(ShareMan, FolderOnAMissingDriveKeepsItsPlaceUntilTheDriveIsBack) {
+    const std::string first = Folder("first");
+    const std::string mountPoint = FWork + "drive/";
+    const std::string onDrive = mountPoint + "music/";
+    fs::create_directories(onDrive);
+    const std::string last = Folder("last");
+    ShareInOrder({first, onDrive, last});
+    const std::string saved = corvane_test::ReadFile(ShareFile());
+    fs::remove_all(onDrive);
+
+    const auto unplugged = Restarted();
+    TCvnShareDirs& dirs = *unplugged->Kazaa()->Dirs();
+    ASSERT_EQ(dirs.Count(), 3);
+    EXPECT_EQ(dirs.Item(1)->Id(), 1);
+    EXPECT_EQ(dirs.Item(1)->Directory(), onDrive);
+    EXPECT_EQ(dirs.IndexOf(onDrive), -1) << "not shared while its drive is missing";
+    unplugged->Save();
+    EXPECT_EQ(corvane_test::ReadFile(ShareFile()), saved);
+
+    TCvnShareDirItem* lastItem = dirs.Item(dirs.IndexOf(last));
+    ASSERT_NE(lastItem, nullptr);
+    unplugged->Kazaa()->RemoveDirFromClient(*lastItem);
+    dirs.Delete(*lastItem);
+    unplugged->Save();
+    EXPECT_EQ(ClientValues(), (std::vector<std::string>{"012345:" + first, "012345:" + onDrive}));
+
+    fs::create_directories(onDrive);
+    FShares.Load();
+    EXPECT_EQ(Dirs().Count(), 2);
+    EXPECT_EQ(Dirs().IndexOf(onDrive), 1);
 }
 
 TEST_F(ShareMan, LoadWithoutAFileKeepsTheListAndSkipsDamagedItems) {
