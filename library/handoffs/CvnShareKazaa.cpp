@@ -2,7 +2,7 @@
 
 #include "core/CvnUtils.h"
 #include "platform/IniFile.h"
-#include "platform/MissingDrive.h"
+#include "platform/MountTable.h"
 #include "platform/Registry.h"
 #include "platform/TextParsing.h"
 #include "platform/UserNotices.h"
@@ -105,7 +105,7 @@ void TCvnShareKazaa::LoadFrom(const platform::IniFile& file) {
         // A folder removed from its drive goes; one whose drive is unplugged
         // stays in its place, or every later item would take another's Id.
         const bool there = IsExistingFolder(rest);
-        const bool driveMissing = !there && platform::IsOnMissingDrive(rest);
+        const bool driveMissing = !there && platform::IsOnMissingDrive(*platform::CurrentMounts(), rest);
         if (!there && !driveMissing)
             continue;
         TCvnShareDirItem* item = Dirs()->Add();
