@@ -6,7 +6,8 @@
 //
 // RenameArtist: the great collection's artist renamed (and back on the next
 // round) as the Rename command does it: the library edit, the tree and the
-// browser, the library's save and the browser's repaint.
+// browser and the browser's repaint; the library's save, which waits for
+// the repaint, runs between rounds, and SaveAfterRename times it apart.
 // LetterClick: letter-bar clicks in the folders and the artists view, one
 // letter of the bar per round, up to the shown menu.
 // AddAllToNowPlaying: Add All to Now Playing on the great collection's
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 
 #include <benchmark/benchmark.h>
@@ -34,6 +36,7 @@ using bench_jukebox::Shared;
 
 const std::string Collection = "The Great Collection";
 constexpr int LettersOnTheBar = 26;
+constexpr qint64 DeferredWorkMs = 300;
 
 Jukebox& ShownJukebox(const benchmark::State& state, TCvnCatalogShowType view) {
     Jukebox& jukebox = Shared(static_cast<int>(state.range(0)));
@@ -46,6 +49,15 @@ Jukebox& ShownJukebox(const benchmark::State& state, TCvnCatalogShowType view) {
     // nowhere to paint, and repaint() returns at once.
     QCoreApplication::processEvents();
     return jukebox;
+}
+
+// Runs what a click left for later (the rename's save) as the event loop
+// does before the next click.
+void RunDeferredWork() {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < DeferredWorkMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 TCvnUltraTreeShowArtist* ArtistNamed(TCvnSongsManager& manager, const std::string& name) {
@@ -64,6 +76,7 @@ void BM_RenameArtist(benchmark::State& state) {
     size_t named = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        RunDeferredWork();
         TCvnUltraTreeShowArtist* artist = ArtistNamed(manager, names[named]);
         named = 1 - named;
         state.ResumeTiming();
@@ -72,8 +85,29 @@ void BM_RenameArtist(benchmark::State& state) {
     }
     if (named != 0)
         manager.RenameArtist(ArtistNamed(manager, names[named]), names[0]);
+    RunDeferredWork();
 }
 BENCHMARK(BM_RenameArtist)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The library's save that follows a rename, apart: each round renames the
+// artist in the library alone (untimed), then saves.
+void BM_SaveAfterRename(benchmark::State& state) {
+    Jukebox& jukebox = Shared(static_cast<int>(state.range(0)));
+    TCvnLocalManager& library = *jukebox.Center().Lib()->LocalMan();
+    const int32_t artistId = library.FindArtistId(Collection);
+    const std::array<std::string, 2> names = {Collection, Collection + " Renamed"};
+    size_t named = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        named = 1 - named;
+        library.RenameArtist(artistId, names[named]);
+        state.ResumeTiming();
+        library.SaveLibrary();
+    }
+    if (named != 0)
+        library.RenameArtist(artistId, names[0]);
+}
+BENCHMARK(BM_SaveAfterRename)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_LetterClick(benchmark::State& state, TCvnCatalogShowType view) {
     Jukebox& jukebox = ShownJukebox(state, view);
