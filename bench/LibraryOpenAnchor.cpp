@@ -5,12 +5,13 @@
 // there were none.
 // Usage: corvane-library-open-anchor <sqlite file>
 
+#include "PeakMemory.h"
+
 #include <sqlite3.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,16 +28,6 @@ struct Song {
     std::string Album;
 };
 
-long PeakResidentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
 std::string Text(sqlite3_stmt* statement, int column) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
     return {bytes != nullptr ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(statement, column))};
@@ -49,12 +40,12 @@ std::vector<Song> ReadSongs(sqlite3* db) {
     if (sqlite3_step(statement) == SQLITE_ROW)
         songs.reserve(static_cast<size_t>(sqlite3_column_int(statement, 0)));
     sqlite3_finalize(statement);
-    sqlite3_prepare_v2(db, "SELECT SongId, FileId, ArtistId, AlbumId, Path, Title, Artist, Album FROM Songs", -1,
-                       &statement, nullptr);
+    sqlite3_prepare_v2(db, "SELECT SongId, FileId, ArtistId, AlbumId, Path, Title, Artist, Album FROM Songs",
+                       -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW) {
         songs.push_back({sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1),
-                         sqlite3_column_int(statement, 2), sqlite3_column_int(statement, 3), Text(statement, 4),
-                         Text(statement, 5), Text(statement, 6), Text(statement, 7)});
+                         sqlite3_column_int(statement, 2), sqlite3_column_int(statement, 3),
+                         Text(statement, 4), Text(statement, 5), Text(statement, 6), Text(statement, 7)});
     }
     sqlite3_finalize(statement);
     return songs;

@@ -11,6 +11,7 @@
 // The measuring child runs from main, after every static object of the
 // program is built: the library's store names are such objects.
 
+#include "PeakMemory.h"
 #include "RealLibrary.h"
 #include "library/catalogue/CvnLocalManager.h"
 #include "platform/ProgramPaths.h"
@@ -21,7 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <cstdlib>
 #include <spawn.h>
 #include <string>
@@ -86,17 +86,6 @@ void EnsureLibraryBuilt(int songs) {
     std::filesystem::create_directories(work);
     real_library::BuildRealLibrary(work, songs);
     BuildSqliteSongRows(work, songs);
-}
-
-// The peak resident memory of this process.
-long PeakResidentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
 }
 
 struct ChildResult {
@@ -179,7 +168,8 @@ ChildResult RunInChild(const char* work, int songs) {
 // One read of the yardstick, the program built beside this one.
 ChildResult RunAnchor(int songs) {
     std::string program =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "corvane-library-open-anchor").string();
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "corvane-library-open-anchor")
+            .string();
     std::string database = SqlitePath(songs);
     char* arguments[] = {program.data(), database.data(), nullptr};
     return RunMeasuringProcess(program.data(), arguments, environ);

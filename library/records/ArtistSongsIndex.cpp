@@ -301,11 +301,12 @@ void TArtistSongsIndex::PlaceMoved(const std::vector<Move>& moves, std::vector<u
     std::vector<uint32_t> slotAt(static_cast<size_t>(FList->GetCount()), Unplaced);
     std::vector<uint32_t> added;
     // Backwards: of moves to one key the list kept the last one given.
-    for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
-        const int position = FList->Find(move->NewKey);
+    for (size_t at = moves.size(); at-- > 0;) {
+        const Move& move = moves[at];
+        const int position = FList->Find(move.NewKey);
         if (position < 0 || slotAt[static_cast<size_t>(position)] != Unplaced)
             continue;
-        const uint32_t slot = Index(SlotOf(move->NewKey, move->Entry), Placement::AtEnd);
+        const uint32_t slot = Index(SlotOf(move.NewKey, move.Entry), Placement::AtEnd);
         slotAt[static_cast<size_t>(position)] = slot;
         added.push_back(slot);
     }
