@@ -1,14 +1,17 @@
 // Opening a library of 10,000 and 100,000 songs shaped like a collector's
-// (bench/RealLibrary.h), each open in a fresh child process so that its time
-// and peak memory (VmHWM) are those of a cold start. The open counts what the
-// first view query needs (the library builds it while it opens); a second
-// child asks that query and reports its time apart. The yardstick is a
-// process that loads the same songs, one row each with their file, folder,
-// artist and album as columns, from an SQLite file into memory.
+// (bench/RealLibrary.h; 1,000,000 as well with CORVANE_LIBRARY_BENCH_MILLION
+// set), each open in a fresh child process so that its time and peak memory
+// (VmHWM) are those of a cold start. The open counts what the first view
+// query needs (the library builds it while it opens); a second child asks
+// that query and reports its time apart. The yardstick is a small program of
+// its own (LibraryOpenAnchor.cpp), so that its peak memory is its own: it
+// reads each song's path, title, artist, album and four ids from an SQLite
+// file into plain structs.
 //
 // The measuring child runs from main, after every static object of the
 // program is built: the library's store names are such objects.
 
+#include "PeakMemory.h"
 #include "RealLibrary.h"
 #include "library/catalogue/CvnLocalManager.h"
 #include "platform/ProgramPaths.h"
@@ -19,7 +22,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <cstdlib>
 #include <spawn.h>
 #include <string>
@@ -34,21 +36,10 @@ std::string BenchWorkPath(int songs) {
     return platform::WorkPath() + "RealLibraryOpenBench/" + std::to_string(songs) + "/";
 }
 std::string SqlitePath(int songs) {
-    return BenchWorkPath(songs) + "songs.sqlite";
+    return BenchWorkPath(songs) + "song-rows.sqlite";
 }
 
-// One song as the yardstick holds it: its row's columns.
-struct SongRow {
-    int32_t SongId, SongType, SongLength, FileId, DirId, ArtistId, AlbumId, CoverId;
-    std::string SongName, FileName, DirTitle, Directory, ArtistName, AlbumName, ReleaseDate, Genres;
-};
-
-constexpr const char* SongColumns =
-    "SongId, SongType, SongLength, FileId, DirId, ArtistId, AlbumId, CoverId, "
-    "SongName, FileName, DirTitle, Directory, ArtistName, AlbumName, "
-    "ReleaseDate, Genres";
-
-// Every song of the library, with its file and folder, as one row.
+// Every song of the library, with its file's path, as one row.
 void BuildSqliteSongRows(const std::string& workPath, int songs) {
     TCvnLocalManager library;
     library.SetWorkPath(workPath);
@@ -56,17 +47,13 @@ void BuildSqliteSongRows(const std::string& workPath, int songs) {
     sqlite3* db = nullptr;
     sqlite3_open(SqlitePath(songs).c_str(), &db);
     sqlite3_exec(db,
-                 "CREATE TABLE Songs (SongId INTEGER PRIMARY KEY, SongType INTEGER, SongLength INTEGER, "
-                 "FileId INTEGER, DirId INTEGER, ArtistId INTEGER, AlbumId INTEGER, CoverId INTEGER, "
-                 "SongName TEXT, FileName TEXT, DirTitle TEXT, Directory TEXT, ArtistName TEXT, "
-                 "AlbumName TEXT, ReleaseDate TEXT, Genres TEXT); BEGIN",
+                 "CREATE TABLE Songs (SongId INTEGER PRIMARY KEY, FileId INTEGER, ArtistId INTEGER, "
+                 "AlbumId INTEGER, Path TEXT, Title TEXT, Artist TEXT, Album TEXT); BEGIN",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db,
-                       ("INSERT INTO Songs (" + std::string(SongColumns) +
-                        ") VALUES (?1, ?2, ?3, ?4, ?5, "
-                        "?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)")
-                           .c_str(),
+                       "INSERT INTO Songs (SongId, FileId, ArtistId, AlbumId, Path, Title, Artist, Album) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                        -1, &insert, nullptr);
     for (int i = 0; i < library.ArtistSongsListCount(); ++i) {
         const TCvnArtistSongsListDetail song = *library.ArtistSongsListItem(i);
@@ -74,22 +61,13 @@ void BuildSqliteSongRows(const std::string& workPath, int songs) {
         TCvnDirectoryDetail dir;
         library.GetFileDetail(song.FileId(), file);
         library.GetDirDetail(file.DirId(), dir);
-        const int32_t numbers[] = {song.SongId(),     static_cast<int32_t>(song.SongType()),
-                                   song.SongLength(), song.FileId(),
-                                   file.DirId(),      song.ArtistId(),
-                                   song.AlbumId(),    song.CoverId()};
-        for (int column = 0; column < 8; ++column)
-            sqlite3_bind_int(insert, column + 1, numbers[column]);
-        const std::string texts[] = {song.SongName(),
-                                     file.FileName(),
-                                     dir.DirTitle(),
-                                     dir.Directory(),
-                                     song.ArtistName(),
-                                     song.AlbumName(),
-                                     song.ReleaseDate().toString(Qt::ISODate).toStdString(),
-                                     song.Genres()};
-        for (int column = 0; column < 8; ++column)
-            sqlite3_bind_text(insert, column + 9, texts[column].c_str(),
+        const int32_t ids[] = {song.SongId(), song.FileId(), song.ArtistId(), song.AlbumId()};
+        for (int column = 0; column < 4; ++column)
+            sqlite3_bind_int(insert, column + 1, ids[column]);
+        const std::string texts[] = {dir.Directory() + file.FileName(), song.SongName(), song.ArtistName(),
+                                     song.AlbumName()};
+        for (int column = 0; column < 4; ++column)
+            sqlite3_bind_text(insert, column + 5, texts[column].c_str(),
                               static_cast<int>(texts[column].size()), SQLITE_TRANSIENT);
         sqlite3_step(insert);
         sqlite3_reset(insert);
@@ -110,17 +88,6 @@ void EnsureLibraryBuilt(int songs) {
     BuildSqliteSongRows(work, songs);
 }
 
-// The peak resident memory of this process.
-long PeakResidentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
-    }
-    return 0;
-}
-
 struct ChildResult {
     double Seconds = 0;
     long PeakKB = 0;
@@ -137,10 +104,9 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Each returns the time of its work, taken before its memory is freed: the
-// teardown is not part of an open.
+// The time of the open, taken before its memory is freed: the teardown is
+// not part of an open.
 ChildResult OpenLibraryOnce(int songs, bool query);
-double ReadSqliteRowsOnce(int songs);
 
 // In a measuring child the work runs and the process ends with it, reporting
 // its times and peak memory on standard output. False in the parent.
@@ -150,18 +116,15 @@ bool RunAsChild() {
     if (!work || !size)
         return false;
     const int songs = std::atoi(size);
-    ChildResult result;
-    if (std::string_view(work) == "sqlite")
-        result.Seconds = ReadSqliteRowsOnce(songs);
-    else
-        result = OpenLibraryOnce(songs, std::string_view(work) == "query");
+    const ChildResult result = OpenLibraryOnce(songs, std::string_view(work) == "query");
     std::printf("%.9f %ld %.9f\n", result.Seconds, PeakResidentKilobytes(), result.FirstQuerySeconds);
     std::fflush(stdout);
     return true;
 }
 
-// Runs one measurement in a fresh process of this program.
-ChildResult RunInChild(const char* work, int songs) {
+// Runs program with arguments and environment in a fresh process; what it
+// prints: seconds, peak kilobytes and, for an open, the first query's seconds.
+ChildResult RunMeasuringProcess(char* program, char* const* arguments, char* const* environment) {
     int channel[2];
     if (pipe(channel) != 0)
         return {};
@@ -169,18 +132,8 @@ ChildResult RunInChild(const char* work, int songs) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, channel[0]);
-    const std::string variable = std::string(ChildVariable) + "=" + work;
-    const std::string size = std::string(SizeVariable) + "=" + std::to_string(songs);
-    std::vector<char*> environment;
-    for (char** entry = environ; *entry; ++entry)
-        environment.push_back(*entry);
-    environment.push_back(const_cast<char*>(variable.c_str()));
-    environment.push_back(const_cast<char*>(size.c_str()));
-    environment.push_back(nullptr);
-    char program[] = "/proc/self/exe";
-    char* arguments[] = {program, nullptr};
     pid_t child = 0;
-    const bool started = posix_spawn(&child, program, &actions, nullptr, arguments, environment.data()) == 0;
+    const bool started = posix_spawn(&child, program, &actions, nullptr, arguments, environment) == 0;
     posix_spawn_file_actions_destroy(&actions);
     close(channel[1]);
     ChildResult result;
@@ -197,12 +150,37 @@ ChildResult RunInChild(const char* work, int songs) {
     return result;
 }
 
+// One measurement of the open in a fresh process of this program.
+ChildResult RunInChild(const char* work, int songs) {
+    const std::string variable = std::string(ChildVariable) + "=" + work;
+    const std::string size = std::string(SizeVariable) + "=" + std::to_string(songs);
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.push_back(*entry);
+    environment.push_back(const_cast<char*>(variable.c_str()));
+    environment.push_back(const_cast<char*>(size.c_str()));
+    environment.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char* arguments[] = {program, nullptr};
+    return RunMeasuringProcess(program, arguments, environment.data());
+}
+
+// One read of the yardstick, the program built beside this one.
+ChildResult RunAnchor(int songs) {
+    std::string program =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "corvane-library-open-anchor")
+            .string();
+    std::string database = SqlitePath(songs);
+    char* arguments[] = {program.data(), database.data(), nullptr};
+    return RunMeasuringProcess(program.data(), arguments, environ);
+}
+
 void ReportChild(benchmark::State& state, const char* work) {
     const int songs = static_cast<int>(state.range(0));
     EnsureLibraryBuilt(songs);
     ChildResult last;
     for (auto _ : state) {
-        last = RunInChild(work, songs);
+        last = std::string_view(work) == "sqlite" ? RunAnchor(songs) : RunInChild(work, songs);
         state.SetIterationTime(last.Seconds);
     }
     state.counters["peak_MB"] = static_cast<double>(last.PeakKB) / 1024.0;
@@ -230,39 +208,11 @@ ChildResult OpenLibraryOnce(int songs, bool query) {
     return result;
 }
 
-// Reads every song row whole into memory, as the library holds its songs.
-double ReadSqliteRowsOnce(int songs) {
-    const auto start = Clock::now();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(SqlitePath(songs).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    std::vector<SongRow> rows;
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM Songs", -1, &statement, nullptr);
-    if (sqlite3_step(statement) == SQLITE_ROW)
-        rows.reserve(static_cast<size_t>(sqlite3_column_int(statement, 0)));
-    sqlite3_finalize(statement);
-    sqlite3_prepare_v2(db, ("SELECT " + std::string(SongColumns) + " FROM Songs").c_str(), -1, &statement,
-                       nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        const auto text = [&](int i) {
-            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-            return std::string(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(statement, i)));
-        };
-        rows.push_back({sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1),
-                        sqlite3_column_int(statement, 2), sqlite3_column_int(statement, 3),
-                        sqlite3_column_int(statement, 4), sqlite3_column_int(statement, 5),
-                        sqlite3_column_int(statement, 6), sqlite3_column_int(statement, 7), text(8), text(9),
-                        text(10), text(11), text(12), text(13), text(14), text(15)});
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    benchmark::DoNotOptimize(rows.data());
-    return SecondsSince(start);
-}
-
 void Sizes(benchmark::internal::Benchmark* bench) {
     for (int songs : {10000, 100000})
         bench->Arg(songs);
+    if (std::getenv("CORVANE_LIBRARY_BENCH_MILLION") != nullptr)
+        bench->Arg(1000000);
 }
 
 void BM_OpenLibrary(benchmark::State& state) {

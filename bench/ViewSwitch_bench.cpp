@@ -7,6 +7,12 @@
 // rounds change it first, so that `from` is built afresh, then build the
 // folders view aside as the view loader does after the start (untimed): they
 // cost what the first Folders click after the start does.
+//
+// Offscreen only: these call the switch code on Qt's offscreen platform,
+// where the browser paints into memory and no window system takes part, so
+// they time the program's own share of a switch and are no figure of what a
+// user waits for on a display. The on-screen figures, from a real key press
+// to the browser's repaint, come from bench/main-window-speed.
 
 #include "SongsManagerJukebox.h"
 #include "ui/songsmanager/CvnViewSwitch.h"

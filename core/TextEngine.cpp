@@ -69,6 +69,32 @@ uint64_t OrderedWord(const char* bytes, size_t count, bool fold) {
     return word;
 }
 
+// The value of a key that is an id (eight digits), which a store holds as
+// one number.
+std::optional<uint32_t> IdKeyValue(std::string_view key) {
+    if (key.size() != 8)
+        return std::nullopt;
+    uint32_t value = 0;
+    for (const char c : key) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    return value;
+}
+
+// The order of an id key against a packed key that is an id key too, by
+// their numbers: eight digits each, they order as their values do. None for
+// a packed key of another form.
+std::optional<int> CompareIdKeys(uint32_t id, std::string_view packed) {
+    text_tokens::Token token;
+    size_t at = 0;
+    if (!text_tokens::ReadToken(packed, at, token) || token.HeldAs != text_tokens::Form::IdKey ||
+        token.After != text_tokens::Joint::EndOfText || at != packed.size())
+        return std::nullopt;
+    return id == token.Number ? 0 : (id < token.Number ? -1 : 1);
+}
+
 } // namespace
 
 // Fills a bucket index from the buckets of entries that come in key order,
@@ -275,6 +301,7 @@ template <typename Entries> bool TTextEngine::PutAll(const Entries& entries) {
     const bool wasEmpty = FEntries.empty();
     Packers packers{text_tokens::TPacker(*FPool), text_tokens::TPacker(*FPool)};
     BucketStarts starts(FFastIndex);
+    std::vector<Insertion> insertions;
     for (size_t at = 0; at < count; ++at) {
         const std::string_view key = entries.Key(entryAt(at));
         const std::string_view value = entries.Value(entryAt(at));
@@ -283,17 +310,52 @@ template <typename Entries> bool TTextEngine::PutAll(const Entries& entries) {
             ComparePrefixedKeys(order[at].Prefix, key, order[at + 1].Prefix, order[at + 1].Key) == 0;
         if (repeated || !CanStore(key, value))
             continue;
-        if (wasEmpty)
+        if (wasEmpty) {
             starts.Add(BucketOf(key), FEntries.size());
-        FEntries.push_back(AppendRecord(key, value, &packers));
+            FEntries.push_back(AppendRecord(key, value, &packers));
+            continue;
+        }
+        // A held key keeps its place; the others are looked up among the
+        // entries as they were, which stay in order until the merge.
+        const int found = Find(key);
+        const uint32_t record = AppendRecord(key, value, &packers);
+        if (found >= 0)
+            FEntries[static_cast<size_t>(found)] = record;
+        else
+            insertions.push_back(
+                {found == NotFoundAtStart ? 0 : static_cast<size_t>(-found), record, BucketOf(key)});
     }
     // An empty store takes the entries in order, its bucket index made from the plain keys at hand.
     if (wasEmpty)
         FastIndexFilled(starts);
     else
-        SortEntries();
+        MergeInsertions(insertions);
     FModified = FModified || count > 0;
     return true;
+}
+
+void TTextEngine::MergeInsertions(const std::vector<Insertion>& insertions) {
+    std::vector<uint32_t> merged;
+    merged.reserve(FEntries.size() + insertions.size());
+    std::array<int32_t, BucketCount> addedToBucket{};
+    size_t next = 0;
+    for (const Insertion& insertion : insertions) {
+        merged.insert(merged.end(), FEntries.begin() + static_cast<std::ptrdiff_t>(next),
+                      FEntries.begin() + static_cast<std::ptrdiff_t>(insertion.Position));
+        next = insertion.Position;
+        merged.push_back(insertion.Record);
+        ++addedToBucket[insertion.Bucket];
+    }
+    merged.insert(merged.end(), FEntries.begin() + static_cast<std::ptrdiff_t>(next), FEntries.end());
+    FEntries = std::move(merged);
+    // Each bucket starts later by the entries added to the buckets before it.
+    int32_t addedBefore = 0;
+    for (size_t bucket = 0; bucket <= BucketCount; ++bucket) {
+        FFastIndex[bucket] += addedBefore;
+        if (bucket < BucketCount)
+            addedBefore += addedToBucket[bucket];
+    }
+    FRevision = NextRevision();
 }
 
 // The file is read through a window and packed entry by entry, each entry
@@ -547,9 +609,13 @@ int TTextEngine::Find(std::string_view key) const {
     // The bucket index never names an entry at or past the count.
     auto low = static_cast<size_t>(FFastIndex[bucket]);
     auto high = static_cast<size_t>(FFastIndex[bucket + 1]);
+    // Records are looked up by id far more than by anything else.
+    const std::optional<uint32_t> id = IdKeyValue(key);
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        const int order = CompareWithKeyAt(key, middle);
+        const std::optional<int> idOrder =
+            id ? CompareIdKeys(*id, PackedAt(FEntries[middle]).first) : std::nullopt;
+        const int order = idOrder ? *idOrder : CompareWithKeyAt(key, middle);
         if (order == 0)
             return static_cast<int>(middle);
         if (order > 0)
@@ -668,6 +734,32 @@ bool TTextEngine::Delete(int index) {
         if (start > index)
             --start;
     }
+    FModified = true;
+    FRevision = NextRevision();
+    return true;
+}
+
+bool TTextEngine::DeleteMany(std::vector<int> indexes) {
+    if (!FOpened)
+        return false;
+    std::erase_if(indexes, [this](int index) { return !InRange(index); });
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    if (indexes.empty())
+        return true;
+    size_t kept = 0;
+    auto doomed = indexes.begin();
+    for (size_t index = 0; index < FEntries.size(); ++index) {
+        if (doomed != indexes.end() && static_cast<size_t>(*doomed) == index)
+            ++doomed;
+        else
+            FEntries[kept++] = FEntries[index];
+    }
+    FEntries.resize(kept);
+    // As Delete's rule, once for each deleted entry before a bucket's start.
+    for (auto& start : FFastIndex)
+        start -=
+            static_cast<int32_t>(std::lower_bound(indexes.begin(), indexes.end(), start) - indexes.begin());
     FModified = true;
     FRevision = NextRevision();
     return true;

@@ -184,6 +184,10 @@ public:
     bool PutMany(const std::vector<std::pair<std::string, std::string>>& entries);
     bool PutMany(const TTextEngineBatch& entries);
     bool Delete(int index);
+    // Deletes the entries at indexes (any order; repeats and indexes out of
+    // range are passed over) in one pass instead of moving the entries for
+    // each. False on a closed store.
+    bool DeleteMany(std::vector<int> indexes);
     bool DeleteKey(std::string_view key);
     // Puts the entries back in key order and rebuilds the bucket index. Should
     // ReplaceAt have left two entries with one key, the one written last stays.
@@ -239,6 +243,14 @@ private:
     bool SortEntries();
     // PutMany over entries that tell their Count(), Key(index) and Value(index).
     template <typename Entries> bool PutAll(const Entries& entries);
+    // A new record and where it goes among the entries as they were before it.
+    struct Insertion {
+        size_t Position;
+        uint32_t Record;
+        uint8_t Bucket;
+    };
+    // Moves the entries apart once for all insertions, given in key order.
+    void MergeInsertions(const std::vector<Insertion>& insertions);
     void DropStaleBytes();
     void StartEmpty(const std::string& fileName);
     bool LoadBinary(platform::ByteStream& stream);

@@ -360,7 +360,7 @@ private:
     int LastListPositionOfFile(int32_t fileId);
     void ForgetSongs(const std::function<bool(const TCvnSongDetail&)>& match);
     void ForgetAlbumsOfArtist(int32_t artistId);
-    void RekeyEntries(const std::vector<std::string>& keys,
+    void RekeyEntries(const std::vector<int>& positions,
                       const std::function<void(TCvnArtistSongsListDetail&)>& change);
     void RewriteAlbumEntries(int32_t albumId, const std::function<void(TCvnArtistSongsListDetail&)>& change);
     std::string StoredArtistName(int32_t artistId);

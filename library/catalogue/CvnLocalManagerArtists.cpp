@@ -223,7 +223,7 @@ bool TCvnLocalManager::RenameArtist(int32_t artistId, const std::string& name) {
     FArtistNamesCache->DeleteKey(oldName);
     FArtistNamesCache->Put(name, FormatIdKey(artistId));
     OpenArtistSongsListCache();
-    RekeyEntries(FArtistSongs.KeysOfArtist(artistId),
+    RekeyEntries(FArtistSongs.PositionsOfArtist(artistId),
                  [&](TCvnArtistSongsListDetail& entry) { entry.SetArtistName(name); });
     return true;
 }
@@ -245,7 +245,7 @@ bool TCvnLocalManager::RenameAlbum(int32_t albumId, const std::string& name) {
     FAlbumNamesCache->Put(AlbumNameKey(album.ArtistId(), name), FormatIdKey(albumId));
     // The entries take keys with the new name, so they sort with the album's later songs.
     OpenArtistSongsListCache();
-    RekeyEntries(FArtistSongs.KeysOfAlbum(albumId),
+    RekeyEntries(FArtistSongs.PositionsOfAlbum(albumId),
                  [&](TCvnArtistSongsListDetail& entry) { entry.SetAlbumName(name); });
     return true;
 }
@@ -431,17 +431,21 @@ int TCvnLocalManager::GetSongCount() {
     return FArtistSongsListCache->GetCount();
 }
 
-// Writes back the entries of keys after change has renamed them, under keys
-// built from their new names.
-void TCvnLocalManager::RekeyEntries(const std::vector<std::string>& keys,
+// Writes back the entries at positions after change has renamed them, under
+// keys built from their new names.
+void TCvnLocalManager::RekeyEntries(const std::vector<int>& positions,
                                     const std::function<void(TCvnArtistSongsListDetail&)>& change) {
+    std::vector<TArtistSongsIndex::Move> moves;
+    moves.reserve(positions.size());
     TCvnArtistSongsListDetail entry;
-    for (const std::string& key : keys) {
-        if (!FArtistSongs.Read(key, entry))
+    for (const int position : positions) {
+        if (!FArtistSongs.ReadAt(position, entry))
             continue;
         change(entry);
-        FArtistSongs.Rekey(key, ArtistSongsKey(entry.ArtistName(), entry.AlbumName(), entry.SongId()), entry);
+        moves.push_back(
+            {position, ArtistSongsKey(entry.ArtistName(), entry.AlbumName(), entry.SongId()), entry});
     }
+    FArtistSongs.RekeyMany(moves);
 }
 
 // Writes back every list entry of the album after change has altered it; the

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 namespace {
 
 // Between the parts of a list key.
 constexpr std::string_view KeyJoint = "||||";
+// A list position whose slot is still to be given.
+constexpr uint32_t Unplaced = UINT32_MAX - 1;
 
 } // namespace
 
@@ -133,12 +136,6 @@ void TArtistSongsIndex::InsertInOrder(Group& group, uint32_t slot) {
     group.insert(FindInGroup(group, KeyOf(slot)), slot);
 }
 
-void TArtistSongsIndex::EraseSlot(Group& group, uint32_t slot) {
-    const auto at = std::find(group.begin(), group.end(), slot);
-    if (at != group.end())
-        group.erase(at);
-}
-
 TArtistSongsIndex::Slot TArtistSongsIndex::SlotOf(const std::string& key,
                                                   const TCvnArtistSongsListDetail& entry) {
     const size_t joint = key.rfind(KeyJoint);
@@ -184,21 +181,39 @@ uint32_t TArtistSongsIndex::Index(const Slot& entry, Placement placement) {
     return slot;
 }
 
-void TArtistSongsIndex::Unindex(uint32_t slot) {
-    if (slot == NoSlot)
-        return;
-    const Slot& gone = FSlots[slot];
-    const auto drop = [slot](std::unordered_map<int32_t, Group>& map, int32_t id) {
-        const auto group = map.find(id);
-        if (group == map.end())
-            return;
-        EraseSlot(group->second, slot);
-        if (group->second.empty())
-            map.erase(group);
+void TArtistSongsIndex::UnindexMany(const std::vector<uint32_t>& taken) {
+    std::vector<uint32_t> gone;
+    std::unordered_set<int32_t> artists;
+    std::unordered_set<int32_t> albums;
+    for (uint32_t slot : taken) {
+        if (slot == NoSlot)
+            continue;
+        gone.push_back(slot);
+        artists.insert(FSlots[slot].ArtistId);
+        albums.insert(FSlots[slot].AlbumId);
+    }
+    std::sort(gone.begin(), gone.end());
+    const auto drop = [&gone](std::unordered_map<int32_t, Group>& map,
+                              const std::unordered_set<int32_t>& ids) {
+        for (int32_t id : ids) {
+            const auto group = map.find(id);
+            if (group == map.end())
+                continue;
+            std::erase_if(group->second, [&gone](uint32_t slot) {
+                return std::binary_search(gone.begin(), gone.end(), slot);
+            });
+            if (group->second.empty())
+                map.erase(group);
+        }
     };
-    drop(FByAlbum, gone.AlbumId);
-    drop(FByArtist, gone.ArtistId);
-    for (auto [it, end] = FByFile.equal_range(gone.FileId); it != end; ++it) {
+    drop(FByAlbum, albums);
+    drop(FByArtist, artists);
+    for (uint32_t slot : gone)
+        ForgetFileAndFree(slot);
+}
+
+void TArtistSongsIndex::ForgetFileAndFree(uint32_t slot) {
+    for (auto [it, end] = FByFile.equal_range(FSlots[slot].FileId); it != end; ++it) {
         if (it->second == slot) {
             FByFile.erase(it);
             break;
@@ -217,7 +232,7 @@ bool TArtistSongsIndex::Put(const std::string& key, const TCvnArtistSongsListDet
     if (!FList->Put(key, entry.ToText()))
         return false;
     if (held >= 0) {
-        Unindex(FSlotAt[static_cast<size_t>(held)]);
+        UnindexMany({FSlotAt[static_cast<size_t>(held)]});
         FSlotAt[static_cast<size_t>(held)] = Index(SlotOf(key, entry), Placement::InKeyOrder);
         return true;
     }
@@ -234,16 +249,93 @@ void TArtistSongsIndex::Remove(const std::string& key) {
     const int index = FList->Find(key);
     if (index < 0)
         return;
-    Unindex(FSlotAt[static_cast<size_t>(index)]);
+    UnindexMany({FSlotAt[static_cast<size_t>(index)]});
     FSlotAt.erase(FSlotAt.begin() + index);
     FList->Delete(index);
 }
 
-bool TArtistSongsIndex::Rekey(const std::string& oldKey, const std::string& newKey,
-                              const TCvnArtistSongsListDetail& entry) {
-    if (oldKey != newKey)
-        Remove(oldKey);
-    return Put(newKey, entry);
+void TArtistSongsIndex::RekeyMany(const std::vector<Move>& moves) {
+    Build();
+    if (!FList || moves.empty())
+        return;
+    const std::vector<int> doomed = DoomedBy(moves);
+    std::vector<uint32_t> doomedSlots;
+    std::vector<uint32_t> stayed;
+    stayed.reserve(FSlotAt.size());
+    auto next = doomed.begin();
+    for (size_t position = 0; position < FSlotAt.size(); ++position) {
+        if (next != doomed.end() && static_cast<size_t>(*next) == position) {
+            doomedSlots.push_back(FSlotAt[position]);
+            ++next;
+        } else {
+            stayed.push_back(FSlotAt[position]);
+        }
+    }
+    UnindexMany(doomedSlots);
+    FList->DeleteMany(doomed);
+    TTextEngineBatch batch;
+    for (const Move& move : moves) {
+        batch.Bytes().append(move.NewKey);
+        batch.EndKey();
+        batch.Bytes().append(move.Entry.ToText());
+        batch.EndEntry();
+    }
+    FList->PutMany(batch);
+    PlaceMoved(moves, std::move(stayed));
+}
+
+// An entry holding a new key goes as well: the moved entry replaces it.
+std::vector<int> TArtistSongsIndex::DoomedBy(const std::vector<Move>& moves) const {
+    std::vector<int> positions;
+    for (const Move& move : moves) {
+        positions.push_back(move.OldPosition);
+        if (const int holder = FList->Find(move.NewKey); holder >= 0)
+            positions.push_back(holder);
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
+}
+
+void TArtistSongsIndex::PlaceMoved(const std::vector<Move>& moves, std::vector<uint32_t> stayed) {
+    std::vector<uint32_t> slotAt(static_cast<size_t>(FList->GetCount()), Unplaced);
+    std::vector<uint32_t> added;
+    // Backwards: of moves to one key the list kept the last one given.
+    for (size_t at = moves.size(); at-- > 0;) {
+        const Move& move = moves[at];
+        const int position = FList->Find(move.NewKey);
+        if (position < 0 || slotAt[static_cast<size_t>(position)] != Unplaced)
+            continue;
+        const uint32_t slot = Index(SlotOf(move.NewKey, move.Entry), Placement::AtEnd);
+        slotAt[static_cast<size_t>(position)] = slot;
+        added.push_back(slot);
+    }
+    auto next = stayed.begin();
+    for (uint32_t& slot : slotAt) {
+        if (slot == Unplaced && next != stayed.end())
+            slot = *next++;
+    }
+    FSlotAt = std::move(slotAt);
+    Reorder(added);
+}
+
+void TArtistSongsIndex::Reorder(const std::vector<uint32_t>& joined) {
+    if (joined.empty())
+        return;
+    std::vector<size_t> positionOf(FSlots.size());
+    for (size_t position = 0; position < FSlotAt.size(); ++position) {
+        if (FSlotAt[position] != NoSlot)
+            positionOf[FSlotAt[position]] = position;
+    }
+    std::unordered_set<Group*> groups;
+    for (uint32_t slot : joined) {
+        groups.insert(&FByArtist[FSlots[slot].ArtistId]);
+        groups.insert(&FByAlbum[FSlots[slot].AlbumId]);
+    }
+    for (Group* group : groups) {
+        std::sort(group->begin(), group->end(),
+                  [&positionOf](uint32_t a, uint32_t b) { return positionOf[a] < positionOf[b]; });
+    }
 }
 
 void TArtistSongsIndex::Fill(const Slot& slot, TCvnArtistSongsListDetail& entry) {
@@ -291,6 +383,31 @@ std::vector<std::string> TArtistSongsIndex::KeysOf(const Group* group) const {
             keys.push_back(KeyOf(slot));
     }
     return keys;
+}
+
+// One walk of the positions finds a group's entries, however many.
+std::vector<int> TArtistSongsIndex::PositionsOf(const Group* group) const {
+    std::vector<int> positions;
+    if (!group)
+        return positions;
+    std::vector<bool> member(FSlots.size());
+    for (uint32_t slot : *group)
+        member[slot] = true;
+    for (size_t position = 0; position < FSlotAt.size(); ++position) {
+        if (FSlotAt[position] != NoSlot && member[FSlotAt[position]])
+            positions.push_back(static_cast<int>(position));
+    }
+    return positions;
+}
+
+std::vector<int> TArtistSongsIndex::PositionsOfArtist(int32_t artistId) {
+    Build();
+    return PositionsOf(GroupOf(FByArtist, artistId));
+}
+
+std::vector<int> TArtistSongsIndex::PositionsOfAlbum(int32_t albumId) {
+    Build();
+    return PositionsOf(GroupOf(FByAlbum, albumId));
 }
 
 std::vector<std::string> TArtistSongsIndex::KeysOfArtist(int32_t artistId) {

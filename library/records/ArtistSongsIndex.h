@@ -40,8 +40,18 @@ public:
     bool Put(const std::string& key, const TCvnArtistSongsListDetail& entry);
     // Removes the key's entry, when there is one.
     void Remove(const std::string& key);
-    // Moves an entry to a new key: the list stays in key order.
-    bool Rekey(const std::string& oldKey, const std::string& newKey, const TCvnArtistSongsListDetail& entry);
+    // The entry at a list position to take a new key (renamed, it sorts elsewhere).
+    struct Move {
+        int OldPosition;
+        std::string NewKey;
+        TCvnArtistSongsListDetail Entry;
+    };
+    // Each entry as Remove of its old key and Put under its new one would
+    // leave it, the list staying in key order, but the list and the maps are
+    // moved once for all: renaming an artist moves every one of its songs.
+    // An entry that held a new key is replaced; of moves to one key the last
+    // one wins. The old positions are those of the list as it is, each once.
+    void RekeyMany(const std::vector<Move>& moves);
     // Fills entry from the key's list entry; false when absent or unreadable.
     bool Read(const std::string& key, TCvnArtistSongsListDetail& entry);
     // The same for the entry at list position index.
@@ -50,6 +60,9 @@ public:
     // Keys in list order.
     std::vector<std::string> KeysOfArtist(int32_t artistId);
     std::vector<std::string> KeysOfAlbum(int32_t albumId);
+    // List positions, ascending.
+    std::vector<int> PositionsOfArtist(int32_t artistId);
+    std::vector<int> PositionsOfAlbum(int32_t albumId);
     // The key of the first (or last) entry in list order that holds the song.
     std::string KeyOfSong(int32_t songId, bool last);
 
@@ -105,13 +118,23 @@ private:
     // in key order), or at its place by key.
     enum class Placement { AtEnd, InKeyOrder };
     uint32_t Index(const Slot& entry, Placement placement);
-    void Unindex(uint32_t slot);
+    // Takes slots out of the maps and frees them, each group walked once.
+    void UnindexMany(const std::vector<uint32_t>& taken);
+    void ForgetFileAndFree(uint32_t slot);
+    // The old positions of the moves and those of entries holding their new
+    // keys, ascending, each once.
+    std::vector<int> DoomedBy(const std::vector<Move>& moves) const;
+    // The slots of the new entries put at their list positions among the
+    // slots that stayed, which keep their order.
+    void PlaceMoved(const std::vector<Move>& moves, std::vector<uint32_t> stayed);
+    // Puts the groups that the slots joined back in list order.
+    void Reorder(const std::vector<uint32_t>& joined);
     void Fill(const Slot& slot, TCvnArtistSongsListDetail& entry);
     void InsertInOrder(Group& group, uint32_t slot);
-    static void EraseSlot(Group& group, uint32_t slot);
     Group::const_iterator FindInGroup(const Group& group, const std::string& key) const;
     std::vector<uint32_t> InListOrder(std::vector<uint32_t> slots) const;
     std::vector<std::string> KeysOf(const Group* group) const;
+    std::vector<int> PositionsOf(const Group* group) const;
     const Group* GroupOf(const std::unordered_map<int32_t, Group>& map, int32_t id) const;
 
     TTextEngine* FList = nullptr;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 // Reading the library's records out of its stores. Entries that cannot be
 // read are skipped: a damaged entry never stops a walk.
@@ -19,7 +20,7 @@ template <typename Record> bool ReadRecord(TTextEngine& idStore, int32_t id, Rec
     Record read = record;
     if (!read.FromText(value))
         return false;
-    record = read;
+    record = std::move(read);
     return true;
 }
 

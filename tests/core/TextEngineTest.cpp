@@ -329,6 +329,9 @@ TEST_P(TextEngineModel, RandomEditsMatchAnOrderedMap) {
                                             "Abba",     "ABBA",      "Queen of", ""};
     const std::vector<std::string> joints = {std::string(FieldSeparator), "||||", "|", "{"};
     const auto randomKey = [&] {
+        // Ids, of eight digits or not, among keys that start with digits.
+        if (pick(8) == 0)
+            return std::string(pick(4) == 0 ? "0000" : "00000") + std::to_string(100 + pick(300));
         if (pick(4) != 0)
             return randomText(1 + pick(3));
         std::string key = randomText(1 + pick(9));
@@ -348,15 +351,37 @@ TEST_P(TextEngineModel, RandomEditsMatchAnOrderedMap) {
         const std::string key = randomKey();
         const std::string value = std::to_string(step);
         const size_t op = pick(100);
-        if (op < 40) {
+        if (op < 35) {
             ASSERT_TRUE(store.Put(key, value));
             putInModel(key, value);
+        } else if (op < 40) {
+            // Into a filled store, out of order, keys held and keys repeated among them.
+            Pairs batch = {{key, value}};
+            for (size_t more = pick(12); more > 0; --more)
+                batch.emplace_back(pick(3) == 0 && !model.empty() ? modelKeyAt(pick(model.size()))
+                                                                  : randomKey(),
+                                   value + "." + std::to_string(more));
+            ASSERT_TRUE(store.PutMany(batch));
+            for (const auto& [batchKey, batchValue] : batch)
+                putInModel(batchKey, batchValue);
         } else if (op < 55) {
             EXPECT_EQ(store.DeleteKey(key), model.erase(key) == 1);
-        } else if (op < 65 && !model.empty()) {
+        } else if (op < 60 && !model.empty()) {
             const size_t index = pick(model.size());
             ASSERT_TRUE(store.Delete(static_cast<int>(index)));
             model.erase(modelKeyAt(index));
+        } else if (op < 65 && !model.empty()) {
+            // Any order, repeats, and indexes past either end that change nothing.
+            std::vector<int> indexes = {-1, static_cast<int>(model.size())};
+            for (size_t more = 1 + pick(8); more > 0; --more)
+                indexes.push_back(static_cast<int>(pick(model.size())));
+            std::vector<std::string> doomed;
+            for (int index : indexes)
+                if (index >= 0 && static_cast<size_t>(index) < model.size())
+                    doomed.push_back(modelKeyAt(static_cast<size_t>(index)));
+            ASSERT_TRUE(store.DeleteMany(indexes));
+            for (const std::string& gone : doomed)
+                model.erase(gone);
         } else if (op < 75 && !model.empty()) {
             const size_t index = pick(model.size());
             const std::string old = modelKeyAt(index);

@@ -13,6 +13,7 @@
 #include "platform/ImageFile.h"
 #include "platform/LegacyText.h"
 #include "platform/SafeRename.h"
+#include "platform/UiExecutor.h"
 #include "ui/nowplaying/CvnUltraPlaylist.h"
 #include "ui/nowplaying/CvnUltraPlaylistItem.h"
 #include "ui/browser/CvnUltraTreeShow.h"
@@ -34,6 +35,8 @@ namespace {
 
 // Album covers are stored at this size.
 constexpr int CoverSide = 100;
+// Time for a repaint to reach the screen.
+constexpr int SaveAfterRepaintMs = 50;
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -151,10 +154,12 @@ void TCvnSongsManager::RenameArtist(TCvnUltraTreeShowArtist* artist, const std::
     node->Data().Id = artist->ArtistId();
     RelinkBrowserArtist(node, place, artist);
     FArtistPositionsCache.Put(platform::SortKey(caption), {}, node);
-    FLocalMan->SaveLibrary();
     RelayoutBrowser();
     RepaintBrowser();
     FTreeLib->Select(node);
+    // Saving a large library takes longer than the rename: the save waits
+    // for the rename's repaint, so the user sees the new name first.
+    platform::Ui().SingleShot(SaveAfterRepaintMs, FLife.Guard([this] { FLocalMan->SaveLibrary(); }));
 }
 
 bool TCvnSongsManager::RenameLibraryFile(TCvnUltraTreeShowFile* file, const std::string& newName) {

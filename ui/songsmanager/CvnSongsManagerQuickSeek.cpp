@@ -20,12 +20,6 @@ namespace {
 
 const std::string PlaylistNamePrefix = "Playlist ";
 
-// One folder or artist of the browser that the letter bar can jump to.
-struct SeekTarget {
-    int32_t id = 0;
-    std::string name;
-};
-
 // The pinyin initial of a name that starts with a GB2312 Chinese character,
 // taken from that whole character; 0 for any other name.
 char32_t PinyinInitial(std::string_view name) {
@@ -48,36 +42,61 @@ char32_t FirstCharacterUpper(std::string_view name) {
     return QChar::toUpper(code);
 }
 
-// The initial a name is listed under in the quick-seek menu.
+bool StartsWithAscii(std::string_view name) {
+    return static_cast<unsigned char>(name.front()) < 0x80;
+}
+
+char32_t UpperAscii(char c) {
+    return static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+}
+
+// The initial a name is listed under in the quick-seek menu. A name that
+// starts with an ASCII character starts with no Chinese one: most names take
+// the short way.
 char32_t MenuInitial(std::string_view name) {
+    if (StartsWithAscii(name))
+        return UpperAscii(name.front());
     const char32_t pinyin = PinyinInitial(name);
     return pinyin != 0 ? pinyin : FirstCharacterUpper(name);
 }
 
 // The initial a direct jump compares; 0 for a name the language never matches.
 char32_t JumpInitial(std::string_view name, TCvnQuickSeekLanguage language) {
-    return language == TCvnQuickSeekLanguage::qslSimplifiedChinese ? PinyinInitial(name)
-                                                                   : FirstCharacterUpper(name);
+    if (language == TCvnQuickSeekLanguage::qslSimplifiedChinese)
+        return StartsWithAscii(name) ? 0 : PinyinInitial(name);
+    return StartsWithAscii(name) ? UpperAscii(name.front()) : FirstCharacterUpper(name);
+}
+
+// The name the artists view shows (DisplayName), without a copy.
+std::string_view ShownArtistName(std::string_view stored) {
+    if (stored == UntitledArtistMark)
+        return UntitledArtistText;
+    return stored == UntitledAlbumMark ? UntitledAlbumText : stored;
+}
+
+// Calls visit(id, name) for each of the browser's folders or artists in list
+// order until it answers false; the names are read in place, as a click
+// looks at each one's first character only.
+template <typename Visit>
+void WalkSeekTargets(const TCvnUltraTreeShow& browser, TCvnQuickSeekItemType type, Visit visit) {
+    if (type == TCvnQuickSeekItemType::qsitDirectory) {
+        for (const TCvnUltraTreeShowDirectory* dir = browser.TopDir(); dir != nullptr; dir = dir->Next()) {
+            if (!visit(dir->DirId(), std::string_view(dir->Title().Caption())))
+                return;
+        }
+        return;
+    }
+    for (const TCvnUltraTreeShowArtist* artist = browser.TopArtist(); artist != nullptr;
+         artist = artist->Next()) {
+        if (!visit(artist->ArtistId(), ShownArtistName(artist->ArtistName())))
+            return;
+    }
 }
 
 // A menu caption shows "&" itself instead of making the next letter a shortcut.
-QString MenuCaption(const std::string& name) {
-    return QString::fromStdString(name).replace('&', QStringLiteral("&&"));
-}
-
-std::vector<SeekTarget> FolderTargets(const TCvnUltraTreeShow& browser) {
-    std::vector<SeekTarget> targets;
-    for (const TCvnUltraTreeShowDirectory* dir = browser.TopDir(); dir != nullptr; dir = dir->Next())
-        targets.push_back({dir->DirId(), dir->Title().Caption()});
-    return targets;
-}
-
-std::vector<SeekTarget> ArtistTargets(const TCvnUltraTreeShow& browser) {
-    std::vector<SeekTarget> targets;
-    for (const TCvnUltraTreeShowArtist* artist = browser.TopArtist(); artist != nullptr;
-         artist = artist->Next())
-        targets.push_back({artist->ArtistId(), DisplayName(artist->ArtistName())});
-    return targets;
+QString MenuCaption(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+        .replace('&', QStringLiteral("&&"));
 }
 
 // The number a saved playlist's caption carries after the prefix; none when
@@ -112,35 +131,31 @@ void TCvnSongsManager::QuickSeek(char letter) {
     if (FMediaBrowser == nullptr)
         return;
     TCvnQuickSeekItemType type = TCvnQuickSeekItemType::qsitArtist;
-    std::vector<SeekTarget> targets;
-    if (IsShowing(TCvnCatalogShowType::mstMyFolders)) {
+    if (IsShowing(TCvnCatalogShowType::mstMyFolders))
         type = TCvnQuickSeekItemType::qsitDirectory;
-        targets = FolderTargets(*FMediaBrowser);
-    } else if (IsShowing(TCvnCatalogShowType::mstMyArtists)) {
-        targets = ArtistTargets(*FMediaBrowser);
-    } else {
+    else if (!IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    }
     const auto wanted = static_cast<char32_t>(static_cast<unsigned char>(letter));
     if (FQuickSeekMode == TCvnQuickSeekMode::qsmDirectJump) {
-        for (const SeekTarget& target : targets) {
-            if (!target.name.empty() && JumpInitial(target.name, FQuickSeekLanguage) >= wanted) {
-                SelectSeekTarget(type, target.id);
-                return;
-            }
-        }
+        WalkSeekTargets(*FMediaBrowser, type, [&](int32_t id, std::string_view name) {
+            if (name.empty() || JumpInitial(name, FQuickSeekLanguage) < wanted)
+                return true;
+            SelectSeekTarget(type, id);
+            return false;
+        });
         return;
     }
     if (!FQuickSeekMenu)
         FQuickSeekMenu = std::make_unique<QMenu>();
     FQuickSeekMenu->clear();
-    for (const SeekTarget& target : targets) {
-        if (target.name.empty() || MenuInitial(target.name) != wanted)
-            continue;
-        QAction* item = FQuickSeekMenu->addAction(MenuCaption(target.name));
-        item->setData(target.id);
-        QObject::connect(item, &QAction::triggered, item, [this, item] { QuickSeekItemClick(item); });
-    }
+    WalkSeekTargets(*FMediaBrowser, type, [&](int32_t id, std::string_view name) {
+        if (!name.empty() && MenuInitial(name) == wanted) {
+            QAction* item = FQuickSeekMenu->addAction(MenuCaption(name));
+            item->setData(id);
+            QObject::connect(item, &QAction::triggered, item, [this, item] { QuickSeekItemClick(item); });
+        }
+        return true;
+    });
     if (FQuickSeekMenu->isEmpty()) {
         FQuickSeekMenu->hide();
         return;

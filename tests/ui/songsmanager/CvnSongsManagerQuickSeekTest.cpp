@@ -1,5 +1,6 @@
 #include "ui/songsmanager/CvnSongsManager.h"
 
+#include "library/records/LibraryRecords.h"
 #include "ui/support/SongsManagerFixture.h"
 #include "ui/browser/CvnUltraTreeShowAlbum.h"
 #include "ui/browser/CvnUltraTreeShowArtist.h"
@@ -142,6 +143,58 @@ INSTANTIATE_TEST_SUITE_P(
         JumpCase{"ChineseLaterInitial", TCvnQuickSeekLanguage::qslSimplifiedChinese, 'C', "陈奕迅"},
         JumpCase{"ChineseNothingAfter", TCvnQuickSeekLanguage::qslSimplifiedChinese, 'D', ""}),
     [](const testing::TestParamInfo<JumpCase>& info) { return std::string(info.param.name); });
+
+// Names of every kind of initial: digits, letters of either case, a name
+// with no title, Latin letters outside ASCII, and Chinese names in UTF-8 and
+// in GBK bytes (a tag read as the system's code page).
+const std::string GbkBeijing = "\xB1\xB1\xBE\xA9";
+const std::vector<std::string> InitialsOfEveryKind = {"2Pac",
+                                                      "Abba",
+                                                      "abc",
+                                                      "\xC3\x89mile",
+                                                      "\xC3\xA9\x62\xC3\xA8ne",
+                                                      "\xE5\x8C\x97\xE4\xBA\xAC",
+                                                      GbkBeijing,
+                                                      "Zo\xC3\xAB",
+                                                      std::string(UntitledArtistMark),
+                                                      "Queen"};
+
+struct LetterCase {
+    char letter;
+    std::vector<std::string> listed; // in view order
+    const char* jumpedTo;            // the first artist whose initial is at or after the letter
+};
+
+// Each click reaches the artist a walk of every name in view order reaches:
+// the menu lists the names of the letter, a direct jump takes the first
+// name at or after it, and a letter no name has shows no menu.
+TEST_F(SongsManagerQuickSeek, EveryKindOfInitialIsFoundAsAWalkOfTheViewFindsIt) {
+    AddArtists(InitialsOfEveryKind);
+    Show(mstMyArtists);
+    const std::string gbkCaption = QString::fromUtf8(GbkBeijing.c_str()).toStdString();
+    const std::vector<LetterCase> cases = {
+        {'2', {"2Pac"}, "2Pac"},
+        {'A', {"Abba", "abc"}, "Abba"},
+        {'B', {gbkCaption, "\xE5\x8C\x97\xE4\xBA\xAC"}, "Queen"},
+        {'E', {}, "Queen"},
+        {'Q', {"Queen"}, "Queen"},
+        {'R', {}, "Untitled Artist"},
+        {'U', {"Untitled Artist"}, "Untitled Artist"},
+        {'Z', {"Zo\xC3\xAB"}, "Zo\xC3\xAB"},
+    };
+    for (const LetterCase& c : cases) {
+        SCOPED_TRACE(std::string("letter ") + c.letter);
+        FManager.SetQuickSeekMode(TCvnQuickSeekMode::qsmPopupMenu);
+        FManager.QuickSeek(c.letter);
+        EXPECT_EQ(MenuCaptions(), c.listed);
+        EXPECT_EQ(FManager.QuickSeekMenu()->isVisible(), !c.listed.empty());
+        FManager.QuickSeekMenu()->hide();
+
+        FManager.SetQuickSeekMode(TCvnQuickSeekMode::qsmDirectJump);
+        FManager.QuickSeek(c.letter);
+        EXPECT_EQ(SelectedCaption(), c.jumpedTo);
+    }
+}
 
 // ---- New names ----------------------------------------------------------------------------
 
