@@ -9,6 +9,7 @@
 // cost what the first Folders click after the start does.
 
 #include "SongsManagerJukebox.h"
+#include "ui/songsmanager/CvnKeptViews.h"
 #include "ui/songsmanager/CvnViewSwitch.h"
 
 #include <QCoreApplication>
@@ -62,8 +63,8 @@ void SwitchView(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogSh
         if (before == Before::ChangeLibrary)
             jukebox.TouchLibrary();
         if (before == Before::ChangeLibraryAndBuildAside) {
-            jukebox.Manager().BeginFoldersViewAside();
-            while (jukebox.Manager().ContinueFoldersViewAside()) {
+            jukebox.Manager().KeptViews().BeginFoldersViewAside();
+            while (jukebox.Manager().KeptViews().ContinueFoldersViewAside()) {
             }
         }
         state.ResumeTiming();

@@ -3,6 +3,7 @@
 
 #include "ui/songsmanager/CvnSongsManager.h"
 
+#include "ui/songsmanager/CvnKeptViews.h"
 #include "audio/CvnFormat.h"
 #include "core/CvnUtils.h"
 #include "library/catalogue/CvnLocalManager.h"
@@ -76,7 +77,7 @@ void TCvnSongsManager::RelinkBrowserFolder(TTreeNode* treeNode, const TreePlace&
         FMediaBrowser->LinkDirBefore(neighbour, dir);
     else
         FMediaBrowser->LinkDirAfter(neighbour, dir);
-    LinkBrowserFolder(treeNode, dir);
+    FKeptViews->Bind(treeNode, dir);
 }
 
 void TCvnSongsManager::RelinkBrowserArtist(TTreeNode* treeNode, const TreePlace& place,
@@ -87,7 +88,7 @@ void TCvnSongsManager::RelinkBrowserArtist(TTreeNode* treeNode, const TreePlace&
         FMediaBrowser->LinkArtistBefore(neighbour, artist);
     else
         FMediaBrowser->LinkArtistAfter(neighbour, artist);
-    LinkBrowserArtist(treeNode, artist);
+    FKeptViews->Bind(treeNode, artist);
 }
 
 // ---- Renames ------------------------------------------------------------------
@@ -109,7 +110,7 @@ void TCvnSongsManager::RenameDirectory(TCvnUltraTreeShowDirectory* dir, const st
     if (TTreeNode* old = TreeNodeOf(dir)) {
         FDirExistCache.Remove(path);
         FDirSortCache.Remove(platform::SortKey(oldTitle), path);
-        FBound.dirs.erase(dir);
+        FKeptViews->Unbind(dir);
         DeleteTreeNode(old);
     }
     dir->Title().SetCaption(title);
@@ -139,7 +140,7 @@ void TCvnSongsManager::RenameArtist(TCvnUltraTreeShowArtist* artist, const std::
     if (TTreeNode* old = TreeNodeOf(artist)) {
         if (FArtistPositionsCache.Find(ArtistSortKey(oldName)) == old)
             FArtistPositionsCache.Remove(ArtistSortKey(oldName));
-        FBound.artists.erase(artist);
+        FKeptViews->Unbind(artist);
         DeleteTreeNode(old);
     }
     FMediaBrowser->UnlinkArtist(artist);
@@ -199,7 +200,9 @@ bool TCvnSongsManager::RenameLibraryFile(TCvnUltraTreeShowFile* file, const std:
     FLocalMan->SaveLibrary();
     RelayoutBrowser();
     RepaintBrowser();
-    TakeNewFileName(fileId, file->Title().Caption(), newPath);
+    TCvnFormat format;
+    format.SetExtension(FileExtension(newPath));
+    FNowPlaying.TakeNewFileName(fileId, file->Title().Caption(), format.SongType());
     if (wasPlaying)
         FMediaCenter->PlayCurrent();
     return true;
@@ -208,37 +211,14 @@ bool TCvnSongsManager::RenameLibraryFile(TCvnUltraTreeShowFile* file, const std:
 // Stops playback when the entry being played is of the file: the engine holds
 // it open under its old name.
 bool TCvnSongsManager::StopIfPlaying(int32_t fileId) {
-    if (FMediaCenter == nullptr || FMCPlaylist == nullptr ||
+    if (FMediaCenter == nullptr || FNowPlaying.List() == nullptr ||
         FMediaCenter->PlayState() == TCvnPlayState::mpsNone)
         return false;
-    const TCvnPlaylistItem* current = FMCPlaylist->GetItem(FMediaCenter->CurrPlayIndex());
+    const TCvnPlaylistItem* current = FNowPlaying.List()->GetItem(FMediaCenter->CurrPlayIndex());
     if (current == nullptr || current->FileId() != fileId)
         return false;
     FMediaCenter->Stop();
     return true;
-}
-
-// Every Now Playing entry of the file keeps its place, id, song and length;
-// an entry that shows the file name shows the new one.
-void TCvnSongsManager::TakeNewFileName(int32_t fileId, const std::string& caption, const std::string& path) {
-    if (FMCPlaylist != nullptr) {
-        TCvnFormat format;
-        format.SetExtension(FileExtension(path));
-        for (int32_t i = 0; i < FMCPlaylist->Count(); ++i) {
-            TCvnPlaylistItem* item = FMCPlaylist->GetItem(i);
-            if (item->FileId() != fileId)
-                continue;
-            if (item->SongId() <= 0)
-                item->SetTitle(caption);
-            item->SetSongType(format.SongType());
-        }
-    }
-    if (FUltraPlaylist == nullptr)
-        return;
-    for (int i = 0; i < FUltraPlaylist->Count(); ++i)
-        if (TCvnUltraPlaylistItem* entry = FUltraPlaylist->GetItem(i); entry->FileId() == fileId)
-            entry->RefreshCaption();
-    FUltraPlaylist->Invalidate();
 }
 
 void TCvnSongsManager::RenameSong(TCvnUltraTreeShowSong* song, const std::string& name) {
@@ -272,9 +252,9 @@ void TCvnSongsManager::RenameAlbum(TCvnUltraTreeShowAlbum* album, const std::str
 // ---- Deletes ------------------------------------------------------------------
 
 void TCvnSongsManager::NotifyIfPlaying(int32_t fileId) {
-    if (FUltraPlaylist == nullptr || FUltraPlaylist->PlayIndex() < 0)
+    if (FNowPlaying.Control() == nullptr || FNowPlaying.Control()->PlayIndex() < 0)
         return;
-    TCvnUltraPlaylistItem* entry = FUltraPlaylist->GetItem(FUltraPlaylist->PlayIndex());
+    TCvnUltraPlaylistItem* entry = FNowPlaying.Control()->GetItem(FNowPlaying.Control()->PlayIndex());
     if (entry != nullptr && entry->FileId() == fileId && OnDeletePlayedSong)
         OnDeletePlayedSong(this, entry);
 }
@@ -315,7 +295,7 @@ void TCvnSongsManager::DeleteArtist(TCvnUltraTreeShowArtist* artist) {
             songIds.push_back(song->SongId());
     }
     FLocalMan->DeleteArtist(artist->ArtistId(), albumIds, songIds);
-    FBound.artists.erase(artist);
+    FKeptViews->Unbind(artist);
     FMediaBrowser->DeleteArtist(artist);
     if (node != nullptr)
         DeleteTreeNode(node);
@@ -340,7 +320,7 @@ void TCvnSongsManager::DeleteDirectory(TCvnUltraTreeShowDirectory* dir) {
     FLocalMan->DeleteDirectory(dir->DirId(), fileIds);
     FLocalMan->SaveLibrary();
     TTreeNode* node = TreeNodeOf(dir);
-    FBound.dirs.erase(dir);
+    FKeptViews->Unbind(dir);
     FMediaBrowser->DeleteDir(dir);
     if (node != nullptr)
         DeleteTreeNode(node);
@@ -527,7 +507,7 @@ TCvnUltraTreeShowDirectory* TCvnSongsManager::NewPlaylistNode(TCvnPlaylistManage
     TCvnUltraTreeShowDirectory* dir =
         FMediaBrowser->InsertDirAfter(FPlaylistsUSDir.empty() ? nullptr : FPlaylistsUSDir.back(), title);
     FPlaylistsUSDir.push_back(dir);
-    LinkBrowserFolder(node, dir);
+    FKeptViews->Bind(node, dir);
     return dir;
 }
 
@@ -633,9 +613,9 @@ void TCvnSongsManager::SaveMyHabitsSelectedAsNewPlaylist(const std::string& titl
 
 void TCvnSongsManager::SaveNowPlayingAsNewPlaylist(const std::string& title) {
     std::vector<TCvnPlaylistItem> items;
-    for (int32_t i = 0; FMCPlaylist != nullptr && i < FMCPlaylist->Count(); ++i) {
+    for (int32_t i = 0; FNowPlaying.List() != nullptr && i < FNowPlaying.List()->Count(); ++i) {
         TCvnPlaylistItem item;
-        FMCPlaylist->GetItem(i)->AssignTo(item);
+        FNowPlaying.List()->GetItem(i)->AssignTo(item);
         items.push_back(std::move(item));
     }
     SaveAsNewPlaylist(title, items);

@@ -1,5 +1,7 @@
 #include "ui/songsmanager/CvnViewSwitch.h"
 
+#include "ui/songsmanager/CvnKeptViews.h"
+
 #include "ui/support/SongsManagerFixture.h"
 #include "library/catalogue/CvnLocalManager.h"
 #include "library/records/LibraryRecords.h"
@@ -264,8 +266,8 @@ protected:
     void TouchLibrary() { Library().DeleteFile(AddFile("Pop", "touch.mp3")); }
 
     void BuildFoldersAside() {
-        FManager.BeginFoldersViewAside();
-        while (FManager.ContinueFoldersViewAside()) {
+        FManager.KeptViews().BeginFoldersViewAside();
+        while (FManager.KeptViews().ContinueFoldersViewAside()) {
         }
     }
 
@@ -339,10 +341,10 @@ TEST_F(ViewAfterSwitch, FoldersBuiltAsideShowWhatAFreshBuildShows) {
 // nothing: the folders view shows the library as it is.
 TEST_F(ViewAfterSwitch, FoldersAsideOvertakenByAVisitKeepsNothing) {
     Select(FManager.MyArtistsNode());
-    FManager.BeginFoldersViewAside();
-    ASSERT_TRUE(FManager.ContinueFoldersViewAside());
+    FManager.KeptViews().BeginFoldersViewAside();
+    ASSERT_TRUE(FManager.KeptViews().ContinueFoldersViewAside());
     Select(Node(FManager.MyFoldersNode(), "Rock"));
-    EXPECT_FALSE(FManager.ContinueFoldersViewAside());
+    EXPECT_FALSE(FManager.KeptViews().ContinueFoldersViewAside());
     EXPECT_EQ(FBrowser.KeptTopDir(), nullptr);
     EXPECT_EQ(FBrowser.SelDir()->Title().Caption(), "Rock");
     EXPECT_EQ(FBrowser.SelDir()->Files().size(), 12U);
@@ -350,10 +352,10 @@ TEST_F(ViewAfterSwitch, FoldersAsideOvertakenByAVisitKeepsNothing) {
 
 TEST_F(ViewAfterSwitch, FoldersAsideOvertakenByAChangeKeepsNothing) {
     Select(FManager.MyArtistsNode());
-    FManager.BeginFoldersViewAside();
-    ASSERT_TRUE(FManager.ContinueFoldersViewAside());
+    FManager.KeptViews().BeginFoldersViewAside();
+    ASSERT_TRUE(FManager.KeptViews().ContinueFoldersViewAside());
     AddFile("Rock", "late.mp3");
-    EXPECT_FALSE(FManager.ContinueFoldersViewAside());
+    EXPECT_FALSE(FManager.KeptViews().ContinueFoldersViewAside());
     EXPECT_EQ(FBrowser.KeptTopDir(), nullptr);
     Select(Node(FManager.MyFoldersNode(), "Rock"));
     EXPECT_EQ(FBrowser.SelDir()->Files().size(), 13U);
