@@ -1,20 +1,30 @@
 // Switching the browser between the artists, folders and My Habits views of
 // a library of 10,000 and of 100,000 songs through the tree, as a click on a
 // root does: workers paused, view shown, its item brought into view, and the
-// browser painted. "Switch" rounds go back and forth between views already
-// seen; "FirstSwitch" rounds change the library beforehand (untimed), so the
-// view is built afresh as on its first showing; "FirstSwitchAfterStart"
-// rounds change it first, so that `from` is built afresh, then build the
-// folders view aside as the view loader does after the start (untimed): they
-// cost what the first Folders click after the start does.
+// browser painted. It runs on Qt's offscreen platform, so it times the switch
+// code and the paint into the browser's buffer, not a display; the figures
+// from an input event to the repaint on a display come from
+// bench/main-window-speed. "Switch" rounds go back and forth between views
+// already seen; "FirstSwitch" rounds change the library beforehand (untimed),
+// so the view is built afresh as on its first showing;
+// "FirstSwitchAfterStart" rounds change it first, so that `from` is built
+// afresh, then build the folders view aside as the view loader does after the
+// start (untimed): they cost what the first Folders click after the start
+// does. "FirstSwitchAfterEdit" rounds rename the first artist or folder of
+// `from` through the songs manager, as the user does (untimed), before the
+// switch.
 
 #include "SongsManagerJukebox.h"
 #include "ui/songsmanager/CvnKeptViews.h"
 #include "ui/songsmanager/CvnViewSwitch.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace {
 
@@ -41,7 +51,22 @@ void ClickRoot(Jukebox& jukebox, TCvnViewSwitch& views, TCvnCatalogShowType view
 }
 
 // What each round does before the timed switch.
-enum class Before { Nothing, ChangeLibrary, ChangeLibraryAndBuildAside };
+enum class Before { Nothing, ChangeLibrary, ChangeLibraryAndBuildAside, RenameInView };
+
+// The name with " (renamed)" added, or taken off again.
+std::string Toggled(const std::string& name) {
+    static const std::string suffix = " (renamed)";
+    return name.ends_with(suffix) ? name.substr(0, name.size() - suffix.size()) : name + suffix;
+}
+
+// Renames the first artist or folder of the view shown, in place.
+void RenameFirstNode(Jukebox& jukebox) {
+    TCvnSongsManager& manager = jukebox.Manager();
+    if (TCvnUltraTreeShowArtist* artist = jukebox.Browser().TopArtist())
+        manager.RenameArtist(artist, Toggled(artist->ArtistName()));
+    else if (TCvnUltraTreeShowDirectory* dir = jukebox.Browser().TopDir())
+        manager.RenameDirectory(dir, Toggled(dir->Title().Caption()));
+}
 
 // Each round shows `from` (not timed), then switches to `to`.
 void SwitchView(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to, Before before) {
@@ -62,6 +87,8 @@ void SwitchView(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogSh
         ClickRoot(jukebox, views, from);
         if (before == Before::ChangeLibrary)
             jukebox.TouchLibrary();
+        if (before == Before::RenameInView)
+            RenameFirstNode(jukebox);
         if (before == Before::ChangeLibraryAndBuildAside) {
             jukebox.Manager().KeptViews().BeginFoldersViewAside();
             while (jukebox.Manager().KeptViews().ContinueFoldersViewAside()) {
@@ -76,6 +103,9 @@ void BM_Switch(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogSho
 }
 void BM_FirstSwitch(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to) {
     SwitchView(state, from, to, Before::ChangeLibrary);
+}
+void BM_FirstSwitchAfterEdit(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to) {
+    SwitchView(state, from, to, Before::RenameInView);
 }
 void BM_FirstSwitchAfterStart(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to) {
     SwitchView(state, from, to, Before::ChangeLibraryAndBuildAside);
@@ -95,5 +125,7 @@ VIEW_SWITCH(BM_Switch, MyHabitsToFolders, MyHabits, Folders);
 VIEW_SWITCH(BM_FirstSwitch, ArtistsToFolders, Artists, Folders);
 VIEW_SWITCH(BM_FirstSwitch, FoldersToArtists, Folders, Artists);
 VIEW_SWITCH(BM_FirstSwitchAfterStart, ArtistsToFolders, Artists, Folders);
+VIEW_SWITCH(BM_FirstSwitchAfterEdit, ArtistsToFolders, Artists, Folders);
+VIEW_SWITCH(BM_FirstSwitchAfterEdit, FoldersToArtists, Folders, Artists);
 
 } // namespace

@@ -88,8 +88,10 @@ void TCvnKeptViews::ForgetTreeBindings() {
 // ---- Keeping the folders and artists views between switches ---------------------
 
 TCvnKeptViews::ViewStamp TCvnKeptViews::StampOf(TCvnCatalogShowType view) const {
-    return {view, FManager.LocalMan()->CatalogRevision(), FManager.LibraryGeneration(),
-            FManager.FileShowSorted()};
+    TCvnLocalManager& library = *FManager.LocalMan();
+    const uint64_t revision =
+        view == TCvnCatalogShowType::mstMyFolders ? library.FoldersRevision() : library.ArtistsRevision();
+    return {view, revision, FManager.LibraryGeneration(), FManager.FileShowSorted()};
 }
 
 TCvnKeptViews::ViewStamp& TCvnKeptViews::KeptStampOf(TCvnCatalogShowType view) {
@@ -120,6 +122,11 @@ bool TCvnKeptViews::CanKeepShownView() const {
         FShownView.view != TCvnCatalogShowType::mstMyArtists)
         return false;
     return FShownView == StampOf(FShownView.view);
+}
+
+void TCvnKeptViews::RestampShown() {
+    if (FShownView.view != TCvnCatalogShowType::mstNone)
+        FShownView = StampOf(FShownView.view);
 }
 
 // A build would queue the album's cover again, so a cover for the kept

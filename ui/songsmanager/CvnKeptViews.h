@@ -23,8 +23,9 @@ class TTreeNode;
 // User-interface thread only.
 class TCvnKeptViews {
 public:
-    // What a folders or artists view shows is fixed by the library's content,
-    // its generation and the file order: equal stamps, equal views.
+    // What a folders or artists view shows is fixed by the stores it shows
+    // (those of folders and files, or those of artists, albums and songs),
+    // the library's generation and the file order: equal stamps, equal views.
     struct ViewStamp {
         TCvnCatalogShowType view = TCvnCatalogShowType::mstNone;
         uint64_t revision = 0;
@@ -66,6 +67,23 @@ public:
     // True when the browser already shows the view as a build would make it
     // now: it is shown, or kept since a library that has not changed.
     bool ReuseBuiltView(TCvnCatalogShowType view);
+    // Held by an edit that updates the shown view's nodes in place: a view
+    // that showed the library before the edit shows it after the edit too, and
+    // keeps showing it without a build.
+    class InPlaceEdit {
+    public:
+        explicit InPlaceEdit(TCvnKeptViews& views) : FViews(views), FWasCurrent(views.CanKeepShownView()) {}
+        ~InPlaceEdit() {
+            if (FWasCurrent)
+                FViews.RestampShown();
+        }
+        InPlaceEdit(const InPlaceEdit&) = delete;
+        InPlaceEdit& operator=(const InPlaceEdit&) = delete;
+
+    private:
+        TCvnKeptViews& FViews;
+        bool FWasCurrent;
+    };
     // The album of the artists view kept aside; none without one.
     TCvnUltraTreeShowAlbum* KeptAlbum(int32_t artistId, int32_t albumId) const;
 
@@ -95,6 +113,7 @@ private:
     ViewStamp& KeptStampOf(TCvnCatalogShowType view);
     void DropKeptView(TCvnCatalogShowType view);
     bool CanKeepShownView() const;
+    void RestampShown();
     void BindAgain(TreeBindings& bindings);
     void LinkTreeNodesToView(TCvnCatalogShowType view);
     bool FoldersAsideWanted(const ViewStamp& stamp) const;

@@ -55,6 +55,17 @@ std::string ArtistSortKey(const std::string& storedName) {
     return platform::SortKey(DisplayName(storedName));
 }
 
+// A library edit holds the workers paused, and updates the shown view in
+// place, so that the view goes on showing the library without a build.
+class LibraryEditScope {
+public:
+    LibraryEditScope(TCvnSongsManager& manager, TCvnKeptViews& views) : FPause(manager), FInPlace(views) {}
+
+private:
+    ThreadPauseScope FPause;
+    TCvnKeptViews::InPlaceEdit FInPlace;
+};
+
 } // namespace
 
 void TCvnSongsManager::Refuse(const std::string& text) {
@@ -96,7 +107,7 @@ void TCvnSongsManager::RelinkBrowserArtist(TTreeNode* treeNode, const TreePlace&
 void TCvnSongsManager::RenameDirectory(TCvnUltraTreeShowDirectory* dir, const std::string& title) {
     if (dir == nullptr || !IsShowing(TCvnCatalogShowType::mstMyFolders))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     TCvnDirectoryDetail record;
     if (!FLocalMan->GetDirDetail(dir->DirId(), record))
         return;
@@ -131,7 +142,7 @@ void TCvnSongsManager::RenameDirectory(TCvnUltraTreeShowDirectory* dir, const st
 void TCvnSongsManager::RenameArtist(TCvnUltraTreeShowArtist* artist, const std::string& name) {
     if (artist == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     const std::string oldName = artist->ArtistName();
     if (!FLocalMan->RenameArtist(artist->ArtistId(), name)) {
         Refuse("An artist named " + Quoted(name) + " already exists.");
@@ -166,7 +177,7 @@ bool TCvnSongsManager::RenameLibraryFile(TCvnUltraTreeShowFile* file, const std:
         Refuse(Quoted(newName) + " is not a valid file name.");
         return false;
     }
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     const int32_t fileId = file->FileId();
     TCvnSongFileDetail record;
     TCvnDirectoryDetail folder;
@@ -224,7 +235,7 @@ bool TCvnSongsManager::StopIfPlaying(int32_t fileId) {
 void TCvnSongsManager::RenameSong(TCvnUltraTreeShowSong* song, const std::string& name) {
     if (song == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     if (!FLocalMan->RenameSong(song->SongId(), name)) {
         Refuse("This album already holds a song named " + Quoted(name) + ".");
         return;
@@ -238,7 +249,7 @@ void TCvnSongsManager::RenameSong(TCvnUltraTreeShowSong* song, const std::string
 void TCvnSongsManager::RenameAlbum(TCvnUltraTreeShowAlbum* album, const std::string& name) {
     if (album == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     if (!FLocalMan->RenameAlbum(album->AlbumId(), name)) {
         Refuse("This artist already has an album named " + Quoted(name) + ".");
         return;
@@ -262,7 +273,7 @@ void TCvnSongsManager::NotifyIfPlaying(int32_t fileId) {
 void TCvnSongsManager::DeleteAlbum(TCvnUltraTreeShowAlbum* album) {
     if (album == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     TCvnUltraTreeShowArtist* artist = album->Artist();
     std::vector<int32_t> songIds;
     for (const TCvnUltraTreeShowSong* song : album->Songs())
@@ -280,7 +291,7 @@ void TCvnSongsManager::DeleteAlbum(TCvnUltraTreeShowAlbum* album) {
 void TCvnSongsManager::DeleteArtist(TCvnUltraTreeShowArtist* artist) {
     if (artist == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     TTreeNode* node = TreeNodeOf(artist);
     const std::string key = ArtistSortKey(artist->ArtistName());
     if (node == nullptr)
@@ -308,7 +319,7 @@ void TCvnSongsManager::DeleteArtist(TCvnUltraTreeShowArtist* artist) {
 void TCvnSongsManager::DeleteDirectory(TCvnUltraTreeShowDirectory* dir) {
     if (dir == nullptr || !IsShowing(TCvnCatalogShowType::mstMyFolders))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     TCvnDirectoryDetail record;
     if (FLocalMan->GetDirDetail(dir->DirId(), record)) {
         FDirExistCache.Remove(record.Directory());
@@ -336,7 +347,7 @@ void TCvnSongsManager::DeleteDirectory(TCvnUltraTreeShowDirectory* dir) {
 void TCvnSongsManager::DeleteLibraryFile(TCvnUltraTreeShowFile* file) {
     if (file == nullptr || !IsShowing(TCvnCatalogShowType::mstMyFolders))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     const int32_t fileId = file->FileId();
     TCvnUltraTreeShowDirectory* dir = file->Dir();
     if (FDelSongWhenDelFile) {
@@ -361,7 +372,7 @@ void TCvnSongsManager::DeleteLibraryFile(TCvnUltraTreeShowFile* file) {
 void TCvnSongsManager::DeleteSong(TCvnUltraTreeShowSong* song) {
     if (song == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     TCvnSongDetail record;
     const int32_t fileId = FLocalMan->GetSongDetail(song->SongId(), record) ? record.FileId() : 0;
     FLocalMan->DeleteSong(song->SongId());
@@ -381,7 +392,7 @@ void TCvnSongsManager::DeleteSong(TCvnUltraTreeShowSong* song) {
 bool TCvnSongsManager::ChangeAlbumArt(TCvnUltraTreeShowAlbum* album, const std::string& picturePath) {
     if (album == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return false;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     std::string error;
     QImage picture = platform::ReadImageFile(picturePath, platform::DefaultImageAllocationLimitMB, &error);
     if (picture.isNull()) {
