@@ -39,6 +39,7 @@ protected:
 
     std::vector<int32_t> ListFileIds() const {
         std::vector<int32_t> ids;
+        ids.reserve(static_cast<size_t>(items.Count()));
         for (int32_t i = 0; i < items.Count(); ++i)
             ids.push_back(items.GetItem(i)->FileId());
         return ids;
