@@ -34,6 +34,16 @@ public:
     void TouchLibrary() {
         TCvnLocalManager& library = FRig.Library();
         library.DeleteFile(library.AddFileByPath("/music/Touched/touch.mp3", 180000));
+        // The artists view shows other stores: an artist named anew and back
+        // (the last one, whose few songs are quick to rename).
+        const TCvnArtistSongsListDetail* last =
+            library.ArtistSongsListItem(library.ArtistSongsListCount() - 1);
+        if (last == nullptr)
+            return;
+        const int32_t artistId = last->ArtistId();
+        const std::string name = last->ArtistName();
+        library.RenameArtist(artistId, name + " (touched)");
+        library.RenameArtist(artistId, name);
     }
 
 private:

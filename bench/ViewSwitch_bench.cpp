@@ -7,6 +7,8 @@
 // rounds change it first, so that `from` is built afresh, then build the
 // folders view aside as the view loader does after the start (untimed): they
 // cost what the first Folders click after the start does.
+// "FirstSwitchAfterEdit" rounds rename the first artist or folder of `from`
+// through the songs manager, as the user does (untimed), before the switch.
 //
 // Offscreen only: these call the switch code on Qt's offscreen platform,
 // where the browser paints into memory and no window system takes part, so
@@ -15,11 +17,16 @@
 // to the browser's repaint, come from bench/main-window-speed.
 
 #include "SongsManagerJukebox.h"
+#include "ui/songsmanager/CvnKeptViews.h"
 #include "ui/songsmanager/CvnViewSwitch.h"
+#include "ui/browser/CvnUltraTreeShowDirectory.h"
+#include "ui/browser/CvnUltraTreeShowArtist.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace {
 
@@ -46,7 +53,22 @@ void ClickRoot(Jukebox& jukebox, TCvnViewSwitch& views, TCvnCatalogShowType view
 }
 
 // What each round does before the timed switch.
-enum class Before { Nothing, ChangeLibrary, ChangeLibraryAndBuildAside };
+enum class Before { Nothing, ChangeLibrary, ChangeLibraryAndBuildAside, RenameInView };
+
+// The name with " (renamed)" added, or taken off again.
+std::string Toggled(const std::string& name) {
+    static const std::string suffix = " (renamed)";
+    return name.ends_with(suffix) ? name.substr(0, name.size() - suffix.size()) : name + suffix;
+}
+
+// Renames the first artist or folder of the view shown, in place.
+void RenameFirstNode(Jukebox& jukebox) {
+    TCvnSongsManager& manager = jukebox.Manager();
+    if (TCvnUltraTreeShowArtist* artist = jukebox.Browser().TopArtist())
+        manager.RenameArtist(artist, Toggled(artist->ArtistName()));
+    else if (TCvnUltraTreeShowDirectory* dir = jukebox.Browser().TopDir())
+        manager.RenameDirectory(dir, Toggled(dir->Title().Caption()));
+}
 
 // Each round shows `from` (not timed), then switches to `to`.
 void SwitchView(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to, Before before) {
@@ -67,9 +89,11 @@ void SwitchView(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogSh
         ClickRoot(jukebox, views, from);
         if (before == Before::ChangeLibrary)
             jukebox.TouchLibrary();
+        if (before == Before::RenameInView)
+            RenameFirstNode(jukebox);
         if (before == Before::ChangeLibraryAndBuildAside) {
-            jukebox.Manager().BeginFoldersViewAside();
-            while (jukebox.Manager().ContinueFoldersViewAside()) {
+            jukebox.Manager().KeptViews().BeginFoldersViewAside();
+            while (jukebox.Manager().KeptViews().ContinueFoldersViewAside()) {
             }
         }
         state.ResumeTiming();
@@ -81,6 +105,9 @@ void BM_Switch(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogSho
 }
 void BM_FirstSwitch(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to) {
     SwitchView(state, from, to, Before::ChangeLibrary);
+}
+void BM_FirstSwitchAfterEdit(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to) {
+    SwitchView(state, from, to, Before::RenameInView);
 }
 void BM_FirstSwitchAfterStart(benchmark::State& state, TCvnCatalogShowType from, TCvnCatalogShowType to) {
     SwitchView(state, from, to, Before::ChangeLibraryAndBuildAside);
@@ -100,5 +127,7 @@ VIEW_SWITCH(BM_Switch, MyHabitsToFolders, MyHabits, Folders);
 VIEW_SWITCH(BM_FirstSwitch, ArtistsToFolders, Artists, Folders);
 VIEW_SWITCH(BM_FirstSwitch, FoldersToArtists, Folders, Artists);
 VIEW_SWITCH(BM_FirstSwitchAfterStart, ArtistsToFolders, Artists, Folders);
+VIEW_SWITCH(BM_FirstSwitchAfterEdit, ArtistsToFolders, Artists, Folders);
+VIEW_SWITCH(BM_FirstSwitchAfterEdit, FoldersToArtists, Folders, Artists);
 
 } // namespace

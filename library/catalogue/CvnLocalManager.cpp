@@ -352,11 +352,11 @@ std::vector<std::vector<std::string>> TCvnLocalManager::IdAndNameStoreEntries() 
 }
 
 // Every change of a store gives it a revision above all earlier ones of any
-// store, so the highest of them moves whenever one store changes.
-uint64_t TCvnLocalManager::CatalogRevision() {
+// store, so the highest of them moves whenever one of the stores changes.
+uint64_t TCvnLocalManager::HighestRevisionOf(std::initializer_list<const StorePtr*> stores) {
     std::lock_guard lock(FLibraryLock);
     uint64_t highest = 0;
-    for (const StorePtr* store : StoresInSaveOrder())
+    for (const StorePtr* store : stores)
         if (*store)
             highest = std::max(highest, (*store)->Revision());
     return highest;

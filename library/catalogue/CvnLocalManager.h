@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -129,10 +130,20 @@ public:
     // writes them; false, with nothing put, when the library is read-only.
     bool SaveCachesTo(TStoreFiles& files);
     bool ReadOnly() const { return FReadOnly; }
-    // Changes whenever anything the stores hold changes (edits, loads,
-    // closes), so a view built at one revision still shows the library while
-    // the revision stays. Any thread.
-    uint64_t CatalogRevision();
+    // The highest revision of the stores of folders and files (with the
+    // folder-files list), and of those of artists, albums and songs (with the
+    // artist-songs list). Each changes whenever anything its stores hold
+    // changes (edits, loads, closes), so a view of one group built at one
+    // revision still shows the library while the revision stays, whatever the
+    // other group does. Any thread.
+    uint64_t FoldersRevision() {
+        return HighestRevisionOf(
+            {&FFolderFilesListCache, &FDirIdsCache, &FDirNamesCache, &FFileIdsCache, &FFileNamesCache});
+    }
+    uint64_t ArtistsRevision() {
+        return HighestRevisionOf({&FArtistSongsListCache, &FArtistIdsCache, &FArtistNamesCache,
+                                  &FAlbumIdsCache, &FAlbumNamesCache, &FSongIdsCache, &FSongNamesCache});
+    }
     // The keys and values of the ten id and name stores, store after store
     // (dirs, files, artists, albums, songs; ids before names), each entry as
     // "key = value": what a load gives, whichever copy on disk it came from.
@@ -304,6 +315,8 @@ public:
 
 private:
     using StorePtr = std::unique_ptr<TTextEngine>;
+
+    uint64_t HighestRevisionOf(std::initializer_list<const StorePtr*> stores);
 
     std::string LibraryFolder() const;
     // The full path of a store's file.

@@ -84,11 +84,6 @@ void TfmCorvaneJukebox::ConnectHandlers() {
         UltraPlaylistOverItem(item);
     };
     MyUltraPlaylist->OnChanged = nullptr;
-    MyUltraPlaylist->OnBeforeMoved = [this](TCvnUltraPlaylist*, int from, int to) {
-        if (FNowPlaying != nullptr)
-            FNowPlaying->MoveItem(from, to);
-        RefreshNowPlaying();
-    };
     MyUltraPlaylist->OnGetSongName = [this](const TCvnUltraPlaylistItem*, int32_t songId) {
         TCvnSongDetail song;
         return FLocalMan != nullptr && FLocalMan->GetSongDetail(songId, song) ? song.SongName()
@@ -520,7 +515,7 @@ void TfmCorvaneJukebox::PlayHotNowPlayingItem() {
         return;
     }
     FMediaCenter->Stop();
-    FNowPlaying->SetCurrIndex(hot->Id() - 1);
+    FNowPlaying->SetCurrIndex(FSongsManager->NowPlaying().IndexOf(hot));
     FMediaCenter->PlayCurrent();
 }
 

@@ -96,13 +96,11 @@ void TfmCorvaneJukebox::PlaylistClear() {
     RefreshNowPlaying();
 }
 
-// The entry of the last right click leaves the control and the list (entry Id - 1 in both).
+// The entry of the last right click leaves Now Playing.
 void TfmCorvaneJukebox::PlaylistDelete() {
-    if (FNowPlayingTarget == nullptr || FNowPlaying == nullptr)
+    if (FNowPlayingTarget == nullptr)
         return;
-    const int index = FNowPlayingTarget->Id() - 1;
-    MyUltraPlaylist->DeleteItem(index);
-    FNowPlaying->DeleteItem(index);
+    FSongsManager->NowPlaying().Delete(FNowPlayingTarget);
     FNowPlayingTarget = nullptr;
     RefreshNowPlaying();
 }
@@ -113,7 +111,7 @@ void TfmCorvaneJukebox::PlaylistPlayCurrent() {
         return;
     }
     FMediaCenter->Stop();
-    FNowPlaying->SetCurrIndex(FNowPlayingTarget->Id() - 1);
+    FNowPlaying->SetCurrIndex(FSongsManager->NowPlaying().IndexOf(FNowPlayingTarget));
     FMediaCenter->PlayCurrent();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/songsmanager/CvnSongsManager.h"
 
+#include "ui/songsmanager/CvnKeptViews.h"
 #include "core/CvnUtils.h"
 #include "library/catalogue/CvnLocalManager.h"
 #include "library/center/CvnMediaCenter.h"
@@ -15,7 +16,6 @@
 #include "ui/songsmanager/CvnGUILoadThread.h"
 #include "ui/songsmanager/CvnPickSongsThread.h"
 #include "ui/songsmanager/CvnSongsManSelectedSource.h"
-#include "ui/songsmanager/FoldersAside.h"
 #include "ui/browser/CvnUltraTreeShowAlbum.h"
 #include "ui/widgets/FlagScope.h"
 
@@ -37,10 +37,11 @@ constexpr std::chrono::milliseconds ArtistsViewSettle{50};
 } // namespace
 
 TCvnSongsManager::TCvnSongsManager(std::unique_ptr<TCvnPlayWithManager> playWith)
-    : FShareMan(std::make_unique<TCvnShareMan>()),
+    : FKeptViews(std::make_unique<TCvnKeptViews>(*this)), FShareMan(std::make_unique<TCvnShareMan>()),
       FPlayWithManager(playWith ? std::move(playWith) : std::make_unique<TCvnPlayWithManager>()),
       FSelectedSource(std::make_unique<TCvnSongsManSelectedSource>(this)) {
     FPickQueue.OnQueued = [this] { ResumePickThread(); };
+    FNowPlaying.OnMoved = [this] { RefreshNowPlaying(); };
     FPickThread = NewPickThread();
     FGUILoadThread =
         std::make_unique<TCvnGUILoadThread>(GUILoadStages(), AlbumCoverSource(), FGUILoadThreadPauseOk);
@@ -65,7 +66,7 @@ void TCvnSongsManager::SetMediaCenter(TCvnMediaCenter* center) {
     SetLocalMan(lib != nullptr ? lib->LocalMan() : nullptr);
     FNotifyMan = FLocalMan != nullptr ? FLocalMan->NotifyMan() : nullptr;
     FMyHabits = FLocalMan != nullptr ? FLocalMan->MyHabits() : nullptr;
-    FMCPlaylist = lib != nullptr ? lib->Playlist() : nullptr;
+    FNowPlaying.SetList(lib != nullptr ? lib->Playlist() : nullptr);
     FPlayWithManager->SetMediaCenter(center);
     // The tag-reading worker reads for the media center it was made with.
     StopPickThread();
@@ -166,7 +167,8 @@ void TCvnSongsManager::SaveNowPlaying() {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(NowPlayingPath()).parent_path(), error);
     // An empty list leaves no file behind, which loads as the same empty list.
-    platform::Notices().NoteSave(platform::SaveKind::NowPlaying, FMCPlaylist->SaveToFile(NowPlayingPath()));
+    platform::Notices().NoteSave(platform::SaveKind::NowPlaying,
+                                 FNowPlaying.List()->SaveToFile(NowPlayingPath()));
 }
 
 // ---- Habit sync on library deletes ---------------------------------------------
@@ -675,9 +677,9 @@ std::vector<TCvnGUILoadStage> TCvnSongsManager::GUILoadStages() {
                  // Tree changes made while the folders view is built rebuild nothing.
                  const FlagScope quiet(FGotoShow, true);
                  BuildFoldersView();
-                 BeginFoldersViewAside();
+                 FKeptViews->BeginFoldersViewAside();
              },
-         .Slice = [this] { return ContinueFoldersViewAside(); },
+         .Slice = [this] { return FKeptViews->ContinueFoldersViewAside(); },
          .Done = "My Directories Loaded!"},
         // The pause takes the worker in again, whether or not the views were built.
         {.Run = [this] { EndGUILoadStaging(); }, .WaitsWhilePaused = false, .RunsAfterFailure = true},

@@ -2,6 +2,7 @@
 
 #include "core/CvnComponent.h"
 #include "audio/SongType.h"
+#include "ui/nowplaying/CvnNowPlaying.h"
 #include "ui/songsmanager/CvnPickQueue.h"
 #include "ui/songsmanager/CvnSongsManagerTypes.h"
 #include "ui/browser/LibraryTree.h"
@@ -29,6 +30,7 @@ class TCvnMediaCenter;
 class TCvnMyHabitsManager;
 class TCvnNotifyMan;
 class TCvnGUILoadThread;
+class TCvnKeptViews;
 class TCvnPickSongsThread;
 class TCvnPlayWithManager;
 class TCvnPlaylistItem;
@@ -104,8 +106,8 @@ public:
     void SetLocalMan(TCvnLocalManager* localMan);
     TCvnMyHabitsManager* MyHabits() const { return FMyHabits; }
     void SetMyHabits(TCvnMyHabitsManager* habits) { FMyHabits = habits; }
-    TCvnPlaylistManager* MCPlaylist() const { return FMCPlaylist; }
-    void SetMCPlaylist(TCvnPlaylistManager* playlist) { FMCPlaylist = playlist; }
+    TCvnPlaylistManager* MCPlaylist() const { return FNowPlaying.List(); }
+    void SetMCPlaylist(TCvnPlaylistManager* playlist) { FNowPlaying.SetList(playlist); }
     TCvnSystemMonitor* SystemMonitor() const { return FSystemMonitor; }
     void SetSystemMonitor(TCvnSystemMonitor* monitor) { FSystemMonitor = monitor; }
     // Carried for the host only.
@@ -147,8 +149,10 @@ public:
     // The browser folders of the My Playlists view, one per saved playlist,
     // while that view is shown; empty otherwise.
     const std::vector<TCvnUltraTreeShowDirectory*>& PlaylistsUSDir() const { return FPlaylistsUSDir; }
-    TCvnUltraPlaylist* UltraPlaylist() const { return FUltraPlaylist; }
-    void SetUltraPlaylist(TCvnUltraPlaylist* control) { FUltraPlaylist = control; }
+    TCvnUltraPlaylist* UltraPlaylist() const { return FNowPlaying.Control(); }
+    void SetUltraPlaylist(TCvnUltraPlaylist* control) { FNowPlaying.SetControl(control); }
+    // The media center's list and the control together: every edit of Now Playing goes through it.
+    TCvnNowPlaying& NowPlaying() { return FNowPlaying; }
 
     // The tag-reading queue, shared with the tag-reading worker. Whatever is
     // added or loaded starts the worker when it has not started yet.
@@ -219,9 +223,8 @@ public:
 
     // ---- Now Playing, playing and recording plays ----
     // Every add appends to the media center's list and to the Now Playing
-    // control alike, so entry i of one stands for entry i of the other. An
-    // add answers the list item's Id (its 0-based index; the control entry's
-    // Id is one more); the id adds answer -1 when they added nothing.
+    // control alike (through NowPlaying). An add answers the list item's Id (its 0-based index; the control
+    // entry's Id is one more); the id adds answer -1 when they added nothing.
     void ClearNowPlaying();
     // After the entries changed: the control marks the entry the media center
     // plays (none while the song of a deleted entry plays on), lays itself out
@@ -317,14 +320,9 @@ public:
     void RefreshMediaBrowser();
     void ShowMyFolders();
     void ShowMyArtists();
-    // Builds the folders view aside while another view shows, so that the
-    // first visit to it costs what a return does. Begin makes its folders;
-    // each Continue adds a slice of the files (then of the folders' dates,
-    // then hands the view to the browser to keep) and says whether more
-    // remains. A library changed meanwhile, or a folders view shown or kept
-    // by then, ends it with nothing kept.
-    void BeginFoldersViewAside();
-    bool ContinueFoldersViewAside();
+    // The folders and artists views kept between switches, and the folders
+    // view built aside after the start.
+    TCvnKeptViews& KeptViews() { return *FKeptViews; }
     // The browser leaves the view it shows: a folders or artists view is kept
     // whole for a later switch back, any other is freed; no tree node keeps a
     // browser node.
@@ -338,6 +336,8 @@ public:
     void BuildPlaylistsView();
     void BuildFoldersView();
     void FillFolderFiles();
+    // Browser folders are made anew with every build of the view; the share list keeps what is shared.
+    void MarkIfShared(TCvnUltraTreeShowDirectory* dir, const std::string& directory) const;
     // Adds the files of the folder-files list's entries [first, last) to
     // their folders in dirs.
     void AddFolderFiles(const std::unordered_map<int32_t, TCvnUltraTreeShowDirectory*>& dirs, int first,
@@ -401,12 +401,8 @@ public:
     TTreeNode* TreeNodeOf(const TCvnUltraTreeShowArtist* artist) const;
     // The browser folder or artist a tree child is bound to; none unless the
     // browser shows the view that child belongs to.
-    TCvnUltraTreeShowDirectory* BrowserFolderOf(const TTreeNode* node) const {
-        return node->Data().Dir(FBound.view);
-    }
-    TCvnUltraTreeShowArtist* BrowserArtistOf(const TTreeNode* node) const {
-        return node->Data().Artist(FBound.view);
-    }
+    TCvnUltraTreeShowDirectory* BrowserFolderOf(const TTreeNode* node) const;
+    TCvnUltraTreeShowArtist* BrowserArtistOf(const TTreeNode* node) const;
 
     // The pause protocol: asks the view-loading worker, the scan and the
     // tag-reading worker to pause and waits (bounded) for each to acknowledge.
@@ -492,42 +488,10 @@ private:
                                                TCvnUltraTreeShowFile* hint, TCvnUltraTreeShowDirectory* dir);
     TCvnUltraTreeShowDirectory* AddBrowserFolderFor(TTreeNode* treeNode, const TreePlace& place,
                                                     const std::string& title);
-    void LinkBrowserFolder(TTreeNode* treeNode, TCvnUltraTreeShowDirectory* dir);
-    void LinkBrowserArtist(TTreeNode* treeNode, TCvnUltraTreeShowArtist* artist);
     void AddBrowserArtistFor(TTreeNode* treeNode, const TreePlace& place, const std::string& storedName);
     TCvnUltraTreeShowAlbum* NewAlbum(TCvnUltraTreeShowArtist* artist, const TCvnArtistSongsListDetail& entry);
     void ClearBrowser();
-    // What a folders or artists view shows is fixed by the library's content,
-    // its generation and the file order: equal stamps, equal views.
-    struct TreeBindings {
-        // The view build the pairs belong to; tree nodes hand out their
-        // browser node only while it is the shown one.
-        uint32_t view = 0;
-        std::unordered_map<const TCvnUltraTreeShowDirectory*, TTreeNode*> dirs;
-        std::unordered_map<const TCvnUltraTreeShowArtist*, TTreeNode*> artists;
-        bool Empty() const { return dirs.empty() && artists.empty(); }
-    };
-    TreeBindings& KeptBindingsOf(TCvnCatalogShowType view);
-    void BindAgain(TreeBindings& bindings);
-    TreeBindings FreshBindings();
-    void ForgetTreeBindings();
-    struct ViewStamp {
-        TCvnCatalogShowType view = TCvnCatalogShowType::mstNone;
-        uint64_t revision = 0;
-        uint64_t generation = 0;
-        bool filesSorted = false;
-        bool operator==(const ViewStamp&) const = default;
-    };
-    ViewStamp StampOf(TCvnCatalogShowType view) const;
-    ViewStamp& KeptStampOf(TCvnCatalogShowType view);
-    static TCvnUltraTreeShowMode BrowserModeOf(TCvnCatalogShowType view);
-    void DropKeptView(TCvnCatalogShowType view);
-    bool CanKeepShownView() const;
-    struct FoldersAside;
-    bool FoldersAsideWanted(const ViewStamp& stamp) const;
     TCvnUltraTreeShowAlbum* AlbumNodeForCover(int32_t artistId, int32_t albumId) const;
-    bool ReuseBuiltView(TCvnCatalogShowType view);
-    void LinkTreeNodesToView(TCvnCatalogShowType view);
     void RelayoutBrowser();
     void RepaintBrowser();
     void DeleteSongsForReidentify(int32_t fileId);
@@ -537,11 +501,9 @@ private:
     void RelinkBrowserArtist(TTreeNode* treeNode, const TreePlace& place, TCvnUltraTreeShowArtist* artist);
     void DeleteTreeNode(TTreeNode* node);
     bool StopIfPlaying(int32_t fileId);
-    void TakeNewFileName(int32_t fileId, const std::string& caption, const std::string& path);
     void SaveAsNewPlaylist(const std::string& title, const std::vector<TCvnPlaylistItem>& items);
     TCvnUltraTreeShowDirectory* NewPlaylistNode(TCvnPlaylistManager* playlist, const std::string& title);
     TTreeNode* PlaylistTreeNode(int32_t index, const TCvnPlaylistManager* playlist, bool oneChildEach);
-    void MarkIfShared(TCvnUltraTreeShowDirectory* dir, const std::string& directory) const;
     bool FileItem(int32_t fileId, const std::string& caption, TCvnPlaylistItem& item);
     bool SongItem(int32_t songId, TCvnPlaylistItem& item);
     void AppendArtistSongs(int32_t artistId, std::vector<TCvnPlaylistItem>& items);
@@ -561,16 +523,10 @@ private:
     TCvnNotifyMan* FNotifyMan = nullptr;
     TCvnLocalManager* FLocalMan = nullptr;
     TCvnMyHabitsManager* FMyHabits = nullptr;
-    TCvnPlaylistManager* FMCPlaylist = nullptr;
+    TCvnNowPlaying FNowPlaying;
     TCvnSystemMonitor* FSystemMonitor = nullptr;
     int FDisplayCount = 0;
     TCvnCatalogShowType FShowType = TCvnCatalogShowType::mstMyFolders;
-    // The view the browser shows as it was built, and the views it keeps aside;
-    // a stamp of mstNone holds no view.
-    ViewStamp FShownView;
-    ViewStamp FKeptFolders;
-    ViewStamp FKeptArtists;
-    std::unique_ptr<FoldersAside> FFoldersAside;
     LibraryTree* FTreeLib = nullptr;
     TTreeNode* FMyFoldersNode = nullptr;
     TTreeNode* FMyArtistsNode = nullptr;
@@ -581,23 +537,12 @@ private:
     TTreeNode* FMyFavoriteSongsNode = nullptr;
     TTreeNode* FPlaylistsNode = nullptr;
     TCvnUltraTreeShow* FMediaBrowser = nullptr;
-    TCvnUltraPlaylist* FUltraPlaylist = nullptr;
     TCvnUltraTreeShowDirectory* FMyFavoriteSongsUSDir = nullptr;
     TCvnUltraTreeShowDirectory* FRecentlyPlayedUSDir = nullptr;
     TCvnUltraTreeShowDirectory* FTopHitsSongsUSDir = nullptr;
     TCvnUltraTreeShowDirectory* FTopHitsArtistsUSDir = nullptr;
     std::vector<TCvnUltraTreeShowDirectory*> FPlaylistsUSDir;
-    // The number of the last view build.
-    uint32_t FViewBuilds = 0;
-    // Back links from the browser nodes shown now to their tree nodes, under
-    // a number of its own from the construction on.
-    TreeBindings FBound = FreshBindings();
-    // The pairs of the shown view that DetachTreeNodes unbound, until the view
-    // is left; and those of each view kept aside. Showing them again under
-    // their own number spares a switch a visit of every tree child.
-    TreeBindings FUnbound;
-    TreeBindings FKeptFoldersBindings;
-    TreeBindings FKeptArtistsBindings;
+    std::unique_ptr<TCvnKeptViews> FKeptViews;
 
     // The workers' side: the queue and the pause flag outlive the workers that use them.
     TCvnPickQueue FPickQueue;
@@ -677,9 +622,6 @@ private:
     // The file whose songs are being replaced by a re-import: its habits stay.
     int32_t FReidentifyingFileId = 0;
     // ---- Now Playing, quick seek, favourites and play-with ----
-    TCvnUltraPlaylistItem* AddNowPlayingEntry(int32_t fileId, int32_t songId);
-    int32_t AddNowPlayingItem(TCvnUltraPlaylistItem* entry, int32_t fileId, int32_t songId, std::string title,
-                              TCvnSongType type, int32_t length);
     void SelectSeekTarget(TCvnQuickSeekItemType type, int32_t id);
     void AddFavorite(int32_t songId, int32_t fileId);
     void PlayFilesWithWinamp(const std::vector<int32_t>& fileIds);

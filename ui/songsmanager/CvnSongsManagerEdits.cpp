@@ -3,6 +3,7 @@
 
 #include "ui/songsmanager/CvnSongsManager.h"
 
+#include "ui/songsmanager/CvnKeptViews.h"
 #include "audio/CvnFormat.h"
 #include "core/CvnUtils.h"
 #include "library/catalogue/CvnLocalManager.h"
@@ -57,6 +58,17 @@ std::string ArtistSortKey(const std::string& storedName) {
     return platform::SortKey(DisplayName(storedName));
 }
 
+// A library edit holds the workers paused, and updates the shown view in
+// place, so that the view goes on showing the library without a build.
+class LibraryEditScope {
+public:
+    LibraryEditScope(TCvnSongsManager& manager, TCvnKeptViews& views) : FPause(manager), FInPlace(views) {}
+
+private:
+    ThreadPauseScope FPause;
+    TCvnKeptViews::InPlaceEdit FInPlace;
+};
+
 } // namespace
 
 void TCvnSongsManager::Refuse(const std::string& text) {
@@ -79,7 +91,7 @@ void TCvnSongsManager::RelinkBrowserFolder(TTreeNode* treeNode, const TreePlace&
         FMediaBrowser->LinkDirBefore(neighbour, dir);
     else
         FMediaBrowser->LinkDirAfter(neighbour, dir);
-    LinkBrowserFolder(treeNode, dir);
+    FKeptViews->Bind(treeNode, dir);
 }
 
 void TCvnSongsManager::RelinkBrowserArtist(TTreeNode* treeNode, const TreePlace& place,
@@ -90,7 +102,7 @@ void TCvnSongsManager::RelinkBrowserArtist(TTreeNode* treeNode, const TreePlace&
         FMediaBrowser->LinkArtistBefore(neighbour, artist);
     else
         FMediaBrowser->LinkArtistAfter(neighbour, artist);
-    LinkBrowserArtist(treeNode, artist);
+    FKeptViews->Bind(treeNode, artist);
 }
 
 // ---- Renames ------------------------------------------------------------------
@@ -98,7 +110,7 @@ void TCvnSongsManager::RelinkBrowserArtist(TTreeNode* treeNode, const TreePlace&
 void TCvnSongsManager::RenameDirectory(TCvnUltraTreeShowDirectory* dir, const std::string& title) {
     if (dir == nullptr || !IsShowing(TCvnCatalogShowType::mstMyFolders))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     TCvnDirectoryDetail record;
     if (!FLocalMan->GetDirDetail(dir->DirId(), record))
         return;
@@ -112,7 +124,7 @@ void TCvnSongsManager::RenameDirectory(TCvnUltraTreeShowDirectory* dir, const st
     if (TTreeNode* old = TreeNodeOf(dir)) {
         FDirExistCache.Remove(path);
         FDirSortCache.Remove(platform::SortKey(oldTitle), path);
-        FBound.dirs.erase(dir);
+        FKeptViews->Unbind(dir);
         DeleteTreeNode(old);
     }
     dir->Title().SetCaption(title);
@@ -133,7 +145,7 @@ void TCvnSongsManager::RenameDirectory(TCvnUltraTreeShowDirectory* dir, const st
 void TCvnSongsManager::RenameArtist(TCvnUltraTreeShowArtist* artist, const std::string& name) {
     if (artist == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     const std::string oldName = artist->ArtistName();
     if (!FLocalMan->RenameArtist(artist->ArtistId(), name)) {
         Refuse("An artist named " + Quoted(name) + " already exists.");
@@ -142,7 +154,7 @@ void TCvnSongsManager::RenameArtist(TCvnUltraTreeShowArtist* artist, const std::
     if (TTreeNode* old = TreeNodeOf(artist)) {
         if (FArtistPositionsCache.Find(ArtistSortKey(oldName)) == old)
             FArtistPositionsCache.Remove(ArtistSortKey(oldName));
-        FBound.artists.erase(artist);
+        FKeptViews->Unbind(artist);
         DeleteTreeNode(old);
     }
     FMediaBrowser->UnlinkArtist(artist);
@@ -170,7 +182,7 @@ bool TCvnSongsManager::RenameLibraryFile(TCvnUltraTreeShowFile* file, const std:
         Refuse(Quoted(newName) + " is not a valid file name.");
         return false;
     }
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     const int32_t fileId = file->FileId();
     TCvnSongFileDetail record;
     TCvnDirectoryDetail folder;
@@ -204,7 +216,9 @@ bool TCvnSongsManager::RenameLibraryFile(TCvnUltraTreeShowFile* file, const std:
     FLocalMan->SaveLibrary();
     RelayoutBrowser();
     RepaintBrowser();
-    TakeNewFileName(fileId, file->Title().Caption(), newPath);
+    TCvnFormat format;
+    format.SetExtension(FileExtension(newPath));
+    FNowPlaying.TakeNewFileName(fileId, file->Title().Caption(), format.SongType());
     if (wasPlaying)
         FMediaCenter->PlayCurrent();
     return true;
@@ -213,43 +227,20 @@ bool TCvnSongsManager::RenameLibraryFile(TCvnUltraTreeShowFile* file, const std:
 // Stops playback when the entry being played is of the file: the engine holds
 // it open under its old name.
 bool TCvnSongsManager::StopIfPlaying(int32_t fileId) {
-    if (FMediaCenter == nullptr || FMCPlaylist == nullptr ||
+    if (FMediaCenter == nullptr || FNowPlaying.List() == nullptr ||
         FMediaCenter->PlayState() == TCvnPlayState::mpsNone)
         return false;
-    const TCvnPlaylistItem* current = FMCPlaylist->GetItem(FMediaCenter->CurrPlayIndex());
+    const TCvnPlaylistItem* current = FNowPlaying.List()->GetItem(FMediaCenter->CurrPlayIndex());
     if (current == nullptr || current->FileId() != fileId)
         return false;
     FMediaCenter->Stop();
     return true;
 }
 
-// Every Now Playing entry of the file keeps its place, id, song and length;
-// an entry that shows the file name shows the new one.
-void TCvnSongsManager::TakeNewFileName(int32_t fileId, const std::string& caption, const std::string& path) {
-    if (FMCPlaylist != nullptr) {
-        TCvnFormat format;
-        format.SetExtension(FileExtension(path));
-        for (int32_t i = 0; i < FMCPlaylist->Count(); ++i) {
-            TCvnPlaylistItem* item = FMCPlaylist->GetItem(i);
-            if (item->FileId() != fileId)
-                continue;
-            if (item->SongId() <= 0)
-                item->SetTitle(caption);
-            item->SetSongType(format.SongType());
-        }
-    }
-    if (FUltraPlaylist == nullptr)
-        return;
-    for (int i = 0; i < FUltraPlaylist->Count(); ++i)
-        if (TCvnUltraPlaylistItem* entry = FUltraPlaylist->GetItem(i); entry->FileId() == fileId)
-            entry->RefreshCaption();
-    FUltraPlaylist->Invalidate();
-}
-
 void TCvnSongsManager::RenameSong(TCvnUltraTreeShowSong* song, const std::string& name) {
     if (song == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     if (!FLocalMan->RenameSong(song->SongId(), name)) {
         Refuse("This album already holds a song named " + Quoted(name) + ".");
         return;
@@ -263,7 +254,7 @@ void TCvnSongsManager::RenameSong(TCvnUltraTreeShowSong* song, const std::string
 void TCvnSongsManager::RenameAlbum(TCvnUltraTreeShowAlbum* album, const std::string& name) {
     if (album == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     if (!FLocalMan->RenameAlbum(album->AlbumId(), name)) {
         Refuse("This artist already has an album named " + Quoted(name) + ".");
         return;
@@ -277,9 +268,9 @@ void TCvnSongsManager::RenameAlbum(TCvnUltraTreeShowAlbum* album, const std::str
 // ---- Deletes ------------------------------------------------------------------
 
 void TCvnSongsManager::NotifyIfPlaying(int32_t fileId) {
-    if (FUltraPlaylist == nullptr || FUltraPlaylist->PlayIndex() < 0)
+    if (FNowPlaying.Control() == nullptr || FNowPlaying.Control()->PlayIndex() < 0)
         return;
-    TCvnUltraPlaylistItem* entry = FUltraPlaylist->GetItem(FUltraPlaylist->PlayIndex());
+    TCvnUltraPlaylistItem* entry = FNowPlaying.Control()->GetItem(FNowPlaying.Control()->PlayIndex());
     if (entry != nullptr && entry->FileId() == fileId && OnDeletePlayedSong)
         OnDeletePlayedSong(this, entry);
 }
@@ -287,7 +278,7 @@ void TCvnSongsManager::NotifyIfPlaying(int32_t fileId) {
 void TCvnSongsManager::DeleteAlbum(TCvnUltraTreeShowAlbum* album) {
     if (album == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     TCvnUltraTreeShowArtist* artist = album->Artist();
     std::vector<int32_t> songIds;
     for (const TCvnUltraTreeShowSong* song : album->Songs())
@@ -305,7 +296,7 @@ void TCvnSongsManager::DeleteAlbum(TCvnUltraTreeShowAlbum* album) {
 void TCvnSongsManager::DeleteArtist(TCvnUltraTreeShowArtist* artist) {
     if (artist == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     TTreeNode* node = TreeNodeOf(artist);
     const std::string key = ArtistSortKey(artist->ArtistName());
     if (node == nullptr)
@@ -320,7 +311,7 @@ void TCvnSongsManager::DeleteArtist(TCvnUltraTreeShowArtist* artist) {
             songIds.push_back(song->SongId());
     }
     FLocalMan->DeleteArtist(artist->ArtistId(), albumIds, songIds);
-    FBound.artists.erase(artist);
+    FKeptViews->Unbind(artist);
     FMediaBrowser->DeleteArtist(artist);
     if (node != nullptr)
         DeleteTreeNode(node);
@@ -333,7 +324,7 @@ void TCvnSongsManager::DeleteArtist(TCvnUltraTreeShowArtist* artist) {
 void TCvnSongsManager::DeleteDirectory(TCvnUltraTreeShowDirectory* dir) {
     if (dir == nullptr || !IsShowing(TCvnCatalogShowType::mstMyFolders))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     TCvnDirectoryDetail record;
     if (FLocalMan->GetDirDetail(dir->DirId(), record)) {
         FDirExistCache.Remove(record.Directory());
@@ -345,7 +336,7 @@ void TCvnSongsManager::DeleteDirectory(TCvnUltraTreeShowDirectory* dir) {
     FLocalMan->DeleteDirectory(dir->DirId(), fileIds);
     FLocalMan->SaveLibrary();
     TTreeNode* node = TreeNodeOf(dir);
-    FBound.dirs.erase(dir);
+    FKeptViews->Unbind(dir);
     FMediaBrowser->DeleteDir(dir);
     if (node != nullptr)
         DeleteTreeNode(node);
@@ -361,7 +352,7 @@ void TCvnSongsManager::DeleteDirectory(TCvnUltraTreeShowDirectory* dir) {
 void TCvnSongsManager::DeleteLibraryFile(TCvnUltraTreeShowFile* file) {
     if (file == nullptr || !IsShowing(TCvnCatalogShowType::mstMyFolders))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     const int32_t fileId = file->FileId();
     TCvnUltraTreeShowDirectory* dir = file->Dir();
     if (FDelSongWhenDelFile) {
@@ -386,7 +377,7 @@ void TCvnSongsManager::DeleteLibraryFile(TCvnUltraTreeShowFile* file) {
 void TCvnSongsManager::DeleteSong(TCvnUltraTreeShowSong* song) {
     if (song == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     TCvnSongDetail record;
     const int32_t fileId = FLocalMan->GetSongDetail(song->SongId(), record) ? record.FileId() : 0;
     FLocalMan->DeleteSong(song->SongId());
@@ -406,7 +397,7 @@ void TCvnSongsManager::DeleteSong(TCvnUltraTreeShowSong* song) {
 bool TCvnSongsManager::ChangeAlbumArt(TCvnUltraTreeShowAlbum* album, const std::string& picturePath) {
     if (album == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return false;
-    const ThreadPauseScope pause(*this);
+    const LibraryEditScope edit(*this, *FKeptViews);
     std::string error;
     QImage picture = platform::ReadImageFile(picturePath, platform::DefaultImageAllocationLimitMB, &error);
     if (picture.isNull()) {
@@ -532,7 +523,7 @@ TCvnUltraTreeShowDirectory* TCvnSongsManager::NewPlaylistNode(TCvnPlaylistManage
     TCvnUltraTreeShowDirectory* dir =
         FMediaBrowser->InsertDirAfter(FPlaylistsUSDir.empty() ? nullptr : FPlaylistsUSDir.back(), title);
     FPlaylistsUSDir.push_back(dir);
-    LinkBrowserFolder(node, dir);
+    FKeptViews->Bind(node, dir);
     return dir;
 }
 
@@ -638,9 +629,9 @@ void TCvnSongsManager::SaveMyHabitsSelectedAsNewPlaylist(const std::string& titl
 
 void TCvnSongsManager::SaveNowPlayingAsNewPlaylist(const std::string& title) {
     std::vector<TCvnPlaylistItem> items;
-    for (int32_t i = 0; FMCPlaylist != nullptr && i < FMCPlaylist->Count(); ++i) {
+    for (int32_t i = 0; FNowPlaying.List() != nullptr && i < FNowPlaying.List()->Count(); ++i) {
         TCvnPlaylistItem item;
-        FMCPlaylist->GetItem(i)->AssignTo(item);
+        FNowPlaying.List()->GetItem(i)->AssignTo(item);
         items.push_back(std::move(item));
     }
     SaveAsNewPlaylist(title, items);

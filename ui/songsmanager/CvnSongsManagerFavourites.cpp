@@ -78,11 +78,11 @@ void TCvnSongsManager::AddToMyFavoriteSongs(int32_t songId, int32_t fileId) {
 }
 
 void TCvnSongsManager::AddNowPlayingToFavorites() {
-    if (FMCPlaylist->Count() == 0)
+    if (FNowPlaying.List()->Count() == 0)
         return;
     // Saved once for the whole list rather than once per entry.
-    for (int32_t i = 0; i < FMCPlaylist->Count(); ++i) {
-        const TCvnPlaylistItem* item = FMCPlaylist->GetItem(i);
+    for (int32_t i = 0; i < FNowPlaying.List()->Count(); ++i) {
+        const TCvnPlaylistItem* item = FNowPlaying.List()->GetItem(i);
         AddFavorite(item->SongId(), item->FileId());
     }
     SaveHabits();
@@ -166,9 +166,9 @@ void TCvnSongsManager::HandFilesToPlayer(const std::vector<int32_t>& fileIds) {
 
 void TCvnSongsManager::PlayNowPlayingWithWinamp() {
     std::vector<int32_t> fileIds;
-    fileIds.reserve(static_cast<size_t>(FMCPlaylist->Count()));
-    for (int32_t i = 0; i < FMCPlaylist->Count(); ++i)
-        fileIds.push_back(FMCPlaylist->GetItem(i)->FileId());
+    fileIds.reserve(static_cast<size_t>(FNowPlaying.List()->Count()));
+    for (int32_t i = 0; i < FNowPlaying.List()->Count(); ++i)
+        fileIds.push_back(FNowPlaying.List()->GetItem(i)->FileId());
     PlayFilesWithWinamp(fileIds);
 }
 

@@ -19,71 +19,42 @@
 // ---- Filling Now Playing --------------------------------------------------------
 
 void TCvnSongsManager::ClearNowPlaying() {
-    FMCPlaylist->Clear();
-    if (FUltraPlaylist == nullptr)
-        return;
-    FUltraPlaylist->Clear();
+    FNowPlaying.Clear();
     RefreshNowPlaying();
 }
 
 void TCvnSongsManager::RefreshNowPlaying() {
-    if (FUltraPlaylist == nullptr)
+    TCvnUltraPlaylist* control = FNowPlaying.Control();
+    if (control == nullptr)
         return;
-    const bool playing =
-        FMediaCenter != nullptr && FMCPlaylist != nullptr && !FMediaCenter->FileName().empty();
-    const int32_t index = playing ? FMCPlaylist->CurrIndex() : -1;
-    FUltraPlaylist->SetPlayIndex(index < FUltraPlaylist->Count() ? index : -1);
-    FUltraPlaylist->Resize();
-    FUltraPlaylist->Invalidate();
-}
-
-TCvnUltraPlaylistItem* TCvnSongsManager::AddNowPlayingEntry(int32_t fileId, int32_t songId) {
-    if (FUltraPlaylist == nullptr)
-        return nullptr;
-    TCvnUltraPlaylistItem* entry = FUltraPlaylist->AddItem();
-    entry->SetFileId(fileId);
-    entry->SetSongId(songId);
-    entry->RefreshCaption();
-    return entry;
-}
-
-int32_t TCvnSongsManager::AddNowPlayingItem(TCvnUltraPlaylistItem* entry, int32_t fileId, int32_t songId,
-                                            std::string title, TCvnSongType type, int32_t length) {
-    TCvnPlaylistItem* item = FMCPlaylist->AddItem();
-    item->SetFileId(fileId);
-    item->SetSongId(songId);
-    item->SetTitle(std::move(title));
-    item->SetSongType(type);
-    item->SetSongLength(length);
-    if (entry != nullptr)
-        entry->SetSongLength(length);
-    return item->Id();
+    const TCvnPlaylistManager* list = FNowPlaying.List();
+    const bool playing = FMediaCenter != nullptr && list != nullptr && !FMediaCenter->FileName().empty();
+    const int32_t index = playing ? list->CurrIndex() : -1;
+    control->SetPlayIndex(index < control->Count() ? index : -1);
+    control->Resize();
+    control->Invalidate();
 }
 
 int32_t TCvnSongsManager::AddFileToNowPlaying(const TCvnUltraTreeShowFile* file) {
-    TCvnUltraPlaylistItem* entry = AddNowPlayingEntry(file->FileId(), 0);
     // A record that is gone leaves the record's defaults: no type, no length.
     TCvnSongFileDetail record;
     FLocalMan->GetFileDetail(file->FileId(), record);
-    return AddNowPlayingItem(entry, file->FileId(), 0, file->Title().Caption(), record.SongType(),
-                             record.SongLength());
+    return FNowPlaying.Append(
+        {file->FileId(), 0, file->Title().Caption(), record.SongType(), record.SongLength()});
 }
 
 int32_t TCvnSongsManager::AddSongToNowPlaying(const TCvnUltraTreeShowSong* song) {
-    TCvnUltraPlaylistItem* entry = AddNowPlayingEntry(song->FileId(), song->SongId());
     TCvnSongDetail record;
     FLocalMan->GetSongDetail(song->SongId(), record);
-    return AddNowPlayingItem(entry, song->FileId(), song->SongId(), song->SongName(), record.SongType(),
-                             record.SongLength());
+    return FNowPlaying.Append(
+        {song->FileId(), song->SongId(), song->SongName(), record.SongType(), record.SongLength()});
 }
 
 int32_t TCvnSongsManager::AddSongIdToNowPlaying(int32_t songId) {
     TCvnSongDetail record;
     FLocalMan->GetSongDetail(songId, record);
-    TCvnUltraPlaylistItem* entry = AddNowPlayingEntry(record.FileId(), songId);
-    std::string title = entry != nullptr ? entry->Caption() : record.SongName();
-    return AddNowPlayingItem(entry, record.FileId(), songId, std::move(title), record.SongType(),
-                             record.SongLength());
+    return FNowPlaying.AppendAsShown(
+        {record.FileId(), songId, record.SongName(), record.SongType(), record.SongLength()});
 }
 
 void TCvnSongsManager::AddFolderToNowPlaying(const TCvnUltraTreeShowDirectory* dir) {
@@ -129,13 +100,13 @@ int32_t TCvnSongsManager::AddArtistIdToNowPlaying(int32_t artistId) {
 
 void TCvnSongsManager::PlayNowPlayingIndex(int32_t index) {
     FMediaCenter->Stop();
-    FMCPlaylist->SetCurrIndex(index);
+    FNowPlaying.List()->SetCurrIndex(index);
     FMediaCenter->PlayCurrent();
 }
 
 void TCvnSongsManager::PlaySongInNowPlaying(const TCvnUltraTreeShowSong* song) {
-    for (int32_t i = 0; i < FMCPlaylist->Count(); ++i) {
-        if (FMCPlaylist->GetItem(i)->SongId() == song->SongId()) {
+    for (int32_t i = 0; i < FNowPlaying.List()->Count(); ++i) {
+        if (FNowPlaying.List()->GetItem(i)->SongId() == song->SongId()) {
             PlayNowPlayingIndex(i);
             return;
         }
@@ -149,17 +120,7 @@ bool TCvnSongsManager::LocateFolder(const std::string& folder) {
 // ---- Persistence ----------------------------------------------------------------
 
 void TCvnSongsManager::FillNowPlayingControl() {
-    if (FUltraPlaylist == nullptr || FMCPlaylist == nullptr)
-        return;
-    FUltraPlaylist->Clear();
-    for (int32_t i = 0; i < FMCPlaylist->Count(); ++i) {
-        const TCvnPlaylistItem* item = FMCPlaylist->GetItem(i);
-        TCvnUltraPlaylistItem* entry = FUltraPlaylist->AddItem();
-        entry->SetFileId(item->FileId());
-        entry->SetSongId(item->SongId());
-        entry->RefreshCaption();
-        entry->SetSongLength(item->SongLength());
-    }
+    FNowPlaying.FillControl();
     RefreshNowPlaying();
 }
 
@@ -169,7 +130,7 @@ void TCvnSongsManager::LoadNowPlaying() {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return;
-    FMCPlaylist->LoadFromFile(path);
+    FNowPlaying.List()->LoadFromFile(path);
     FillNowPlayingControl();
 }
 

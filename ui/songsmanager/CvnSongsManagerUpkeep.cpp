@@ -1,5 +1,6 @@
 #include "ui/songsmanager/CvnSongsManager.h"
 
+#include "ui/songsmanager/CvnKeptViews.h"
 #include "library/catalogue/CvnLocalManager.h"
 #include "library/center/CvnMediaCenter.h"
 #include "library/lists/CvnMyHabitsManager.h"
@@ -27,7 +28,7 @@ void TCvnSongsManager::ClearLibrarys() {
     FDirSortCache.Clear();
     FArtistPositionsCache.Clear();
     FMyHabits->ClearHabits();
-    FMCPlaylist->Clear();
+    FNowPlaying.Clear();
     FPickQueue.Clear();
     FPickQueue.DeletePickQueueFile();
     if (FPickThread && FPickThread->OnProgress())
@@ -37,7 +38,7 @@ void TCvnSongsManager::ClearLibrarys() {
         // Deleting the selected node must not rebuild the browser midway.
         const FlagScope suppress(FGotoShow, true);
         const TreeUpdateScope update(*FTreeLib);
-        ForgetTreeBindings();
+        FKeptViews->ForgetTreeBindings();
         for (TTreeNode* root : {FMyFoldersNode, FMyArtistsNode, FRecentlyPlayedNode, FTopHitsSongsNode,
                                 FTopHitsArtistsNode, FMyFavoriteSongsNode, FPlaylistsNode})
             if (root != nullptr)
@@ -50,7 +51,7 @@ void TCvnSongsManager::ClearLibrarys() {
     ClearBrowser();
     RelayoutBrowser();
     RepaintBrowser();
-    FillNowPlayingControl();
+    RefreshNowPlaying();
 }
 
 int TCvnSongsManager::LibraryFileCount() const {

@@ -1,5 +1,6 @@
 #include "ui/songsmanager/CvnSongsManager.h"
 
+#include "ui/songsmanager/CvnKeptViews.h"
 #include "library/catalogue/CvnLocalManager.h"
 #include "library/lists/CvnMyHabitsManager.h"
 #include "library/lists/CvnPlaylistManager.h"
@@ -14,7 +15,7 @@
 #include "ui/browser/CvnUltraTreeShowFile.h"
 #include "ui/browser/CvnUltraTreeShowResource.h"
 #include "ui/browser/CvnUltraTreeShowSong.h"
-#include "ui/songsmanager/FoldersAside.h"
+#include "ui/songsmanager/FolderRuns.h"
 #include "ui/widgets/FlagScope.h"
 
 #include <QApplication>
@@ -30,15 +31,6 @@
 
 namespace {
 
-// One library folder as the folder-files list holds it: its files are the
-// entries with its DirId, wherever they stand in the list.
-struct FolderRun {
-    int32_t dirId = 0;
-    std::string title;
-    std::string directory;
-    std::string sortKey;
-};
-
 // One artist of the artist-songs list.
 struct ArtistRun {
     int32_t artistId = 0;
@@ -46,25 +38,6 @@ struct ArtistRun {
     std::string caption;
     std::string sortKey;
 };
-
-// Folders grouped by DirId, in caption order. The list is ordered by title
-// and file id, so the files of two folders with the same title interleave;
-// a walk that starts a new folder at each change of DirId would split them.
-std::vector<FolderRun> FolderRunsOf(TCvnLocalManager& library) {
-    std::vector<FolderRun> runs;
-    std::unordered_map<int32_t, size_t> seen;
-    const int count = library.FolderFilesListCount();
-    for (int i = 0; i < count; ++i) {
-        const TCvnFolderFilesListDetail* entry = library.FolderFilesListItem(i);
-        if (entry == nullptr || !seen.emplace(entry->DirId(), runs.size()).second)
-            continue;
-        runs.push_back(
-            {entry->DirId(), entry->DirTitle(), entry->Directory(), platform::SortKey(entry->DirTitle())});
-    }
-    std::stable_sort(runs.begin(), runs.end(),
-                     [](const FolderRun& a, const FolderRun& b) { return a.sortKey < b.sortKey; });
-    return runs;
-}
 
 // Artists grouped by ArtistId, in caption order: the list orders the stored
 // names with a joint after them, which can disagree with the order of the
@@ -84,35 +57,6 @@ std::vector<ArtistRun> ArtistRunsOf(TCvnLocalManager& library) {
     std::stable_sort(runs.begin(), runs.end(),
                      [](const ArtistRun& a, const ArtistRun& b) { return a.sortKey < b.sortKey; });
     return runs;
-}
-
-// The children of root by the id they are bound to.
-std::unordered_map<int32_t, TTreeNode*> ChildrenById(const LibraryTree& tree, const TTreeNode* root) {
-    std::unordered_map<int32_t, TTreeNode*> byId;
-    const int count = tree.ChildCount(root);
-    byId.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        TTreeNode* child = tree.Child(root, i);
-        byId.emplace(child->Data().Id, child);
-    }
-    return byId;
-}
-
-// Calls make(treeNode, run) for each folder child of root, in the tree's
-// order, that is a folder of the library (runs).
-template <class Make>
-void ForLibraryFoldersInTreeOrder(const LibraryTree& tree, TTreeNode* root,
-                                  const std::vector<FolderRun>& runs, Make&& make) {
-    std::unordered_map<int32_t, const FolderRun*> runOfDir;
-    for (const FolderRun& run : runs)
-        runOfDir.emplace(run.dirId, &run);
-    const int count = tree.ChildCount(root);
-    for (int i = 0; i < count; ++i) {
-        TTreeNode* node = tree.Child(root, i);
-        const auto run = runOfDir.find(node->Data().Id);
-        if (run != runOfDir.end())
-            make(node, *run->second);
-    }
 }
 
 TCvnUltraTreeShowItemType ItemTypeOfFile(TCvnLocalManager& library, int32_t fileId, bool& exists) {
@@ -135,21 +79,6 @@ std::string TCvnSongsManager::FileTitle(const std::string& fileName) {
 
 // ---- Links between the tree and the browser -----------------------------------
 
-void TCvnSongsManager::LinkBrowserFolder(TTreeNode* treeNode, TCvnUltraTreeShowDirectory* dir) {
-    treeNode->Data().Bind(FBound.view, dir);
-    FBound.dirs[dir] = treeNode;
-}
-
-TTreeNode* TCvnSongsManager::TreeNodeOf(const TCvnUltraTreeShowDirectory* dir) const {
-    const auto it = FBound.dirs.find(dir);
-    return it == FBound.dirs.end() ? nullptr : it->second;
-}
-
-void TCvnSongsManager::LinkBrowserArtist(TTreeNode* treeNode, TCvnUltraTreeShowArtist* artist) {
-    treeNode->Data().Bind(FBound.view, artist);
-    FBound.artists[artist] = treeNode;
-}
-
 void TCvnSongsManager::AddBrowserArtistFor(TTreeNode* treeNode, const TreePlace& place,
                                            const std::string& storedName) {
     TCvnUltraTreeShowArtist* neighbour =
@@ -159,37 +88,30 @@ void TCvnSongsManager::AddBrowserArtistFor(TTreeNode* treeNode, const TreePlace&
                                           : FMediaBrowser->InsertArtistAfter(neighbour);
     artist->SetArtistId(treeNode->Data().Id);
     artist->SetArtistName(storedName);
-    LinkBrowserArtist(treeNode, artist);
+    FKeptViews->Bind(treeNode, artist);
+}
+
+TCvnUltraTreeShowDirectory* TCvnSongsManager::BrowserFolderOf(const TTreeNode* node) const {
+    return node->Data().Dir(FKeptViews->ShownNumber());
+}
+
+TCvnUltraTreeShowArtist* TCvnSongsManager::BrowserArtistOf(const TTreeNode* node) const {
+    return node->Data().Artist(FKeptViews->ShownNumber());
+}
+
+TTreeNode* TCvnSongsManager::TreeNodeOf(const TCvnUltraTreeShowDirectory* dir) const {
+    return FKeptViews->TreeNodeOf(dir);
 }
 
 TTreeNode* TCvnSongsManager::TreeNodeOf(const TCvnUltraTreeShowArtist* artist) const {
-    const auto it = FBound.artists.find(artist);
-    return it == FBound.artists.end() ? nullptr : it->second;
+    return FKeptViews->TreeNodeOf(artist);
 }
 
 void TCvnSongsManager::DetachTreeNodes() {
     if (FGotoShow || FTreeLib == nullptr)
         return;
-    // Only the folders and artists views are shown again without a build.
-    if (FShownView.view != TCvnCatalogShowType::mstNone && !FBound.Empty())
-        FUnbound = std::move(FBound);
     FPlaylistsUSDir.clear();
-    // Under a new number no tree node hands out a browser node any more.
-    FBound = FreshBindings();
-}
-
-TCvnSongsManager::TreeBindings TCvnSongsManager::FreshBindings() {
-    TreeBindings bindings;
-    bindings.view = ++FViewBuilds;
-    return bindings;
-}
-
-// The tree nodes are about to go: no pair may outlive them.
-void TCvnSongsManager::ForgetTreeBindings() {
-    FBound = FreshBindings();
-    FUnbound = {};
-    FKeptFoldersBindings = {};
-    FKeptArtistsBindings = {};
+    FKeptViews->Detach();
 }
 
 void TCvnSongsManager::ClearBrowser() {
@@ -202,136 +124,20 @@ void TCvnSongsManager::ClearBrowser() {
     FTopHitsSongsUSDir = nullptr;
     FTopHitsArtistsUSDir = nullptr;
     FMediaBrowser->ClearNodes();
-    FUnbound = {};
-    FShownView = {};
-    for (const TCvnCatalogShowType view :
-         {TCvnCatalogShowType::mstMyFolders, TCvnCatalogShowType::mstMyArtists})
-        DropKeptView(view);
+    FKeptViews->ForgetViews();
 }
 
-// ---- Keeping the folders and artists views between switches ---------------------
-
-TCvnSongsManager::ViewStamp TCvnSongsManager::StampOf(TCvnCatalogShowType view) const {
-    return {view, FLocalMan->CatalogRevision(), LibraryGeneration(), FFileShowSorted};
-}
-
-TCvnSongsManager::ViewStamp& TCvnSongsManager::KeptStampOf(TCvnCatalogShowType view) {
-    return view == TCvnCatalogShowType::mstMyFolders ? FKeptFolders : FKeptArtists;
-}
-
-TCvnUltraTreeShowMode TCvnSongsManager::BrowserModeOf(TCvnCatalogShowType view) {
-    return view == TCvnCatalogShowType::mstMyArtists ? TCvnUltraTreeShowMode::usmArtist
-                                                     : TCvnUltraTreeShowMode::usmFolder;
-}
-
-TCvnSongsManager::TreeBindings& TCvnSongsManager::KeptBindingsOf(TCvnCatalogShowType view) {
-    return view == TCvnCatalogShowType::mstMyFolders ? FKeptFoldersBindings : FKeptArtistsBindings;
-}
-
-void TCvnSongsManager::DropKeptView(TCvnCatalogShowType view) {
-    FMediaBrowser->DropKeptNodes(BrowserModeOf(view));
-    KeptStampOf(view) = {};
-    KeptBindingsOf(view) = {};
-}
-
-// Only a view that still shows the library as it is now is worth keeping.
-bool TCvnSongsManager::CanKeepShownView() const {
-    if (FShownView.view != TCvnCatalogShowType::mstMyFolders &&
-        FShownView.view != TCvnCatalogShowType::mstMyArtists)
-        return false;
-    return FShownView == StampOf(FShownView.view);
-}
-
-// The album a queued cover is for: in the artists view, or in the one kept
-// aside (a build would queue its cover again, so it must not miss it).
+// The album a queued cover is for: in the artists view, or in the one kept aside.
 TCvnUltraTreeShowAlbum* TCvnSongsManager::AlbumNodeForCover(int32_t artistId, int32_t albumId) const {
     if (IsShowing(TCvnCatalogShowType::mstMyArtists))
         return FindAlbumNode(FindArtistNode(artistId), albumId);
-    if (FKeptArtists.view == TCvnCatalogShowType::mstNone)
-        return nullptr;
-    for (TCvnUltraTreeShowArtist* artist = FMediaBrowser->KeptTopArtist(); artist != nullptr;
-         artist = artist->Next())
-        if (artist->ArtistId() == artistId)
-            for (TCvnUltraTreeShowAlbum* album : artist->Albums())
-                if (album->AlbumId() == albumId)
-                    return album;
-    return nullptr;
+    return FKeptViews->KeptAlbum(artistId, albumId);
 }
 
 void TCvnSongsManager::LeaveBrowserView() {
     const FlagScope detach(FGotoShow, false);
     DetachTreeNodes();
-    if (CanKeepShownView()) {
-        FMediaBrowser->KeepNodes();
-        KeptStampOf(FShownView.view) = FShownView;
-        KeptBindingsOf(FShownView.view) = std::move(FUnbound);
-    } else {
-        FMediaBrowser->ClearNodes();
-    }
-    FUnbound = {};
-    FShownView = {};
-}
-
-// True when the browser already shows the view as a build would make it now:
-// it is shown, or kept since a library that has not changed. The kept nodes
-// come back as a fresh build leaves them: at the top, nothing selected.
-bool TCvnSongsManager::ReuseBuiltView(TCvnCatalogShowType view) {
-    const ViewStamp now = StampOf(view);
-    if (FShownView == now) {
-        if (FBound.Empty())
-            BindAgain(FUnbound);
-        return true;
-    }
-    ViewStamp& kept = KeptStampOf(view);
-    if (kept != now) {
-        // Out of date for good: revisions only rise.
-        DropKeptView(view);
-        return false;
-    }
-    kept = {};
-    TreeBindings bindings = std::move(KeptBindingsOf(view));
-    KeptBindingsOf(view) = {};
-    LeaveBrowserView();
-    FMediaBrowser->SetShowMode(BrowserModeOf(view));
-    if (!FMediaBrowser->RestoreKeptNodes())
-        return false;
-    FShownView = now;
-    BindAgain(bindings);
-    RepaintBrowser();
-    return true;
-}
-
-// The shown view's nodes bound again to the tree nodes they were bound to,
-// all at once by showing their number again; a view that never had its pairs
-// finds them by id.
-void TCvnSongsManager::BindAgain(TreeBindings& bindings) {
-    if (bindings.Empty()) {
-        LinkTreeNodesToView(FShownView.view);
-        return;
-    }
-    FBound = std::move(bindings);
-    bindings = {};
-}
-
-// Binds every tree child of the view's root to the browser node of its id.
-void TCvnSongsManager::LinkTreeNodesToView(TCvnCatalogShowType view) {
-    const bool folders = view == TCvnCatalogShowType::mstMyFolders;
-    TTreeNode* root = folders ? FMyFoldersNode : FMyArtistsNode;
-    const std::unordered_map<int32_t, TTreeNode*> byId = ChildrenById(*FTreeLib, root);
-    const auto treeNodeOf = [&byId](int32_t id) {
-        const auto it = byId.find(id);
-        return it == byId.end() ? nullptr : it->second;
-    };
-    if (folders) {
-        for (TCvnUltraTreeShowDirectory* dir = FMediaBrowser->TopDir(); dir != nullptr; dir = dir->Next())
-            if (TTreeNode* node = treeNodeOf(dir->DirId()))
-                LinkBrowserFolder(node, dir);
-    } else {
-        for (TCvnUltraTreeShowArtist* artist = FMediaBrowser->TopArtist(); artist != nullptr;
-             artist = artist->Next())
-            if (TTreeNode* node = treeNodeOf(artist->ArtistId()))
-                LinkBrowserArtist(node, artist);
-    }
+    FKeptViews->KeepOrFreeShown();
 }
 
 void TCvnSongsManager::RelayoutBrowser() {
@@ -373,15 +179,14 @@ void TCvnSongsManager::RefreshMediaBrowser() {
 }
 
 void TCvnSongsManager::ShowMyFolders() {
-    if (ReuseBuiltView(TCvnCatalogShowType::mstMyFolders))
+    if (FKeptViews->ReuseBuiltView(TCvnCatalogShowType::mstMyFolders))
         return;
-    // Stamped before the build: a change made meanwhile makes the next switch build again.
-    const ViewStamp built = StampOf(TCvnCatalogShowType::mstMyFolders);
+    const TCvnKeptViews::ViewStamp built = FKeptViews->StampOf(TCvnCatalogShowType::mstMyFolders);
     LeaveBrowserView();
     FMediaBrowser->SetShowMode(TCvnUltraTreeShowMode::usmFolder);
     BuildFoldersView();
     FillFolderFiles();
-    FShownView = built;
+    FKeptViews->SetShown(built);
     if (FMediaBrowser->TopDir() != nullptr) {
         UpdateFolderNodes();
         RelayoutBrowser();
@@ -391,14 +196,14 @@ void TCvnSongsManager::ShowMyFolders() {
 
 void TCvnSongsManager::ShowMyArtists() {
     Debug("Enter ShowMyArtists");
-    if (ReuseBuiltView(TCvnCatalogShowType::mstMyArtists))
+    if (FKeptViews->ReuseBuiltView(TCvnCatalogShowType::mstMyArtists))
         return;
-    const ViewStamp built = StampOf(TCvnCatalogShowType::mstMyArtists);
+    const TCvnKeptViews::ViewStamp built = FKeptViews->StampOf(TCvnCatalogShowType::mstMyArtists);
     LeaveBrowserView();
     FMediaBrowser->SetShowMode(TCvnUltraTreeShowMode::usmArtist);
     BuildArtistsView();
     AddSongsByArtists();
-    FShownView = built;
+    FKeptViews->SetShown(built);
     RelayoutBrowser();
     RepaintBrowser();
     Debug("Exit ShowMyArtists");
@@ -445,88 +250,10 @@ void TCvnSongsManager::BuildFoldersView() {
         previous = FMediaBrowser->InsertDirAfter(previous, run.title);
         previous->SetDirId(run.dirId);
         MarkIfShared(previous, run.directory);
-        LinkBrowserFolder(node, previous);
+        FKeptViews->Bind(node, previous);
     });
 }
 
-// ---- The folders view built aside -------------------------------------------------
-
-namespace {
-
-// Slices small enough for the window to answer between them on a large library.
-constexpr int AsideFilesPerSlice = 10000;
-constexpr std::size_t AsideDatesPerSlice = 2000;
-
-} // namespace
-
-// Worth building only while the library is as it was at the start and no
-// folders view is shown or kept.
-bool TCvnSongsManager::FoldersAsideWanted(const ViewStamp& stamp) const {
-    return FMediaBrowser != nullptr && FTreeLib != nullptr &&
-           StampOf(TCvnCatalogShowType::mstMyFolders) == stamp &&
-           FShownView.view != TCvnCatalogShowType::mstMyFolders &&
-           FKeptFolders.view == TCvnCatalogShowType::mstNone;
-}
-
-void TCvnSongsManager::BeginFoldersViewAside() {
-    FFoldersAside.reset();
-    if (FMediaBrowser == nullptr)
-        return;
-    const ViewStamp stamp = StampOf(TCvnCatalogShowType::mstMyFolders);
-    if (FKeptFolders.view != TCvnCatalogShowType::mstNone && FKeptFolders != stamp)
-        DropKeptView(TCvnCatalogShowType::mstMyFolders);
-    if (!FoldersAsideWanted(stamp))
-        return;
-    auto aside = std::make_unique<FoldersAside>();
-    aside->stamp = stamp;
-    aside->bindings = FreshBindings();
-    TCvnUltraTreeShowDirectory* previous = nullptr;
-    ForLibraryFoldersInTreeOrder(
-        *FTreeLib, FMyFoldersNode, FolderRunsOf(*FLocalMan), [&](TTreeNode* node, const FolderRun& run) {
-            TCvnUltraTreeShowDirectory* dir =
-                aside->dirs.Adopt(std::make_unique<TCvnUltraTreeShowDirectory>(FMediaBrowser, run.title));
-            aside->dirs.LinkAfter(previous, dir);
-            previous = dir;
-            dir->SetDirId(run.dirId);
-            MarkIfShared(dir, run.directory);
-            aside->byId.emplace(run.dirId, dir);
-            // Unseen until the view is shown under this number.
-            node->Data().Bind(aside->bindings.view, dir);
-            aside->bindings.dirs.emplace(dir, node);
-        });
-    FFoldersAside = std::move(aside);
-}
-
-bool TCvnSongsManager::ContinueFoldersViewAside() {
-    if (!FFoldersAside)
-        return false;
-    FoldersAside& aside = *FFoldersAside;
-    if (!FoldersAsideWanted(aside.stamp)) {
-        FFoldersAside.reset();
-        return false;
-    }
-    const int entries = FLocalMan->FolderFilesListCount();
-    if (aside.nextEntry < entries) {
-        const int last = std::min(entries, aside.nextEntry + AsideFilesPerSlice);
-        AddFolderFiles(aside.byId, aside.nextEntry, last);
-        aside.nextEntry = last;
-        return true;
-    }
-    const std::vector<TCvnUltraTreeShowDirectory*>& dirs = aside.dirs.InOrder();
-    if (aside.nextDir < dirs.size()) {
-        const std::size_t last = std::min(dirs.size(), aside.nextDir + AsideDatesPerSlice);
-        for (; aside.nextDir < last; ++aside.nextDir)
-            UpdateFolderNode(dirs[aside.nextDir]);
-        return true;
-    }
-    FMediaBrowser->KeepDirsBuiltAside(aside.dirs);
-    FKeptFolders = aside.stamp;
-    FKeptFoldersBindings = std::move(aside.bindings);
-    FFoldersAside.reset();
-    return false;
-}
-
-// Browser folders are made anew with every build of the view; the share list keeps what is shared.
 void TCvnSongsManager::MarkIfShared(TCvnUltraTreeShowDirectory* dir, const std::string& directory) const {
     if (FShareMan == nullptr || FShareMan->Kazaa()->Dirs()->IndexOf(directory) < 0)
         return;
@@ -623,7 +350,7 @@ TCvnUltraTreeShowDirectory* TCvnSongsManager::AddBrowserFolderFor(TTreeNode* tre
                                           ? FMediaBrowser->InsertDirBefore(neighbour, title)
                                           : FMediaBrowser->InsertDirAfter(neighbour, title);
     dir->SetDirId(treeNode->Data().Id);
-    LinkBrowserFolder(treeNode, dir);
+    FKeptViews->Bind(treeNode, dir);
     return dir;
 }
 
@@ -746,7 +473,7 @@ void TCvnSongsManager::BuildArtistsView() {
         previous = FMediaBrowser->InsertArtistAfter(previous);
         previous->SetArtistId(run->second->artistId);
         previous->SetArtistName(run->second->storedName);
-        LinkBrowserArtist(node, previous);
+        FKeptViews->Bind(node, previous);
     }
     Debug("Exit AddArtists");
 }
@@ -1017,7 +744,7 @@ void TCvnSongsManager::BuildPlaylistsView() {
         FPlaylistsUSDir.push_back(previous);
         FTreeLib->SetImages(node, PlaylistImage, PlaylistSelectedImage);
         node->Data().Playlist = playlist;
-        LinkBrowserFolder(node, previous);
+        FKeptViews->Bind(node, previous);
         for (int32_t j = 0; j < playlist->Count(); ++j) {
             const TCvnPlaylistItem* item = playlist->GetItem(j);
             TCvnUltraTreeShowFile* file = previous->AddFileAfter(previous->LastFileNode(), item->Title());

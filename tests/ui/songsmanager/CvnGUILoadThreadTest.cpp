@@ -94,7 +94,7 @@ TEST_F(GUILoadThread, StagesShowTheArtistsViewLoadTheRestThenTheCovers) {
     // A pause holds the cover loop: a rebuilt view's cover waits for the resume.
     FManager.PauseAllThreads();
     EXPECT_TRUE(FManager.GUILoadThreadPauseOk());
-    AddFile("pop", "later.mp3"); // a changed library: the view is built again
+    AddSong("Abba", "Gold", "Later", AddFile("pop", "later.mp3")); // a song more: the view is built again
     Show(mstMyArtists);
     std::this_thread::sleep_for(50ms);
     TestUi().RunPending();
@@ -105,7 +105,7 @@ TEST_F(GUILoadThread, StagesShowTheArtistsViewLoadTheRestThenTheCovers) {
     // Stopped, the loader takes nothing more: a rebuilt view loads its covers at once.
     FManager.StopWorkerThreads();
     EXPECT_FALSE(Loader().Busy());
-    AddFile("pop", "latest.mp3");
+    AddSong("Abba", "Gold", "Latest", AddFile("pop", "latest.mp3"));
     Show(mstMyArtists);
     EXPECT_TRUE(GoldHasCover());
     EXPECT_EQ(FManager.AlbumCoverCount(), 0U);

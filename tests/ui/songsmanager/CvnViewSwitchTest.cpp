@@ -1,5 +1,6 @@
 #include "ui/songsmanager/CvnViewSwitch.h"
 
+#include "ui/songsmanager/CvnKeptViews.h"
 #include "ui/support/SongsManagerFixture.h"
 #include "library/catalogue/CvnLocalManager.h"
 #include "library/records/LibraryRecords.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -265,9 +267,58 @@ protected:
     void TouchLibrary() { Library().DeleteFile(AddFile("Pop", "touch.mp3")); }
 
     void BuildFoldersAside() {
-        FManager.BeginFoldersViewAside();
-        while (FManager.ContinueFoldersViewAside()) {
+        FManager.KeptViews().BeginFoldersViewAside();
+        while (FManager.KeptViews().ContinueFoldersViewAside()) {
         }
+    }
+
+    int32_t FileIdOf(const std::string& folder, const std::string& name) {
+        return Library().FindFileId(name, Library().FindDirId(Music(folder)));
+    }
+
+    // Marks the first node of the view shown: a build makes it anew, unmarked.
+    void MarkShown() {
+        if (TCvnUltraTreeShowDirectory* dir = FBrowser.TopDir())
+            dir->Title().SetCaption(dir->Title().Caption() + Mark);
+        if (TCvnUltraTreeShowArtist* artist = FBrowser.TopArtist())
+            artist->SetArtistName(artist->ArtistName() + Mark);
+    }
+    bool ShownMarked() const {
+        if (const TCvnUltraTreeShowDirectory* dir = FBrowser.TopDir())
+            return dir->Title().Caption().ends_with(Mark);
+        const TCvnUltraTreeShowArtist* artist = FBrowser.TopArtist();
+        return artist != nullptr && artist->ArtistName().ends_with(Mark);
+    }
+    static constexpr const char* Mark = " (marked)";
+
+    // The folders, files, artists, albums and songs the browser shows, where
+    // they stand, without the mark.
+    std::vector<std::string> Nodes() {
+        std::vector<std::string> nodes;
+        for (std::string line : Seen()) {
+            if (!line.starts_with("folder") && !line.starts_with("  ") && !line.starts_with("artist"))
+                continue;
+            for (size_t mark = line.find(Mark); mark != std::string::npos; mark = line.find(Mark))
+                line.erase(mark, std::string(Mark).size());
+            nodes.push_back(line);
+        }
+        return nodes;
+    }
+
+    TCvnUltraTreeShowDirectory* BrowserFolder(const std::string& title) {
+        for (TCvnUltraTreeShowDirectory* dir = FBrowser.TopDir(); dir != nullptr; dir = dir->Next())
+            if (dir->Title().Caption() == title)
+                return dir;
+        ADD_FAILURE() << "no folder " << title;
+        return nullptr;
+    }
+    TCvnUltraTreeShowArtist* BrowserArtist(const std::string& name) {
+        for (TCvnUltraTreeShowArtist* artist = FBrowser.TopArtist(); artist != nullptr;
+             artist = artist->Next())
+            if (artist->ArtistName() == name)
+                return artist;
+        ADD_FAILURE() << "no artist " << name;
+        return nullptr;
     }
 
     // The user works in the view: scrolls, chooses, selects.
@@ -340,10 +391,10 @@ TEST_F(ViewAfterSwitch, FoldersBuiltAsideShowWhatAFreshBuildShows) {
 // nothing: the folders view shows the library as it is.
 TEST_F(ViewAfterSwitch, FoldersAsideOvertakenByAVisitKeepsNothing) {
     Select(FManager.MyArtistsNode());
-    FManager.BeginFoldersViewAside();
-    ASSERT_TRUE(FManager.ContinueFoldersViewAside());
+    FManager.KeptViews().BeginFoldersViewAside();
+    ASSERT_TRUE(FManager.KeptViews().ContinueFoldersViewAside());
     Select(Node(FManager.MyFoldersNode(), "Rock"));
-    EXPECT_FALSE(FManager.ContinueFoldersViewAside());
+    EXPECT_FALSE(FManager.KeptViews().ContinueFoldersViewAside());
     EXPECT_EQ(FBrowser.KeptTopDir(), nullptr);
     EXPECT_EQ(FBrowser.SelDir()->Title().Caption(), "Rock");
     EXPECT_EQ(FBrowser.SelDir()->Files().size(), 12U);
@@ -351,10 +402,10 @@ TEST_F(ViewAfterSwitch, FoldersAsideOvertakenByAVisitKeepsNothing) {
 
 TEST_F(ViewAfterSwitch, FoldersAsideOvertakenByAChangeKeepsNothing) {
     Select(FManager.MyArtistsNode());
-    FManager.BeginFoldersViewAside();
-    ASSERT_TRUE(FManager.ContinueFoldersViewAside());
+    FManager.KeptViews().BeginFoldersViewAside();
+    ASSERT_TRUE(FManager.KeptViews().ContinueFoldersViewAside());
     AddFile("Rock", "late.mp3");
-    EXPECT_FALSE(FManager.ContinueFoldersViewAside());
+    EXPECT_FALSE(FManager.KeptViews().ContinueFoldersViewAside());
     EXPECT_EQ(FBrowser.KeptTopDir(), nullptr);
     Select(Node(FManager.MyFoldersNode(), "Rock"));
     EXPECT_EQ(FBrowser.SelDir()->Files().size(), 13U);
@@ -399,6 +450,82 @@ TEST_F(ViewAfterSwitch, RefreshingAnUnchangedViewLeavesItAsItIs) {
     FManager.RefreshMediaBrowser();
     EXPECT_EQ(FBrowser.VisiblePosY(), 0) << "built again";
     EXPECT_EQ(FBrowser.TopArtist()->Albums().front()->Songs().size(), 13U);
+}
+
+// Each view is stamped with the stores it shows: an edit of the other stores
+// (an artist renamed, a song read while the folders view is kept) leaves it
+// kept; an edit of its own stores that it did not follow has it built again.
+TEST_F(ViewAfterSwitch, AKeptViewOutlivesEditsOfStoresItDoesNotShow) {
+    struct Case {
+        std::string edit;
+        std::function<void()> run;
+        bool foldersKept;
+        bool artistsKept;
+    };
+    const std::vector<Case> cases = {
+        {"an artist renamed", [this] { Library().RenameArtist(Library().FindArtistId("Queen"), "Queens"); },
+         true, false},
+        {"a song read", [this] { AddSong("Abba", "Pop", "Pop0 live", FileIdOf("Pop", "Pop0.mp3")); }, true,
+         false},
+        {"a file added", [this] { AddFile("Pop", "new.mp3"); }, false, true},
+        {"a folder renamed",
+         [this] { Library().RenameDirTitle(Library().FindDirId(Music("Jazz")), "Blues"); }, false, true},
+    };
+    for (const Case& c : cases) {
+        Select(FManager.MyFoldersNode());
+        MarkShown();
+        Select(FManager.MyArtistsNode());
+        MarkShown();
+        Select(FManager.RecentlyPlayedNode()); // both views kept aside
+        c.run();
+        Select(FManager.MyFoldersNode());
+        EXPECT_EQ(ShownMarked(), c.foldersKept) << "folders view after " << c.edit;
+        Select(FManager.MyArtistsNode());
+        EXPECT_EQ(ShownMarked(), c.artistsKept) << "artists view after " << c.edit;
+    }
+    EXPECT_EQ(BrowserArtist("Queens")->Albums().size(), 1U) << "the rebuilt view shows the edit";
+}
+
+// A rename the shown view makes in place leaves it showing the library: the
+// view is kept on leaving, and so is the other view, whose stores the rename
+// did not touch. Both come back as they were, and as a fresh build shows them.
+TEST_F(ViewAfterSwitch, ARenameMadeInPlaceKeepsBothViews) {
+    struct Case {
+        TCvnCatalogShowType view;
+        std::function<void()> rename;
+        // Changes the view's stores and puts them back, so the next visit builds it.
+        std::function<void()> touch;
+    };
+    const std::vector<Case> cases = {
+        {ShowType::mstMyFolders, [this] { FManager.RenameDirectory(BrowserFolder("Rock"), "Blues"); },
+         [this] { TouchLibrary(); }},
+        {ShowType::mstMyArtists, [this] { FManager.RenameArtist(BrowserArtist("Queen"), "Beatles"); },
+         [this] { Library().DeleteSong(AddSong("Abba", "Pop", "gone", FileIdOf("Pop", "Pop0.mp3"))); }},
+    };
+    for (const Case& c : cases) {
+        TTreeNode* root =
+            c.view == ShowType::mstMyFolders ? FManager.MyFoldersNode() : FManager.MyArtistsNode();
+        TTreeNode* other =
+            c.view == ShowType::mstMyFolders ? FManager.MyArtistsNode() : FManager.MyFoldersNode();
+        Select(other);
+        MarkShown();
+        Select(root);
+        c.rename();
+        const std::vector<std::string> renamed = Nodes();
+        MarkShown();
+
+        Select(other);
+        EXPECT_TRUE(ShownMarked()) << "the other view, kept through the rename";
+        Select(root);
+        EXPECT_TRUE(ShownMarked()) << "the renamed view, kept";
+        EXPECT_EQ(Nodes(), renamed);
+
+        c.touch();
+        Select(other);
+        Select(root);
+        EXPECT_FALSE(ShownMarked()) << "built again";
+        EXPECT_EQ(Nodes(), renamed) << "a fresh build shows what the rename showed";
+    }
 }
 
 } // namespace

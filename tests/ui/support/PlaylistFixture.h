@@ -50,6 +50,7 @@ protected:
     // The file ids of the entries in list order.
     std::vector<int32_t> FileIds() const {
         std::vector<int32_t> ids;
+        ids.reserve(static_cast<size_t>(list.Count()));
         for (int i = 0; i < list.Count(); ++i)
             ids.push_back(list.GetItem(i)->FileId());
         return ids;

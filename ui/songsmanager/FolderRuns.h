@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/browser/LibraryTree.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class TCvnLocalManager;
+
+// One library folder as the folder-files list holds it: its files are the
+// entries with its DirId, wherever they stand in the list.
+struct FolderRun {
+    int32_t dirId = 0;
+    std::string title;
+    std::string directory;
+    std::string sortKey;
+};
+
+// Folders grouped by DirId, in caption order.
+std::vector<FolderRun> FolderRunsOf(TCvnLocalManager& library);
+
+// The children of root by the id they are bound to.
+std::unordered_map<int32_t, TTreeNode*> ChildrenById(const LibraryTree& tree, const TTreeNode* root);
+
+// Calls make(treeNode, run) for each folder child of root, in the tree's
+// order, that is a folder of the library (runs).
+template <class Make>
+void ForLibraryFoldersInTreeOrder(const LibraryTree& tree, TTreeNode* root,
+                                  const std::vector<FolderRun>& runs, Make&& make) {
+    std::unordered_map<int32_t, const FolderRun*> runOfDir;
+    for (const FolderRun& run : runs)
+        runOfDir.emplace(run.dirId, &run);
+    const int count = tree.ChildCount(root);
+    for (int i = 0; i < count; ++i) {
+        TTreeNode* node = tree.Child(root, i);
+        const auto run = runOfDir.find(node->Data().Id);
+        if (run != runOfDir.end())
+            make(node, *run->second);
+    }
+}
