@@ -186,22 +186,14 @@ void TCvnLibraryActions::RenamePlaylists() {
 }
 
 void TCvnLibraryActions::RetitleNowPlaying() const {
-    TCvnPlaylistManager* list = FManager.MCPlaylist();
-    if (list == nullptr)
-        return;
     TCvnLocalManager& library = *FManager.LocalMan();
-    for (int32_t i = 0; i < list->Count(); ++i) {
-        TCvnPlaylistItem& item = *list->GetItem(i);
-        std::string title = UnknownSongTitle;
+    FManager.NowPlaying().Retitle([&library](const TCvnPlaylistItem& item) {
         if (TCvnSongDetail song; item.SongId() > 0 && library.GetSongDetail(item.SongId(), song))
-            title = song.SongName();
-        else if (TCvnSongFileDetail file; item.FileId() > 0 && library.GetFileDetail(item.FileId(), file))
-            title = TCvnSongsManager::FileTitle(file.FileName());
-        item.SetTitle(std::move(title));
-    }
-    if (TCvnUltraPlaylist* control = FManager.UltraPlaylist())
-        for (int i = 0; i < control->Count(); ++i)
-            control->GetItem(i)->RefreshCaption();
+            return song.SongName();
+        if (TCvnSongFileDetail file; item.FileId() > 0 && library.GetFileDetail(item.FileId(), file))
+            return TCvnSongsManager::FileTitle(file.FileName());
+        return std::string(UnknownSongTitle);
+    });
     RefreshNowPlaying();
 }
 

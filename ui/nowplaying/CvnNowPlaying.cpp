@@ -100,3 +100,12 @@ void TCvnNowPlaying::TakeNewFileName(int32_t fileId, const std::string& caption,
             entry->RefreshCaption();
     FControl->Invalidate();
 }
+
+void TCvnNowPlaying::Retitle(const std::function<std::string(const TCvnPlaylistItem&)>& titleOf) {
+    for (int32_t i = 0; FList != nullptr && i < FList->Count(); ++i) {
+        TCvnPlaylistItem& item = *FList->GetItem(i);
+        item.SetTitle(titleOf(item));
+    }
+    for (int i = 0; FControl != nullptr && i < FControl->Count(); ++i)
+        FControl->GetItem(i)->RefreshCaption();
+}

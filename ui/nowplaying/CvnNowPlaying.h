@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+class TCvnPlaylistItem;
 class TCvnPlaylistManager;
 class TCvnUltraPlaylist;
 class TCvnUltraPlaylistItem;
@@ -54,6 +55,9 @@ public:
     // The file was renamed: its entries keep their places, ids, songs and
     // lengths; those that show the file name show the new one.
     void TakeNewFileName(int32_t fileId, const std::string& caption, TCvnSongType type);
+    // Every entry takes the title titleOf gives its list item (after a song
+    // or its file was renamed); the control shows them anew.
+    void Retitle(const std::function<std::string(const TCvnPlaylistItem&)>& titleOf);
 
     // After a drag moved an entry of both.
     std::function<void()> OnMoved;
