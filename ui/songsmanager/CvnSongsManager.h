@@ -612,7 +612,7 @@ private:
     // whose id the library gives to another file (a queue saved before a
     // library save that a kill lost) goes to the file its path names, and
     // is dropped when the library holds no such file.
-    bool ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter);
+    bool ApplyIdentifiedSong(const std::string& entry, int32_t queuedId, TCvnSongGetter& getter);
     std::unique_ptr<TCvnPickSongsThread> FPickThread;
     std::unique_ptr<TCvnGUILoadThread> FGUILoadThread;
     bool FGUILoadPauseIssued = false;
