@@ -48,11 +48,11 @@ std::string OggFile(const std::string& title, const std::string& artist, const s
                     const std::string& year, int track) {
     constexpr uint64_t Samples = 44100ULL * 180;
     std::string bytes = fixtures::OggPage({fixtures::VorbisIdentification(2, 44100, 128000)}, 0, 0, 2);
-    bytes += fixtures::OggPage({fixtures::VorbisComments("bench", {"TITLE=" + title, "ARTIST=" + artist,
-                                                                    "ALBUM=" + album, "DATE=" + year,
-                                                                    "TRACKNUMBER=" + std::to_string(track)}),
-                                std::string(40, '\x05')},
-                               0, 1);
+    bytes += fixtures::OggPage(
+        {fixtures::VorbisComments("bench", {"TITLE=" + title, "ARTIST=" + artist, "ALBUM=" + album,
+                                            "DATE=" + year, "TRACKNUMBER=" + std::to_string(track)}),
+         std::string(40, '\x05')},
+        0, 1);
     for (uint32_t page = 2; page < 6; ++page)
         bytes += fixtures::OggPage({std::string(300, static_cast<char>(page))}, page * 3000, page);
     return bytes + fixtures::OggPage({std::string(200, '\x33')}, Samples, 6, 4);
