@@ -74,7 +74,8 @@ std::vector<std::string> AllCacheNames() {
 TCvnLocalManager::TCvnLocalManager(std::string workPath)
     : FWorkPath(platform::WithTrailingSlash(std::move(workPath))),
       FFileRemover([](const std::string& path) { return TUltraShell::DeletePath(path, TrashFileSilently); }),
-      FMyHabits(std::make_unique<TCvnMyHabitsManager>(FWorkPath)) {
+      FMyHabits(std::make_unique<TCvnMyHabitsManager>(FWorkPath)),
+      FWriter(std::make_unique<TLibraryDiskWriter>(SaveJournalPath())) {
     FSystemMonitor.SetManager(this);
     ConfigureScanner();
 }
@@ -89,6 +90,7 @@ std::unique_lock<std::recursive_mutex> TCvnLocalManager::LockLibrary() {
 void TCvnLocalManager::SetWorkPath(const std::string& path) {
     std::lock_guard lock(FLibraryLock);
     FWorkPath = platform::WithTrailingSlash(path);
+    FWriter = std::make_unique<TLibraryDiskWriter>(SaveJournalPath());
     FMyHabits->SetWorkPath(FWorkPath);
 }
 
@@ -363,38 +365,89 @@ uint64_t TCvnLocalManager::HighestRevisionOf(std::initializer_list<const StorePt
 }
 
 // The stores and the scan option files are saved as one unit: after a crash
-// at any instant the next start sees all of the previous save or all of this one.
+// at any instant the next start sees all of the previous save or all of this
+// one. They are packed under the library lock and written after it is
+// released, so the scan goes on while the disk works.
 bool TCvnLocalManager::SaveLibrary() {
-    std::lock_guard lock(FLibraryLock);
+    std::unique_lock lock(FLibraryLock);
     if (FSaving)
         return true; // a save further up this thread's stack writes everything
     FSaving = true;
-    platform::FileGroup save(SaveJournalPath());
-    platform::NoticeChannel& notices = platform::Notices();
-    const bool databaseSaved = notices.NoteSave(platform::SaveKind::Library, CommitDatabase());
-    const bool storesSaved = SaveDirtyCaches();
-    const bool optionsSaved = SaveScanOptions();
-    const bool saved = databaseSaved && storesSaved && optionsSaved &&
-                       notices.NoteSave(platform::SaveKind::Library, save.Commit());
-    if (!saved && storesSaved)
-        MarkStoresUnsaved();
+    // A database that refused its commit leaves the files as they were too.
+    const std::optional<uint64_t> save =
+        platform::Notices().NoteSave(platform::SaveKind::Library, CommitDatabase()) ? SubmitSave(true, true)
+                                                                                    : std::nullopt;
     FSaving = false;
-    return saved;
+    lock.unlock();
+    return FinishSave(save);
+}
+
+void TCvnLocalManager::SaveLibraryAside() {
+    std::lock_guard lock(FLibraryLock);
+    if (FSaving)
+        return;
+    FSaving = true;
+    if (platform::Notices().NoteSave(platform::SaveKind::Library, CommitDatabase()))
+        SubmitSave(true, true);
+    FSaving = false;
 }
 
 bool TCvnLocalManager::SaveDirtyCaches() {
-    std::lock_guard lock(FLibraryLock);
+    std::unique_lock lock(FLibraryLock);
+    const std::optional<uint64_t> save = SubmitSave(true, false);
+    lock.unlock();
+    return FinishSave(save);
+}
+
+// Packs the modified stores (and the scan option files) for the writer; the
+// number of the write to wait for, none when nothing could be packed.
+std::optional<uint64_t> TCvnLocalManager::SubmitSave(bool stores, bool options) {
+    MarkStoresUnsaved(FWriter->TakeFailedStores());
+    TLibraryPack pack;
+    if (!stores)
+        pack.Kind = platform::SaveKind::ScanOptions;
+    if (stores && !PackStores(pack))
+        return std::nullopt;
+    if (options)
+        for (auto& [fileName, text] : ScanOptionTexts())
+            pack.Files.emplace(ScanOptionPath(fileName.c_str()), std::move(text));
+    return FWriter->Submit(std::move(pack));
+}
+
+// The files of the scan's results come with the progress they hold: that is
+// read under the library lock, after every file the scan added so far.
+bool TCvnLocalManager::PackStores(TLibraryPack& pack) {
     if (FReadOnly) {
         platform::DebugLog("the library is read-only this session; nothing is saved");
         // The user was told at start; a change is lost all the same.
         platform::Notices().NoteSave(platform::SaveKind::Library, !AnyStoreModified());
         return false;
     }
-    platform::FileGroup save(SaveJournalPath());
-    if (SaveChangedStores([](TTextEngine& store) { return store.Save(); }) && save.Commit())
+    std::vector<TTextEngine*> packed;
+    const bool allPacked = SaveChangedStores(packed, [&pack](TTextEngine& store) {
+        return store.Save([&](std::string_view bytes) {
+            pack.Files.emplace(store.FileName(), bytes);
+            return true;
+        });
+    });
+    if (!allPacked) {
+        MarkStoresUnsaved(packed);
+        return false;
+    }
+    pack.Stores = std::move(packed);
+    std::lock_guard scanLock(FScanStateLock);
+    pack.Progress = LiveScanProgress();
+    pack.ProgressStamp = FProgressStamp;
+    return true;
+}
+
+bool TCvnLocalManager::FinishSave(std::optional<uint64_t> save) {
+    if (!save)
+        return false;
+    if (FWriter->WaitFor(*save))
         return true;
-    MarkStoresUnsaved();
-    platform::Notices().NoteSave(platform::SaveKind::Library, false);
+    std::lock_guard lock(FLibraryLock);
+    MarkStoresUnsaved(FWriter->TakeFailedStores());
     return false;
 }
 
@@ -407,7 +460,8 @@ bool TCvnLocalManager::SaveCachesTo(TStoreFiles& files) {
     std::lock_guard lock(FLibraryLock);
     if (FReadOnly)
         return false;
-    return SaveChangedStores([&files](TTextEngine& store) {
+    std::vector<TTextEngine*> packed;
+    return SaveChangedStores(packed, [&files](TTextEngine& store) {
         return store.Save([&](std::string_view bytes) {
             const std::string_view fileName = FileNameOf(store.FileName());
             auto file = files.find(fileName);
@@ -421,9 +475,9 @@ bool TCvnLocalManager::SaveCachesTo(TStoreFiles& files) {
 }
 
 // Saves every modified store that the files hold through save, noting
-// those saved for MarkStoresUnsaved.
-bool TCvnLocalManager::SaveChangedStores(const std::function<bool(TTextEngine& store)>& save) {
-    FSavedStores.clear();
+// those saved in saved.
+bool TCvnLocalManager::SaveChangedStores(std::vector<TTextEngine*>& saved,
+                                         const std::function<bool(TTextEngine& store)>& save) {
     bool allSaved = true;
     for (StorePtr* store : StoresInSaveOrder()) {
         if (KeptInDatabase(store))
@@ -431,7 +485,7 @@ bool TCvnLocalManager::SaveChangedStores(const std::function<bool(TTextEngine& s
         if (!*store || !(*store)->Modified())
             continue;
         if (save(**store)) {
-            FSavedStores.push_back(store->get());
+            saved.push_back(store->get());
         } else {
             platform::DebugLog("library store " + (*store)->FileName() + " could not be saved");
             allSaved = false;
@@ -441,10 +495,9 @@ bool TCvnLocalManager::SaveChangedStores(const std::function<bool(TTextEngine& s
 }
 
 // The stores whose files were not put in place keep their changes for the next save.
-void TCvnLocalManager::MarkStoresUnsaved() {
-    for (TTextEngine* store : FSavedStores)
+void TCvnLocalManager::MarkStoresUnsaved(const std::vector<TTextEngine*>& stores) {
+    for (TTextEngine* store : stores)
         store->MarkModified();
-    FSavedStores.clear();
 }
 
 bool TCvnLocalManager::CloseLibrary() {
@@ -469,6 +522,9 @@ void TCvnLocalManager::ClearCacheNames() {
 // files; a store file comes back with the first edit after this.
 void TCvnLocalManager::DeleteAllCaches() {
     std::lock_guard lock(FLibraryLock);
+    // A save still on its way must not bring the files back.
+    FWriter->WaitIdle();
+    FWriter->TakeFailedStores();
     for (StorePtr* store : StoresInSaveOrder()) {
         if (*store) {
             (*store)->Reset();

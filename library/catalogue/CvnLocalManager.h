@@ -8,6 +8,7 @@
 #include "library/records/ListStore.h"
 #include "library/records/StoreShapes.h"
 #include "library/catalogue/CvnSystemMonitor.h"
+#include "library/catalogue/LibraryDiskWriter.h"
 
 #include "library/scan/CvnScanFileThread.h"
 #include "library/scan/UltraScanFrame.h"
@@ -115,7 +116,13 @@ public:
     // option files land together or not at all (through a journal in the
     // work path that the next OpenLibrary finishes). False, with nothing
     // written, for the whole session once a store file could not be read.
+    // The files are packed under the library lock and written by the
+    // library's writer thread after it is released; saves land in the order
+    // they were made.
     bool SaveLibrary();
+    // The same without waiting for the disk: for the scan's saves, so that
+    // neither the scan nor the window waits for a write.
+    void SaveLibraryAside();
     bool SaveDirtyCaches();
     // The stores' load and save without their files, by file name
     // ("DirIdsCache.dat", ...): files holds the store files there are,
@@ -178,6 +185,9 @@ public:
     static std::string MakeDirTitle(const std::string& folder);
     int32_t FindDirId(const std::string& folder);
     int32_t FindFileId(const std::string& fileName, int32_t dirId);
+    // The id under which the library holds the file at path: fileId when its
+    // record names that path, else the path's own id, 0 when it holds none.
+    int32_t FileIdOfPath(int32_t fileId, const std::string& path);
     bool GetFileDetail(int32_t fileId, TCvnSongFileDetail& file);
     bool GetDirDetail(int32_t dirId, TCvnDirectoryDetail& dir);
     bool RenameDirTitle(int32_t dirId, const std::string& title);
@@ -273,15 +283,20 @@ public:
 
     // The plans' state, kept across runs in the settings.
     bool QuickSearched() const { return FScanPlan.QuickSearched(); }
-    void SetQuickSearched(bool value) { FScanPlan.SetQuickSearched(value); }
+    void SetQuickSearched(bool value);
     bool MyComputerScanned() const { return FScanPlan.MyComputerScanned(); }
-    void SetMyComputerScanned(bool value) { FScanPlan.SetMyComputerScanned(value); }
+    void SetMyComputerScanned(bool value);
     bool MyComputerScanning() const { return FScanPlan.MyComputerScanning(); }
     std::string LastPath() const;
     // Also the scanner's resume point.
     void SetLastPath(const std::string& path);
     bool SkipLast() const { return FSkipLast.load(std::memory_order_acquire); }
     void SetSkipLast(bool value);
+    // The plans' state that the library on disk holds: as of the last save
+    // written, or as last set through the setters above (from the settings,
+    // a restart, a cleared library), whichever came later. What the settings
+    // keep, so that they never claim scan results a kill has lost.
+    TScanProgress SavedScanProgress();
     bool DynamicRefreshed() const { return FDynamicRefreshed; }
     // True: the scanner reports batches of new files to NotifyMan.
     void SetDynamicRefreshed(bool value);
@@ -328,7 +343,10 @@ private:
     void MakeReadOnly(const std::string& reason);
     bool AnyStoreModified();
     void RemoveLeftoverTemporaries();
-    void MarkStoresUnsaved();
+    void MarkStoresUnsaved(const std::vector<TTextEngine*>& stores);
+    std::optional<uint64_t> SubmitSave(bool stores, bool options);
+    bool PackStores(TLibraryPack& pack);
+    bool FinishSave(std::optional<uint64_t> save);
     // Mending damaged stores at load (CvnLocalManagerRepair.cpp).
     bool WasReplaced(const StorePtr& store) const;
     void RepairReplacedStores();
@@ -340,7 +358,8 @@ private:
     // fileName is the store file's name, path its path in the library folder.
     TStoreFileState LoadStore(TTextEngine& store, std::string_view fileName, const std::string& path);
     void SetStoreFileAside(std::string_view fileName);
-    bool SaveChangedStores(const std::function<bool(TTextEngine& store)>& save);
+    bool SaveChangedStores(std::vector<TTextEngine*>& saved,
+                           const std::function<bool(TTextEngine& store)>& save);
     void OpenPair(StorePtr& ids, const std::string& idsName, TStoreKind idsKind, StorePtr& names,
                   const std::string& namesName, TStoreKind namesKind, TTextEngine::KeyCase namesKeyCase);
     std::array<StorePtr*, 12> StoresInSaveOrder();
@@ -391,8 +410,6 @@ private:
     bool FSaveRecoveryDone = false;
     // A store file could not be read: nothing is saved this session.
     bool FReadOnly = false;
-    // Stores written by the running save, marked modified again should it fail.
-    std::vector<TTextEngine*> FSavedStores;
     // Stores whose file was damaged and that started empty at load.
     std::vector<TTextEngine*> FReplacedStores;
     std::vector<std::string> FDamagedStoreFiles;
@@ -434,6 +451,9 @@ private:
     // Every insert and delete of the folder-files list goes through here.
     TFolderFilesIndex FFolderFiles;
 
+    // Puts the saves on disk; goes before the stores, after its last write.
+    std::unique_ptr<TLibraryDiskWriter> FWriter;
+
     // Scanning; declared last so that the scan stops before the stores go.
     std::string ScanOptionPath(const char* fileName) const;
     void ConfigureScanner();
@@ -441,6 +461,10 @@ private:
     std::unique_ptr<TCvnScanFileThread> MakeScanFileThread();
     void TakeResumePointFromScanner();
     TScanPlanEnd LastWalkEnd() const;
+    void TakeLastPath(const std::string& path);
+    void TakeSkipLast(bool value);
+    void DeclareProgress(const std::function<void(TScanProgress&)>& change);
+    TScanProgress LiveScanProgress() const;
     void HoldNewWalkIfPaused();
 
     mutable std::mutex FScanStateLock;                // guards the option lists and FLastPath
@@ -450,6 +474,9 @@ private:
     std::vector<std::string> FExcludeRootPaths;
     std::vector<std::string> FScanFileExts;
     std::string FLastPath;
+    // What the settings may claim, and how many times it was set from outside.
+    TScanProgress FSavedProgress;
+    uint64_t FProgressStamp = 0;
     TScanPlanState FScanPlan;
     std::atomic<bool> FSkipLast{false};
     bool FDynamicRefreshed = false;

@@ -182,6 +182,24 @@ int32_t TCvnLocalManager::FindFileId(const std::string& fileName, int32_t dirId)
     return FindIdIn(*FFileNamesCache, FileNameKey(dirId, fileName));
 }
 
+// A queue kept on disk may outlive a library save that a kill lost: its id
+// then names another file, or none, and the path decides.
+int32_t TCvnLocalManager::FileIdOfPath(int32_t fileId, const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return 0;
+    const std::string folder = path.substr(0, slash + 1);
+    const std::string name = path.substr(slash + 1);
+    std::lock_guard lock(FLibraryLock);
+    TCvnSongFileDetail file;
+    TCvnDirectoryDetail dir;
+    if (GetFileDetail(fileId, file) && file.FileName() == name && GetDirDetail(file.DirId(), dir) &&
+        dir.Directory() == folder)
+        return fileId;
+    const int32_t dirId = FindDirId(folder);
+    return dirId > 0 ? FindFileId(name, dirId) : 0;
+}
+
 bool TCvnLocalManager::GetFileDetail(int32_t fileId, TCvnSongFileDetail& file) {
     std::lock_guard lock(FLibraryLock);
     OpenFileCaches();

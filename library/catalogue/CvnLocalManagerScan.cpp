@@ -16,7 +16,6 @@
 #include "platform/MountTable.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TextParsing.h"
-#include "platform/UserNotices.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -279,16 +278,13 @@ TCvnLocalManager::TScanOptionTexts TCvnLocalManager::ScanOptionTexts() {
 }
 
 bool TCvnLocalManager::SaveScanOptions() {
-    std::lock_guard libraryLock(FLibraryLock);
-    const TScanOptionTexts texts = ScanOptionTexts();
-    platform::FileGroup save(SaveJournalPath());
-    bool saved = true;
-    for (const auto& [fileName, text] : texts)
-        saved = platform::WriteFileAtomically(ScanOptionPath(fileName.c_str()), text) && saved;
-    saved = saved && save.Commit();
+    std::unique_lock libraryLock(FLibraryLock);
+    const std::optional<uint64_t> save = SubmitSave(false, true);
+    libraryLock.unlock();
+    const bool saved = FinishSave(save);
     if (!saved)
         platform::DebugLog("scan option files could not all be written in " + ScanOptionPath(""));
-    return platform::Notices().NoteSave(platform::SaveKind::ScanOptions, saved);
+    return saved; // the writer told the user
 }
 
 void TCvnLocalManager::SplitExtList(const std::string& text, std::vector<std::string>& list) {
@@ -315,7 +311,27 @@ std::string TCvnLocalManager::LastPath() const {
     return FLastPath;
 }
 
+void TCvnLocalManager::SetQuickSearched(bool value) {
+    FScanPlan.SetQuickSearched(value);
+    DeclareProgress([value](TScanProgress& progress) { progress.QuickSearched = value; });
+}
+
+void TCvnLocalManager::SetMyComputerScanned(bool value) {
+    FScanPlan.SetMyComputerScanned(value);
+    DeclareProgress([value](TScanProgress& progress) { progress.MyComputerScanned = value; });
+}
+
 void TCvnLocalManager::SetLastPath(const std::string& path) {
+    TakeLastPath(path);
+    DeclareProgress([&path](TScanProgress& progress) { progress.LastPath = path; });
+}
+
+void TCvnLocalManager::SetSkipLast(bool value) {
+    TakeSkipLast(value);
+    DeclareProgress([value](TScanProgress& progress) { progress.SkipLast = value; });
+}
+
+void TCvnLocalManager::TakeLastPath(const std::string& path) {
     {
         std::lock_guard lock(FScanStateLock);
         FLastPath = path;
@@ -323,14 +339,37 @@ void TCvnLocalManager::SetLastPath(const std::string& path) {
     FScan->SetLastPath(path);
 }
 
-void TCvnLocalManager::SetSkipLast(bool value) {
+void TCvnLocalManager::TakeSkipLast(bool value) {
     FSkipLast.store(value, std::memory_order_release);
     FScan->SetSkipLast(value);
 }
 
+// What the scan found is not saved yet: its resume point is progress that
+// only a save may claim.
 void TCvnLocalManager::TakeResumePointFromScanner() {
-    SetLastPath(FScan->LastPath());
-    SetSkipLast(FScan->SkipLast());
+    TakeLastPath(FScan->LastPath());
+    TakeSkipLast(FScan->SkipLast());
+}
+
+// A value set from outside the scan (the settings, a restart, a cleared
+// library) holds as it is, and a save packed before it no longer speaks.
+void TCvnLocalManager::DeclareProgress(const std::function<void(TScanProgress&)>& change) {
+    std::lock_guard lock(FScanStateLock);
+    change(FSavedProgress);
+    ++FProgressStamp;
+}
+
+// Called with FScanStateLock held.
+TScanProgress TCvnLocalManager::LiveScanProgress() const {
+    return {QuickSearched(), MyComputerScanned(), FLastPath, SkipLast()};
+}
+
+TScanProgress TCvnLocalManager::SavedScanProgress() {
+    const auto written = FWriter->WrittenProgress();
+    std::lock_guard lock(FScanStateLock);
+    if (written && written->second == FProgressStamp)
+        FSavedProgress = written->first;
+    return FSavedProgress;
 }
 
 void TCvnLocalManager::SetDynamicRefreshed(bool value) {

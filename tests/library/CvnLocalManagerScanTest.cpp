@@ -280,6 +280,28 @@ TEST_F(LocalManagerScan, ControlThreadRunsBothPlansAndSetsTheirFlags) {
     EXPECT_FALSE(FLibrary->ThreadScanAudioFiles()->Started());
 }
 
+// The settings keep what a save holds: a kill before the scan's results are
+// saved must not leave them claiming a scan that the library lacks.
+TEST_F(LocalManagerScan, ScanProgressIsClaimedOnlyOnceASaveHoldsIt) {
+    const std::string drive = MakeTempFolder();
+    MakeTree(drive, {"data/", "data/song.mp3"});
+    UseDrives({drive});
+    FLibrary->SetLastPath("/old/");
+    FLibrary->SetSkipLast(true);
+    ASSERT_TRUE(RunScanThreadToEnd());
+    ASSERT_TRUE(FLibrary->MyComputerScanned());
+    EXPECT_EQ(FLibrary->SavedScanProgress(), (TScanProgress{false, false, "/old/", true}));
+
+    ASSERT_TRUE(FLibrary->SaveLibrary());
+    const TScanProgress saved{true, true, FLibrary->LastPath(), FLibrary->SkipLast()};
+    EXPECT_EQ(FLibrary->SavedScanProgress(), saved);
+
+    // A restart holds at once, and a save packed before it no longer speaks.
+    FLibrary->SetMyComputerScanned(false);
+    EXPECT_FALSE(FLibrary->SavedScanProgress().MyComputerScanned);
+    EXPECT_TRUE(FLibrary->SavedScanProgress().QuickSearched);
+}
+
 TEST_F(LocalManagerScan, StoppedFullScanResumesAtItsFolderInTheNextRun) {
     const std::string drive = MakeTempFolder();
     MakeTree(drive, {"a/", "a/a.mp3", "b/", "c/", "c/c.mp3"});

@@ -70,6 +70,15 @@ std::string LibraryAsStarted(const std::string& work) {
     return seen;
 }
 
+template <class TSave> void AddSecondSongAndSave(const std::string& work, TSave save) {
+    TCvnLocalManager library;
+    library.SetWorkPath(work);
+    library.OpenLibrary();
+    AddSongFile(library, "/music/b/two.mp3", "Artist B", "Album B", "Two");
+    library.SetGeneralMusicPaths({"MP3/", "Music/"});
+    (library.*save)();
+}
+
 Generation LibraryGenerations() {
     return {[](const std::string& work) {
                 TCvnLocalManager library;
@@ -79,15 +88,18 @@ Generation LibraryGenerations() {
                 library.SetGeneralMusicPaths({"MP3/"});
                 ASSERT_TRUE(library.CloseLibrary());
             },
-            [](const std::string& work) {
-                TCvnLocalManager library;
-                library.SetWorkPath(work);
-                library.OpenLibrary();
-                AddSongFile(library, "/music/b/two.mp3", "Artist B", "Album B", "Two");
-                library.SetGeneralMusicPaths({"MP3/", "Music/"});
-                library.SaveLibrary();
-            },
+            [](const std::string& work) { AddSecondSongAndSave(work, &TCvnLocalManager::SaveLibrary); },
             LibraryAsStarted};
+}
+
+// The scan's saves: packed on the caller's thread, written by the library's
+// writer, which a library that goes lets finish.
+Generation LibraryAsideGenerations() {
+    Generation generation = LibraryGenerations();
+    generation.SaveNext = [](const std::string& work) {
+        AddSecondSongAndSave(work, &TCvnLocalManager::SaveLibraryAside);
+    };
+    return generation;
 }
 
 void AddPlaylist(TCvnMyHabitsManager& habits, const std::string& title, int items) {
@@ -242,6 +254,7 @@ TEST_P(SaveCrashPoints, EveryStopLeavesThePreviousOrTheNewContentAndNoTemporaryF
 
 INSTANTIATE_TEST_SUITE_P(Saves, SaveCrashPoints,
                          testing::Values(SaveCase{"LibrarySave", LibraryGenerations},
+                                         SaveCase{"LibrarySaveAside", LibraryAsideGenerations},
                                          SaveCase{"HabitsSave", HabitsGenerations},
                                          SaveCase{"SettingsSave", SettingsGenerations}),
                          [](const testing::TestParamInfo<SaveCase>& info) {

@@ -323,10 +323,13 @@ void TfmCorvaneJukebox::StoreSettings() {
     playSet.SetShuffled(play.Shuffled());
     playSet.SetRepeated(play.Repeated());
     TCvnLocalSetting& localSet = FSettings->LocalSet();
-    localSet.SetMyComputerScanned(FLocalMan->MyComputerScanned());
-    localSet.SetQuickSearched(FLocalMan->QuickSearched());
-    localSet.SetLastPath(FLocalMan->LastPath());
-    localSet.SetSkipLast(FLocalMan->SkipLast());
+    // Only what the library on disk holds: a kill must not leave the
+    // settings claiming scan results that it lost.
+    const TScanProgress scanned = FLocalMan->SavedScanProgress();
+    localSet.SetMyComputerScanned(scanned.MyComputerScanned);
+    localSet.SetQuickSearched(scanned.QuickSearched);
+    localSet.SetLastPath(scanned.LastPath);
+    localSet.SetSkipLast(scanned.SkipLast);
     localSet.SetRemoteDiskScanned(FLocalMan->Scan().RemoteDiskScanned());
     TCvnPlaylistSetting& playlistSet = FSettings->PlaylistSet();
     playlistSet.SetShowMode(MyUltraPlaylist->ShowMode());

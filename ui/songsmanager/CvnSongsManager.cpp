@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,11 @@ constexpr std::chrono::milliseconds PauseBound{10000};
 constexpr std::chrono::milliseconds PickRefreshGap{500};
 // Lets the artists view settle on screen before the folders view is built.
 constexpr std::chrono::milliseconds ArtistsViewSettle{50};
+// What the scan adds reaches the disk within this (a kill loses at most this
+// much of it, which the next start's scan finds again).
+constexpr int ScanSaveGapMs = 3000;
+// The shown view takes in what the scan added at most this often.
+constexpr int ScanRelayoutGapMs = 1000;
 
 } // namespace
 
@@ -50,6 +56,7 @@ TCvnSongsManager::TCvnSongsManager(std::unique_ptr<TCvnPlayWithManager> playWith
 
 TCvnSongsManager::~TCvnSongsManager() {
     StopWorkerThreads();
+    StopScanTimers();
     // The library outlives the manager in the main window: unhook its events.
     SetLocalMan(nullptr);
 }
@@ -337,8 +344,33 @@ void TCvnSongsManager::AddScannedFiles(const TCvnScannedFiles& batch) {
         for (const std::string& path : batch.Files)
             AddFileByPath(path);
     }
-    FLocalMan->SaveLibrary();
-    RefreshViewKeepTop();
+    ScheduleScanSave();
+    ScheduleScanRelayout();
+}
+
+// The window thread only packs the library; the library's writer puts it on disk.
+void TCvnSongsManager::ScheduleScanSave() {
+    if (FScanSaveTimer != 0)
+        return;
+    FScanSaveTimer = platform::Ui().SingleShot(ScanSaveGapMs, FLife.Guard([this] {
+        FScanSaveTimer = 0;
+        if (FLocalMan != nullptr)
+            FLocalMan->SaveLibraryAside();
+    }));
+}
+
+void TCvnSongsManager::ScheduleScanRelayout() {
+    if (FScanRelayoutTimer != 0)
+        return;
+    FScanRelayoutTimer = platform::Ui().SingleShot(ScanRelayoutGapMs, FLife.Guard([this] {
+        FScanRelayoutTimer = 0;
+        RefreshViewKeepTop();
+    }));
+}
+
+void TCvnSongsManager::StopScanTimers() {
+    platform::Ui().StopTimer(std::exchange(FScanSaveTimer, 0));
+    platform::Ui().StopTimer(std::exchange(FScanRelayoutTimer, 0));
 }
 
 void TCvnSongsManager::AddFileByPath(const std::string& path) {
@@ -562,9 +594,17 @@ std::unique_ptr<TCvnPickSongsThread> TCvnSongsManager::NewPickThread() {
         });
 }
 
-bool TCvnSongsManager::ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter) {
-    ApplyPickedTags(fileId, getter);
+bool TCvnSongsManager::ApplyIdentifiedSong(const std::string& entry, int32_t queuedId,
+                                           TCvnSongGetter& getter) {
     FPickQueue.RemovePickEntry(entry);
+    const std::optional<TCvnPickEntry> parsed = ParsePickEntry(entry);
+    const int32_t fileId = !parsed                ? 0
+                           : FLocalMan != nullptr ? FLocalMan->FileIdOfPath(queuedId, parsed->Path)
+                                                  : queuedId;
+    if (fileId <= 0)
+        return false;
+    ApplyPickedTags(fileId, getter);
+    ScheduleScanSave();
     --FPickCountdown;
     AddPickedSongToArtistsView(fileId, getter);
     // A song joining an artist already shown changes no root caption, yet the

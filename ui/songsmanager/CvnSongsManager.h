@@ -555,8 +555,11 @@ private:
     std::unique_ptr<TCvnPickSongsThread> NewPickThread();
     // The identified song into the library and the artists view; every 8th
     // file (at most every 500 ms) and when the queue runs empty the artists
-    // view is refreshed. True when the queue is due to be saved.
-    bool ApplyIdentifiedSong(const std::string& entry, int32_t fileId, TCvnSongGetter& getter);
+    // view is refreshed. True when the queue is due to be saved. An entry
+    // whose id the library gives to another file (a queue saved before a
+    // library save that a kill lost) goes to the file its path names, and
+    // is dropped when the library holds no such file.
+    bool ApplyIdentifiedSong(const std::string& entry, int32_t queuedId, TCvnSongGetter& getter);
     std::unique_ptr<TCvnPickSongsThread> FPickThread;
     std::unique_ptr<TCvnGUILoadThread> FGUILoadThread;
     bool FGUILoadPauseIssued = false;
@@ -581,6 +584,13 @@ private:
     bool AlbumCoverLoaderRuns() const;
     void RequestGUILoadPause();
     bool GUILoadPauseAcknowledged() const;
+    // What the scan and the tag reading add is saved, and the view laid out
+    // again, at most once per gap: per batch, both would grow with the library.
+    void ScheduleScanSave();
+    void ScheduleScanRelayout();
+    void StopScanTimers();
+    platform::TimerId FScanSaveTimer = 0;
+    platform::TimerId FScanRelayoutTimer = 0;
     static constexpr int PickRefreshEvery = 8;
     int FPickCountdown = PickRefreshEvery;
     std::chrono::steady_clock::time_point FLastPickRefresh{};

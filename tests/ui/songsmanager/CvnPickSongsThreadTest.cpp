@@ -96,6 +96,28 @@ TEST_F(PickSongsThread, TheLastQueuedFileIsIdentifiedFirst) {
     EXPECT_EQ(SongsOf(a.id), 1);
 }
 
+// A queue file saved before a library save that a kill lost: the next scan
+// gave its ids to other files. Each entry's song goes to the file its path
+// names, and nowhere when the library holds no such file.
+TEST_F(PickSongsThread, AnEntryWhoseIdNowNamesAnotherFileGoesByItsPath) {
+    const int32_t a = AddFile("pick", "a.mp3");
+    const int32_t b = AddFile("pick", "b.mp3");
+    corvane_test::WriteFile(Music("pick") + "lost.mp3", "not really audio");
+    FManager.PauseAllThreads();
+    FManager.PickQueue().AddToPickQueue(b, Music("pick") + "a.mp3");
+    FManager.PickQueue().AddToPickQueue(a, Music("pick") + "lost.mp3");
+    FManager.ResumeAllThreads();
+    ASSERT_TRUE(QueueRunsEmpty());
+
+    EXPECT_EQ(SongsOf(b), 0);
+    std::vector<int32_t> songs;
+    Library().GetSongIdsOfFile(a, songs);
+    ASSERT_EQ(songs.size(), 1U);
+    TCvnSongDetail song;
+    ASSERT_TRUE(Library().GetSongDetail(songs[0], song));
+    EXPECT_EQ(song.SongName(), "a");
+}
+
 TEST_F(PickSongsThread, EveryIdentifiedSongReportsTheLibraryChanged) {
     // Both files name the same (untitled) artist: only the first adds an artist node.
     int32_t reportedSongs = -1;

@@ -9,6 +9,9 @@
 #include "ui/browser/CvnUltraTreeShowArtist.h"
 #include "ui/browser/CvnUltraTreeShowFile.h"
 #include "ui/browser/CvnUltraTreeShowSong.h"
+#include "platform/AtomicFile.h"
+
+#include <atomic>
 
 #include <ostream>
 
@@ -224,6 +227,35 @@ TEST_F(SongsManagerViews, PostedBatchWaitsForTheUserInterfaceThread) {
     EXPECT_EQ(FTree.ChildCount(FManager.MyFoldersNode()), 1);
     EXPECT_EQ(FManager.PickQueue().PickFiles().size(), 1U);
     EXPECT_EQ(FManager.PickQueue().PickFiles().front().substr(0, 8), FormatIdKey(fileId));
+}
+
+// A first start reports a batch every few milliseconds: the library is
+// saved once per gap, not once per batch, by the library's writer.
+TEST_F(SongsManagerViews, ScanBatchesAreSavedOncePerGapNotPerBatch) {
+    Show(mstMyArtists);
+    const PauseScope held(FManager); // keeps the tag-reading worker off the queued files
+    std::atomic<int> saves{0};
+    platform::SetFileStepHook([&saves](platform::FileStep step, const std::string& path) {
+        if (step == platform::FileStep::Rename && path.ends_with("FileIdsCache.dat"))
+            ++saves;
+    });
+    for (int i = 0; i < 10; ++i) {
+        const std::string name = "s" + std::to_string(i) + ".mp3";
+        AddFile("pop", name);
+        FManager.AddScannedFiles({true, Music("pop"), {name}});
+        corvane_test::TestUi().AdvanceBy(100);
+    }
+    corvane_test::TestUi().AdvanceBy(1800);
+    ASSERT_TRUE(Library().SaveScanOptions()); // lands after every save made before it
+    EXPECT_EQ(saves, 0);
+    corvane_test::TestUi().AdvanceBy(200);
+    ASSERT_TRUE(Library().SaveScanOptions());
+    EXPECT_EQ(saves, 1);
+    platform::SetFileStepHook(nullptr);
+
+    TCvnLocalManager saved(FWork);
+    saved.OpenLibrary();
+    EXPECT_EQ(saved.GetFileCount(), 10);
 }
 
 TEST_F(SongsManagerViews, BatchForAFolderMissingFromTheLibraryAddsNothing) {
