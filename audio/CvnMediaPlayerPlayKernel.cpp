@@ -11,9 +11,13 @@ TCvnMediaPlayerPlayKernel::TCvnMediaPlayerPlayKernel(TCvnPlayCore* core,
     SetMaxVolume(kMaxVolume);
     SetMinBalance(-kMaxBalance);
     SetMaxBalance(kMaxBalance);
-    if (!platform::GstAudioPipeline::CanMake(elements))
+    // Whether the elements can be made is found out on GStreamer's loading
+    // thread, behind its start, and never waited for here: only elements
+    // already known to be missing leave the engine without a graph, and a
+    // file rendered before the answer is known turns out broken when they are.
+    if (platform::GstAudioPipeline::KnownMissing(elements))
         return;
-    FGraph = std::make_unique<TFilterGraph>(clock);
+    FGraph = std::make_unique<TFilterGraph>(clock, elements);
     FGraph->OnGraphComplete = [this] { GraphComplete(); };
 }
 

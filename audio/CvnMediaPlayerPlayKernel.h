@@ -15,8 +15,10 @@
 // Closing lets go of the file (an open file keeps its drive from being
 // unmounted).
 //
-// Without the graph's GStreamer elements the engine has no graph: every
-// operation does what the engine base does and nothing more.
+// When the graph's GStreamer elements are known to be missing the engine has
+// no graph: every operation does what the engine base does and nothing more.
+// When that is found out only by a load, the file turns out broken, and its
+// Play ends as a failure all the same.
 //
 // Threads: user-interface thread only.
 class TCvnMediaPlayerPlayKernel : public DevicePlayKernel {
@@ -26,7 +28,7 @@ public:
         const platform::PlaybackClock* clock = nullptr);
     ~TCvnMediaPlayerPlayKernel() override;
 
-    // Null when the graph's elements are missing.
+    // Null when the graph's elements are known to be missing.
     TFilterGraph* Graph() const { return FGraph.get(); }
 
     void SetVolume(int32_t value) override;

@@ -29,11 +29,14 @@ TCvnRealPlayerPlayKernel::~TCvnRealPlayerPlayKernel() {
 }
 
 // Without a main window there is no owner for the control: none is made, and
-// the next hand-over tries again.
+// the next hand-over tries again, as it does while the elements are known to
+// be missing. Whether they can be made is not waited for here (see the
+// Windows Media engine): a clip loaded before that is known turns out broken
+// when they cannot.
 void TCvnRealPlayerPlayKernel::SetMainForm(QWidget* value) {
     TCvnPlayKernelObject::SetMainForm(value);
-    if (SharedControl().isNull() && value != nullptr && platform::GstAudioPipeline::CanMake(FElements))
-        SharedControl() = new TRealAudio(value, FClock);
+    if (SharedControl().isNull() && value != nullptr && !platform::GstAudioPipeline::KnownMissing(FElements))
+        SharedControl() = new TRealAudio(value, FClock, FElements);
     if (FControl != SharedControl())
         Unhook();
     FControl = SharedControl();

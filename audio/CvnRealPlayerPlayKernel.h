@@ -10,8 +10,9 @@
 
 // The play core's engine for RealAudio formats (.RA, .RM, .RAM, .MNS, .RMP):
 // drives the process's one RealAudio control, which the main window owns and
-// which is made on the first hand-over of a main window once its GStreamer
-// elements can be made. Without a control every operation does what the
+// which is made on the first hand-over of a main window unless its GStreamer
+// elements are known to be missing (a clip loaded while they are missing
+// turns out broken). Without a control every operation does what the
 // engine base does and nothing more. Length and position are the control's
 // milliseconds; volume 0..99; balance is ignored.
 //

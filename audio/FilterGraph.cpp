@@ -17,7 +17,8 @@ uint32_t Gain(int32_t hundredthsOfDb) {
 
 } // namespace
 
-TFilterGraph::TFilterGraph(const platform::PlaybackClock* clock) : FPipeline(clock) {
+TFilterGraph::TFilterGraph(const platform::PlaybackClock* clock, std::vector<std::string> required)
+    : FPipeline(clock, std::move(required)) {
     FPipeline.OnEnded = [this] {
         if (OnGraphComplete)
             OnGraphComplete();

@@ -33,7 +33,9 @@ class TFilterGraph : private IMediaSeeking {
 public:
     static constexpr int32_t kFullVolume = 10000;
 
-    explicit TFilterGraph(const platform::PlaybackClock* clock = nullptr);
+    // A file rendered while a required element is missing turns out broken.
+    explicit TFilterGraph(const platform::PlaybackClock* clock = nullptr,
+                          std::vector<std::string> required = RequiredElements());
 
     // The GStreamer elements a graph for Windows Media audio is made of.
     static std::vector<std::string> RequiredElements();

@@ -48,8 +48,9 @@ bool IsRegularFile(const std::string& path) {
 
 } // namespace
 
-TRealAudio::TRealAudio(QObject* owner, const platform::PlaybackClock* clock)
-    : QObject(owner), FPipeline(clock) {
+TRealAudio::TRealAudio(QObject* owner, const platform::PlaybackClock* clock,
+                       std::vector<std::string> required)
+    : QObject(owner), FPipeline(clock, std::move(required)) {
     FPipeline.OnPositionChanged = [this] {
         // Below the length until the end is reported, so the end comes once.
         const int32_t length = GetLength();

@@ -28,7 +28,9 @@ public:
 
     static constexpr int16_t kMaxVolume = 100;
 
-    explicit TRealAudio(QObject* owner, const platform::PlaybackClock* clock = nullptr);
+    // A clip loaded while a required element is missing turns out broken.
+    explicit TRealAudio(QObject* owner, const platform::PlaybackClock* clock = nullptr,
+                        std::vector<std::string> required = RequiredElements());
 
     // The GStreamer elements the control is made of.
     static std::vector<std::string> RequiredElements();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -104,20 +105,50 @@ private:
     std::thread FThread;
 };
 
+// What the checks so far found of each factory, for questions that must not wait.
+class FactoryAnswers {
+public:
+    static FactoryAnswers& Instance() {
+        static FactoryAnswers answers;
+        return answers;
+    }
+    void Record(const std::string& name, bool present) {
+        const std::lock_guard lock(FLock);
+        FPresent[name] = present;
+    }
+    bool AnyMissing(const std::vector<std::string>& names) {
+        const std::lock_guard lock(FLock);
+        return std::any_of(names.begin(), names.end(), [this](const std::string& name) {
+            const auto found = FPresent.find(name);
+            return found != FPresent.end() && !found->second;
+        });
+    }
+
+private:
+    std::mutex FLock;
+    std::map<std::string, bool> FPresent;
+};
+
+bool FactoryLoads(const std::string& name) {
+    GstElementFactory* factory = gst_element_factory_find(name.c_str());
+    if (factory == nullptr)
+        return false;
+    // Loading the plugin here, once, keeps that out of the bounded wait of
+    // the first load: on a busy machine it can take seconds.
+    GstPluginFeature* loaded = gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory));
+    gst_object_unref(factory);
+    if (loaded == nullptr)
+        return false;
+    gst_object_unref(loaded);
+    return true;
+}
+
 bool CanMakeNow(const std::vector<std::string>& factories) {
     InitialiseOnce();
     return std::all_of(factories.begin(), factories.end(), [](const std::string& name) {
-        GstElementFactory* factory = gst_element_factory_find(name.c_str());
-        if (factory == nullptr)
-            return false;
-        // Loading the plugin here, once, keeps that out of the bounded wait of
-        // the first load: on a busy machine it can take seconds.
-        GstPluginFeature* loaded = gst_plugin_feature_load(GST_PLUGIN_FEATURE(factory));
-        gst_object_unref(factory);
-        if (loaded == nullptr)
-            return false;
-        gst_object_unref(loaded);
-        return true;
+        const bool present = FactoryLoads(name);
+        FactoryAnswers::Instance().Record(name, present);
+        return present;
     });
 }
 
@@ -466,7 +497,8 @@ int64_t FileTimeOf(GstSample* sample, GstBuffer* buffer, int64_t following) {
 
 } // namespace
 
-GstAudioPipeline::GstAudioPipeline(const PlaybackClock* clock) : FOutput(clock) {}
+GstAudioPipeline::GstAudioPipeline(const PlaybackClock* clock, std::vector<std::string> required)
+    : FOutput(clock), FRequired(std::move(required)) {}
 
 GstAudioPipeline::~GstAudioPipeline() {
     Unload();
@@ -481,6 +513,10 @@ bool GstAudioPipeline::CanMake(const std::vector<std::string>& factories) {
     return CanMakeNow(factories);
 }
 
+bool GstAudioPipeline::KnownMissing(const std::vector<std::string>& factories) {
+    return FactoryAnswers::Instance().AnyMissing(factories);
+}
+
 bool GstAudioPipeline::LoaderIdle() {
     return Loader::Instance().Idle();
 }
@@ -491,7 +527,11 @@ void GstAudioPipeline::Load(const std::string& path) {
     FSession = std::make_shared<Session>();
     FSession->pump = FLife.Guard([this] { Pump(); });
     FStandsAtNs = 0;
-    Hand([path](Session& session) { return Start(session, path); });
+    Hand([path, required = FRequired](Session& session) {
+        if (!CanMakeNow(required))
+            return Outcome{Outcome::Kind::Broken};
+        return Start(session, path);
+    });
 }
 
 // The job's outcome comes back through a closure made here, on the

@@ -36,7 +36,9 @@ class GstAudioPipeline {
 public:
     using Event = std::function<void()>;
 
-    explicit GstAudioPipeline(const PlaybackClock* clock = nullptr);
+    // A load also checks the required element factories (on the loading
+    // thread): when one is missing the file turns out Broken.
+    explicit GstAudioPipeline(const PlaybackClock* clock = nullptr, std::vector<std::string> required = {});
     // Waits for the loading thread to drop this pipeline's elements, so that
     // nothing of it calls back once it is gone.
     ~GstAudioPipeline();
@@ -50,8 +52,12 @@ public:
     // Whether every named element factory exists and its plugin loads
     // (initialises GStreamer once per process; its registry lives under
     // XDG_CACHE_HOME). The plugins stay loaded, so a Load that follows
-    // spends its bounded wait on the file alone.
+    // spends its bounded wait on the file alone. It waits for GStreamer: never
+    // on the user-interface thread.
     static bool CanMake(const std::vector<std::string>& factories);
+    // Whether a factory named is known to be missing from an earlier check
+    // (WarmUp, CanMake or a load); false while that is not known. Never waits.
+    static bool KnownMissing(const std::vector<std::string>& factories);
     // Whether the loading thread has done everything handed to it so far (tests).
     static bool LoaderIdle();
 
@@ -133,6 +139,7 @@ private:
     bool FEnded = false;
     bool FBroken = false; // the last load failed, or the file could not be read again
     std::string FPath;
+    std::vector<std::string> FRequired;
     int64_t FSkipUntilNs = 0; // a restarted file drops what decodes before this
     int64_t FStandsAtNs = -1; // where the pipeline was loaded or moved to, until a pull (-1: moved on)
     int64_t FHeardNs = 0;

@@ -213,6 +213,7 @@ TEST(CvnMediaPlayerPlayKernel, TheEndOfABrokenFileDoesNotOutliveItsSong) {
 // failure, posted, so that a list goes on.
 TEST(CvnMediaPlayerPlayKernel, WithoutItsElementsEachPlayEndsAtOnceAsAFailure) {
     WavSinkScope sink;
+    ASSERT_FALSE(platform::GstAudioPipeline::CanMake({"filesrc", "corvane-no-such-element"}));
     TCvnMediaPlayerPlayKernel kernel(nullptr, {"filesrc", "corvane-no-such-element"});
     EngineEvents events(kernel);
     EXPECT_EQ(kernel.Graph(), nullptr);
@@ -239,4 +240,22 @@ TEST(CvnMediaPlayerPlayKernel, WithoutItsElementsEachPlayEndsAtOnceAsAFailure) {
     EXPECT_EQ(events.afterOpens, 0);
     EXPECT_EQ(events.completions, 1);
     EXPECT_FALSE(std::filesystem::exists(sink.Path(1)));
+}
+
+// The engine does not wait to know whether its elements can be made: one
+// found missing only by the file's load makes the song end as a failure, once.
+TEST(CvnMediaPlayerPlayKernel, ElementsFoundMissingByTheLoadEndThePlayAsAFailure) {
+    WavSinkScope sink;
+    TCvnMediaPlayerPlayKernel kernel(nullptr, {"filesrc", "corvane-unchecked-element"});
+    EngineEvents events(kernel);
+    ASSERT_NE(kernel.Graph(), nullptr) << "not known to be missing yet";
+    kernel.SetFileName(DataPath("audio/tone.wma"));
+    kernel.Open();
+    kernel.Play();
+    ASSERT_TRUE(events.RunUntilComplete());
+    events.Settle();
+    EXPECT_EQ(events.completions, 1);
+    EXPECT_TRUE(kernel.PlayFailed());
+    EXPECT_FALSE(std::filesystem::exists(sink.Path(1))) << "nothing was played";
+    EXPECT_TRUE(platform::GstAudioPipeline::KnownMissing({"corvane-unchecked-element"}));
 }

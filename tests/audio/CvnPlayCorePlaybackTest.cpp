@@ -5,6 +5,7 @@
 #include "audio/CvnMediaPlayerPlayKernel.h"
 #include "audio/CvnRealPlayerPlayKernel.h"
 #include "platform/ProgramPaths.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 #include "support/WavFile.h"
 
@@ -12,9 +13,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace corvane_test;
 using namespace gst_fixtures;
@@ -163,3 +167,54 @@ INSTANTIATE_TEST_SUITE_P(EveryEngine, CvnPlayCorePauseTiming,
                          testing::Values("tone.mp3", "tone-stereo.ogg", "tone.wma", "tone-ac3.rm"), FileName);
 
 } // namespace
+
+// GStreamer's start on a cold plugin registry takes seconds. A song chosen
+// while the program's warm-up still runs must not hold the window thread, and
+// plays once GStreamer is ready. GStreamer starts once per process, so the
+// test runs itself again in a fresh process with a registry of its own.
+class CvnPlayCoreColdGStreamer : public testing::TestWithParam<const char*> {};
+
+TEST_P(CvnPlayCoreColdGStreamer, ASongChosenDuringTheWarmUpDoesNotHoldTheWindowAndPlaysOnceReady) {
+    const char* registry = std::getenv("CORVANE_TEST_COLD_GST_REGISTRY");
+    if (registry == nullptr) {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
+        const CommandResult child = RunCommand(
+            {std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_filter=" + filter},
+            kHangGuard * 3,
+            EnvironmentWith({{"CORVANE_TEST_COLD_GST_REGISTRY", MakeTempFolder() + "registry.bin"}}));
+        EXPECT_EQ(child.exitCode, 0) << child.output;
+        return;
+    }
+    ::setenv("GST_REGISTRY", registry, 1);
+    WavSinkScope sink;
+    std::vector<std::string> elements = TFilterGraph::RequiredElements();
+    const std::vector<std::string> real = TRealAudio::RequiredElements();
+    elements.insert(elements.end(), real.begin(), real.end());
+    platform::GstAudioPipeline::WarmUp(elements); // as the program starts
+
+    auto form = NewMainForm();
+    TCvnPlayCore core;
+    int completions = 0;
+    core.SetOnPlayComplete([&completions](TCvnPlayKernelObject*) { ++completions; });
+    const auto start = Clock::now();
+    core.SetMainForm(form.get());
+    core.SetFileName(DataPath(std::string("audio/") + GetParam()));
+    core.Close();
+    core.Open();
+    core.Play();
+    const auto held = Clock::now() - start;
+    EXPECT_FALSE(platform::GstAudioPipeline::LoaderIdle())
+        << "the warm-up was over before the song was chosen: nothing was shown";
+    EXPECT_LT(held, 250ms) << "the window thread waited for GStreamer";
+
+    ASSERT_TRUE(TestUi().RunUntil([&] { return completions > 0; }, kHangGuard));
+    EXPECT_EQ(completions, 1);
+    EXPECT_FALSE(core.PlayFailed());
+    EXPECT_GT(sink.File(1).Frames(), 0u);
+    core.Stop();
+    core.Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(GStreamerEngines, CvnPlayCoreColdGStreamer,
+                         testing::Values("tone.wma", "tone-ac3.rm"), FileName);

@@ -153,6 +153,7 @@ TEST(CvnRealPlayerPlayKernel, TheControlIsSharedAndGoesWithItsWindow) {
 TEST(CvnRealPlayerPlayKernel, WithoutItsElementsEachPlayEndsAtOnceAsAFailure) {
     WavSinkScope sink;
     auto form = NewMainForm();
+    ASSERT_FALSE(platform::GstAudioPipeline::CanMake({"filesrc", "corvane-no-such-element"}));
     TCvnRealPlayerPlayKernel kernel(nullptr, {"filesrc", "corvane-no-such-element"});
     EngineEvents events(kernel);
     kernel.SetMainForm(form.get());
