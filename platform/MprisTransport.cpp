@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 
@@ -53,6 +54,21 @@ MprisTransport::MprisTransport(QDBusConnection bus, std::function<std::string()>
                                std::chrono::milliseconds timeout)
     : FBus(std::move(bus)), FProgramOfPlayer(std::move(programOfPlayer)),
       FTimeoutMs(static_cast<int>(timeout.count())) {}
+
+std::unique_ptr<MprisTransport>
+MprisTransport::OnOwnSessionConnection(std::function<std::string()> programOfPlayer) {
+    static std::atomic<int> count{0};
+    const QString name = QStringLiteral("corvane-mpris-%1").arg(++count);
+    auto transport = std::make_unique<MprisTransport>(
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, name), std::move(programOfPlayer));
+    transport->FOwnConnection = name;
+    return transport;
+}
+
+MprisTransport::~MprisTransport() {
+    if (!FOwnConnection.isEmpty())
+        QDBusConnection::disconnectFromBus(FOwnConnection);
+}
 
 QString MprisTransport::ServiceOf(const std::string& program) {
     return RootInterface + "." +

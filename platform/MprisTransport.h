@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ namespace platform {
 //
 // A player without a track list keeps nothing between calls: the files added
 // are collected here and handed to the player's program as the arguments of
-// a new start at Play. Every call waits at most the timeout.
+// a new start at Play. Every call waits at most the timeout. One thread at a
+// time.
 class MprisTransport : public WinampTransport {
 public:
     static constexpr std::chrono::milliseconds DefaultTimeout{2000};
@@ -43,6 +45,13 @@ public:
     // programOfPlayer names the player's executable, empty when there is none.
     MprisTransport(QDBusConnection bus, std::function<std::string()> programOfPlayer,
                    std::chrono::milliseconds timeout = DefaultTimeout);
+    // Over a session-bus connection of its own, which ends with the
+    // transport: its calls never queue behind another thread's.
+    static std::unique_ptr<MprisTransport>
+    OnOwnSessionConnection(std::function<std::string()> programOfPlayer);
+    ~MprisTransport() override;
+    MprisTransport(const MprisTransport&) = delete;
+    MprisTransport& operator=(const MprisTransport&) = delete;
 
     bool FindPlayer() override;
     std::optional<int64_t> SendUserMessage(int64_t wParam, int64_t lParam) override;
@@ -78,6 +87,7 @@ private:
     std::optional<int64_t> ListPosition();
 
     QDBusConnection FBus;
+    QString FOwnConnection; // the name of the connection this transport ends; empty: none
     std::function<std::string()> FProgramOfPlayer;
     int FTimeoutMs;
     QString FService;

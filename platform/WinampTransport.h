@@ -12,7 +12,7 @@ namespace platform {
 // into whatever its player understands. The player is "present" where
 // Winamp's main window would exist.
 //
-// Every call returns within a bounded time. User-interface thread only.
+// Every call returns within a bounded time. One thread at a time.
 class WinampTransport {
 public:
     // Winamp's private message base, the command message and the copy-data message.

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/CvnComponent.h"
+#include "library/handoffs/CvnWinampAPI.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class TCvnPlayWithManager;
@@ -20,7 +22,8 @@ private:
 };
 
 // The binding to one outside player: it collects file items and hands them
-// over. User-interface thread only.
+// over. User-interface thread only; the player is spoken to off it, and what
+// came of it is told back on it.
 class TCvnPlayWithBase : public TCvnComponent {
 public:
     explicit TCvnPlayWithBase(TCvnPlayWithManager* manager) : FManager(manager) {}
@@ -35,13 +38,17 @@ public:
 
     virtual TCvnPlayWithFileItem* AddFile();
     virtual void Clear();
-    // Told whether the player could be opened once that is known, which may
-    // be seconds later while a started player comes up.
-    using OpenDone = std::function<void(bool opened)>;
+    // Told how opening the player went once that is known, which may be
+    // seconds later while a started player comes up.
+    using OpenDone = std::function<void(TWLaunch launched)>;
+    // Told once the player has taken the files and plays: an empty text, or
+    // why it could not.
+    using PlayDone = std::function<void(const std::string& error)>;
     virtual void Open(OpenDone done) = 0;
     virtual void Close() = 0;
+    // Readies the files for the next Play.
     virtual void SendFiles() = 0;
-    virtual void Play() = 0;
+    virtual void Play(PlayDone done) = 0;
 
 private:
     TCvnPlayWithManager* FManager;

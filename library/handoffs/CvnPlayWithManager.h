@@ -13,11 +13,14 @@ enum class TCvnPlayWithType : uint8_t { pwtWinamp, pwtNone };
 // Hands a list of library files to an outside player: Open; once it tells
 // that the player opened, Clear, one AddFile per file (the caller sets its
 // FileId), Play. The only binding is the Winamp one, whatever the type.
-// User-interface thread only.
+// User-interface thread only: the player is spoken to on a worker, and Open
+// and Play tell what came of it later, on this thread.
 class TCvnPlayWithManager : public TCvnComponent {
 public:
-    // The bridge speaks to the player named in the registry over the session bus.
+    // The bridge speaks to the player named in the registry over a
+    // session-bus connection of the worker's own.
     TCvnPlayWithManager();
+    // Over the bridge given, which the worker takes.
     explicit TCvnPlayWithManager(std::unique_ptr<TCvnWinampAPI> bridge);
     ~TCvnPlayWithManager() override;
 
@@ -29,14 +32,16 @@ public:
     bool Opened() const { return FOpened; }
     TCvnPlayWithWinamp* Winamp() const { return FWinamp.get(); }
 
-    // done(Opened) once the binding knows, at once for a running player.
+    // done(how the player opened) once the binding knows; Opened follows it.
     void Open(TCvnPlayWithBase::OpenDone done);
     void Close();
     void Clear();
     // None unless Opened.
     TCvnPlayWithFileItem* AddFile();
-    // Raises EWinampError when the player has gone since Open.
-    void Play();
+    // The binding's SendFiles, then its Play; done(the bridge's EWinampError
+    // text) when the player has gone since Open, done("") otherwise, and at
+    // once when not Opened.
+    void Play(TCvnPlayWithBase::PlayDone done);
 
 private:
     TCvnMediaCenter* FMediaCenter = nullptr;

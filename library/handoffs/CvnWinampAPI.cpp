@@ -33,8 +33,7 @@ bool IsExecutableFile(const std::string& path) {
 } // namespace
 
 TCvnWinampAPI::TCvnWinampAPI()
-    : TCvnWinampAPI(
-          std::make_unique<platform::MprisTransport>(QDBusConnection::sessionBus(), &PlayerProgram)) {}
+    : TCvnWinampAPI(platform::MprisTransport::OnOwnSessionConnection(&PlayerProgram)) {}
 
 TCvnWinampAPI::TCvnWinampAPI(std::unique_ptr<platform::WinampTransport> transport, std::string blockName)
     : FTransport(std::move(transport)) {
@@ -50,7 +49,6 @@ TCvnWinampAPI::TCvnWinampAPI(std::unique_ptr<platform::WinampTransport> transpor
 }
 
 TCvnWinampAPI::~TCvnWinampAPI() {
-    StopAwaiting();
     FExchange.Release();
 }
 
@@ -210,39 +208,16 @@ bool TCvnWinampAPI::EnqueueFile(const std::string& path) {
     return true;
 }
 
-void TCvnWinampAPI::Launch(LaunchDone done) {
-    if (FLaunchTimer != 0) {
-        FLaunchDone = std::move(done);
-        return;
-    }
-    if (FTransport->FindPlayer()) {
-        done(true);
-        return;
-    }
+TWLaunch TCvnWinampAPI::Launch(const LaunchPause& pause) {
+    if (FTransport->FindPlayer())
+        return TWLaunch::wlRunning;
     const std::string program = PlayerProgram();
-    if (program.empty() || !FTransport->StartPlayer(program)) {
-        done(false);
-        return;
-    }
-    FLaunchDone = std::move(done);
-    AwaitStartedPlayer();
-}
-
-void TCvnWinampAPI::AwaitStartedPlayer() {
-    FLaunchLooks = 0;
-    FLaunchTimer = platform::Ui().StartTimer(static_cast<int>(LaunchLookInterval.count()), true, [this] {
-        const bool found = FTransport->FindPlayer();
-        if (!found && ++FLaunchLooks < LaunchLooks)
-            return;
-        const LaunchDone done = std::move(FLaunchDone);
-        StopAwaiting();
-        done(found);
-    });
-}
-
-void TCvnWinampAPI::StopAwaiting() {
-    if (FLaunchTimer != 0)
-        platform::Ui().StopTimer(FLaunchTimer);
-    FLaunchTimer = 0;
-    FLaunchDone = nullptr;
+    if (program.empty())
+        return TWLaunch::wlNoProgram;
+    if (!FTransport->StartPlayer(program))
+        return TWLaunch::wlNotStarted;
+    for (int look = 0; look < LaunchLooks && pause(LaunchLookInterval); ++look)
+        if (FTransport->FindPlayer())
+            return TWLaunch::wlRunning;
+    return TWLaunch::wlNotUp;
 }

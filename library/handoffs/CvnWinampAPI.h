@@ -2,7 +2,6 @@
 
 #include "core/CvnComponent.h"
 #include "core/PowerMem.h"
-#include "platform/UiExecutor.h"
 #include "platform/WinampTransport.h"
 
 #include <chrono>
@@ -14,6 +13,10 @@
 #include <string_view>
 
 enum class TWStatus : uint8_t { wsNotAvailable, wsStopped, wsPlaying, wsPaused };
+
+// How a Launch ended: the player runs; no player program is named or it is not
+// there; it could not be started; it was started but did not come up in time.
+enum class TWLaunch : uint8_t { wlRunning, wlNoProgram, wlNotStarted, wlNotUp };
 
 // Raised where the bridge must reach the player and cannot, and by a failed version gate.
 class EWinampError : public std::runtime_error {
@@ -33,10 +36,10 @@ using TTimeValue = double;
 // key "Software\Winamp": a path, or a name looked up on PATH.
 //
 // A file being added travels in a 16384-byte shared block named
-// "CvnWinampAPI". User-interface thread only; each call waits for the
-// player's answer, within the transport's time limit. A player that has to be
-// started is waited for on a user-interface timer, never in a sleep, so the
-// window keeps answering while the player comes up.
+// "CvnWinampAPI". Each call waits for the player's answer, within the
+// transport's time limit, and a player that has to be started is waited for:
+// the bridge lives on the play-with worker's thread, never the window's. One
+// thread at a time.
 class TCvnWinampAPI : public TCvnComponent {
 public:
     static constexpr int32_t ExchangeBlockSize = 16384;
@@ -47,10 +50,11 @@ public:
     static constexpr int LaunchLooks = 50;
     static constexpr std::chrono::milliseconds LaunchLookInterval{100};
 
-    // Told whether the player runs once that is known.
-    using LaunchDone = std::function<void(bool running)>;
+    // Paces the looks for a started player: waits the interval given and
+    // answers false when the looking is to end early (the program is closing).
+    using LaunchPause = std::function<bool(std::chrono::milliseconds)>;
 
-    // Through MPRIS on the session bus.
+    // Through MPRIS, over a session-bus connection of its own.
     TCvnWinampAPI();
     // Through the given transport, with the exchange block under blockName.
     explicit TCvnWinampAPI(std::unique_ptr<platform::WinampTransport> transport,
@@ -78,13 +82,11 @@ public:
     // False, with nothing sent, when the path (with its terminating zero)
     // does not fit the exchange block.
     bool EnqueueFile(const std::string& path);
-    // done(true) at once when the player runs. Otherwise the registered
-    // player is started and looked for every LaunchLookInterval, LaunchLooks
-    // times, on the user-interface thread's timer; done(true) when it comes up
-    // in time, done(false) when it does not, or at once when it cannot be
-    // started. A Launch while the started player is awaited waits for that
-    // same start and replaces the earlier done, which is then never called.
-    void Launch(LaunchDone done);
+    // wlRunning at once when the player runs. Otherwise the registered
+    // player is started and looked for after each pause of
+    // LaunchLookInterval, LaunchLooks times: wlRunning when it comes up in
+    // time, wlNotUp when it does not or a pause ends the looking.
+    TWLaunch Launch(const LaunchPause& pause);
     // True when the player is at least major.minor; raises EWinampError otherwise.
     bool CheckVersion(int major, int minor);
 
@@ -96,13 +98,7 @@ private:
     std::optional<int64_t> Ask(int64_t wParam, int64_t lParam);
     void RequirePlayer();
     void SendRequired(int64_t wParam, int64_t lParam);
-    void AwaitStartedPlayer();
-    void StopAwaiting();
 
     std::unique_ptr<platform::WinampTransport> FTransport;
     TPowerMem FExchange;
-    // The wait for a started player: its timer (0: none) and whom to tell.
-    platform::TimerId FLaunchTimer = 0;
-    int FLaunchLooks = 0;
-    LaunchDone FLaunchDone;
 };

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -40,11 +42,23 @@ protected:
         return FCenter->Lib()->LocalMan()->AddFileByPath(path);
     }
 
-    // Opens the manager over a running player (answered at once); whether it opened.
+    // Opens the manager (the answer comes through the window's queue); whether it opened.
     bool Open() {
-        bool opened = false;
-        FManager->Open([&opened](bool running) { opened = running; });
-        return opened;
+        std::optional<TWLaunch> launched;
+        FManager->Open([&launched](TWLaunch answer) { launched = answer; });
+        EXPECT_FALSE(launched.has_value()) << "told before the window's queue ran";
+        EXPECT_TRUE(
+            corvane_test::TestUi().RunUntil([&] { return launched.has_value(); }, corvane_test::kHangGuard));
+        return launched == TWLaunch::wlRunning;
+    }
+
+    // Plays what was added; the error the manager told.
+    std::string Play() {
+        std::optional<std::string> told;
+        FManager->Play([&told](const std::string& error) { told = error; });
+        EXPECT_TRUE(
+            corvane_test::TestUi().RunUntil([&] { return told.has_value(); }, corvane_test::kHangGuard));
+        return told.value_or("(not told)");
     }
 
     // The songs manager's calling order for every play-with action.
@@ -54,7 +68,7 @@ protected:
         FManager->Clear();
         for (const int32_t id : fileIds)
             FManager->AddFile()->SetFileId(id);
-        FManager->Play();
+        EXPECT_EQ(Play(), "");
     }
 
     std::string Enqueued(const std::string& name) const { return "copydata 100 " + FWork + "music/" + name; }
@@ -103,7 +117,7 @@ TEST_F(PlayWithManager, PlayerClosedSinceOpenEndsTheActionWithTheBridgesError) {
     ASSERT_TRUE(Open());
     FManager->AddFile()->SetFileId(CatalogFile("first.mp3"));
     FPlayer->Present = false;
-    EXPECT_THROW(FManager->Play(), EWinampError);
+    EXPECT_EQ(Play(), "Could not find winamp window");
     EXPECT_TRUE(FPlayer->Sent.empty());
 }
 
@@ -113,7 +127,10 @@ TEST_F(PlayWithManager, ChangingThePlayerTypeClosesUntilTheNextOpen) {
         FManager->SetPlayWithType(type);
         EXPECT_FALSE(FManager->Opened());
         EXPECT_EQ(FManager->PlayWithType(), type);
-        FManager->Play();
+        bool told = false;
+        FManager->Play([&told](const std::string& error) { told = error.empty(); });
+        EXPECT_TRUE(told) << "a closed manager answers at once";
+        corvane_test::TestUi().Drain();
         EXPECT_TRUE(FPlayer->Sent.empty()) << "a closed manager sends nothing";
     }
 }

@@ -3,6 +3,8 @@
 
 #include "library/handoffs/CvnWinampAPI.h"
 
+#include "library/handoffs/CvnPlayWithManager.h"
+
 #include "platform/MprisTransport.h"
 #include "platform/Registry.h"
 #include "support/TestEnvironment.h"
@@ -14,9 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
 #include <optional>
 #include <thread>
 
@@ -94,15 +100,12 @@ protected:
         return lines;
     }
 
-    // Launch as the window runs it: its timer ticks in real time until the answer.
+    // Launch as the play-with worker runs it: pausing in real time between looks.
     bool Launched() {
-        std::optional<bool> answer;
-        FBridge->Launch([&answer](bool running) { answer = running; });
-        for (int tick = 0; !answer && tick <= TCvnWinampAPI::LaunchLooks; ++tick) {
-            std::this_thread::sleep_for(TCvnWinampAPI::LaunchLookInterval);
-            corvane_test::TestUi().AdvanceBy(TCvnWinampAPI::LaunchLookInterval.count());
-        }
-        return answer.value_or(false);
+        return FBridge->Launch([](std::chrono::milliseconds time) {
+            std::this_thread::sleep_for(time);
+            return true;
+        }) == TWLaunch::wlRunning;
     }
 
     // Waits (bounded) for a line written by a player that runs on its own.
@@ -198,6 +201,56 @@ TEST_F(WinampAPIOverMpris, PlayerThatQuitMakesActionsRaiseAndQueriesNeutral) {
     EXPECT_THROW(FBridge->Stop(), EWinampError);
     EXPECT_EQ(FBridge->WinampStatus(), TWStatus::wsNotAvailable);
     EXPECT_EQ(FBridge->PlaylistPos(), -1);
+}
+
+// A player that hangs (stopped) holds each call to it for the transport's
+// whole time limit: the window thread's calls of a play-with action return at
+// once all the same, and what came of it is told later through the window's
+// queue, which keeps running meanwhile.
+TEST_F(WinampAPIOverMpris, PlayWithAHungPlayerNeverHoldsTheWindowAndItsErrorStillArrives) {
+    QProcess player;
+    player.start(QStringLiteral(CORVANE_FAKE_PLAYER), {});
+    ASSERT_TRUE(player.waitForStarted(5000));
+    for (int i = 0; i < 250 && !FBridge->WinampPresent(); ++i)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(FBridge->WinampPresent());
+    ASSERT_EQ(::kill(static_cast<pid_t>(player.processId()), SIGSTOP), 0);
+
+    static int count = 0;
+    auto manager = std::make_unique<TCvnPlayWithManager>(std::make_unique<TCvnWinampAPI>(
+        platform::MprisTransport::OnOwnSessionConnection(&TCvnWinampAPI::PlayerProgram),
+        "CvnMprisHungTest." + std::to_string(::getpid()) + "." + std::to_string(++count)));
+    const auto held = [](const std::function<void()>& call) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        return std::chrono::steady_clock::now() - start;
+    };
+    std::optional<TWLaunch> launched;
+    EXPECT_LT(held([&] { manager->Open([&launched](TWLaunch answer) { launched = answer; }); }), 100ms);
+    ASSERT_TRUE(
+        corvane_test::TestUi().RunUntil([&] { return launched.has_value(); }, corvane_test::kHangGuard));
+    ASSERT_EQ(launched, TWLaunch::wlRunning) << "a stopped player still holds its bus name";
+
+    std::optional<std::string> told;
+    EXPECT_LT(held([&] {
+                  manager->Clear();
+                  manager->Play([&told](const std::string& error) { told = error; });
+              }),
+              100ms);
+    // The window's queue keeps running: a closure posted meanwhile is run
+    // long before the player's time limit is over.
+    const auto posted = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::duration> ranAfter;
+    platform::Ui().Post([&] { ranAfter = std::chrono::steady_clock::now() - posted; });
+    ASSERT_TRUE(corvane_test::TestUi().RunUntil([&] { return told.has_value(); }, corvane_test::kHangGuard));
+    ASSERT_TRUE(ranAfter.has_value());
+    EXPECT_LT(*ranAfter, 100ms);
+    EXPECT_GE(std::chrono::steady_clock::now() - posted, 1500ms) << "the player answered: it was not hung";
+    EXPECT_EQ(told, "Could not find winamp window");
+
+    manager.reset();
+    ::kill(static_cast<pid_t>(player.processId()), SIGKILL);
+    player.waitForFinished(5000);
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <functional>
-#include <optional>
 
 namespace {
 
@@ -51,13 +50,14 @@ protected:
         return path;
     }
 
-    // What Launch has told by the time the window thread's clock has moved on
-    // by elapsedMs after the call; nothing while it still waits.
-    std::optional<bool> LaunchAnswer(int64_t elapsedMs) {
-        std::optional<bool> answer;
-        FBridge->Launch([&answer](bool running) { answer = running; });
-        corvane_test::TestUi().AdvanceBy(elapsedMs);
-        return answer;
+    // Launch with pauses that take no time; the pauses it made are counted.
+    TWLaunch Launch(int pausesBeforeClosing = -1) {
+        FPauses = 0;
+        return FBridge->Launch([this, pausesBeforeClosing](std::chrono::milliseconds time) {
+            EXPECT_EQ(time, TCvnWinampAPI::LaunchLookInterval);
+            ++FPauses;
+            return pausesBeforeClosing < 0 || FPauses <= pausesBeforeClosing;
+        });
     }
 
     static std::string ErrorText(const std::function<void()>& action) {
@@ -71,6 +71,7 @@ protected:
 
     FakeWinampTransport* FPlayer;
     std::unique_ptr<TCvnWinampAPI> FBridge;
+    int FPauses = 0;
 };
 
 struct VersionCase {
@@ -203,65 +204,43 @@ TEST_F(WinampAPI, EnqueueSendsThePathInAZeroedBlockAndRefusesOneTooLong) {
 }
 
 TEST_F(WinampAPI, LaunchAnswersAtOnceWhenThePlayerRunsOrCannotStart) {
-    EXPECT_EQ(LaunchAnswer(0), true) << "already running";
+    EXPECT_EQ(Launch(), TWLaunch::wlRunning) << "already running";
     EXPECT_TRUE(FPlayer->Started.empty());
 
     FPlayer->Present = false;
-    EXPECT_EQ(LaunchAnswer(0), false) << "no registry key";
+    EXPECT_EQ(Launch(), TWLaunch::wlNoProgram) << "no registry key";
     NamePlayer("/nonexistent/player");
-    EXPECT_EQ(LaunchAnswer(0), false) << "program missing";
+    EXPECT_EQ(Launch(), TWLaunch::wlNoProgram) << "program missing";
     EXPECT_TRUE(FPlayer->Started.empty());
     NamePlayer(MakeProgram());
     FPlayer->StartSucceeds = false;
-    EXPECT_EQ(LaunchAnswer(0), false) << "the program does not start";
-    EXPECT_EQ(corvane_test::TestUi().ActiveTimerCount(), 0u);
+    EXPECT_EQ(Launch(), TWLaunch::wlNotStarted) << "the program does not start";
+    EXPECT_EQ(FPauses, 0);
 }
 
-// The started player is looked for on the window thread's timer: the call
-// returns at once and the window answers clicks while the player comes up.
-TEST_F(WinampAPI, StartedPlayerIsAwaitedFiftyLooksWithoutHoldingTheWindow) {
+// The started player is looked for after each pause the caller makes (the
+// worker's, off the window thread), fifty times.
+TEST_F(WinampAPI, StartedPlayerIsAwaitedFiftyLooks) {
     const std::string program = MakeProgram();
     NamePlayer(program);
     FPlayer->Present = false;
     FPlayer->PresentFromLook = 51; // the look before the start, then fifty after it
-    std::optional<bool> answer;
-    FBridge->Launch([&answer](bool running) { answer = running; });
-    EXPECT_FALSE(answer.has_value()) << "Launch held the window thread until the player came up";
+    EXPECT_EQ(Launch(), TWLaunch::wlRunning);
     EXPECT_EQ(FPlayer->Started, std::vector<std::string>{program});
-    corvane_test::TestUi().AdvanceBy(4900);
-    EXPECT_FALSE(answer.has_value()) << "answered before the fiftieth look";
-    corvane_test::TestUi().AdvanceBy(100);
-    EXPECT_EQ(answer, true);
+    EXPECT_EQ(FPauses, 50);
 
     FPlayer->Looks = 0;
     FPlayer->PresentFromLook = 52;
-    EXPECT_EQ(LaunchAnswer(5000), false) << "a slower start is not waited for";
+    EXPECT_EQ(Launch(), TWLaunch::wlNotUp) << "a slower start is not waited for";
     EXPECT_EQ(FPlayer->Looks, 51);
-    EXPECT_EQ(corvane_test::TestUi().ActiveTimerCount(), 0u) << "the looks stop with the answer";
 }
 
-TEST_F(WinampAPI, LaunchWhileAwaitingTheStartWaitsForThatStartAndTellsOnlyTheLatest) {
+TEST_F(WinampAPI, APauseThatEndsTheLookingEndsTheLaunchAtOnce) {
     NamePlayer(MakeProgram());
     FPlayer->Present = false;
-    FPlayer->PresentFromLook = 5;
-    std::vector<std::string> told;
-    FBridge->Launch([&told](bool running) { told.push_back(running ? "first: up" : "first: not up"); });
-    corvane_test::TestUi().AdvanceBy(200);
-    FBridge->Launch([&told](bool running) { told.push_back(running ? "second: up" : "second: not up"); });
-    corvane_test::TestUi().AdvanceBy(5000);
-    EXPECT_EQ(FPlayer->Started.size(), 1u) << "the player was started twice";
-    EXPECT_EQ(told, std::vector<std::string>{"second: up"});
-}
-
-TEST_F(WinampAPI, BridgeGoneWhileAwaitingTheStartTellsNobody) {
-    NamePlayer(MakeProgram());
-    FPlayer->Present = false;
-    bool told = false;
-    FBridge->Launch([&told](bool) { told = true; });
-    FBridge.reset();
-    corvane_test::TestUi().AdvanceBy(6000);
-    EXPECT_FALSE(told);
-    EXPECT_EQ(corvane_test::TestUi().ActiveTimerCount(), 0u);
+    FPlayer->PresentFromLook = 10;
+    EXPECT_EQ(Launch(3), TWLaunch::wlNotUp);
+    EXPECT_EQ(FPlayer->Looks, 4) << "the look before the start and one after each of three pauses";
 }
 
 TEST_F(WinampAPI, PlayerProgramIsANamedExecutableOrOneFoundOnPath) {

@@ -167,6 +167,8 @@ public:
     TCvnPauseThreadTypes PauseThreadTypes() const { return FPauseThreadTypes; }
     void SetPauseThreadTypes(TCvnPauseThreadTypes types) { FPauseThreadTypes = types; }
     TCvnPlayWithManager* PlayWithManager() const { return FPlayWithManager.get(); }
+    // A play-with action is under way: the outside player has not answered yet.
+    bool PlayingWith() const { return FPlayingWith; }
     TCvnShareMan* ShareMan() const { return FShareMan.get(); }
     bool DelSongWhenDelFile() const { return FDelSongWhenDelFile; }
     void SetDelSongWhenDelFile(bool v) { FDelSongWhenDelFile = v; }
@@ -636,6 +638,11 @@ private:
     void AddFavorite(int32_t songId, int32_t fileId);
     void PlayFilesWithWinamp(const std::vector<int32_t>& fileIds);
     void HandFilesToPlayer(const std::vector<int32_t>& fileIds);
+    void PlayWithEnded();
+    // An exchange with the outside player is under way; the files of the
+    // latest action asked for meanwhile wait here and go next.
+    bool FPlayingWith = false;
+    std::optional<std::vector<int32_t>> FPlayWithNext;
     std::unique_ptr<QMenu> FQuickSeekMenu;
     platform::LifeToken FLife;
 };

@@ -18,6 +18,10 @@
 
 namespace {
 
+constexpr const char* NoPlayerProgramText =
+    "No player program was found for Play With. Name one (a path, or a program on PATH) as the default value "
+    "of the key Software\\Winamp in registry/HKEY_CURRENT_USER.ini of the data folder.";
+
 std::vector<int32_t> AlbumFiles(const TCvnUltraTreeShowAlbum* album) {
     std::vector<int32_t> fileIds;
     if (album != nullptr)
@@ -139,29 +143,51 @@ TCvnCatalogShowType TCvnSongsManager::ShowTypeOfHabitsDir(const TCvnUltraTreeSho
 
 // ---- Playing with the outside player --------------------------------------------
 
+// The player is spoken to off the window thread, and a player that has to be
+// started comes up seconds later: the files go over then, and the window
+// answers meanwhile. Actions asked for while one is under way are not stacked
+// up behind a player that hangs: only the latest goes next.
 void TCvnSongsManager::PlayFilesWithWinamp(const std::vector<int32_t>& fileIds) {
     if (fileIds.empty())
         return;
-    // A player that has to be started comes up seconds later: the files go
-    // over then, and the window answers meanwhile.
-    FPlayWithManager->Open([this, fileIds](bool opened) {
-        if (opened)
+    if (FPlayingWith) {
+        FPlayWithNext = fileIds;
+        return;
+    }
+    FPlayingWith = true;
+    FPlayWithManager->Open([this, fileIds](TWLaunch launched) {
+        if (launched == TWLaunch::wlRunning) {
             HandFilesToPlayer(fileIds);
+            return;
+        }
+        // Nothing else would tell the user why nothing plays.
+        if (launched == TWLaunch::wlNoProgram)
+            Refuse(NoPlayerProgramText);
+        PlayWithEnded();
     });
 }
 
 void TCvnSongsManager::HandFilesToPlayer(const std::vector<int32_t>& fileIds) {
     TCvnPlayWithManager& player = *FPlayWithManager;
-    try {
-        player.Clear();
-        for (int32_t fileId : fileIds)
-            if (TCvnPlayWithFileItem* item = player.AddFile())
-                item->SetFileId(fileId);
-        player.Play();
-    } catch (const EWinampError& error) {
+    player.Clear();
+    for (int32_t fileId : fileIds)
+        if (TCvnPlayWithFileItem* item = player.AddFile())
+            item->SetFileId(fileId);
+    player.Play([this](const std::string& error) {
         // The player went away since it was found: the user is told why nothing plays.
-        Refuse(error.what());
-    }
+        if (!error.empty())
+            Refuse(error);
+        PlayWithEnded();
+    });
+}
+
+void TCvnSongsManager::PlayWithEnded() {
+    FPlayingWith = false;
+    if (!FPlayWithNext)
+        return;
+    const std::vector<int32_t> next = std::move(*FPlayWithNext);
+    FPlayWithNext.reset();
+    PlayFilesWithWinamp(next);
 }
 
 void TCvnSongsManager::PlayNowPlayingWithWinamp() {

@@ -35,6 +35,15 @@ protected:
                 paths.push_back(action.substr(action.rfind('/') + 1));
         return paths;
     }
+    // Runs the window's queue until the outside player has answered the action.
+    bool PlayWithEnds() {
+        return corvane_test::TestUi().RunUntil([this] { return !FManager.PlayingWith(); },
+                                               corvane_test::kHangGuard);
+    }
+    static void NamePlayer(const std::string& program) {
+        auto key = platform::RegistryKey::Open(platform::RegistryHive::CurrentUser, "Software\\Winamp", true);
+        ASSERT_TRUE(key && key->WriteString("", program));
+    }
     void AddNowPlaying(int32_t songId, int32_t fileId) {
         TCvnPlaylistItem* item = FManager.MCPlaylist()->AddItem();
         item->SetFileId(fileId);
@@ -100,12 +109,14 @@ TEST_F(SongsManagerFavourites, FolderAndSelectedFilesGoToThePlayerInOrderAndPlay
     FBrowser.SetSelDir(FBrowser.TopDir());
 
     FManager.PlayDirWithWinamp();
+    ASSERT_TRUE(PlayWithEnds());
     EXPECT_EQ(Enqueued(), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}));
     EXPECT_EQ(FPlayer->Actions().back(), "user 0 102") << "the list is played";
 
     FPlayer->Sent.clear();
     FBrowser.SetSelFile(FBrowser.TopDir()->Files()[2]);
     FManager.PlayFileWithWinamp();
+    ASSERT_TRUE(PlayWithEnds());
     EXPECT_EQ(Enqueued(), std::vector<std::string>{"c.mp3"});
 }
 
@@ -117,6 +128,7 @@ TEST_F(SongsManagerFavourites, ArtistGoesToThePlayerSongBySongAndASonglessOneOpe
     FBrowser.SetSelArtist(band);
 
     FManager.PlayArtistWithWinamp();
+    ASSERT_TRUE(PlayWithEnds());
     EXPECT_EQ(Enqueued(), (std::vector<std::string>{"1.mp3", "2.mp3"}));
 
     FPlayer->Sent.clear();
@@ -124,37 +136,52 @@ TEST_F(SongsManagerFavourites, ArtistGoesToThePlayerSongBySongAndASonglessOneOpe
     band->ClearAlbums();
     FManager.PlayArtistWithWinamp();
     FManager.PlayNowPlayingWithWinamp();
+    EXPECT_FALSE(FManager.PlayingWith());
+    ASSERT_TRUE(PlayWithEnds());
     EXPECT_EQ(FPlayer->Looks, looks) << "nothing to play: the player is not even looked for";
     EXPECT_TRUE(FPlayer->Sent.empty());
 }
 
-TEST_F(SongsManagerFavourites, PlayerMissingEndsTheCommandQuietlyAndOneGoneMidwayIsToldToTheUser) {
+// Nothing else tells the user why nothing plays when no player program is
+// found, or when the player went away since it was found; a player that
+// cannot be started ends the command quietly.
+TEST_F(SongsManagerFavourites, PlayerProgramMissingOrGoneMidwayIsToldAndOneThatDoesNotStartIsQuiet) {
     std::vector<std::string> told;
     FManager.OnEditRefused = [&told](TCvnSongsManager*, const std::string& text) { told.push_back(text); };
     AddNowPlaying(0, AddFile("pop", "a.mp3"));
     FPlayer->Present = false;
-    FPlayer->StartSucceeds = false;
     EXPECT_NO_THROW(FManager.PlayNowPlayingWithWinamp());
+    ASSERT_TRUE(PlayWithEnds());
+    EXPECT_TRUE(FPlayer->Started.empty());
+    ASSERT_EQ(told.size(), 1U) << "no player program named";
+    EXPECT_TRUE(told[0].starts_with("No player program was found for Play With.")) << told[0];
+
+    told.clear();
+    NamePlayer("sh");
+    FPlayer->StartSucceeds = false;
+    FManager.PlayNowPlayingWithWinamp();
+    ASSERT_TRUE(PlayWithEnds());
+    EXPECT_EQ(FPlayer->Started.size(), 1U);
     EXPECT_TRUE(FPlayer->Sent.empty());
-    EXPECT_TRUE(told.empty()) << "no player to start: nothing happens";
+    EXPECT_TRUE(told.empty()) << "a player that does not start: nothing happens";
 
     FPlayer->Present = true;
     FPlayer->AbsentFromLook = FPlayer->Looks + 2; // found at Open, gone when the list is sent
     EXPECT_NO_THROW(FManager.PlayNowPlayingWithWinamp());
+    ASSERT_TRUE(PlayWithEnds());
     EXPECT_EQ(told, std::vector<std::string>{"Could not find winamp window"});
 }
 
 TEST_F(SongsManagerFavourites, StartedPlayerGetsTheFilesWhenItComesUpAndTheWindowAnswersMeanwhile) {
-    auto key = platform::RegistryKey::Open(platform::RegistryHive::CurrentUser, "Software\\Winamp", true);
-    ASSERT_TRUE(key && key->WriteString("", "sh"));
+    NamePlayer("sh");
     AddNowPlaying(0, AddFile("pop", "a.mp3"));
     FPlayer->Present = false;
     FPlayer->PresentFromLook = FPlayer->Looks + 11; // a second after the start
 
     FManager.PlayNowPlayingWithWinamp();
+    EXPECT_TRUE(FManager.PlayingWith()) << "the command returned only once the player was up";
+    ASSERT_TRUE(PlayWithEnds());
     EXPECT_EQ(FPlayer->Started.size(), 1U);
-    EXPECT_TRUE(Enqueued().empty()) << "the command returned only once the player was up";
-    corvane_test::TestUi().AdvanceBy(1000);
     EXPECT_EQ(Enqueued(), std::vector<std::string>{"a.mp3"});
     EXPECT_EQ(FPlayer->Actions().back(), "user 0 102");
 
@@ -164,8 +191,26 @@ TEST_F(SongsManagerFavourites, StartedPlayerGetsTheFilesWhenItComesUpAndTheWindo
     FPlayer->PresentFromLook = 0;
     FPlayer->AbsentFromLook = 0;
     FManager.PlayNowPlayingWithWinamp();
-    corvane_test::TestUi().AdvanceBy(6000);
+    ASSERT_TRUE(PlayWithEnds());
     EXPECT_TRUE(FPlayer->Sent.empty());
+}
+
+// Actions asked for while the player has not answered do not stack up behind
+// it: the latest goes next, once.
+TEST_F(SongsManagerFavourites, ActionsAskedForMeanwhileGoOnlyTheLatestAfterTheOneUnderWay) {
+    AddSong("Band", "A", "one", AddFile("band", "1.mp3"));
+    AddSong("Band", "B", "two", AddFile("band", "2.mp3"));
+    AddNowPlaying(0, AddFile("pop", "now.mp3"));
+    Show(mstMyArtists);
+    FBrowser.SetSelArtist(FBrowser.TopArtist());
+    FBrowser.TopArtist()->SetSelAlbum(FBrowser.TopArtist()->Albums()[0]);
+
+    FManager.PlayNowPlayingWithWinamp();
+    FManager.PlayArtistWithWinamp();
+    FManager.PlayAlbumWithWinamp();
+    ASSERT_TRUE(PlayWithEnds());
+    EXPECT_EQ(Enqueued(), (std::vector<std::string>{"now.mp3", "1.mp3"}));
+    EXPECT_EQ(FPlayer->Started.size(), 0U);
 }
 
 // ---- Library upkeep ----------------------------------------------------------------------------
