@@ -216,10 +216,9 @@ TEST_F(WinampAPIOverMpris, PlayWithAHungPlayerNeverHoldsTheWindowAndItsErrorStil
     ASSERT_TRUE(FBridge->WinampPresent());
     ASSERT_EQ(::kill(static_cast<pid_t>(player.processId()), SIGSTOP), 0);
 
-    static int count = 0;
-    auto manager = std::make_unique<TCvnPlayWithManager>(std::make_unique<TCvnWinampAPI>(
-        platform::MprisTransport::OnOwnSessionConnection(&TCvnWinampAPI::PlayerProgram),
-        "CvnMprisHungTest." + std::to_string(::getpid()) + "." + std::to_string(++count)));
+    // As the program makes it: the bridge and its bus connection are made on
+    // the worker. No file is handed over, so the shared block is never written.
+    auto manager = std::make_unique<TCvnPlayWithManager>();
     const auto held = [](const std::function<void()>& call) {
         const auto start = std::chrono::steady_clock::now();
         call();
