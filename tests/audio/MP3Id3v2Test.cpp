@@ -511,6 +511,174 @@ TEST(MP3Id3v2, ReadsTagsWrittenByCommonTools) {
     }
 }
 
+// Picture bytes of a cover: every byte value, $FF $00 pairs and letters
+// included, so that a reader that looks into them goes astray.
+std::string CoverBytes(size_t size) {
+    std::string cover = "\xFF\xD8\xFF\xE0";
+    for (size_t i = cover.size(); i < size; ++i)
+        cover += static_cast<char>(i * 131 % 256);
+    return cover;
+}
+
+// The stored form of unsynchronised bytes: a $00 after every $FF.
+std::string Unsynchronised(std::string_view bytes) {
+    std::string stored;
+    for (const char byte : bytes) {
+        stored += byte;
+        if (byte == '\xFF')
+            stored += '\0';
+    }
+    return stored;
+}
+
+// The frames the simple mode skips are stepped over, not read, and the texts
+// around them come out as they do when the whole tag is read.
+TEST(MP3Id3v2, SimpleModeReadsTheTextsAroundSkippedFrames) {
+    const std::string picture = Text(0, std::string("image/jpeg\0\x03\0", 13) + CoverBytes(3000));
+    const auto apic = [&](int major) { return Frame("APIC", picture, major); };
+    const auto texts = [](int major) {
+        return Frame("TIT2", Text(0, "Title"), major) + Frame("TPE1", Text(0, "A/B"), major) +
+               Frame("TALB", Text(1, Utf16LeMark + Utf16("Al")), major) +
+               Frame(major == 4 ? "TDRC" : "TYER", Text(0, "1999"), major) +
+               Frame("TCON", Text(0, "Rock"), major);
+    };
+    const std::string padding(300, '\0');
+    const std::string texts22 = Frame22("TT2", Text(0, "Title")) + Frame22("TP1", Text(0, "A/B")) +
+                                Frame22("TAL", Text(1, Utf16LeMark + Utf16("Al")));
+    const std::string cutTag = Tag(texts(3).substr(0, 30) + apic(3) + texts(3).substr(30));
+    const struct {
+        const char* name;
+        std::string tag;
+        std::string title;
+        TStringList performers;
+        std::string album;
+        std::string year;
+        std::string genre;
+    } cases[] = {
+        {"2.2 picture first",
+         Tag(Frame22("PIC", Text(0, "JPG\x03" + CoverBytes(3000))) + texts22, 2),
+         "Title",
+         {"A", "B"},
+         "Al",
+         "",
+         ""},
+        {"2.3 picture first", Tag(apic(3) + texts(3) + padding), "Title", {"A", "B"}, "Al", "1999", "Rock"},
+        {"2.3 picture last", Tag(texts(3) + apic(3) + padding), "Title", {"A", "B"}, "Al", "1999", "Rock"},
+        {"2.3 picture ending the tag", Tag(texts(3) + apic(3)), "Title", {"A", "B"}, "Al", "1999", "Rock"},
+        {"2.4 picture first",
+         Tag(apic(4) + texts(4) + padding, 4),
+         "Title",
+         {"A", "B"},
+         "Al",
+         "1999",
+         "Rock"},
+        {"2.4 picture last", Tag(texts(4) + apic(4), 4), "Title", {"A", "B"}, "Al", "1999", "Rock"},
+        {"2.3 tag unsynchronised",
+         Tag(Unsynchronised(apic(3) + texts(3)), 3, 0x80),
+         "Title",
+         {"A", "B"},
+         "Al",
+         "1999",
+         "Rock"},
+        {"2.4 frames unsynchronised",
+         Tag(FlaggedFrame("APIC", Unsynchronised(picture), 4, 0x02) +
+                 FlaggedFrame("TALB", Unsynchronised(Text(1, Utf16LeMark + Utf16("Al"))), 4, 0x02) +
+                 Frame("TIT2", Text(0, "Title"), 4),
+             4),
+         "Title",
+         {},
+         "Al",
+         "",
+         ""},
+        {"2.3 extended header",
+         Tag(BigEndian(6, 4) + std::string(6, '\0') + apic(3) + texts(3), 3, 0x40),
+         "Title",
+         {"A", "B"},
+         "Al",
+         "1999",
+         "Rock"},
+        {"2.4 extended header",
+         Tag(Synchsafe(6) + std::string(2, '\0') + apic(4) + texts(4), 4, 0x40),
+         "Title",
+         {"A", "B"},
+         "Al",
+         "1999",
+         "Rock"},
+        {"tag cut inside the picture",
+         cutTag.substr(0, cutTag.size() - texts(3).size() + 20),
+         "Title",
+         {"A", "B"},
+         "",
+         "",
+         ""},
+        {"picture running past the tag",
+         Tag(texts(3).substr(0, 30) + "APIC" + BigEndian(100000, 4) + std::string(2, '\0') + picture +
+             texts(3).substr(30)),
+         "Title",
+         {"A", "B"},
+         "",
+         "",
+         ""},
+        {"tag larger than the file",
+         Tag(texts(3) + apic(3), 3, 0, 1000000),
+         "Title",
+         {"A", "B"},
+         "Al",
+         "1999",
+         "Rock"},
+    };
+    for (const auto& c : cases) {
+        const auto reader = Read(c.tag);
+        EXPECT_EQ(reader->Texts().ContentDescription(), c.title) << c.name;
+        EXPECT_EQ(reader->Texts().Performers(), c.performers) << c.name;
+        EXPECT_EQ(reader->Texts().Album(), c.album) << c.name;
+        EXPECT_EQ(reader->Texts().Year(), c.year) << c.name;
+        EXPECT_EQ(reader->Texts().ContentGroup(), c.genre) << c.name;
+    }
+}
+
+// A stream that counts the bytes read from it.
+class CountingStream : public platform::MemoryByteStream {
+public:
+    using MemoryByteStream::MemoryByteStream;
+    size_t Read(void* buffer, size_t count) override {
+        const size_t read = MemoryByteStream::Read(buffer, count);
+        BytesRead += read;
+        return read;
+    }
+    size_t BytesRead = 0;
+};
+
+// The catalogue keeps only texts: a cover costs it no reading.
+TEST(MP3Id3v2, SimpleModeDoesNotReadThePictures) {
+    constexpr size_t CoverSize = 200000;
+    const std::string picture = Text(0, std::string("image/jpeg\0\x03\0", 13) + CoverBytes(CoverSize));
+    const std::string audio(20000, '\xAA');
+    const struct {
+        const char* name;
+        std::string tag;
+    } cases[] = {
+        {"2.2",
+         Tag(Frame22("TT2", Text(0, "Title")) + Frame22("PIC", Text(0, "JPG\x03" + CoverBytes(CoverSize))) +
+                 Frame22("TAL", Text(0, "Al")) + std::string(500, '\0'),
+             2)},
+        {"2.3", Tag(Frame("TIT2", Text(0, "Title")) + Frame("APIC", picture) + Frame("TALB", Text(0, "Al")) +
+                    std::string(500, '\0'))},
+        {"2.4", Tag(Frame("TIT2", Text(0, "Title"), 4) + Frame("APIC", picture, 4) +
+                        Frame("TALB", Text(0, "Al"), 4) + std::string(500, '\0'),
+                    4)},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = c.tag + audio;
+        CountingStream stream(bytes);
+        TMP3Id3v2 reader;
+        reader.LoadFromStream(stream);
+        EXPECT_EQ(reader.Texts().ContentDescription(), "Title") << c.name;
+        EXPECT_EQ(reader.Texts().Album(), "Al") << c.name;
+        EXPECT_LT(stream.BytesRead, CoverSize / 10) << c.name;
+    }
+}
+
 // Full mode.
 
 TEST(MP3Id3v2Full, TextFramesFillTheirFields) {
