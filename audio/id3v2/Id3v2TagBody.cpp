@@ -3,13 +3,29 @@
 #include "platform/ByteStream.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace id3v2 {
 
 namespace {
 
-// Padding is looked through in pieces of this size.
-constexpr size_t ZeroScanPiece = 512;
+// Padding is looked through in pieces that grow from this size: the scan asks
+// at every frame start, where the first byte is almost always the answer.
+constexpr size_t FirstZeroScanPiece = 16;
+constexpr size_t LargestZeroScanPiece = 4096;
+
+// How many zero bytes begin bytes, eight at a time where it can.
+size_t LeadingZeros(std::string_view bytes) {
+    size_t zeros = 0;
+    for (uint64_t word = 0; zeros + sizeof word <= bytes.size(); zeros += sizeof word) {
+        std::memcpy(&word, bytes.data() + zeros, sizeof word);
+        if (word != 0)
+            break;
+    }
+    while (zeros < bytes.size() && bytes[zeros] == '\0')
+        ++zeros;
+    return zeros;
+}
 
 } // namespace
 
@@ -32,11 +48,11 @@ std::string_view TTagBody::Bytes(size_t offset, size_t length) {
 
 size_t TTagBody::ZerosAt(size_t offset) {
     size_t zeros = 0;
-    for (;;) {
-        const std::string_view piece = Bytes(offset + zeros, ZeroScanPiece);
-        const size_t run = std::min(piece.find_first_not_of('\0'), piece.size());
+    for (size_t piece = FirstZeroScanPiece;; piece = std::min(piece * 4, LargestZeroScanPiece)) {
+        const std::string_view bytes = Bytes(offset + zeros, piece);
+        const size_t run = LeadingZeros(bytes);
         zeros += run;
-        if (piece.empty() || run < piece.size())
+        if (bytes.empty() || run < bytes.size())
             return zeros;
     }
 }
