@@ -1,11 +1,13 @@
 // The tag pass that song identification runs on every file (type, tags,
-// length), beside TagLib reading the same tags and length from the same files.
-// The collection is laid out as a real one is: 40 album folders of 100 songs,
-// ID3v2.3 tags in Latin-1 or UTF-16 and ID3v2.4 tags in UTF-8, a cover
-// picture in every fourth file, taggers' padding, Xing VBR headers in half
-// the files, ID3v1 tags in two thirds, and several megabytes of audio each
-// (sparse, so the collection costs no disk). The page cache is warm: the files
-// were just written and every run reads them all.
+// length), beside TagLib reading the same tags and length from the same files,
+// on three MP3 collections: one with a 30-150 KB cover picture in every file,
+// one without covers and a varied one with a cover in every fourth file. Each
+// is laid out as a real one is: album folders of 100 songs, ID3v2.3 tags in
+// Latin-1 or UTF-16 and ID3v2.4 tags in UTF-8, taggers' padding, Xing VBR
+// headers in half the files, ID3v1 tags in two thirds, and several megabytes
+// of audio each (sparse, so the collection costs no disk). The page cache is
+// warm: the files were just written and every run reads them all. The pass and
+// TagLib take turns over the collection; each reports its fastest turn.
 
 #include "audio/CvnFormats.h"
 #include "support/AudioFixtures.h"
@@ -15,6 +17,8 @@
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,11 +28,13 @@
 
 namespace {
 
-constexpr int FolderCount = 40;
+constexpr int FolderCount = 12;
 constexpr int SongsPerFolder = 100;
 // A few minutes of 128 kbit/s audio, most of it a hole in the file.
 constexpr uint64_t AudioBytes = 4'000'000;
 constexpr int WrittenFramesAtEachEnd = 24;
+// Turns each of the pass and TagLib takes over the collection.
+constexpr int Turns = 15;
 
 enum class Encoding { Latin1v23, Utf16v23, Utf8v24 };
 
@@ -57,7 +63,14 @@ std::string Cover(std::mt19937& random) {
     return picture;
 }
 
-std::string Tag(int index, std::mt19937& random) {
+// Which files of a collection carry a cover: every one, every fourth, none.
+enum class Covers { Every, Quarter, None };
+
+bool HasCover(int index, Covers covers) {
+    return covers == Covers::Every || (covers == Covers::Quarter && index % 4 == 0);
+}
+
+std::string Tag(int index, Covers covers, std::mt19937& random) {
     const auto encoding = static_cast<Encoding>(index % 3);
     const int major = encoding == Encoding::Utf8v24 ? 4 : 3;
     const std::string n = std::to_string(index);
@@ -67,16 +80,16 @@ std::string Tag(int index, std::mt19937& random) {
                          TextFrame(major == 4 ? "TDRC" : "TYER", "2004", encoding) +
                          TextFrame("TCON", "Rock", encoding) +
                          TextFrame("TRCK", std::to_string(index % SongsPerFolder + 1), encoding);
-    if (index % 4 == 0)
+    if (HasCover(index, covers))
         frames += Frame("APIC", std::string("\0image/jpeg\0\x03\0", 14) + Cover(random), major);
     const size_t padding = std::uniform_int_distribution<size_t>(256, 4096)(random);
     return id3v2_test::Tag(frames + std::string(padding, '\0'), major);
 }
 
-void WriteSong(const std::string& path, int index, std::mt19937& random) {
+void WriteSong(const std::string& path, int index, Covers covers, std::mt19937& random) {
     const bool vbr = index % 2 == 0;
     const std::string head =
-        Tag(index, random) +
+        Tag(index, covers, random) +
         (vbr ? fixtures::Mp3FrameWith("\xFF\xFB\x90\x64", fixtures::Mp3Frame128kLength, 36,
                                       fixtures::XingHeader(static_cast<uint32_t>(AudioBytes / 417)))
              : std::string()) +
@@ -93,7 +106,7 @@ void WriteSong(const std::string& path, int index, std::mt19937& random) {
 
 class Collection {
 public:
-    Collection() {
+    explicit Collection(Covers covers) {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/corvane-tagpass-XXXXXX";
         FPath = ::mkdtemp(pattern.data()) ? pattern : std::string();
@@ -103,7 +116,7 @@ public:
             std::filesystem::create_directory(album);
             for (int song = 0; song < SongsPerFolder; ++song) {
                 FFiles.push_back(album + "/" + std::to_string(song + 1) + " Song.mp3");
-                WriteSong(FFiles.back(), folder * SongsPerFolder + song, random);
+                WriteSong(FFiles.back(), folder * SongsPerFolder + song, covers, random);
             }
         }
     }
@@ -120,53 +133,78 @@ private:
     std::vector<std::string> FFiles;
 };
 
-const Collection& SharedCollection() {
-    static const Collection collection;
-    return collection;
-}
-
-// Runs readSong over every file per iteration and reports files per second.
-template <typename ReadSong> void EveryFile(benchmark::State& state, ReadSong readSong) {
-    const Collection& collection = SharedCollection();
-    int64_t files = 0;
-    int64_t checksum = 0;
-    for (auto _ : state) {
-        for (const auto& file : collection.Files())
-            checksum += readSong(file);
-        files += static_cast<int64_t>(collection.Files().size());
-    }
-    benchmark::DoNotOptimize(checksum);
-    state.counters["files"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsRate);
-}
-
-void TagPass(benchmark::State& state) {
-    EveryFile(state, [](const std::string& file) {
-        TCvnFormats formats;
-        formats.SetFileName(file);
-        formats.ReadTags();
-        formats.ReadLength();
-        const TCvnSongData& song = *formats.Detail();
-        return int64_t{song.SongLength()} +
-               static_cast<int64_t>(song.SongName().size() + song.ArtistName().size() +
-                                    song.AlbumName().size() + song.Genres().size());
-    });
+int64_t TagPassSong(const std::string& file) {
+    TCvnFormats formats;
+    formats.SetFileName(file);
+    formats.ReadTags();
+    formats.ReadLength();
+    const TCvnSongData& song = *formats.Detail();
+    return int64_t{song.SongLength()} +
+           static_cast<int64_t>(song.SongName().size() + song.ArtistName().size() + song.AlbumName().size() +
+                                song.Genres().size());
 }
 
 // The same reading through TagLib: the tags the pass keeps and the length.
-void TagLibAnchor(benchmark::State& state) {
-    EveryFile(state, [](const std::string& file) {
-        TagLib::MPEG::File mp3(file.c_str(), true, TagLib::AudioProperties::Average);
-        const TagLib::Tag* tag = mp3.tag();
-        const TagLib::AudioProperties* properties = mp3.audioProperties();
-        if (tag == nullptr || properties == nullptr)
-            return int64_t{0};
-        return int64_t{properties->lengthInMilliseconds()} +
-               static_cast<int64_t>(tag->title().to8Bit(true).size() + tag->artist().to8Bit(true).size() +
-                                    tag->album().to8Bit(true).size() + tag->genre().to8Bit(true).size());
-    });
+int64_t TagLibSong(const std::string& file) {
+    TagLib::MPEG::File mp3(file.c_str(), true, TagLib::AudioProperties::Average);
+    const TagLib::Tag* tag = mp3.tag();
+    const TagLib::AudioProperties* properties = mp3.audioProperties();
+    if (tag == nullptr || properties == nullptr)
+        return int64_t{0};
+    return int64_t{properties->lengthInMilliseconds()} +
+           static_cast<int64_t>(tag->title().to8Bit(true).size() + tag->artist().to8Bit(true).size() +
+                                tag->album().to8Bit(true).size() + tag->genre().to8Bit(true).size());
+}
+
+// Seconds readSong takes over every file of the collection.
+template <typename ReadSong>
+double OneTurn(const Collection& collection, ReadSong readSong, int64_t& checksum) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& file : collection.Files())
+        checksum += readSong(file);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The machine's load over the last minute, printed beside the figures.
+double LoadAverage() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
+}
+
+// The pass and TagLib take turns over the collection, so that a busy moment
+// of the machine slows both; each reports its fastest turn in files a second.
+void PassBesideTagLib(benchmark::State& state, Covers covers) {
+    const Collection collection(covers);
+    const auto files = static_cast<double>(collection.Files().size());
+    double pass = 1e9;
+    double tagLib = 1e9;
+    int64_t checksum = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < Turns; ++turn) {
+            pass = std::min(pass, OneTurn(collection, TagPassSong, checksum));
+            tagLib = std::min(tagLib, OneTurn(collection, TagLibSong, checksum));
+        }
+        state.SetIterationTime(pass);
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.counters["pass_files/s"] = files / pass;
+    state.counters["taglib_files/s"] = files / tagLib;
+    state.counters["x_taglib"] = tagLib / pass;
+    state.counters["load1"] = LoadAverage();
 }
 
 } // namespace
 
-BENCHMARK(TagPass)->Unit(benchmark::kMillisecond);
-BENCHMARK(TagLibAnchor)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PassBesideTagLib, CoverInEveryFile, Covers::Every)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PassBesideTagLib, NoCovers, Covers::None)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PassBesideTagLib, CoverInAQuarter, Covers::Quarter)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

@@ -20,12 +20,7 @@ size_t WindowedByteStream::Read(void* buffer, size_t count) {
     count = static_cast<size_t>(std::min<uint64_t>(count, Size() - std::min(FPosition, Size())));
     size_t done = 0;
     while (done < count) {
-        const uint64_t tailStart = Size() - std::min<uint64_t>(kTailSize, Size());
-        if (!FWindow.Holds(FPosition) && FPosition >= tailStart && !FTailRead) {
-            Fill(FTail, tailStart);
-            FTailRead = true;
-        }
-        Block* block = FWindow.Holds(FPosition) ? &FWindow : FTail.Holds(FPosition) ? &FTail : nullptr;
+        Block* block = BlockHolding(FPosition);
         if (block == nullptr && count - done >= kWindowSize)
             return done + ReadThrough(out + done, count - done);
         if (block == nullptr) {
@@ -41,6 +36,22 @@ size_t WindowedByteStream::Read(void* buffer, size_t count) {
         FPosition += n;
     }
     return done;
+}
+
+WindowedByteStream::Block* WindowedByteStream::BlockHolding(uint64_t pos) {
+    if (!FHeadRead && pos < kHeadSize) {
+        Fill(FHead, 0);
+        FHeadRead = true;
+    }
+    const uint64_t tailStart = Size() - std::min<uint64_t>(kTailSize, Size());
+    if (!FTailRead && pos >= tailStart && !FHead.Holds(pos) && !FWindow.Holds(pos)) {
+        Fill(FTail, tailStart);
+        FTailRead = true;
+    }
+    for (Block* block : {&FHead, &FTail, &FWindow})
+        if (block->Holds(pos))
+            return block;
+    return nullptr;
 }
 
 void WindowedByteStream::Fill(Block& block, uint64_t start) {

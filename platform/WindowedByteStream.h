@@ -7,14 +7,17 @@
 
 namespace platform {
 
-// Serves the small reads of a tag reader from two blocks of its source: a
-// window, read anew where a small read misses it, and the file's last bytes
-// (where an ID3v1 tag sits), read once. A tag, its header and the first audio
-// frames after it then cost one read of the source; a tag larger than the
-// window costs one more for the rest, which is read straight through.
+// Serves the small reads of a tag reader from three blocks of its source:
+// the file's first bytes (where the ID3v2 tag begins) and its last bytes
+// (where an ID3v1 tag sits), each read once, and a window, read anew where a
+// small read misses both. A tag, its header and the first audio frames after
+// it then cost one read of the source; a tag larger than the first block (a
+// cover picture, which the tag reader steps over) costs one more where it
+// ends, and every later look at its header is served from the first block.
 class WindowedByteStream : public ByteStream {
 public:
     static constexpr size_t kWindowSize = 8 * 1024;
+    static constexpr size_t kHeadSize = 8 * 1024;
     static constexpr size_t kTailSize = 128;
 
     explicit WindowedByteStream(std::unique_ptr<ByteStream> source);
@@ -36,9 +39,14 @@ private:
     };
 
     void Fill(Block& block, uint64_t start);
+    // The first or the last block when it holds pos (each read when first
+    // needed), else the window when it does; nothing otherwise.
+    Block* BlockHolding(uint64_t pos);
     size_t ReadThrough(uint8_t* out, size_t count);
 
     std::unique_ptr<ByteStream> FSource;
+    Block FHead{kHeadSize};
+    bool FHeadRead = false;
     Block FWindow{kWindowSize};
     Block FTail{kTailSize};
     bool FTailRead = false;

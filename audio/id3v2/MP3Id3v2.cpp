@@ -1,6 +1,7 @@
 #include "audio/id3v2/MP3Id3v2.h"
 
 #include "audio/TagText.h"
+#include "audio/id3v2/Id3v2TagBody.h"
 #include "audio/id3v2/Id3v2Text.h"
 #include "audio/id3v2/LanguageNames.h"
 #include "platform/ByteStream.h"
@@ -12,6 +13,7 @@
 #include <utility>
 
 using id3v2::DecodeText;
+using id3v2::TTagBody;
 
 namespace {
 
@@ -64,17 +66,17 @@ bool IsFrameId(std::string_view id, size_t idLength) {
 
 // What may follow a frame: another frame, padding (zeros to the end) or the
 // end of the tag.
-bool IsFrameBoundary(std::string_view body, uint64_t offset) {
-    if (offset >= body.size())
-        return offset == body.size();
-    const std::string_view rest = body.substr(static_cast<size_t>(offset));
-    return IsFrameId(rest, 4) || rest.find_first_not_of('\0') == std::string_view::npos;
+bool IsFrameBoundary(TTagBody& body, uint64_t offset) {
+    if (offset >= body.Size())
+        return offset == body.Size();
+    const auto start = static_cast<size_t>(offset);
+    return IsFrameId(body.Bytes(start, 4), 4) || body.ZerosAt(start) == body.Size() - start;
 }
 
 // Some writers stored version 2.4 frame sizes as plain numbers, as version 2.3
 // does. The plain reading is taken when the synchsafe one leads into the
 // middle of something and the plain one leads to a boundary.
-uint64_t Version24FrameSize(std::string_view body, size_t dataStart, std::string_view header) {
+uint64_t Version24FrameSize(TTagBody& body, size_t dataStart, std::string_view header) {
     const uint64_t synchsafe = id3v2::SynchsafeSize(reinterpret_cast<const uint8_t*>(header.data() + 4));
     const uint64_t plain = id3v2::BigEndian(header.substr(4, 4));
     if (plain != synchsafe && !IsFrameBoundary(body, dataStart + synchsafe) &&
@@ -153,13 +155,16 @@ std::optional<std::string_view> Version23FrameData(std::string_view data, uint8_
 // (version 2.4 counts its own size field, version 2.3 does not). Some writers
 // set the flag without writing the header: when a frame starts right away,
 // the flag is not believed.
-size_t FirstFrameOffset(std::string_view body, int majorVersion, bool extendedHeader) {
-    if (!extendedHeader || body.size() < 4 || IsFrameId(body, majorVersion <= 2 ? 3 : 4))
+size_t FirstFrameOffset(TTagBody& body, int majorVersion, bool extendedHeader) {
+    if (!extendedHeader)
+        return 0;
+    const std::string_view start = body.Bytes(0, 4);
+    if (start.size() < 4 || IsFrameId(start, majorVersion <= 2 ? 3 : 4))
         return 0;
     const uint64_t size = majorVersion == 4
-                              ? id3v2::SynchsafeSize(reinterpret_cast<const uint8_t*>(body.data()))
-                              : uint64_t{4} + id3v2::BigEndian(body.substr(0, 4));
-    return static_cast<size_t>(std::min<uint64_t>(size, body.size()));
+                              ? id3v2::SynchsafeSize(reinterpret_cast<const uint8_t*>(start.data()))
+                              : uint64_t{4} + id3v2::BigEndian(start);
+    return static_cast<size_t>(std::min<uint64_t>(size, body.Size()));
 }
 
 // "a/b/c" as its parts; the last part is kept when empty only if keepEmptyLast.
@@ -282,36 +287,53 @@ void TMP3Id3v2::LoadFromStream(platform::ByteStream& stream) {
     FExperimental = (header[5] & ExperimentalFlag) != 0;
     FHeaderSize = static_cast<int32_t>(id3v2::SynchsafeSize(&header[6]));
     FTagSize = FHeaderSize;
-    const std::string body = CopyTagBody(stream);
-    const std::string_view view(body);
-    ScanFrames(view.substr(FirstFrameOffset(view, FMajorVersion, FExtendedHeader)));
+    // Never more than the stream holds: a tag that claims to run past the end
+    // of the file is whatever the file has after the header.
+    const uint64_t bodyStart = stream.Position();
+    TTagBody body(
+        stream, bodyStart,
+        static_cast<size_t>(std::min<uint64_t>(static_cast<uint32_t>(FHeaderSize), stream.Remaining())));
+    if (FUnsynchronisation && FMajorVersion != 4) {
+        // Unsynchronisation of the whole body hides where its frames end
+        // until it is undone, so this body is read whole.
+        const std::string resynchronised = Resynchronise(body.Bytes(0, body.Size()));
+        platform::MemoryByteStream memory(resynchronised);
+        TTagBody inMemory(memory, 0, resynchronised.size());
+        ScanFrames(inMemory);
+    } else {
+        ScanFrames(body);
+    }
+    stream.Seek(bodyStart + body.Size());
     if (FTexts.FYear.empty())
         FTexts.FYear = FRecordingYear;
 }
 
-std::string TMP3Id3v2::CopyTagBody(platform::ByteStream& stream) const {
-    // Never more than the stream holds: a tag that claims to run past the end
-    // of the file is whatever the file has after the header.
-    std::string raw(
-        static_cast<size_t>(std::min<uint64_t>(static_cast<uint32_t>(FHeaderSize), stream.Remaining())),
-        '\0');
-    raw.resize(stream.Read(raw.data(), raw.size()));
-    return FUnsynchronisation && FMajorVersion != 4 ? Resynchronise(raw) : raw;
+bool TMP3Id3v2::ReadsFrame(std::string_view id) const {
+    if (!FSimpleInfoOnly)
+        return true;
+    if (FMajorVersion <= 2)
+        return id == Version22Title || id == Version22Artist || id == Version22Album;
+    return id.starts_with('T');
 }
 
-void TMP3Id3v2::ScanFrames(std::string_view body) {
+void TMP3Id3v2::ScanFrames(TTagBody& body) {
     const bool version22 = FMajorVersion <= 2;
     const size_t headerSize = version22 ? Version22FrameHeaderSize : FrameHeaderSize;
-    size_t position = 0;
+    size_t position = FirstFrameOffset(body, FMajorVersion, FExtendedHeader);
     // Zero padding after the last frame reads as empty frames and is walked
     // through, a run of them at once.
-    while (body.size() - position > headerSize) {
-        const size_t zeros = std::min(body.find_first_not_of('\0', position), body.size()) - position;
+    while (position < body.Size() && body.Size() - position > headerSize) {
+        const size_t zeros = body.ZerosAt(position);
         if (zeros >= headerSize) {
             position += zeros / headerSize * headerSize;
             continue;
         }
-        const std::string_view header = body.substr(position, headerSize);
+        std::array<char, FrameHeaderSize> headerBytes{};
+        const std::string_view headerRead = body.Bytes(position, headerSize);
+        if (headerRead.size() < headerSize)
+            return;
+        std::copy(headerRead.begin(), headerRead.end(), headerBytes.begin());
+        const std::string_view header(headerBytes.data(), headerSize);
         const size_t idLength = version22 ? 3 : 4;
         std::string_view id = header.substr(0, idLength);
         id = id.substr(0, id.find('\0'));
@@ -321,23 +343,27 @@ void TMP3Id3v2::ScanFrames(std::string_view body) {
         if (!size)
             return;
         const uint64_t frameEnd = dataStart + *size;
-        std::string_view data =
-            body.substr(dataStart, static_cast<size_t>(std::min<uint64_t>(*size, body.size() - dataStart)));
-        if (version22) {
-            ReadVersion22Frame({id, data});
-        } else {
-            const auto formatFlags = static_cast<uint8_t>(header[FrameFormatFlagsOffset]);
-            std::string storage;
-            const std::optional<std::string_view> content =
-                FMajorVersion == 4 ? Version24FrameData(data, formatFlags, FUnsynchronisation, storage)
-                                   : Version23FrameData(data, formatFlags, storage);
-            if (content)
-                DispatchFrame({id, *content});
-        }
-        if (frameEnd > body.size())
+        // A frame that is not read is stepped over without fetching its bytes.
+        if (ReadsFrame(id))
+            ReadFrame(id, header, body.Bytes(dataStart, static_cast<size_t>(*size)));
+        if (frameEnd > body.Size())
             return;
         position = static_cast<size_t>(frameEnd);
     }
+}
+
+void TMP3Id3v2::ReadFrame(std::string_view id, std::string_view header, std::string_view data) {
+    if (FMajorVersion <= 2) {
+        ReadVersion22Frame({id, data});
+        return;
+    }
+    const auto formatFlags = static_cast<uint8_t>(header[FrameFormatFlagsOffset]);
+    std::string storage;
+    const std::optional<std::string_view> content =
+        FMajorVersion == 4 ? Version24FrameData(data, formatFlags, FUnsynchronisation, storage)
+                           : Version23FrameData(data, formatFlags, storage);
+    if (content)
+        DispatchFrame({id, *content});
 }
 
 void TMP3Id3v2::ReadVersion22Frame(const TFrame& frame) {

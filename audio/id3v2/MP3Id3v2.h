@@ -16,6 +16,9 @@
 namespace platform {
 class ByteStream;
 }
+namespace id3v2 {
+class TTagBody;
+}
 
 // Event codes of the event-timing frame ("ETCO"): the codes $00 to $14 in
 // order, then $FD and $FE.
@@ -119,8 +122,10 @@ private:
         std::string_view Data;
     };
 
-    std::string CopyTagBody(platform::ByteStream& stream) const;
-    void ScanFrames(std::string_view body);
+    // Whether the frame scan reads a frame's bytes: in simple mode, only those of the texts it keeps.
+    bool ReadsFrame(std::string_view id) const;
+    void ScanFrames(id3v2::TTagBody& body);
+    void ReadFrame(std::string_view id, std::string_view header, std::string_view data);
     void ReadVersion22Frame(const TFrame& frame);
     void DispatchFrame(const TFrame& frame);
     void ReadTextFrame(const TFrame& frame);

@@ -101,6 +101,49 @@ std::vector<CheckedFrame> EveryFrame() {
     };
 }
 
+// Picture bytes of a cover: every byte value, $FF $00 pairs and letters
+// included, so that a reader that looks into them goes astray.
+std::string CoverBytes(size_t size) {
+    std::string cover = "\xFF\xD8\xFF\xE0";
+    for (size_t i = cover.size(); i < size; ++i)
+        cover += static_cast<char>(i * 131 % 256);
+    return cover;
+}
+
+// The stored form of unsynchronised bytes: a $00 after every $FF.
+std::string Unsynchronised(std::string_view bytes) {
+    std::string stored;
+    for (const char byte : bytes) {
+        stored += byte;
+        if (byte == '\xFF')
+            stored += '\0';
+    }
+    return stored;
+}
+
+// The five texts the catalogue takes from a tag.
+struct CatalogueTexts {
+    std::string title;
+    TStringList performers;
+    std::string album;
+    std::string year;
+    std::string genre;
+    bool operator==(const CatalogueTexts&) const = default;
+};
+
+CatalogueTexts CatalogueTextsOf(const TMP3Id3v2& reader) {
+    const TMP3Id3Text& texts = reader.Texts();
+    return {texts.ContentDescription(), texts.Performers(), texts.Album(), texts.Year(),
+            texts.ContentGroup()};
+}
+
+void PrintTo(const CatalogueTexts& texts, std::ostream* out) {
+    *out << "{" << texts.title << " |";
+    for (const std::string& performer : texts.performers)
+        *out << " " << performer;
+    *out << " | " << texts.album << " | " << texts.year << " | " << texts.genre << "}";
+}
+
 constexpr size_t TagHeaderSize = 10;
 
 std::string EveryFrameTag() {
@@ -479,35 +522,127 @@ TEST(MP3Id3v2Full, ATagCutAnywhereKeepsTheFramesBeforeTheCut) {
 TEST(MP3Id3v2, ReadsTagsWrittenByCommonTools) {
     const struct {
         const char* file;
-        std::string title;
-        TStringList performers;
-        std::string album;
-        std::string year;
-        std::string genre;
+        CatalogueTexts texts;
     } cases[] = {
-        {"lame-v23.mp3", "Morning Song", {"Ann", "Bob"}, "First Album", "2001", "Jazz"},
-        {"lame-v23-chinese.mp3", "晨曲", {"王菲"}, "唱游", "1998", ""},
+        {"lame-v23.mp3", {"Morning Song", {"Ann", "Bob"}, "First Album", "2001", "Jazz"}},
+        {"lame-v23-chinese.mp3", {"晨曲", {"王菲"}, "唱游", "1998", ""}},
         {"mutagen-v24.mp3",
-         "Título",
-         {[] {
-             std::string artist;
-             for (int i = 0; i < 30; ++i)
-                 artist += "Artist";
-             return artist;
-         }()},
-         "Álbum",
-         "2019",
-         "Rock"},
+         {"Título",
+          {[] {
+              std::string artist;
+              for (int i = 0; i < 30; ++i)
+                  artist += "Artist";
+              return artist;
+          }()},
+          "Álbum",
+          "2019",
+          "Rock"}},
     };
     for (const auto& c : cases) {
         TMP3Id3v2 reader;
         reader.SetFileName(corvane_test::DataPath(std::string("id3v2/") + c.file));
         EXPECT_TRUE(reader.TagPresent()) << c.file;
-        EXPECT_EQ(reader.Texts().ContentDescription(), c.title) << c.file;
-        EXPECT_EQ(reader.Texts().Performers(), c.performers) << c.file;
-        EXPECT_EQ(reader.Texts().Album(), c.album) << c.file;
-        EXPECT_EQ(reader.Texts().Year(), c.year) << c.file;
-        EXPECT_EQ(reader.Texts().ContentGroup(), c.genre) << c.file;
+        EXPECT_EQ(CatalogueTextsOf(reader), c.texts) << c.file;
+    }
+}
+
+// The frames the simple mode skips are stepped over, not read, and the texts
+// around them come out as they do when the whole tag is read.
+TEST(MP3Id3v2, SimpleModeReadsTheTextsAroundSkippedFrames) {
+    const std::string picture = Text(0, std::string("image/jpeg\0\x03\0", 13) + CoverBytes(3000));
+    const auto apic = [&](int major) { return Frame("APIC", picture, major); };
+    const auto texts = [](int major) {
+        return Frame("TIT2", Text(0, "Title"), major) + Frame("TPE1", Text(0, "A/B"), major) +
+               Frame("TALB", Text(1, Utf16LeMark + Utf16("Al")), major) +
+               Frame(major == 4 ? "TDRC" : "TYER", Text(0, "1999"), major) +
+               Frame("TCON", Text(0, "Rock"), major);
+    };
+    const std::string padding(300, '\0');
+    const std::string texts22 = Frame22("TT2", Text(0, "Title")) + Frame22("TP1", Text(0, "A/B")) +
+                                Frame22("TAL", Text(1, Utf16LeMark + Utf16("Al")));
+    // The title and artist frames take the first 30 bytes of texts(3).
+    const std::string cutTag = Tag(texts(3).substr(0, 30) + apic(3) + texts(3).substr(30));
+    const CatalogueTexts everyText{"Title", {"A", "B"}, "Al", "1999", "Rock"};
+    const CatalogueTexts titleAndArtists{"Title", {"A", "B"}, "", "", ""};
+    const struct {
+        const char* name;
+        std::string tag;
+        CatalogueTexts texts;
+    } cases[] = {
+        {"2.2 picture first",
+         Tag(Frame22("PIC", Text(0, "JPG\x03" + CoverBytes(3000))) + texts22, 2),
+         {"Title", {"A", "B"}, "Al", "", ""}},
+        {"2.3 picture first", Tag(apic(3) + texts(3) + padding), everyText},
+        {"2.3 picture last", Tag(texts(3) + apic(3) + padding), everyText},
+        {"2.3 picture ending the tag", Tag(texts(3) + apic(3)), everyText},
+        {"2.4 picture first", Tag(apic(4) + texts(4) + padding, 4), everyText},
+        {"2.4 picture last", Tag(texts(4) + apic(4), 4), everyText},
+        {"2.3 tag unsynchronised", Tag(Unsynchronised(apic(3) + texts(3)), 3, 0x80), everyText},
+        {"2.4 frames unsynchronised",
+         Tag(FlaggedFrame("APIC", Unsynchronised(picture), 4, 0x02) +
+                 FlaggedFrame("TALB", Unsynchronised(Text(1, Utf16LeMark + Utf16("Al"))), 4, 0x02) +
+                 Frame("TIT2", Text(0, "Title"), 4),
+             4),
+         {"Title", {}, "Al", "", ""}},
+        {"2.3 extended header", Tag(BigEndian(6, 4) + std::string(6, '\0') + apic(3) + texts(3), 3, 0x40),
+         everyText},
+        {"2.4 extended header", Tag(Synchsafe(6) + std::string(2, '\0') + apic(4) + texts(4), 4, 0x40),
+         everyText},
+        {"tag cut inside the picture", cutTag.substr(0, cutTag.size() - texts(3).size() + 20),
+         titleAndArtists},
+        {"picture running past the tag",
+         Tag(texts(3).substr(0, 30) + "APIC" + BigEndian(100000, 4) + std::string(2, '\0') + picture +
+             texts(3).substr(30)),
+         titleAndArtists},
+        {"tag larger than the file", Tag(texts(3) + apic(3), 3, 0, 1000000), everyText},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CatalogueTextsOf(*Read(c.tag)), c.texts) << c.name;
+}
+
+namespace {
+
+// A stream that counts the bytes read from it.
+class CountingStream : public platform::MemoryByteStream {
+public:
+    using MemoryByteStream::MemoryByteStream;
+    size_t Read(void* buffer, size_t count) override {
+        const size_t read = MemoryByteStream::Read(buffer, count);
+        BytesRead += read;
+        return read;
+    }
+    size_t BytesRead = 0;
+};
+
+} // namespace
+
+// The catalogue keeps only texts: a cover costs it no reading.
+TEST(MP3Id3v2, SimpleModeDoesNotReadThePictures) {
+    constexpr size_t CoverSize = 200000;
+    const std::string picture = Text(0, std::string("image/jpeg\0\x03\0", 13) + CoverBytes(CoverSize));
+    const std::string audio(20000, '\xAA');
+    const struct {
+        const char* name;
+        std::string tag;
+    } cases[] = {
+        {"2.2",
+         Tag(Frame22("TT2", Text(0, "Title")) + Frame22("PIC", Text(0, "JPG\x03" + CoverBytes(CoverSize))) +
+                 Frame22("TAL", Text(0, "Al")) + std::string(500, '\0'),
+             2)},
+        {"2.3", Tag(Frame("TIT2", Text(0, "Title")) + Frame("APIC", picture) + Frame("TALB", Text(0, "Al")) +
+                    std::string(500, '\0'))},
+        {"2.4", Tag(Frame("TIT2", Text(0, "Title"), 4) + Frame("APIC", picture, 4) +
+                        Frame("TALB", Text(0, "Al"), 4) + std::string(500, '\0'),
+                    4)},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = c.tag + audio;
+        CountingStream stream(bytes);
+        TMP3Id3v2 reader;
+        reader.LoadFromStream(stream);
+        EXPECT_EQ(reader.Texts().ContentDescription(), "Title") << c.name;
+        EXPECT_EQ(reader.Texts().Album(), "Al") << c.name;
+        EXPECT_LT(stream.BytesRead, CoverSize / 10) << c.name;
     }
 }
 

@@ -55,9 +55,11 @@ TEST(WindowedByteStream, ReadsTheSameBytesAsItsSource) {
     EXPECT_FALSE(stream.Seek(bytes.size() + 1));
 }
 
-// What the tag pass reads of an MP3 file: the ID3v2 header and tag, a probe
-// for a second tag after it, the window where the first frame is looked for,
-// and the ID3v1 tag at the end (its marker, then the whole block).
+// What the tag pass reads of an MP3 file: the ID3v2 header and the frames at
+// the start of the tag, the end of the tag after a picture it steps over, the
+// header again and a probe for a second tag after it, the window where the
+// first frame is looked for, and the ID3v1 tag at the end (its marker, then
+// the whole block).
 TEST(WindowedByteStream, ATagPassCostsAReadForTheTagAndFramesAndOneForTheEnd) {
     const struct {
         const char* name;
@@ -65,25 +67,28 @@ TEST(WindowedByteStream, ATagPassCostsAReadForTheTagAndFramesAndOneForTheEnd) {
         int sourceReads;
     } cases[] = {
         {"a tag with padding", 2000, 2},
-        {"a tag that fills the window", WindowedByteStream::kWindowSize - 10, 3},
-        {"a tag with a cover", 150000, 4},
+        {"a tag that fills the first block", WindowedByteStream::kHeadSize - 10, 3},
+        {"a tag with a cover", 150000, 3},
     };
     for (const auto& c : cases) {
         const std::string bytes = Pattern(c.tagSize + 3'000'000);
         int reads = 0;
         WindowedByteStream stream(std::make_unique<CountedReads>(bytes, reads));
-        std::string buffer(std::max<size_t>(c.tagSize, 4096), '\0');
-        ASSERT_EQ(stream.Read(buffer.data(), 10), 10u);
-        ASSERT_EQ(stream.Read(buffer.data(), c.tagSize - 10), c.tagSize - 10);
-        ASSERT_TRUE(stream.Seek(c.tagSize));
-        ASSERT_EQ(stream.Read(buffer.data(), 10), 10u);
-        ASSERT_TRUE(stream.Seek(c.tagSize));
-        ASSERT_EQ(stream.Read(buffer.data(), 4096), 4096u);
-        ASSERT_TRUE(stream.Seek(bytes.size() - 128));
-        ASSERT_EQ(stream.Read(buffer.data(), 3), 3u);
-        ASSERT_TRUE(stream.Seek(bytes.size() - 128));
-        ASSERT_EQ(stream.Read(buffer.data(), 128), 128u);
-        EXPECT_EQ(buffer.substr(0, 128), bytes.substr(bytes.size() - 128)) << c.name;
+        std::string buffer(4096, '\0');
+        const auto readAt = [&](uint64_t at, size_t count) {
+            ASSERT_TRUE(stream.Seek(at));
+            ASSERT_EQ(stream.Read(buffer.data(), count), count);
+            EXPECT_EQ(buffer.substr(0, count), bytes.substr(at, count)) << c.name << " at " << at;
+        };
+        readAt(0, 10);
+        for (uint64_t frame = 10; frame < 300; frame += 40)
+            readAt(frame, 40);
+        readAt(c.tagSize - 300, 300);
+        readAt(0, 10);
+        readAt(c.tagSize, 10);
+        readAt(c.tagSize, 4096);
+        readAt(bytes.size() - 128, 3);
+        readAt(bytes.size() - 128, 128);
         EXPECT_EQ(reads, c.sourceReads) << c.name;
     }
 }
