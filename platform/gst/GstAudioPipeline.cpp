@@ -430,6 +430,7 @@ bool WaitForState(Session& session) {
 }
 
 GstElement* FileSource(const std::string& path) {
+    InitialiseOnce();
     GstElement* source = gst_element_factory_make("filesrc", nullptr);
     if (source != nullptr)
         g_object_set(source, "location", path.c_str(), nullptr);
