@@ -29,11 +29,19 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 constexpr int64_t kNsPerSecond = 1000000000;
 
+// The run's files, removed when it ends.
+const std::filesystem::path& Folder() {
+    static const struct Scratch {
+        Scratch() { std::filesystem::create_directories(path); }
+        ~Scratch() { std::filesystem::remove_all(path); }
+        std::filesystem::path path = std::filesystem::temp_directory_path() / "corvane-realaudio-seek";
+    } scratch;
+    return scratch.path;
+}
+
 platform::ManualExecutor& Ui() {
     static platform::ManualExecutor* executor = [] {
-        const std::string folder = std::filesystem::temp_directory_path() / "corvane-realaudio-seek";
-        std::filesystem::create_directories(folder);
-        ::setenv("CORVANE_AUDIO", ("wav:" + folder + "/out").c_str(), 1);
+        ::setenv("CORVANE_AUDIO", ("wav:" + (Folder() / "out").string()).c_str(), 1);
         auto* ui = new platform::ManualExecutor;
         platform::SetUi(ui);
         return ui;
@@ -46,7 +54,7 @@ const std::string& HourLongFile() {
     static const std::string path = [] {
         std::ifstream fixture(std::string(CORVANE_BENCH_DATA_DIR) + "/audio/tone-ac3.rm", std::ios::binary);
         const std::string clip((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
-        const std::string file = std::filesystem::temp_directory_path() / "corvane-realaudio-seek-hour.rm";
+        const std::string file = Folder() / "hour.rm";
         std::ofstream(file, std::ios::binary) << corvane_test::LongRealMediaClip(clip, 3600);
         return file;
     }();
