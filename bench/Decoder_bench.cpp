@@ -1,14 +1,14 @@
-// The own decoder driver against the raw decoding libraries: a 5-minute Ogg
-// Vorbis file and a 5-minute MP3, decoded as fast as they go (an unpaced
-// output), each beside its raw library: CPU time (all threads) per file, the
-// median of several runs, also reported as times real time.
+// The own decoder driver against libvorbisfile: a 5-minute Ogg Vorbis file
+// decoded as fast as it goes (an unpaced output) beside the raw library: CPU
+// time (all threads) per file, the median of several runs, also reported as
+// times real time. (The program plays MP3 through the decoder kit, not this
+// driver: DecoderKit_bench times that path.)
 
 #include "audio/OggPlayer.h"
 #include "platform/UiExecutor.h"
 #include "support/OggEncoder.h"
 
 #include <benchmark/benchmark.h>
-#include <mpg123.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
@@ -19,7 +19,6 @@
 #include <fstream>
 #include <mutex>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,22 +99,6 @@ std::string OggFile() {
     return path;
 }
 
-// There is no MP3 encoder among the build's libraries: the one-second test
-// tone (32 kHz, 32 kbit/s) is repeated for five minutes.
-std::string Mp3File() {
-    static const std::string path = [] {
-        std::ifstream in(std::string(CORVANE_BENCH_DATA_DIR) + "/audio/tone.mp3", std::ios::binary);
-        std::stringstream tone;
-        tone << in.rdbuf();
-        const std::string file = Folder() + "five-minutes.mp3";
-        std::ofstream out(file, std::ios::binary);
-        for (int i = 0; i < kSeconds; ++i)
-            out << tone.str();
-        return file;
-    }();
-    return path;
-}
-
 void ReportRealTime(benchmark::State& state, double audioSeconds) {
     state.counters["x_real_time"] =
         benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate);
@@ -158,26 +141,6 @@ void BM_RawVorbisfile(benchmark::State& state) {
     ReportRealTime(state, kSeconds);
 }
 
-void BM_RawMpg123(benchmark::State& state) {
-    const std::string path = Mp3File();
-    std::vector<unsigned char> buffer(4608);
-    mpg123_init();
-    for (auto _ : state) {
-        mpg123_handle* handle = mpg123_new(nullptr, nullptr);
-        mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-        mpg123_open(handle, path.c_str());
-        size_t done = 0;
-        int result = MPG123_OK;
-        while (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
-            result = mpg123_read(handle, buffer.data(), buffer.size(), &done);
-            benchmark::DoNotOptimize(buffer.data());
-        }
-        mpg123_close(handle);
-        mpg123_delete(handle);
-    }
-    ReportRealTime(state, kSeconds);
-}
-
 } // namespace
 
 BENCHMARK_CAPTURE(BM_DriverDecode, Ogg, OggFile())
@@ -186,16 +149,6 @@ BENCHMARK_CAPTURE(BM_DriverDecode, Ogg, OggFile())
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_RawVorbisfile)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_DriverDecode, Mp3, Mp3File())
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RawMpg123)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->Repetitions(5)

@@ -252,10 +252,10 @@ void KitPlayer::OpenInput(const std::string& path) {
     FQueued.clear();
     for (Buffer& buffer : FBuffers)
         FFree.push_back(&buffer);
+    mpg123_frameinfo info{}; // of the first frame, read while finding the format
+    mpg123_info(input, &info);
     RewindTo(0);
     FState = State::Stopped;
-    mpg123_frameinfo info{};
-    mpg123_info(input, &info);
     Post(XA_MSG_NOTIFY_INPUT_STATE, XA_INPUT_STATE_OPEN);
     Post(XA_MSG_NOTIFY_STREAM_PARAMETERS, static_cast<uint32_t>(rate), static_cast<uint32_t>(info.bitrate),
          static_cast<uint32_t>(channels));
@@ -285,11 +285,25 @@ void KitPlayer::CloseInputFile() {
 void KitPlayer::RewindTo(uint64_t sample) {
     if (FInput == nullptr)
         return;
-    const off_t at = mpg123_seek(FInput, static_cast<off_t>(std::min(sample, FLengthSamples)), SEEK_SET);
+    const off_t at =
+        sample == 0 ? Reopen()
+                    : mpg123_seek(FInput, static_cast<off_t>(std::min(sample, FLengthSamples)), SEEK_SET);
     FDecodedSample = FPlayedSample = at >= 0 ? static_cast<uint64_t>(at) : 0;
     FEndOfInput = false;
     FLastPostedMs = Milliseconds(FPlayedSample);
     FFeedback.nextEventSample = FPlayedSample;
+}
+
+// The start is reached by opening the stream afresh, not by a seek: a stream
+// whose encoder's delay spans more than a frame (MPEG-2 and 2.5 with an
+// encoder's header) would be decoded from a frame just before its first kept
+// sample, and a few of its samples would then differ by one step from the
+// file decoded from its first frame. The output format stays set.
+off_t KitPlayer::Reopen() {
+    mpg123_close(FInput);
+    const bool reopened =
+        ::fseeko(FInputFile, 0, SEEK_SET) == 0 && mpg123_open_handle(FInput, FInputFile) == MPG123_OK;
+    return reopened ? 0 : -1;
 }
 
 bool KitPlayer::DecodeInto(Buffer& buffer) {

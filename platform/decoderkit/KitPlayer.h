@@ -81,6 +81,7 @@ private:
     void CloseOutput();
     bool OpenOutput();
     void RewindTo(uint64_t sample);
+    off_t Reopen();
     void SetVolume(intptr_t balance, intptr_t pcm, intptr_t master);
     void ApplyVolume();
     void AddOutputFilter(const std::string& moduleText);

@@ -1,8 +1,12 @@
 #include "platform/gst/GstAudioPipeline.h"
 
+#include "platform/ByteStream.h"
 #include "platform/DebugLog.h"
+#include "platform/ReadAheadByteStream.h"
+#include "platform/gst/RealMediaLayout.h"
 
 #include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/audio/audio.h>
 #include <gst/gst.h>
 
@@ -30,6 +34,9 @@ constexpr GstClockTime kStateTimeout = 3 * GST_SECOND;
 // How far a decoder's input stamps may stray from its sample count before it
 // follows them: the ASF container stamps whole milliseconds.
 constexpr GstClockTime kStampTolerance = 5 * GST_MSECOND;
+
+// How much of a file a restarted RealMedia pipeline is handed at a time.
+constexpr uint64_t kSpliceBlockBytes = 64 * 1024;
 
 constexpr const char* kPcmCaps = "audio/x-raw,format=S16LE,layout=interleaved,channels=(int)[1,2]";
 
@@ -160,6 +167,10 @@ struct GstAudioPipeline::Session {
     GstElement* sink = nullptr;
     std::atomic<bool> failed{false};
     std::atomic<bool> pumpPosted{false};
+    // The file's RealMedia layout, read at its first seek (none for other
+    // files and for RealMedia files with an index).
+    bool layoutRead = false;
+    std::unique_ptr<RealMediaLayout> layout;
     // Set before the first job and never changed: runs the owner's pump on the
     // user-interface thread while the owner lives.
     Closure pump;
@@ -404,10 +415,10 @@ void DecoderAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
     AddProbe(element, "src", GST_PAD_PROBE_TYPE_BUFFER, &CountDecoded, stream);
 }
 
-bool Build(Session& session, const std::string& path) {
+// Takes the source element (none when it could not be made).
+bool Build(Session& session, GstElement* source) {
     InitialiseOnce();
     session.pipeline = gst_pipeline_new(nullptr);
-    GstElement* source = gst_element_factory_make("filesrc", nullptr);
     GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
     session.convert = gst_element_factory_make("audioconvert", nullptr);
     GstElement* resample = gst_element_factory_make("audioresample", nullptr);
@@ -425,7 +436,6 @@ bool Build(Session& session, const std::string& path) {
     }
     if (!made)
         return false;
-    g_object_set(source, "location", path.c_str(), nullptr);
     GstCaps* caps = gst_caps_from_string(kPcmCaps);
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
@@ -450,12 +460,67 @@ bool WaitForState(Session& session) {
     return result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL;
 }
 
-// Builds the pipeline for a file and waits (bounded) until it plays. It stays
-// playing until it is dropped: the appsink is unsynced, so the streaming
-// thread only decodes ahead until the sink is full and then waits for a pull
-// or a flush.
-Outcome Start(Session& session, const std::string& path) {
-    if (!path.empty() && Build(session, path)) {
+GstElement* FileSource(const std::string& path) {
+    InitialiseOnce();
+    GstElement* source = gst_element_factory_make("filesrc", nullptr);
+    if (source != nullptr)
+        g_object_set(source, "location", path.c_str(), nullptr);
+    return source;
+}
+
+// What a restarted RealMedia pipeline reads: the file's headers, then the
+// file from a packet on, so that its demuxer starts there.
+struct SplicedFile {
+    std::unique_ptr<ByteStream> file;
+    uint64_t headerBytes = 0;
+    uint64_t resumeAt = 0;
+    uint64_t next = 0; // where in the file the next bytes come from
+};
+
+// The source's streaming thread asks for the next block; after the last one
+// the stream ends (also when the file can no longer be read).
+void FeedSplice(GstAppSrc* source, guint, gpointer data) {
+    auto& splice = *static_cast<SplicedFile*>(data);
+    if (splice.next == splice.headerBytes)
+        splice.next = std::max(splice.resumeAt, splice.headerBytes);
+    const uint64_t stop = splice.next < splice.headerBytes ? splice.headerBytes : splice.file->Size();
+    const auto count = static_cast<size_t>(std::min(kSpliceBlockBytes, stop - std::min(stop, splice.next)));
+    GstBuffer* buffer = count > 0 ? gst_buffer_new_allocate(nullptr, count, nullptr) : nullptr;
+    GstMapInfo map;
+    bool read = false;
+    if (buffer != nullptr && gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+        read = splice.file->Seek(splice.next) && splice.file->Read(map.data, count) == count;
+        gst_buffer_unmap(buffer, &map);
+    }
+    if (!read) {
+        if (buffer != nullptr)
+            gst_buffer_unref(buffer);
+        gst_app_src_end_of_stream(source);
+        return;
+    }
+    splice.next += count;
+    gst_app_src_push_buffer(source, buffer);
+}
+
+GstElement* SplicedSource(const std::string& path, uint64_t headerBytes, uint64_t resumeAt) {
+    std::unique_ptr<FileByteStream> file = FileByteStream::Open(path);
+    GstElement* source = file != nullptr ? gst_element_factory_make("appsrc", nullptr) : nullptr;
+    if (source == nullptr)
+        return nullptr;
+    auto* splice = new SplicedFile{std::move(file), headerBytes, resumeAt};
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = &FeedSplice;
+    gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, splice,
+                              [](gpointer data) { delete static_cast<SplicedFile*>(data); });
+    return source;
+}
+
+// Builds the pipeline from a source and waits (bounded) until it plays. It
+// stays playing until it is dropped: the appsink is unsynced, so the
+// streaming thread only decodes ahead until the sink is full and then waits
+// for a pull or a flush.
+Outcome StartFrom(Session& session, GstElement* source) {
+    if (Build(session, source)) {
         gst_element_set_state(session.pipeline, GST_STATE_PLAYING);
         if (WaitForState(session) && !session.failed.load(std::memory_order_acquire))
             return {};
@@ -464,22 +529,50 @@ Outcome Start(Session& session, const std::string& path) {
     return {Outcome::Kind::Broken};
 }
 
-// Some files cannot seek (a RealMedia file without an index leaves its
-// demuxer stalled): they start again from the beginning, and what decodes
-// before the position is dropped unheard. A file that cannot be read again
-// is broken from here on.
+Outcome Start(Session& session, const std::string& path) {
+    if (path.empty())
+        return {Outcome::Kind::Broken};
+    return StartFrom(session, FileSource(path));
+}
+
+const RealMediaLayout* LayoutOf(Session& session, const std::string& path) {
+    if (std::exchange(session.layoutRead, true))
+        return session.layout.get();
+    if (std::unique_ptr<FileByteStream> file = FileByteStream::Open(path)) {
+        ReadAheadByteStream stream(std::move(file));
+        if (std::optional<RealMediaLayout> layout = ReadRealMediaLayout(stream))
+            session.layout = std::make_unique<RealMediaLayout>(std::move(*layout));
+    }
+    return session.layout.get();
+}
+
+// A RealMedia file without an index cannot seek (its demuxer stalls): it
+// starts again from its headers and the last keyframe before the position,
+// found once by walking its packets. Other files that cannot seek start again
+// from the beginning. Either way what decodes before the position is dropped
+// unheard. A file that cannot be read again is broken from here on.
 Outcome MoveTo(Session& session, const std::string& path, int64_t positionNs) {
     if (session.pipeline == nullptr)
         return {Outcome::Kind::Broken};
+    const RealMediaLayout* layout = LayoutOf(session, path);
     const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    if (gst_element_seek_simple(session.pipeline, GST_FORMAT_TIME, flags, positionNs) &&
+    if (layout == nullptr && gst_element_seek_simple(session.pipeline, GST_FORMAT_TIME, flags, positionNs) &&
         WaitForState(session))
         return {};
     Drop(session);
-    Outcome restarted = Start(session, path);
-    if (restarted.kind == Outcome::Kind::Ready)
-        restarted = {Outcome::Kind::Restarted, positionNs};
-    return restarted;
+    if (layout == nullptr) {
+        Outcome restarted = Start(session, path);
+        if (restarted.kind == Outcome::Kind::Ready)
+            restarted = {Outcome::Kind::Restarted, positionNs};
+        return restarted;
+    }
+    const auto timeMs =
+        static_cast<uint32_t>(std::min<int64_t>(positionNs / int64_t(GST_MSECOND), UINT32_MAX));
+    const RealMediaLayout::Resume resume = layout->ResumeFor(timeMs);
+    Outcome resumed = StartFrom(session, SplicedSource(path, layout->headerBytes, resume.offset));
+    if (resumed.kind == Outcome::Kind::Ready)
+        resumed = {Outcome::Kind::Restarted, positionNs, int64_t(resume.timeMs) * int64_t(GST_MSECOND)};
+    return resumed;
 }
 
 // Where a buffer's sound sits in the file: its timestamp as its segment maps
@@ -552,8 +645,10 @@ void GstAudioPipeline::Hand(std::function<Outcome(Session&)> job) {
 
 void GstAudioPipeline::Settled(Outcome outcome) {
     --FPendingJobs;
-    if (outcome.kind == Outcome::Kind::Restarted)
+    if (outcome.kind == Outcome::Kind::Restarted) {
         FSkipUntilNs = outcome.skipUntilNs;
+        FResumedAtNs = outcome.resumedAtNs;
+    }
     if (outcome.kind == Outcome::Kind::Broken && !FBroken) {
         FBroken = true;
         if (std::exchange(FRunning, false))
@@ -588,7 +683,8 @@ void GstAudioPipeline::Unload() {
     FPendingJobs = 0;
     FBroken = false;
     FPath.clear();
-    FHeardNs = FWrittenNs = FDurationNs = FSkipUntilNs = 0;
+    FHeardNs = FWrittenNs = FDurationNs = FSkipUntilNs = FTimeBaseNs = 0;
+    FResumedAtNs = -1;
     FStandsAtNs = -1;
 }
 
@@ -642,7 +738,8 @@ void GstAudioPipeline::Seek(int64_t positionNs) {
     // flush into the first frame after it.
     if (positionNs == FStandsAtNs)
         return;
-    FSkipUntilNs = 0;
+    FSkipUntilNs = FTimeBaseNs = 0;
+    FResumedAtNs = -1;
     FStandsAtNs = positionNs;
     Hand([path = FPath, positionNs](Session& session) { return MoveTo(session, path, positionNs); });
 }
@@ -698,9 +795,15 @@ bool GstAudioPipeline::WriteNextSample() {
         return false;
     FStandsAtNs = -1;
     GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (buffer != nullptr && FResumedAtNs >= 0) {
+        // A demuxer may count a resumed file's times from its first packet or
+        // from the file's start: its first sample tells which.
+        FTimeBaseNs = FResumedAtNs - FileTimeOf(sample, buffer, 0);
+        FResumedAtNs = -1;
+    }
     GstMapInfo map;
     if (buffer != nullptr && EnsureOutput(sample) && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        Queue(map.data, map.size, FileTimeOf(sample, buffer, FWrittenNs));
+        Queue(map.data, map.size, FileTimeOf(sample, buffer, FWrittenNs - FTimeBaseNs) + FTimeBaseNs);
         gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);

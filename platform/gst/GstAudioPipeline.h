@@ -104,6 +104,9 @@ public:
     struct Outcome {
         enum class Kind : uint8_t { Ready, Restarted, Broken } kind = Kind::Ready;
         int64_t skipUntilNs = 0; // a restarted file drops what decodes before this
+        // Where in the file a file restarted from within it resumed (-1: from
+        // its start): the time of its first sound.
+        int64_t resumedAtNs = -1;
     };
 
 private:
@@ -140,8 +143,10 @@ private:
     bool FBroken = false; // the last load failed, or the file could not be read again
     std::string FPath;
     std::vector<std::string> FRequired;
-    int64_t FSkipUntilNs = 0; // a restarted file drops what decodes before this
-    int64_t FStandsAtNs = -1; // where the pipeline was loaded or moved to, until a pull (-1: moved on)
+    int64_t FSkipUntilNs = 0;  // a restarted file drops what decodes before this
+    int64_t FResumedAtNs = -1; // the file time of the next sample, when it resumed within the file
+    int64_t FTimeBaseNs = 0;   // what to add to the pipeline's times for the file's
+    int64_t FStandsAtNs = -1;  // where the pipeline was loaded or moved to, until a pull (-1: moved on)
     int64_t FHeardNs = 0;
     int64_t FWrittenNs = 0;
     mutable int64_t FDurationNs = 0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mpg123.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -50,9 +52,16 @@ public:
     void Open(const std::string& path) {
         control_message_send_S(FPlayer, XA_MSG_COMMAND_INPUT_OPEN, path.c_str());
     }
+    // Plays (again) and waits for this play's end.
     void PlayToEnd() {
+        const size_t ends = Ends();
         control_message_send_N(FPlayer, XA_MSG_COMMAND_PLAY);
-        EXPECT_TRUE(WaitFor(XA_MSG_NOTIFY_PLAYER_STATE, XA_PLAYER_STATE_EOS));
+        std::unique_lock lock(FLock);
+        EXPECT_TRUE(FArrived.wait_for(lock, kHangGuard, [&] { return CountEnds() > ends; }));
+    }
+    size_t Ends() {
+        std::lock_guard lock(FLock);
+        return CountEnds();
     }
 
 private:
@@ -66,6 +75,11 @@ private:
             inbox->FMessages.push_back(message);
         }
         inbox->FArrived.notify_all();
+    }
+    size_t CountEnds() const {
+        return size_t(std::count_if(FMessages.begin(), FMessages.end(), [](const XA_Message& m) {
+            return m.code == XA_MSG_NOTIFY_PLAYER_STATE && m.data.state == XA_PLAYER_STATE_EOS;
+        }));
     }
     const XA_Message* Find(int code, std::optional<uint32_t> first) const {
         for (const XA_Message& m : FMessages) {
@@ -267,6 +281,50 @@ TEST(DecoderKit, AFrameCountHeaderGivesTheLengthAndSeeksStayExact) {
     inbox.PlayToEnd();
     const uint64_t from = kSamples * 1000 / kRate / 2 * kRate / 1000;
     EXPECT_EQ(sink.File(1).Frames(), kSamples - from);
+}
+
+// The file as libmpg123 decodes it from its first frame, in 16-bit samples.
+std::vector<int16_t> DecodedByLibmpg123(const std::string& path) {
+    mpg123_handle* decoder = mpg123_new(nullptr, nullptr);
+    std::vector<int16_t> samples;
+    if (decoder == nullptr || mpg123_open(decoder, path.c_str()) != MPG123_OK) {
+        mpg123_delete(decoder);
+        return samples;
+    }
+    std::vector<int16_t> block(8192);
+    int result = MPG123_OK;
+    while (result == MPG123_OK || result == MPG123_NEW_FORMAT) {
+        size_t bytes = 0;
+        result = mpg123_read(decoder, block.data(), block.size() * sizeof(int16_t), &bytes);
+        samples.insert(samples.end(), block.begin(), block.begin() + std::ptrdiff_t(bytes / sizeof(int16_t)));
+    }
+    mpg123_delete(decoder);
+    return samples;
+}
+
+// Every sample as libmpg123 decodes the file, on the first play and on a play
+// after the end. The MPEG-2 (22,050 Hz stereo) and MPEG-2.5 (11,025 Hz mono)
+// files are lame 3.100's VBR with its header, whose encoder's delay spans more
+// than one of their frames.
+TEST(DecoderKit, PlaysEverySampleAsLibmpg123DecodesIt) {
+    for (const char* name : {"tone.mp3", "vbr-mpeg2.mp3", "vbr-mpeg25.mp3"}) {
+        const std::string path = DataPath(std::string("audio/") + name);
+        const std::vector<int16_t> reference = DecodedByLibmpg123(path);
+        ASSERT_FALSE(reference.empty()) << name;
+        WavSinkScope sink;
+        Inbox inbox;
+        inbox.Open(path);
+        inbox.PlayToEnd();
+        inbox.PlayToEnd();
+        for (int play = 1; play <= 2; ++play) {
+            const std::vector<int16_t> played = sink.File(play).Samples();
+            ASSERT_EQ(played.size(), reference.size()) << name << ", play " << play;
+            const auto mismatch = std::mismatch(played.begin(), played.end(), reference.begin());
+            EXPECT_TRUE(mismatch.first == played.end())
+                << name << ", play " << play << ": sample " << (mismatch.first - played.begin()) << " is "
+                << *mismatch.first << ", not " << *mismatch.second;
+        }
+    }
 }
 
 TEST(DecoderKit, FiltersRunInTheOutputChainOnceEach) {

@@ -1,5 +1,6 @@
 #include "platform/gst/GstAudioPipeline.h"
 
+#include "support/RealMediaClip.h"
 #include "support/TestEnvironment.h"
 #include "support/WavFile.h"
 
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 using namespace corvane_test;
@@ -96,6 +98,17 @@ WavFile PlayToEnd(const std::string& path, int64_t fromNs = 0) {
     if (!p.RunUntil([&] { return p.ended > 0; }))
         return {};
     return sink.File(1);
+}
+
+// Bytes this process has read from files so far.
+uint64_t BytesRead() {
+    std::istringstream io(ReadFile("/proc/self/io"));
+    std::string name;
+    uint64_t value = 0;
+    while (io >> name >> value)
+        if (name == "rchar:")
+            return value;
+    return 0;
 }
 
 size_t ThreadCount() {
@@ -330,6 +343,39 @@ TEST(GstAudioPipeline, SeeksReturnAtOnceAndPlayOnFromTheTarget) {
     const double expected = wav.sampleRate * double(heard + duration / 2) / 1e9;
     EXPECT_GT(double(wav.Frames()), expected - wav.sampleRate * 0.05);
     EXPECT_LT(double(wav.Frames()), expected + wav.sampleRate * 0.3);
+}
+
+// A RealMedia file without an index (as ffmpeg writes them) cannot seek in
+// its demuxer: a seek starts the file again from its headers and the last
+// keyframe before the position, found in the file once, instead of decoding
+// it all from the start. In a 60-minute file each seek plays from the
+// position to the end within 20 ms, and once the keyframes are known a seek
+// reads no more than the headers and the file from shortly before the position.
+TEST(GstAudioPipeline, RealMediaWithoutAnIndexResumesNearTheSeekPosition) {
+    ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"rmdemux"}))
+        << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
+    constexpr double kBytesPerSecond = 4000; // 32 kbit/s
+    const std::string path = MakeTempFolder() + "hour.rm";
+    WriteFile(path, LongRealMediaClip(ReadFile(DataPath("audio/tone-ac3.rm")), 3600));
+    WavSinkScope sink;
+    Pipeline p;
+    ASSERT_TRUE(p.Load(path));
+    const int64_t duration = p.pipeline.DurationNs();
+    ASSERT_GE(duration, 3600000 * kMs);
+    const int64_t positionsMs[] = {3590000, 3595017};
+    for (int play = 1; play <= 2; ++play) {
+        const uint64_t readBefore = BytesRead();
+        p.pipeline.Seek(positionsMs[play - 1] * kMs);
+        p.pipeline.Play();
+        ASSERT_TRUE(p.RunUntil([&] { return p.ended == play; }));
+        const uint64_t read = BytesRead() - readBefore;
+        const double left = double(duration - positionsMs[play - 1] * kMs) / 1e9;
+        if (play == 2) {
+            EXPECT_LT(double(read), kBytesPerSecond * (left + 1));
+        }
+        const WavFile wav = sink.File(play);
+        EXPECT_NEAR(double(wav.Frames()) / wav.sampleRate, left, 0.02) << play;
+    }
 }
 
 // A WMA decoder's first two frames are the codec's lead-in, not the file's
