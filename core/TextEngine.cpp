@@ -408,13 +408,13 @@ bool TTextEngine::Save() {
     return Save([this](std::string_view bytes) { return platform::WriteFileAtomically(FFileName, bytes); });
 }
 
-bool TTextEngine::Save(const std::function<bool(std::string_view bytes)>& write) {
+bool TTextEngine::Save(const std::function<bool(std::string&& bytes)>& write) {
     if (!FOpened)
         return false;
     if (!FModified)
         return true;
-    const auto bytes = SaveBytes();
-    if (!bytes || !write(*bytes))
+    auto bytes = SaveBytes();
+    if (!bytes || !write(std::move(*bytes)))
         return false;
     FModified = false;
     return true;
@@ -430,24 +430,30 @@ std::optional<std::string> TTextEngine::SaveBytes() {
     return FileBytes();
 }
 
-// The file form of the entries, unpacked into plain areas for the length of the save.
-std::optional<std::string> TTextEngine::FileBytes() const {
+// The file form of the entries. A binary file's data area is unpacked
+// straight into the file, behind the room for its index: a copy of a large
+// store's data costs as much as unpacking it. Counts the plain size of the
+// live entries on the way.
+std::optional<std::string> TTextEngine::FileBytes() {
+    const bool text = format::IsTextFileName(FFileName);
+    const size_t dataOffset = text ? 0 : format::BinaryDataOffset(FFastIndex.size(), FEntries.size());
     std::vector<TTextEngineEntry> entries;
     entries.reserve(FEntries.size());
-    std::string plain;
-    plain.reserve(FDataSize);
+    std::string file;
+    file.reserve(dataOffset + FDataSize);
+    file.resize(dataOffset);
     for (const uint32_t record : FEntries) {
-        const auto offset = static_cast<int32_t>(plain.size());
-        Unpack(record, false, plain);
-        const auto keyLength = static_cast<uint16_t>(plain.size() - static_cast<size_t>(offset));
-        Unpack(record, true, plain);
-        const auto valueLength =
-            static_cast<uint16_t>(plain.size() - static_cast<size_t>(offset) - keyLength);
-        entries.push_back({offset, keyLength, valueLength});
+        const size_t start = file.size();
+        Unpack(record, false, file);
+        const auto keyLength = static_cast<uint16_t>(file.size() - start);
+        Unpack(record, true, file);
+        const auto valueLength = static_cast<uint16_t>(file.size() - start - keyLength);
+        entries.push_back({static_cast<int32_t>(start - dataOffset), keyLength, valueLength});
     }
-    if (format::IsTextFileName(FFileName))
-        return format::EncodeText(entries, plain);
-    return format::EncodeBinary(FMagic, FFastIndex, entries, plain);
+    FDataSize = file.size() - dataOffset;
+    if (text)
+        return format::EncodeText(entries, file);
+    return format::EncodeBinary(FMagic, FFastIndex, entries, std::move(file));
 }
 
 // Rewrites the data area with each entry's record once, in entry order, so
@@ -455,23 +461,17 @@ std::optional<std::string> TTextEngine::FileBytes() const {
 // after a load or a save.
 void TTextEngine::DropStaleBytes() {
     platform::LargeBytes data;
-    size_t plainSize = 0;
     for (uint32_t& entry : FEntries) {
         size_t at = entry;
         const std::string_view all(FData);
         const size_t keyLength = text_tokens::ReadLength(all, at);
         const size_t valueLength = text_tokens::ReadLength(all, at);
         const size_t end = at + keyLength + valueLength;
-        FKeyBuffer.clear();
-        Unpack(entry, false, FKeyBuffer);
-        Unpack(entry, true, FKeyBuffer);
-        plainSize += FKeyBuffer.size();
         const auto offset = static_cast<uint32_t>(data.size());
         data.append(FData, entry, end - entry);
         entry = offset;
     }
     FData = std::move(data);
-    FDataSize = plainSize;
 }
 
 // --- reading ---------------------------------------------------------------

@@ -138,9 +138,9 @@ public:
     // writing; false (old file and store unchanged) on failure, on a closed
     // store, and for a text store whose entries cannot be read back as lines.
     bool Save();
-    // The same through write, which stores the file form elsewhere and
-    // answers whether it did.
-    bool Save(const std::function<bool(std::string_view bytes)>& write);
+    // The same through write, which stores the file form elsewhere (it may
+    // keep the bytes handed to it) and answers whether it did.
+    bool Save(const std::function<bool(std::string&& bytes)>& write);
     // The file form that Save writes, whether modified or not; nothing is
     // written. Nullopt for a closed store and for a text store whose entries
     // cannot be read back as lines.
@@ -256,7 +256,7 @@ private:
     bool LoadBinary(platform::ByteStream& stream);
     bool PackEntries(text_engine_format::BinaryReader& reader);
     void LoadText(platform::ByteStream& stream);
-    std::optional<std::string> FileBytes() const;
+    std::optional<std::string> FileBytes();
 
     const KeyCase FKeyCase;
     using BucketTable = std::array<uint8_t, BucketCount>;
