@@ -461,6 +461,9 @@ std::optional<std::string> TTextEngine::FileBytes() {
 // after a load or a save.
 void TTextEngine::DropStaleBytes() {
     platform::LargeBytes data;
+    // The room stays: the edit after a save would grow the area again,
+    // copying it whole.
+    data.reserve(FData.capacity());
     for (uint32_t& entry : FEntries) {
         size_t at = entry;
         const std::string_view all(FData);
@@ -602,7 +605,17 @@ uint8_t TTextEngine::BucketOf(std::string_view key) const {
     return FBucketTable[static_cast<uint8_t>(key[0])];
 }
 
+int TTextEngine::CompareForFind(std::string_view key, std::optional<uint32_t> id, size_t index) const {
+    const std::optional<int> idOrder =
+        id ? CompareIdKeys(*id, PackedAt(FEntries[index]).first) : std::nullopt;
+    return idOrder ? *idOrder : CompareWithKeyAt(key, index);
+}
+
 int TTextEngine::Find(std::string_view key) const {
+    return FindFrom(key, 0);
+}
+
+int TTextEngine::FindFrom(std::string_view key, size_t from) const {
     if (key.empty())
         return NotFoundAtStart;
     const uint8_t bucket = BucketOf(key);
@@ -611,11 +624,26 @@ int TTextEngine::Find(std::string_view key) const {
     auto high = static_cast<size_t>(FFastIndex[bucket + 1]);
     // Records are looked up by id far more than by anything else.
     const std::optional<uint32_t> id = IdKeyValue(key);
+    // Steps of doubling length from the first entry that may hold the key
+    // find an end for the search; a key that does not sort after the entry
+    // before from is searched for in its whole bucket.
+    if (from > low && from <= high && CompareForFind(key, id, from - 1) > 0) {
+        low = from;
+        for (size_t step = 1; low < high; step *= 2) {
+            const size_t probe = std::min(low + step - 1, high - 1);
+            const int order = CompareForFind(key, id, probe);
+            if (order == 0)
+                return static_cast<int>(probe);
+            if (order < 0) {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
+        }
+    }
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        const std::optional<int> idOrder =
-            id ? CompareIdKeys(*id, PackedAt(FEntries[middle]).first) : std::nullopt;
-        const int order = idOrder ? *idOrder : CompareWithKeyAt(key, middle);
+        const int order = CompareForFind(key, id, middle);
         if (order == 0)
             return static_cast<int>(middle);
         if (order > 0)
@@ -624,6 +652,12 @@ int TTextEngine::Find(std::string_view key) const {
             high = middle;
     }
     return NotFoundAt(low);
+}
+
+size_t TTextEngine::NextFrom(int found) {
+    if (found >= 0)
+        return static_cast<size_t>(found) + 1;
+    return found == NotFoundAtStart ? 0 : static_cast<size_t>(-found);
 }
 
 int TTextEngine::Find(std::string_view key, std::string& value) const {
