@@ -7,7 +7,9 @@
 // RenameArtist: the great collection's artist renamed (and back on the next
 // round) as the Rename command does it: the library edit, the tree and the
 // browser and the browser's repaint; the library's save, which waits for
-// the repaint, runs between rounds, and SaveAfterRename times it apart.
+// the repaint, runs between rounds, and SaveAfterRename times apart what of
+// it the window waits for: the packing (the library's writer puts it on
+// disk on its own thread, and waits for that between rounds, untimed).
 // LetterClick: letter-bar clicks in the folders and the artists view, one
 // letter of the bar per round, up to the shown menu.
 // AddAllToNowPlaying: Add All to Now Playing on the great collection's
@@ -90,7 +92,7 @@ void BM_RenameArtist(benchmark::State& state) {
 BENCHMARK(BM_RenameArtist)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The library's save that follows a rename, apart: each round renames the
-// artist in the library alone (untimed), then saves.
+// artist in the library alone (untimed), then saves as the window does.
 void BM_SaveAfterRename(benchmark::State& state) {
     Jukebox& jukebox = Shared(static_cast<int>(state.range(0)));
     TCvnLocalManager& library = *jukebox.Center().Lib()->LocalMan();
@@ -102,7 +104,10 @@ void BM_SaveAfterRename(benchmark::State& state) {
         named = 1 - named;
         library.RenameArtist(artistId, names[named]);
         state.ResumeTiming();
+        library.SaveLibraryAside();
+        state.PauseTiming();
         library.SaveLibrary();
+        state.ResumeTiming();
     }
     if (named != 0)
         library.RenameArtist(artistId, names[0]);

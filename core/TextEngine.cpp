@@ -408,13 +408,13 @@ bool TTextEngine::Save() {
     return Save([this](std::string_view bytes) { return platform::WriteFileAtomically(FFileName, bytes); });
 }
 
-bool TTextEngine::Save(const std::function<bool(std::string_view bytes)>& write) {
+bool TTextEngine::Save(const std::function<bool(std::string&& bytes)>& write) {
     if (!FOpened)
         return false;
     if (!FModified)
         return true;
-    const auto bytes = SaveBytes();
-    if (!bytes || !write(*bytes))
+    auto bytes = SaveBytes();
+    if (!bytes || !write(std::move(*bytes)))
         return false;
     FModified = false;
     return true;
@@ -430,24 +430,30 @@ std::optional<std::string> TTextEngine::SaveBytes() {
     return FileBytes();
 }
 
-// The file form of the entries, unpacked into plain areas for the length of the save.
-std::optional<std::string> TTextEngine::FileBytes() const {
+// The file form of the entries. A binary file's data area is unpacked
+// straight into the file, behind the room for its index: a copy of a large
+// store's data costs as much as unpacking it. Counts the plain size of the
+// live entries on the way.
+std::optional<std::string> TTextEngine::FileBytes() {
+    const bool text = format::IsTextFileName(FFileName);
+    const size_t dataOffset = text ? 0 : format::BinaryDataOffset(FFastIndex.size(), FEntries.size());
     std::vector<TTextEngineEntry> entries;
     entries.reserve(FEntries.size());
-    std::string plain;
-    plain.reserve(FDataSize);
+    std::string file;
+    file.reserve(dataOffset + FDataSize);
+    file.resize(dataOffset);
     for (const uint32_t record : FEntries) {
-        const auto offset = static_cast<int32_t>(plain.size());
-        Unpack(record, false, plain);
-        const auto keyLength = static_cast<uint16_t>(plain.size() - static_cast<size_t>(offset));
-        Unpack(record, true, plain);
-        const auto valueLength =
-            static_cast<uint16_t>(plain.size() - static_cast<size_t>(offset) - keyLength);
-        entries.push_back({offset, keyLength, valueLength});
+        const size_t start = file.size();
+        Unpack(record, false, file);
+        const auto keyLength = static_cast<uint16_t>(file.size() - start);
+        Unpack(record, true, file);
+        const auto valueLength = static_cast<uint16_t>(file.size() - start - keyLength);
+        entries.push_back({static_cast<int32_t>(start - dataOffset), keyLength, valueLength});
     }
-    if (format::IsTextFileName(FFileName))
-        return format::EncodeText(entries, plain);
-    return format::EncodeBinary(FMagic, FFastIndex, entries, plain);
+    FDataSize = file.size() - dataOffset;
+    if (text)
+        return format::EncodeText(entries, file);
+    return format::EncodeBinary(FMagic, FFastIndex, entries, std::move(file));
 }
 
 // Rewrites the data area with each entry's record once, in entry order, so
@@ -455,23 +461,20 @@ std::optional<std::string> TTextEngine::FileBytes() const {
 // after a load or a save.
 void TTextEngine::DropStaleBytes() {
     platform::LargeBytes data;
-    size_t plainSize = 0;
+    // The room stays: the edit after a save would grow the area again,
+    // copying it whole.
+    data.reserve(FData.capacity());
     for (uint32_t& entry : FEntries) {
         size_t at = entry;
         const std::string_view all(FData);
         const size_t keyLength = text_tokens::ReadLength(all, at);
         const size_t valueLength = text_tokens::ReadLength(all, at);
         const size_t end = at + keyLength + valueLength;
-        FKeyBuffer.clear();
-        Unpack(entry, false, FKeyBuffer);
-        Unpack(entry, true, FKeyBuffer);
-        plainSize += FKeyBuffer.size();
         const auto offset = static_cast<uint32_t>(data.size());
         data.append(FData, entry, end - entry);
         entry = offset;
     }
     FData = std::move(data);
-    FDataSize = plainSize;
 }
 
 // --- reading ---------------------------------------------------------------
@@ -602,7 +605,17 @@ uint8_t TTextEngine::BucketOf(std::string_view key) const {
     return FBucketTable[static_cast<uint8_t>(key[0])];
 }
 
+int TTextEngine::CompareForFind(std::string_view key, std::optional<uint32_t> id, size_t index) const {
+    const std::optional<int> idOrder =
+        id ? CompareIdKeys(*id, PackedAt(FEntries[index]).first) : std::nullopt;
+    return idOrder ? *idOrder : CompareWithKeyAt(key, index);
+}
+
 int TTextEngine::Find(std::string_view key) const {
+    return FindFrom(key, 0);
+}
+
+int TTextEngine::FindFrom(std::string_view key, size_t from) const {
     if (key.empty())
         return NotFoundAtStart;
     const uint8_t bucket = BucketOf(key);
@@ -611,11 +624,26 @@ int TTextEngine::Find(std::string_view key) const {
     auto high = static_cast<size_t>(FFastIndex[bucket + 1]);
     // Records are looked up by id far more than by anything else.
     const std::optional<uint32_t> id = IdKeyValue(key);
+    // Steps of doubling length from the first entry that may hold the key
+    // find an end for the search; a key that does not sort after the entry
+    // before from is searched for in its whole bucket.
+    if (from > low && from <= high && CompareForFind(key, id, from - 1) > 0) {
+        low = from;
+        for (size_t step = 1; low < high; step *= 2) {
+            const size_t probe = std::min(low + step - 1, high - 1);
+            const int order = CompareForFind(key, id, probe);
+            if (order == 0)
+                return static_cast<int>(probe);
+            if (order < 0) {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
+        }
+    }
     while (low < high) {
         const size_t middle = low + (high - low) / 2;
-        const std::optional<int> idOrder =
-            id ? CompareIdKeys(*id, PackedAt(FEntries[middle]).first) : std::nullopt;
-        const int order = idOrder ? *idOrder : CompareWithKeyAt(key, middle);
+        const int order = CompareForFind(key, id, middle);
         if (order == 0)
             return static_cast<int>(middle);
         if (order > 0)
@@ -624,6 +652,12 @@ int TTextEngine::Find(std::string_view key) const {
             high = middle;
     }
     return NotFoundAt(low);
+}
+
+size_t TTextEngine::NextFrom(int found) {
+    if (found >= 0)
+        return static_cast<size_t>(found) + 1;
+    return found == NotFoundAtStart ? 0 : static_cast<size_t>(-found);
 }
 
 int TTextEngine::Find(std::string_view key, std::string& value) const {

@@ -46,6 +46,10 @@ class TTextEngineBatch {
 public:
     // Where the entry being written goes: its key, EndKey, its value, EndEntry.
     std::string& Bytes() { return FBytes; }
+    void Reserve(size_t entries, size_t bytes) {
+        FEntries.reserve(entries);
+        FBytes.reserve(bytes);
+    }
     void EndKey() { FKeyEnd = FBytes.size(); }
     void EndEntry() {
         FEntries.push_back({FEntryStart, FKeyEnd, FBytes.size()});
@@ -138,9 +142,9 @@ public:
     // writing; false (old file and store unchanged) on failure, on a closed
     // store, and for a text store whose entries cannot be read back as lines.
     bool Save();
-    // The same through write, which stores the file form elsewhere and
-    // answers whether it did.
-    bool Save(const std::function<bool(std::string_view bytes)>& write);
+    // The same through write, which stores the file form elsewhere (it may
+    // keep the bytes handed to it) and answers whether it did.
+    bool Save(const std::function<bool(std::string&& bytes)>& write);
     // The file form that Save writes, whether modified or not; nothing is
     // written. Nullopt for a closed store and for a text store whose entries
     // cannot be read back as lines.
@@ -168,6 +172,15 @@ public:
     // position where it belongs, NotFoundAtStart for position 0.
     int Find(std::string_view key) const;
     int Find(std::string_view key, std::string& value) const;
+    // The same, the search starting at index from and widening, for keys
+    // looked up in ascending order, each from where the last one was: a key
+    // near the last costs a few comparisons instead of a search of its
+    // whole bucket. A key that sorts before the entry at from - 1 is found
+    // all the same, at the cost of a search of its bucket.
+    int FindFrom(std::string_view key, size_t from) const;
+    // Where the next key of an ascending run may be looked up from, after
+    // one whose Find answered found.
+    static size_t NextFrom(int found);
 
     // Inserts the key, or replaces the value and the stored spelling of the key.
     // False for an empty key, a key or value longer than MaxFieldLength, or a
@@ -219,6 +232,8 @@ private:
     std::pair<std::string_view, std::string_view> PackedAt(uint32_t offset) const;
     int CompareKeys(std::string_view a, std::string_view b) const;
     int CompareWithKeyAt(std::string_view key, size_t index) const;
+    // Find's comparison of key (whose id is given when it is an id key) with the entry at index.
+    int CompareForFind(std::string_view key, std::optional<uint32_t> id, size_t index) const;
     uint64_t KeyPrefix(std::string_view key) const;
     // CompareKeys of keys whose KeyPrefix is given: unequal prefixes decide alone.
     int ComparePrefixedKeys(uint64_t prefixA, std::string_view a, uint64_t prefixB, std::string_view b) const;
@@ -256,7 +271,7 @@ private:
     bool LoadBinary(platform::ByteStream& stream);
     bool PackEntries(text_engine_format::BinaryReader& reader);
     void LoadText(platform::ByteStream& stream);
-    std::optional<std::string> FileBytes() const;
+    std::optional<std::string> FileBytes();
 
     const KeyCase FKeyCase;
     using BucketTable = std::array<uint8_t, BucketCount>;

@@ -269,25 +269,26 @@ bool BinaryReader::Reach(size_t start, size_t end) {
     return true;
 }
 
+size_t BinaryDataOffset(size_t fastIndexCount, size_t entryCount) {
+    return HeaderSize + 4 * fastIndexCount + EntrySize * entryCount;
+}
+
 std::optional<std::string> EncodeBinary(int32_t magic, std::span<const int32_t> fastIndex,
-                                        const std::vector<TTextEngineEntry>& entries, std::string_view data) {
+                                        const std::vector<TTextEngineEntry>& entries, std::string file) {
     const int64_t fastIndexSize = int64_t{4} * static_cast<int64_t>(fastIndex.size());
     const int64_t entrySize = int64_t{EntrySize} * static_cast<int64_t>(entries.size());
     const int64_t dataOffset = HeaderSize + fastIndexSize + entrySize;
-    if (dataOffset > std::numeric_limits<int32_t>::max() ||
-        static_cast<int64_t>(data.size()) > std::numeric_limits<int32_t>::max())
+    const int64_t dataSize = static_cast<int64_t>(file.size()) - dataOffset;
+    if (dataOffset > std::numeric_limits<int32_t>::max() || dataSize > std::numeric_limits<int32_t>::max())
         return std::nullopt;
 
     // The areas before the data are written in place: a store's fast index
     // alone is a thousand bytes, and an append each would cost a call each.
-    std::string out;
-    out.reserve(static_cast<size_t>(dataOffset) + data.size());
-    out.resize(static_cast<size_t>(dataOffset));
-    char* at = out.data();
+    char* at = file.data();
     for (const int32_t value :
          {magic, HeaderSize, static_cast<int32_t>(fastIndex.size()),
           static_cast<int32_t>(HeaderSize + fastIndexSize), static_cast<int32_t>(entries.size()),
-          static_cast<int32_t>(dataOffset), static_cast<int32_t>(data.size())})
+          static_cast<int32_t>(dataOffset), static_cast<int32_t>(dataSize)})
         at = PutInt32(at, value);
     // The file is little-endian, as the index is in memory on most hosts.
     if constexpr (std::endian::native == std::endian::little) {
@@ -302,13 +303,12 @@ std::optional<std::string> EncodeBinary(int32_t magic, std::span<const int32_t> 
         at = PutUInt16(at, entry.KeyLength);
         at = PutUInt16(at, entry.ValueLength);
     }
-    out.append(data);
     if (magic < 0) {
-        ScrambleArea(out.data() + HeaderSize, static_cast<size_t>(fastIndexSize));
-        ScrambleArea(out.data() + HeaderSize + fastIndexSize, static_cast<size_t>(entrySize));
-        ScrambleArea(out.data() + dataOffset, data.size());
+        ScrambleArea(file.data() + HeaderSize, static_cast<size_t>(fastIndexSize));
+        ScrambleArea(file.data() + HeaderSize + fastIndexSize, static_cast<size_t>(entrySize));
+        ScrambleArea(file.data() + dataOffset, static_cast<size_t>(dataSize));
     }
-    return out;
+    return file;
 }
 
 namespace {

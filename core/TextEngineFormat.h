@@ -68,10 +68,14 @@ private:
     size_t FWindowStart = 0;
 };
 
-// The binary file for the given areas (scrambled when magic is negative), or
-// nothing when its offsets would not fit 32 bits.
+// Where the data area of a binary file with these many index entries starts.
+size_t BinaryDataOffset(size_t fastIndexCount, size_t entryCount);
+// The binary file (scrambled when magic is negative) made of file, which
+// holds the data area behind BinaryDataOffset bytes of room for the areas
+// before it; nothing when its offsets would not fit 32 bits. The data is
+// not copied: a large store's is tens of megabytes.
 std::optional<std::string> EncodeBinary(int32_t magic, std::span<const int32_t> fastIndex,
-                                        const std::vector<TTextEngineEntry>& entries, std::string_view data);
+                                        const std::vector<TTextEngineEntry>& entries, std::string file);
 
 // Calls onLine with the key and value of every line shorter than MaxTextLine;
 // lines end with LF or CR LF, and split at their first field separator.

@@ -425,8 +425,8 @@ bool TCvnLocalManager::PackStores(TLibraryPack& pack) {
     }
     std::vector<TTextEngine*> packed;
     const bool allPacked = SaveChangedStores(packed, [&pack](TTextEngine& store) {
-        return store.Save([&](std::string_view bytes) {
-            pack.Files.emplace(store.FileName(), bytes);
+        return store.Save([&](std::string&& bytes) {
+            pack.Files.emplace(store.FileName(), std::move(bytes));
             return true;
         });
     });
@@ -462,13 +462,12 @@ bool TCvnLocalManager::SaveCachesTo(TStoreFiles& files) {
         return false;
     std::vector<TTextEngine*> packed;
     return SaveChangedStores(packed, [&files](TTextEngine& store) {
-        return store.Save([&](std::string_view bytes) {
+        return store.Save([&](std::string&& bytes) {
             const std::string_view fileName = FileNameOf(store.FileName());
             auto file = files.find(fileName);
             if (file == files.end())
                 file = files.emplace(fileName, std::string()).first;
-            // The file's old bytes make room for the new ones.
-            file->second.assign(bytes);
+            file->second = std::move(bytes);
             return true;
         });
     });

@@ -120,8 +120,10 @@ public:
     // library's writer thread after it is released; saves land in the order
     // they were made.
     bool SaveLibrary();
-    // The same without waiting for the disk: for the scan's saves, so that
-    // neither the scan nor the window waits for a write.
+    // The same without waiting for the disk: for the scan's saves and the
+    // renames, so that neither the scan nor the window waits for a write. A
+    // write that fails is told through the notices and taken up again by the
+    // next save; SaveLibrary or CloseLibrary waits for every earlier one.
     void SaveLibraryAside();
     bool SaveDirtyCaches();
     // The stores' load and save without their files, by file name

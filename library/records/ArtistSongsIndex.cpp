@@ -271,9 +271,13 @@ void TArtistSongsIndex::RekeyMany(const std::vector<Move>& moves) {
             stayed.push_back(FSlotAt[position]);
         }
     }
+    const auto meanEntryBytes = static_cast<size_t>(FList->DataSize() / std::max(FList->GetCount(), 1) + 1);
     UnindexMany(doomedSlots);
     FList->DeleteMany(doomed);
     TTextEngineBatch batch;
+    // Room for the entries at once, at the list's mean size: growing a
+    // large area step by step copies it over and over.
+    batch.Reserve(moves.size(), moves.size() * meanEntryBytes);
     for (const Move& move : moves) {
         batch.Bytes().append(move.NewKey);
         batch.EndKey();
@@ -287,10 +291,15 @@ void TArtistSongsIndex::RekeyMany(const std::vector<Move>& moves) {
 // An entry holding a new key goes as well: the moved entry replaces it.
 std::vector<int> TArtistSongsIndex::DoomedBy(const std::vector<Move>& moves) const {
     std::vector<int> positions;
+    // A renamed artist's or album's keys keep their order: each is looked
+    // up from where the last one was.
+    size_t from = 0;
     for (const Move& move : moves) {
         positions.push_back(move.OldPosition);
-        if (const int holder = FList->Find(move.NewKey); holder >= 0)
+        const int holder = FList->FindFrom(move.NewKey, from);
+        if (holder >= 0)
             positions.push_back(holder);
+        from = TTextEngine::NextFrom(holder);
     }
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
@@ -299,11 +308,18 @@ std::vector<int> TArtistSongsIndex::DoomedBy(const std::vector<Move>& moves) con
 
 void TArtistSongsIndex::PlaceMoved(const std::vector<Move>& moves, std::vector<uint32_t> stayed) {
     std::vector<uint32_t> slotAt(static_cast<size_t>(FList->GetCount()), Unplaced);
+    std::vector<int> positions;
+    positions.reserve(moves.size());
+    size_t from = 0;
+    for (const Move& move : moves) {
+        positions.push_back(FList->FindFrom(move.NewKey, from));
+        from = TTextEngine::NextFrom(positions.back());
+    }
     std::vector<uint32_t> added;
     // Backwards: of moves to one key the list kept the last one given.
     for (size_t at = moves.size(); at-- > 0;) {
         const Move& move = moves[at];
-        const int position = FList->Find(move.NewKey);
+        const int position = positions[at];
         if (position < 0 || slotAt[static_cast<size_t>(position)] != Unplaced)
             continue;
         const uint32_t slot = Index(SlotOf(move.NewKey, move.Entry), Placement::AtEnd);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Builds and reads the text of a stored record: fields joined by
 // FieldSeparator, ids as FormatIdKey, numbers as plain decimal, times as ISO
@@ -55,7 +56,31 @@ public:
         FText->append(digits.data(), end);
     }
     void Type(TCvnSongType type) { Number(static_cast<int32_t>(type)); }
-    void DateTime(const QDateTime& value) { Text(value.toString(StoredDateTimeFormat).toStdString()); }
+    // A stored time ("yyyy-MM-dd HH:mm:ss") written without the locale's
+    // formatter, which costs more than the rest of a record; a year of other
+    // than four digits, and an invalid time, go through it all the same.
+    void DateTime(const QDateTime& value) {
+        const QDate date = value.date();
+        const QTime time = value.time();
+        if (!date.isValid() || !time.isValid() || date.year() < 1000 || date.year() > 9999) {
+            Text(value.toString(StoredDateTimeFormat).toStdString());
+            return;
+        }
+        Separate();
+        const std::array<std::pair<int, char>, 6> parts = {{{date.year(), '-'},
+                                                            {date.month(), '-'},
+                                                            {date.day(), ' '},
+                                                            {time.hour(), ':'},
+                                                            {time.minute(), ':'},
+                                                            {time.second(), '\0'}}};
+        for (const auto& [number, after] : parts) {
+            if (number < 10)
+                *FText += '0';
+            *FText += std::to_string(number);
+            if (after != '\0')
+                *FText += after;
+        }
+    }
     std::string Result() { return std::move(FOwnText); }
 
 private:

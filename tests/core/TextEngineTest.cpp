@@ -398,6 +398,9 @@ TEST_P(TextEngineModel, RandomEditsMatchAnOrderedMap) {
             const int index = store.Find(key, found);
             const auto expected = model.find(key);
             ASSERT_EQ(index >= 0, expected != model.end()) << key;
+            // A search from any place, before the key's, at it or past it, finds the same.
+            const size_t from = pick(model.size() + 2);
+            EXPECT_EQ(store.FindFrom(key, from), index) << key << " from " << from;
             if (index >= 0) {
                 EXPECT_EQ(found, expected->second);
                 EXPECT_EQ(static_cast<size_t>(index),

@@ -1,6 +1,7 @@
 #include "library/records/LibraryRecords.h"
 
 #include "core/CvnUtils.h"
+#include "library/records/RecordText.h"
 
 #include <QThread>
 
@@ -125,6 +126,21 @@ TEST(LibraryRecords, NewListEntryIsDatedWhenItWasMade) {
     TCvnArtistSongsListDetail read;
     ASSERT_TRUE(read.FromText(set.ToText()));
     EXPECT_EQ(read.ReleaseDate(), given);
+}
+
+// Stored times are written without Qt's formatter; what they read must not
+// change, years of other than four digits and a time UTC keeps included.
+TEST(LibraryRecords, StoredTimesAreWrittenAsQtFormatsThem) {
+    for (const QDateTime& time :
+         {QDateTime(QDate(2003, 5, 23), QTime(14, 5, 6)), QDateTime(QDate(1899, 12, 30), QTime(0, 0)),
+          QDateTime(QDate(1000, 1, 1), QTime(9, 9, 9)), QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
+          QDateTime(QDate(999, 1, 1), QTime(0, 0)), QDateTime(QDate(10000, 1, 1), QTime(0, 0)),
+          QDateTime(QDate(2003, 5, 23), QTime(1, 2, 3), Qt::UTC), QDateTime()}) {
+        RecordWriter writer;
+        writer.DateTime(time);
+        EXPECT_EQ(writer.Result(), time.toString(StoredDateTimeFormat).toStdString())
+            << time.toString().toStdString();
+    }
 }
 
 TEST(LibraryRecords, AlbumKeepsTheUntitledMarkAndDefaultsItsDateParts) {

@@ -4,6 +4,7 @@
 #include "ui/dialogs/CvnPrompts.h"
 #include "ui/songsmanager/CvnSongsManagerTypes.h"
 #include "ui/mainwindow/CvnTrayIcon.h"
+#include "ui/widgets/CoalescedUpdate.h"
 
 #include <QMainWindow>
 
@@ -400,10 +401,12 @@ public:
     // Songs manager and worker events.
     void PlayPanelVisibleChanged();
     void LibrarysChanged();
+    void ShowLibraryCounts();
     void DeletePlayedSong(TCvnUltraPlaylistItem* item);
     void ScannerPathChanged(const std::string& folder);
     // Any thread: waiting is the pick queue's length, taken by the worker.
     void PickProgress(size_t waiting);
+    void ShowPickPrompt();
     // Actions.
     void PlaylistClear();
     void PlaylistDelete();
@@ -514,5 +517,12 @@ private:
     TCvnUltraPlaylistItem* FNowPlayingTarget = nullptr;
     TTreeNode* FLastClickedNode = nullptr;
     platform::TimerId FStartupTimer = 0;
+    // The library's counts and the tag-reading prompt follow every song a
+    // first start reads: a repaint per song would cost the window more than
+    // reading it, so the panes are repainted a few times a second.
+    static constexpr int StatusPaneGapMs = 200;
+    TCoalescedUpdate FLibraryCounts{StatusPaneGapMs, [this] { ShowLibraryCounts(); }};
+    std::string FPickPromptText;
+    TCoalescedUpdate FPickPrompt{StatusPaneGapMs, [this] { ShowPickPrompt(); }};
     platform::LifeToken FLife;
 };

@@ -545,6 +545,10 @@ void TfmCorvaneJukebox::PlayPanelVisibleChanged() {
 }
 
 void TfmCorvaneJukebox::LibrarysChanged() {
+    FLibraryCounts.Changed();
+}
+
+void TfmCorvaneJukebox::ShowLibraryCounts() {
     statusFileCount->setText(QStringLiteral("Files: %1").arg(FLocalMan->GetFileCount()));
     statusTrackCount->setText(QStringLiteral("Tracks: %1").arg(FLocalMan->GetSongCount()));
 }
@@ -571,8 +575,13 @@ void TfmCorvaneJukebox::ScannerPathChanged(const std::string& folder) {
 // Runs on the tag-reading worker: the count is taken there, the pane set here.
 void TfmCorvaneJukebox::PickProgress(size_t waiting) {
     platform::Ui().Post(FLife.Guard([this, text = PickPromptText(waiting)] {
-        pnlAlbumLeftPrompt->setText(QString::fromStdString(text));
+        FPickPromptText = text;
+        FPickPrompt.Changed();
     }));
+}
+
+void TfmCorvaneJukebox::ShowPickPrompt() {
+    pnlAlbumLeftPrompt->setText(QString::fromStdString(FPickPromptText));
 }
 
 // --- Window events ----------------------------------------------------------------

@@ -139,7 +139,7 @@ void TCvnSongsManager::RenameDirectory(TCvnUltraTreeShowDirectory* dir, const st
     RelayoutBrowser();
     RepaintBrowser();
     FTreeLib->Select(node);
-    FLocalMan->SaveLibrary();
+    FLocalMan->SaveLibraryAside();
 }
 
 void TCvnSongsManager::RenameArtist(TCvnUltraTreeShowArtist* artist, const std::string& name) {
@@ -169,9 +169,10 @@ void TCvnSongsManager::RenameArtist(TCvnUltraTreeShowArtist* artist, const std::
     RelayoutBrowser();
     RepaintBrowser();
     FTreeLib->Select(node);
-    // Saving a large library takes longer than the rename: the save waits
-    // for the rename's repaint, so the user sees the new name first.
-    platform::Ui().SingleShot(SaveAfterRepaintMs, FLife.Guard([this] { FLocalMan->SaveLibrary(); }));
+    // Packing a large library takes longer than the rename: the save waits
+    // for the rename's repaint, so the user sees the new name first, and the
+    // library's writer puts it on disk while the window goes on.
+    platform::Ui().SingleShot(SaveAfterRepaintMs, FLife.Guard([this] { FLocalMan->SaveLibraryAside(); }));
 }
 
 bool TCvnSongsManager::RenameLibraryFile(TCvnUltraTreeShowFile* file, const std::string& newName) {
@@ -246,7 +247,7 @@ void TCvnSongsManager::RenameSong(TCvnUltraTreeShowSong* song, const std::string
         return;
     }
     song->SetSongName(name);
-    FLocalMan->SaveLibrary();
+    FLocalMan->SaveLibraryAside();
     RelayoutBrowser();
     RepaintBrowser();
 }
@@ -260,7 +261,7 @@ void TCvnSongsManager::RenameAlbum(TCvnUltraTreeShowAlbum* album, const std::str
         return;
     }
     album->SetAlbumName(name);
-    FLocalMan->SaveLibrary();
+    FLocalMan->SaveLibraryAside();
     RelayoutBrowser();
     RepaintBrowser();
 }
