@@ -21,10 +21,13 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 
 #include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -117,14 +120,21 @@ class TWatcher {
 public:
     TWatcher(Display* display, const TRegion& region) : FDisplay(display), FRegion(region) {
         int errorBase = 0;
-        if (!XDamageQueryExtension(display, &FDamageEvent, &errorBase)) {
-            std::fprintf(stderr, "corvane-screen-probe: the X server has no DAMAGE extension\n");
+        if (!XDamageQueryExtension(display, &FDamageEvent, &errorBase) || !XShmQueryExtension(display)) {
+            std::fprintf(stderr,
+                         "corvane-screen-probe: the X server lacks the DAMAGE or MIT-SHM extension\n");
             std::exit(1);
         }
         FDamage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
+        AttachSharedImage();
         FLast = Grab();
     }
-    ~TWatcher() { XDamageDestroy(FDisplay, FDamage); }
+    ~TWatcher() {
+        XDamageDestroy(FDisplay, FDamage);
+        XShmDetach(FDisplay, &FShared);
+        XDestroyImage(FImage);
+        shmdt(FShared.shmaddr);
+    }
     TWatcher(const TWatcher&) = delete;
     TWatcher& operator=(const TWatcher&) = delete;
 
@@ -173,21 +183,36 @@ private:
         }
     }
 
-    // The screen is 24-bit deep, 32 bits a pixel: rows are copied whole.
-    std::vector<uint32_t> Grab() const {
-        XImage* image = XGetImage(FDisplay, DefaultRootWindow(FDisplay), FRegion.X, FRegion.Y,
-                                  unsigned(FRegion.W), unsigned(FRegion.H), AllPlanes, ZPixmap);
-        std::vector<uint32_t> pixels;
-        if (image == nullptr)
-            return pixels;
-        if (image->bits_per_pixel == 32) {
-            pixels.resize(size_t(FRegion.W) * size_t(FRegion.H));
-            for (int y = 0; y < FRegion.H; ++y)
-                std::memcpy(&pixels[size_t(y) * size_t(FRegion.W)],
-                            image->data + ptrdiff_t(y) * image->bytes_per_line,
-                            size_t(FRegion.W) * sizeof(uint32_t));
+    // Grabs go through shared memory: a grab that crossed the socket would
+    // keep the server from the program's drawing for as long as it took.
+    void AttachSharedImage() {
+        const int screen = DefaultScreen(FDisplay);
+        FImage = XShmCreateImage(FDisplay, DefaultVisual(FDisplay, screen),
+                                 unsigned(DefaultDepth(FDisplay, screen)), ZPixmap, nullptr, &FShared,
+                                 unsigned(FRegion.W), unsigned(FRegion.H));
+        if (FImage == nullptr || FImage->bits_per_pixel != 32) {
+            std::fprintf(stderr, "corvane-screen-probe: the screen is not 32 bits a pixel\n");
+            std::exit(1);
         }
-        XDestroyImage(image);
+        FShared.shmid =
+            shmget(IPC_PRIVATE, size_t(FImage->bytes_per_line) * size_t(FImage->height), IPC_CREAT | 0600);
+        FShared.shmaddr = FImage->data = static_cast<char*>(shmat(FShared.shmid, nullptr, 0));
+        FShared.readOnly = False;
+        XShmAttach(FDisplay, &FShared);
+        XSync(FDisplay, False);
+        // Gone once both sides detach, even when the probe is killed.
+        shmctl(FShared.shmid, IPC_RMID, nullptr);
+    }
+
+    std::vector<uint32_t> Grab() const {
+        std::vector<uint32_t> pixels;
+        if (!XShmGetImage(FDisplay, DefaultRootWindow(FDisplay), FImage, FRegion.X, FRegion.Y, AllPlanes))
+            return pixels;
+        pixels.resize(size_t(FRegion.W) * size_t(FRegion.H));
+        for (int y = 0; y < FRegion.H; ++y)
+            std::memcpy(&pixels[size_t(y) * size_t(FRegion.W)],
+                        FImage->data + ptrdiff_t(y) * FImage->bytes_per_line,
+                        size_t(FRegion.W) * sizeof(uint32_t));
         return pixels;
     }
 
@@ -195,6 +220,8 @@ private:
     TRegion FRegion;
     int FDamageEvent = 0;
     Damage FDamage = 0;
+    XShmSegmentInfo FShared = {};
+    XImage* FImage = nullptr;
     std::vector<uint32_t> FLast;
 };
 
