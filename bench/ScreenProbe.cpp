@@ -296,6 +296,11 @@ std::optional<std::pair<double, double>> TimeUsable(Display* display, TWatcher& 
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(options.TimeoutMs);
     while (Clock::now() < until) {
         watcher.Rebase();
+        // A click answered after its wait ended shows between two clicks.
+        if (options.Expect && Expected(watcher, options)) {
+            const double now = MsBetween(start, Clock::now());
+            return std::make_pair(now, now);
+        }
         Click(display, x, y, 1);
         const Clock::time_point wait =
             std::min(until, Clock::now() + std::chrono::milliseconds(options.StillMs));
