@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <ranges>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -254,8 +255,8 @@ bool PressKeys(Display* display, const std::string& spec) {
     }
     for (const KeyCode code : codes)
         XTestFakeKeyEvent(display, code, True, CurrentTime);
-    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
-        XTestFakeKeyEvent(display, *code, False, CurrentTime);
+    for (const KeyCode code : std::views::reverse(codes))
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
     XFlush(display);
     return true;
 }
