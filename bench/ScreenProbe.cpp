@@ -36,7 +36,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <ranges>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -255,8 +254,8 @@ bool PressKeys(Display* display, const std::string& spec) {
     }
     for (const KeyCode code : codes)
         XTestFakeKeyEvent(display, code, True, CurrentTime);
-    for (const KeyCode code : std::views::reverse(codes))
-        XTestFakeKeyEvent(display, code, False, CurrentTime);
+    std::for_each(codes.rbegin(), codes.rend(),
+                  [display](KeyCode code) { XTestFakeKeyEvent(display, code, False, CurrentTime); });
     XFlush(display);
     return true;
 }
