@@ -113,9 +113,9 @@ TEST_F(SongsManagerQuickSeek, MenuIsReusedUntilTheViewChanges) {
     AddArtists({"Abba", "Alpha", "Bach"});
     Show(mstMyArtists);
     FManager.QuickSeek('A');
-    const QMenu* first = FManager.QuickSeekMenu();
+    const QAction* firstItem = FManager.QuickSeekMenu()->actions().front();
     FManager.QuickSeek('A');
-    EXPECT_EQ(FManager.QuickSeekMenu(), first);
+    EXPECT_EQ(FManager.QuickSeekMenu()->actions().front(), firstItem) << "the menu was filled again";
 
     TCvnUltraTreeShowArtist* alpha = FBrowser.TopArtist()->Next();
     ASSERT_EQ(alpha->ArtistName(), "Alpha");
