@@ -3,6 +3,7 @@
 #include "core/CvnComponent.h"
 #include "audio/SongType.h"
 #include "ui/nowplaying/CvnNowPlaying.h"
+#include "ui/songsmanager/CvnKeptViews.h"
 #include "ui/songsmanager/CvnPickQueue.h"
 #include "ui/songsmanager/CvnSongsManagerTypes.h"
 #include "ui/browser/LibraryTree.h"
@@ -30,7 +31,6 @@ class TCvnMediaCenter;
 class TCvnMyHabitsManager;
 class TCvnNotifyMan;
 class TCvnGUILoadThread;
-class TCvnKeptViews;
 class TCvnPickSongsThread;
 class TCvnPlayWithManager;
 class TCvnPlaylistItem;
@@ -643,6 +643,15 @@ private:
     // latest action asked for meanwhile wait here and go next.
     bool FPlayingWith = false;
     std::optional<std::vector<int32_t>> FPlayWithNext;
+    // What the quick-seek menu lists: the letter's names of the view as stamped.
+    struct QuickSeekMenuKey {
+        TCvnQuickSeekItemType type = TCvnQuickSeekItemType::qsitArtist;
+        char letter = 0;
+        TCvnKeptViews::ViewStamp stamp;
+        bool operator==(const QuickSeekMenuKey&) const = default;
+    };
+    std::unique_ptr<QMenu> NewQuickSeekMenu(TCvnQuickSeekItemType type, char32_t wanted);
     std::unique_ptr<QMenu> FQuickSeekMenu;
+    QuickSeekMenuKey FQuickSeekMenuKey;
     platform::LifeToken FLife;
 };

@@ -3,6 +3,7 @@
 #include "core/CvnUtils.h"
 #include "library/catalogue/CvnLocalManager.h"
 #include "library/records/LibraryRecords.h"
+#include "ui/songsmanager/CvnKeptViews.h"
 #include "platform/LegacyText.h"
 #include "ui/browser/CvnUltraTreeShow.h"
 #include "ui/browser/CvnUltraTreeShowAlbum.h"
@@ -127,6 +128,15 @@ std::string Numbered(const char* stem, int n) {
 
 // ---- Quick seek ---------------------------------------------------------------
 
+namespace {
+
+TCvnCatalogShowType ViewOfSeekTargets(TCvnQuickSeekItemType type) {
+    return type == TCvnQuickSeekItemType::qsitDirectory ? TCvnCatalogShowType::mstMyFolders
+                                                        : TCvnCatalogShowType::mstMyArtists;
+}
+
+} // namespace
+
 void TCvnSongsManager::QuickSeek(char letter) {
     if (FMediaBrowser == nullptr)
         return;
@@ -145,17 +155,13 @@ void TCvnSongsManager::QuickSeek(char letter) {
         });
         return;
     }
-    if (!FQuickSeekMenu)
-        FQuickSeekMenu = std::make_unique<QMenu>();
-    FQuickSeekMenu->clear();
-    WalkSeekTargets(*FMediaBrowser, type, [&](int32_t id, std::string_view name) {
-        if (!name.empty() && MenuInitial(name) == wanted) {
-            QAction* item = FQuickSeekMenu->addAction(MenuCaption(name));
-            item->setData(id);
-            QObject::connect(item, &QAction::triggered, item, [this, item] { QuickSeekItemClick(item); });
-        }
-        return true;
-    });
+    // A menu of thousands of names takes long to fill and to lay out: the
+    // last one pops up again while the view still shows what it listed.
+    const QuickSeekMenuKey key{type, letter, FKeptViews->StampOf(ViewOfSeekTargets(type))};
+    if (!FQuickSeekMenu || FQuickSeekMenuKey != key) {
+        FQuickSeekMenu = NewQuickSeekMenu(type, wanted);
+        FQuickSeekMenuKey = key;
+    }
     if (FQuickSeekMenu->isEmpty()) {
         FQuickSeekMenu->hide();
         return;
@@ -163,6 +169,25 @@ void TCvnSongsManager::QuickSeek(char letter) {
     FQuickSeekItemType = type;
     const bool atMouse = FQuickSeekPopupLeft == 0 && FQuickSeekPopupTop == 0;
     FQuickSeekMenu->popup(atMouse ? QCursor::pos() : QPoint(FQuickSeekPopupLeft, FQuickSeekPopupTop));
+}
+
+// A fresh menu each time: emptying a menu of thousands of items one by one
+// takes time that grows with the square of their number.
+std::unique_ptr<QMenu> TCvnSongsManager::NewQuickSeekMenu(TCvnQuickSeekItemType type, char32_t wanted) {
+    auto menu = std::make_unique<QMenu>();
+    QList<QAction*> items;
+    WalkSeekTargets(*FMediaBrowser, type, [&](int32_t id, std::string_view name) {
+        if (!name.empty() && MenuInitial(name) == wanted) {
+            auto* item = new QAction(MenuCaption(name), menu.get());
+            item->setData(id);
+            items.append(item);
+        }
+        return true;
+    });
+    menu->addActions(items);
+    QObject::connect(menu.get(), &QMenu::triggered, menu.get(),
+                     [this](const QAction* item) { QuickSeekItemClick(item); });
+    return menu;
 }
 
 void TCvnSongsManager::QuickSeekItemClick(const QAction* item) {

@@ -107,6 +107,25 @@ TEST_F(SongsManagerQuickSeek, ItemOfAViewSinceRebuiltSelectsNothing) {
     EXPECT_EQ(FTree.SelectCalls, 0);
 }
 
+// The menu of a letter pops up again unchanged while the view shows the
+// same library, and lists the names an edit gave since.
+TEST_F(SongsManagerQuickSeek, MenuIsReusedUntilTheViewChanges) {
+    AddArtists({"Abba", "Alpha", "Bach"});
+    Show(mstMyArtists);
+    FManager.QuickSeek('A');
+    const QAction* firstItem = FManager.QuickSeekMenu()->actions().front();
+    FManager.QuickSeek('A');
+    EXPECT_EQ(FManager.QuickSeekMenu()->actions().front(), firstItem) << "the menu was filled again";
+
+    TCvnUltraTreeShowArtist* alpha = FBrowser.TopArtist()->Next();
+    ASSERT_EQ(alpha->ArtistName(), "Alpha");
+    FManager.RenameArtist(alpha, "Aztec");
+    FManager.QuickSeek('A');
+    EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"Abba", "Aztec"}));
+    FManager.QuickSeek('B');
+    EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"Bach"}));
+}
+
 struct JumpCase {
     const char* name;
     TCvnQuickSeekLanguage language;
