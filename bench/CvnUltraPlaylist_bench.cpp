@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include "BenchApplication.h"
 
 #include <memory>
 #include <string>
@@ -14,18 +14,6 @@
 namespace {
 
 constexpr int EntryCount = 20000;
-
-// Widgets need an application; benchmarks run without a display.
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "CvnUltraPlaylist_bench";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app;
-    if (!app) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
-    }
-}
 
 // The Now Playing panel of a maximised main window.
 class BenchPlaylist : public TCvnUltraPlaylist {
@@ -64,7 +52,7 @@ public:
 };
 
 void BM_AddEntries(benchmark::State& state) {
-    EnsureApplication();
+    EnsureOffscreenApplication();
     BenchPlaylist list;
     for (auto _ : state) {
         state.PauseTiming();
@@ -79,7 +67,7 @@ BENCHMARK(BM_AddEntries)->Unit(benchmark::kMillisecond);
 // Arguments: the mode (0 text list, 1 grid) and where the list is scrolled
 // (0 top, 1 middle, 2 end).
 void BM_PaintFrame(benchmark::State& state) {
-    EnsureApplication();
+    EnsureOffscreenApplication();
     BenchPlaylist list;
     list.Fill();
     list.SetShowMode(state.range(0) == 0 ? TCvnUltraPlaylistShowMode::plsmTextList
@@ -96,7 +84,7 @@ void BM_PaintFrame(benchmark::State& state) {
 BENCHMARK(BM_PaintFrame)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 void BM_MoveLastToTop(benchmark::State& state) {
-    EnsureApplication();
+    EnsureOffscreenApplication();
     BenchPlaylist list;
     list.Fill();
     list.SetTopRow(EntryCount);

@@ -5,6 +5,8 @@
 // a large selection.
 #include "ui/browser/CvnUltraTreeShow.h"
 
+#include "BenchApplication.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -21,18 +23,8 @@ constexpr int SongsPerAlbum = 10;
 constexpr int ViewWidth = 1280;
 constexpr int ViewHeight = 800;
 
-void EnsureApplication() {
-    static std::unique_ptr<QApplication> application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "CvnUltraTreeShow_bench";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-}
-
 std::unique_ptr<TCvnUltraTreeShow> MakeBrowser(int folders) {
-    EnsureApplication();
+    EnsureOffscreenApplication();
     auto browser = std::make_unique<TCvnUltraTreeShow>();
     browser->resize(ViewWidth, ViewHeight);
     TCvnUltraTreeShowDirectory* dir = nullptr;
@@ -88,7 +80,7 @@ BENCHMARK(BM_WheelStepPaint)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecon
 
 // artists artists of AlbumsPerArtist albums of SongsPerAlbum songs.
 std::unique_ptr<TCvnUltraTreeShow> MakeArtistBrowser(int artists) {
-    EnsureApplication();
+    EnsureOffscreenApplication();
     auto browser = std::make_unique<TCvnUltraTreeShow>();
     browser->resize(ViewWidth, ViewHeight);
     browser->SetShowMode(TCvnUltraTreeShowMode::usmArtist);

@@ -11,7 +11,8 @@
 #include "platform/ProgramPaths.h"
 #include "platform/UiExecutor.h"
 
-#include <QApplication>
+#include "BenchApplication.h"
+
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -93,10 +94,7 @@ std::unique_ptr<TCvnPlayKernelObject> BenchEngine(uint8_t kind, TCvnPlayCore* co
 // Iteration time: how far the end moved from one second later.
 void BM_OneSecondPauseMovesTheEnd(benchmark::State& state, const char* file) {
     Ui();
-    static int argc = 1;
-    static char name[] = "Playback_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    EnsureOffscreenApplication();
     fixtures::StaticKitScope kit;
     QWidget form;
     TCvnPlayCore core(BenchEngine);

@@ -11,24 +11,14 @@
 #include "ui/browser/CvnUltraTreeShow.h"
 #include "ui/browser/QtLibraryTree.h"
 
-#include <QApplication>
+#include "BenchApplication.h"
+
 #include <QTreeWidget>
 
 #include <unistd.h>
 
 #include <memory>
 #include <string>
-
-// The one offscreen application of a benchmark binary.
-inline void EnsureOffscreenApplication() {
-    static std::unique_ptr<QApplication> application = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "corvane-bench";
-        static char* argv[] = {name, nullptr};
-        return std::make_unique<QApplication>(argc, argv);
-    }();
-}
 
 // A songs manager over a library opened in work (a fake play core and
 // outside-player transport), wired to the program's tree with the window's
