@@ -478,12 +478,15 @@ TEST_F(JukeboxTrial, FirstStartShowsTheSplashThenTheWindow) {
     ASSERT_FALSE(std::filesystem::exists(run.work)) << "the first start must meet an empty work path";
     StartProgram();
     // The splash is the program's first window; the main window follows it.
+    // Every poll notes the program's other windows: on a busy machine the
+    // poll that first sees the main window may be the only one to see the
+    // splash, still closing beside it.
     std::set<XWindowId> seenBefore;
     std::optional<XWindowId> main;
     ASSERT_TRUE(Eventually("the main window appears", kStartLimit, [&] {
         main = run.server->FindWindow(kMainTitle);
-        if (!main)
-            for (const XWindowId id : run.server->WindowsOfProcess(run.program.Pid()))
+        for (const XWindowId id : run.server->WindowsOfProcess(run.program.Pid()))
+            if (id != main && run.server->WindowTitle(id) != std::string(kMainTitle))
                 seenBefore.insert(id);
         return main.has_value() || !run.program.Running();
     }));

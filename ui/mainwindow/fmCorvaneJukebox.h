@@ -401,6 +401,7 @@ public:
     void PlayPanelVisibleChanged();
     void LibrarysChanged();
     void DeletePlayedSong(TCvnUltraPlaylistItem* item);
+    void DeleteNowPlayingEntry(TCvnUltraPlaylistItem* entry);
     void ScannerPathChanged(const std::string& folder);
     // Any thread: waiting is the pick queue's length, taken by the worker.
     void PickProgress(size_t waiting);

@@ -551,8 +551,7 @@ void TfmCorvaneJukebox::LibrarysChanged() {
 
 void TfmCorvaneJukebox::DeletePlayedSong(TCvnUltraPlaylistItem* item) {
     actPLStop->trigger();
-    FNowPlayingTarget = item;
-    actPLDel->trigger();
+    DeleteNowPlayingEntry(item);
     actPLPlay->trigger();
 }
 
