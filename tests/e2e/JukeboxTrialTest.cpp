@@ -207,7 +207,7 @@ bool RegionChanged(const QImage& before, const QImage& after, const WindowGeomet
     return false;
 }
 
-// Waits until a part of the screen stops changing (three looks in a row
+// Waits until a part of the screen stops changing (two looks in a row
 // alike): the window has done what the last input asked, however busy the
 // machine.
 testing::AssertionResult Settles(const std::string& what, const std::function<QImage()>& look) {
@@ -217,7 +217,7 @@ testing::AssertionResult Settles(const std::string& what, const std::function<QI
         const QImage now = look();
         alike = SamePixels(now, last) ? alike + 1 : 0;
         last = now;
-        return alike >= 2;
+        return alike >= 1;
     });
 }
 
@@ -481,6 +481,19 @@ protected:
         ASSERT_TRUE(run.server->Focus(run.window));
     }
 
+    // Stop, then Play: Now Playing plays from its first entry. The songs are
+    // a few seconds long, so on a busy machine the one an earlier step
+    // started may have ended, and the list with it.
+    static void PlayNowPlayingFromTheStart() {
+        TrialRun& run = Trial();
+        ASSERT_TRUE(run.server->Focus(run.window));
+        const size_t opened = SoundFilePaths().size();
+        ASSERT_TRUE(run.server->Keys({"alt+s", "alt+p"}));
+        ASSERT_TRUE(Eventually("Stop and Play start Now Playing again", kReactLimit, [&] {
+            return SoundFilePaths().size() > opened && LatestSound().Peak() > kAudible;
+        }));
+    }
+
     // Switches the browser by its View menu item's mnemonic.
     static void ShowView(const std::string& key) {
         TrialRun& run = Trial();
@@ -488,7 +501,6 @@ protected:
         OpenMenu("the View menu", [&] { return run.server->Keys({"alt+v"}); });
         ASSERT_TRUE(run.server->Keys({key}));
         WaitForMenusToClose("the View menu closes on " + key);
-        ASSERT_TRUE(Settles("the browser", BrowserPart));
     }
 
     // Right-clicks a window point and picks an item of the menu it opens by its mnemonic.
@@ -658,6 +670,8 @@ TEST_F(JukeboxTrial, NextPauseResumeAndSeekSteerThePlay) {
     if (IsSkipped())
         return;
     TrialRun& run = Trial();
+    PlayNowPlayingFromTheStart();
+    ASSERT_FALSE(HasFatalFailure());
     const size_t opened = SoundFilePaths().size();
     ASSERT_TRUE(run.server->Click(run.window, FromBottom(kNextButton)));
     ASSERT_TRUE(Eventually("Next plays the next song of Now Playing", kReactLimit, [&] {
@@ -693,6 +707,8 @@ TEST_F(JukeboxTrial, VolumeAtZeroPlaysSilence) {
     if (IsSkipped())
         return;
     TrialRun& run = Trial();
+    PlayNowPlayingFromTheStart();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(Eventually("a song is playing", kReactLimit,
                            [] { return PeakOfLastSecond(LatestSound()) > kAudible; }));
     ASSERT_TRUE(run.server->Drag(run.window, FromBottom(kVolumeThumb), FromBottom(kVolumeZero)));
@@ -1047,25 +1063,28 @@ TEST_F(JukeboxTrial, AfterARestartANewPlaylistJoinsTheSavedOnesInTreeAndBrowser)
     ASSERT_FALSE(HasFatalFailure());
     ShowView("p");
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(Settles("the tree", [&] {
-        return WindowPart(run.server->Screenshot(), 0, 0, kBrowserStripLeft,
-                          run.size.height - kBrowserBottomMargin);
-    }));
-    const QImage screen = run.server->Screenshot();
-    KeepScreenshot(*run.server, run.artifacts, "my-playlists");
     // Below My Artists the tree lists My Folders, My Habits, My Playlists and
     // its two playlists; the browser shows both, each with its blue Play button.
-    int rowsWithText = 0;
-    for (int row = 0; row < 12; ++row)
-        rowsWithText += TreeRowHasText(screen, kFirstArtistInTree.y + row * 18) ? 1 : 0;
     const auto isButtonBlue = [](QRgb colour) { return qBlue(colour) > 180 && qRed(colour) < 100; };
+    int rowsWithText = 0;
     int playButtons = 0;
-    for (int y = kBrowserTop; y < run.size.height - kBrowserBottomMargin; ++y)
-        if (isButtonBlue(PixelAt(screen, run.size, {run.size.width - kFolderPlayButtonFromRight, y})) &&
-            !isButtonBlue(PixelAt(screen, run.size, {run.size.width - kFolderPlayButtonFromRight, y - 1})))
-            ++playButtons;
-    EXPECT_EQ(rowsWithText, 5) << "the tree does not list both playlists";
-    EXPECT_EQ(playButtons, 2) << "the browser does not show both playlists";
+    EXPECT_TRUE(Eventually("the tree and the browser show both playlists", kReactLimit,
+                           [&] {
+                               const QImage screen = run.server->Screenshot();
+                               rowsWithText = 0;
+                               for (int row = 0; row < 12; ++row)
+                                   rowsWithText +=
+                                       TreeRowHasText(screen, kFirstArtistInTree.y + row * 18) ? 1 : 0;
+                               playButtons = 0;
+                               const int x = run.size.width - kFolderPlayButtonFromRight;
+                               for (int y = kBrowserTop; y < run.size.height - kBrowserBottomMargin; ++y)
+                                   if (isButtonBlue(PixelAt(screen, run.size, {x, y})) &&
+                                       !isButtonBlue(PixelAt(screen, run.size, {x, y - 1})))
+                                       ++playButtons;
+                               return rowsWithText == 5 && playButtons == 2;
+                           }))
+        << "tree rows with text: " << rowsWithText << ", Play buttons: " << playButtons;
+    KeepScreenshot(*run.server, run.artifacts, "my-playlists");
     ExitFromTheFileMenu();
 }
 
