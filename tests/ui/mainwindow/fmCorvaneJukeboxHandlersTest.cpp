@@ -187,12 +187,12 @@ TEST_F(WindowHandlers, DeleteRemovesTheSelectedEntryFromBothListsWhicheverWayItR
         SendMouse(control, QEvent::MouseButtonRelease, point, button);
     };
     const auto left = [&] {
-        std::vector<int32_t> shown;
-        for (int i = 0; i < control.Count(); ++i)
-            shown.push_back(control.GetItem(i)->FileId());
-        std::vector<int32_t> listed;
-        for (int i = 0; i < Window->NowPlaying()->Count(); ++i)
-            listed.push_back(Window->NowPlaying()->GetItem(i)->FileId());
+        std::vector<int32_t> shown(static_cast<size_t>(control.Count()));
+        for (size_t i = 0; i < shown.size(); ++i)
+            shown[i] = control.GetItem(static_cast<int>(i))->FileId();
+        std::vector<int32_t> listed(static_cast<size_t>(Window->NowPlaying()->Count()));
+        for (size_t i = 0; i < listed.size(); ++i)
+            listed[i] = Window->NowPlaying()->GetItem(static_cast<int32_t>(i))->FileId();
         EXPECT_EQ(shown, listed);
         return listed;
     };
