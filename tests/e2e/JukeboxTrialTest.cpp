@@ -63,6 +63,7 @@ struct TrialRun {
     bool searched = false;  // the first search ran and filled the library
     bool shuffled = false;  // shuffle was switched on from the menu
     QImage shuffleShown;    // the screen right after
+    QImage seekAtStart;     // the seek slider before anything played
     std::string failedStep; // the first step that failed; later ones need it
     // What the first run left, for the second to compare against.
     std::string firstNowPlaying;
@@ -134,6 +135,11 @@ constexpr WindowPoint kFirstFileInFolders{kFirstSongColumn, 185 + kLetterRowHeig
 constexpr WindowPoint kPauseButton{71, 82};
 constexpr WindowPoint kNextButton{203, 82};
 constexpr WindowPoint kSeekSliderThreeQuarters{300, 40};
+// The seek slider's track, thumb and all, from the left and the bottom edge.
+constexpr int kSeekSliderLeft = 80;
+constexpr int kSeekSliderWidth = 300;
+constexpr int kSeekSliderTopFromBottom = 48;
+constexpr int kSeekSliderHeight = 16;
 constexpr WindowPoint kVolumeThumb{451, 81};
 constexpr WindowPoint kVolumeZero{335, 81}; // the thumb's centre at the track's left end
 constexpr WindowPoint kRepeatButton{21, 40};
@@ -219,6 +225,12 @@ testing::AssertionResult Settles(const std::string& what, const std::function<QI
         last = now;
         return alike >= 1;
     });
+}
+
+QImage SeekSlider() {
+    const TrialRun& run = Trial();
+    return WindowPart(run.server->Screenshot(), kSeekSliderLeft, run.size.height - kSeekSliderTopFromBottom,
+                      kSeekSliderWidth, kSeekSliderHeight);
 }
 
 // The rows of the Now Playing list, right of the entries' numbers.
@@ -594,6 +606,8 @@ TEST_F(JukeboxTrial, FirstStartShowsTheSplashThenTheWindow) {
     ASSERT_TRUE(main) << "the program ended before its window showed";
     EXPECT_FALSE(seenBefore.empty()) << "no splash screen was seen before the main window";
     TakeMainWindow();
+    ASSERT_TRUE(Settles("the seek slider", SeekSlider));
+    run.seekAtStart = SeekSlider();
     const auto geometry = run.server->Geometry(run.window);
     ASSERT_TRUE(geometry);
     EXPECT_GE(geometry->width, 800);
@@ -718,6 +732,31 @@ TEST_F(JukeboxTrial, VolumeAtZeroPlaysSilence) {
     ASSERT_TRUE(run.server->Drag(run.window, FromBottom(kVolumeZero), FromBottom(kVolumeThumb)));
     EXPECT_TRUE(Eventually("the sound comes back with the volume", kReactLimit,
                            [] { return PeakOfLastSecond(LatestSound()) > kAudible; }));
+}
+
+// Once Now Playing has played to its end the seek slider is back at its
+// start, as it was before anything played.
+TEST_F(JukeboxTrial, SeekSliderIsBackAtTheStartWhenNowPlayingEnds) {
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    // Three entries of six seconds, the first started by the step before.
+    size_t files = 0;
+    std::uintmax_t bytes = 0;
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Eventually("Now Playing plays to its end", 6 * kReactLimit, [&] {
+        const std::vector<std::string> paths = SoundFilePaths();
+        std::error_code error;
+        const std::uintmax_t size = paths.empty() ? 0 : std::filesystem::file_size(paths.back(), error);
+        if (paths.size() != files || size != bytes) {
+            files = paths.size();
+            bytes = size;
+            since = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - since >= 2s;
+    }));
+    EXPECT_TRUE(Eventually("the seek slider is back at its start", kReactLimit,
+                           [] { return SamePixels(SeekSlider(), Trial().seekAtStart); }));
 }
 
 // A letter of the bar above the browser offers the artists of that letter;
