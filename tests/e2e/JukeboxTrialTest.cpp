@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -60,6 +63,7 @@ struct TrialRun {
     bool searched = false;  // the first search ran and filled the library
     bool shuffled = false;  // shuffle was switched on from the menu
     QImage shuffleShown;    // the screen right after
+    QImage seekAtStart;     // the seek slider before anything played
     std::string failedStep; // the first step that failed; later ones need it
     // What the first run left, for the second to compare against.
     std::string firstNowPlaying;
@@ -131,6 +135,11 @@ constexpr WindowPoint kFirstFileInFolders{kFirstSongColumn, 185 + kLetterRowHeig
 constexpr WindowPoint kPauseButton{71, 82};
 constexpr WindowPoint kNextButton{203, 82};
 constexpr WindowPoint kSeekSliderThreeQuarters{300, 40};
+// The seek slider's track, thumb and all, from the left and the bottom edge.
+constexpr int kSeekSliderLeft = 80;
+constexpr int kSeekSliderWidth = 300;
+constexpr int kSeekSliderTopFromBottom = 48;
+constexpr int kSeekSliderHeight = 16;
 constexpr WindowPoint kVolumeThumb{451, 81};
 constexpr WindowPoint kVolumeZero{335, 81}; // the thumb's centre at the track's left end
 constexpr WindowPoint kRepeatButton{21, 40};
@@ -160,6 +169,7 @@ constexpr int kNowPlayingTopFromBottom = 103;
 constexpr int kNowPlayingRowsHeight = 60;
 constexpr int kNowPlayingFirstRowFromBottom = 95;
 constexpr int kNowPlayingRowHalf = 9; // from a row's centre to its edge
+constexpr int kNowPlayingRowHeight = 16;
 
 // A point given from the bottom edge of the main window, in its own pixels.
 WindowPoint FromBottom(WindowPoint point) {
@@ -200,6 +210,47 @@ bool RegionChanged(const QImage& before, const QImage& after, const WindowGeomet
             if (!ColoursClose(PixelAt(before, window, at), PixelAt(after, window, at), 4))
                 return true;
         }
+    return false;
+}
+
+// Waits until a part of the screen stops changing (two looks in a row
+// alike): the window has done what the last input asked, however busy the
+// machine.
+testing::AssertionResult Settles(const std::string& what, const std::function<QImage()>& look) {
+    QImage last;
+    int alike = 0;
+    return Eventually(what + " settles", kReactLimit, [&] {
+        const QImage now = look();
+        alike = SamePixels(now, last) ? alike + 1 : 0;
+        last = now;
+        return alike >= 1;
+    });
+}
+
+QImage SeekSlider() {
+    const TrialRun& run = Trial();
+    return WindowPart(run.server->Screenshot(), kSeekSliderLeft, run.size.height - kSeekSliderTopFromBottom,
+                      kSeekSliderWidth, kSeekSliderHeight);
+}
+
+// The rows of the Now Playing list, right of the entries' numbers.
+QImage NowPlayingRows() {
+    const TrialRun& run = Trial();
+    return WindowPart(run.server->Screenshot(), kNowPlayingLeft, run.size.height - kNowPlayingTopFromBottom,
+                      run.size.width - kNowPlayingLeft - 20, kNowPlayingRowsHeight);
+}
+
+// Whether the first row of Now Playing is gone: the rows below it show one
+// row higher (some shift maps the new rows onto the old).
+bool FirstRowGone(const QImage& before, const QImage& after) {
+    if (SamePixels(after, before))
+        return false;
+    for (int shift = 12; shift <= 24; ++shift) {
+        const int band = kNowPlayingRowsHeight - 2 * shift;
+        if (SamePixels(after.copy(0, shift, after.width(), band),
+                       before.copy(0, 2 * shift, before.width(), band)))
+            return true;
+    }
     return false;
 }
 
@@ -245,6 +296,21 @@ int PeakOfLastSecond(const WavFile& wav) {
 }
 
 constexpr int kAudible = 1000;
+
+// Waits until a sound file stops growing: the same size over a second of looks.
+testing::AssertionResult OutputStops(const std::string& after, const std::string& path) {
+    std::uintmax_t last = 0;
+    auto since = std::chrono::steady_clock::now();
+    return Eventually("the sound output stops after " + after, kReactLimit, [&] {
+        std::error_code error;
+        const std::uintmax_t now = std::filesystem::file_size(path, error);
+        if (now != last) {
+            last = now;
+            since = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - since >= 1s;
+    });
+}
 
 constexpr const char* kRenamedFile = "Renamed In The Trial";
 constexpr const char* kFolderTitle = "Retitled In The Trial";
@@ -338,9 +404,46 @@ protected:
     // below the top of the album's caption bar.
     static void ClickInFirstAlbum(WindowPoint at, int count = 1, int button = 1) {
         TrialRun& run = Trial();
-        const auto bar = FirstAlbumBar();
-        ASSERT_TRUE(bar) << "the artists view shows no album";
+        std::optional<int> bar;
+        ASSERT_TRUE(Eventually("the artists view shows an album", kReactLimit,
+                               [&] { return (bar = FirstAlbumBar()).has_value(); }));
         ASSERT_TRUE(run.server->Click(run.window, {at.x, *bar + at.y}, count, button));
+    }
+
+    // The program's windows on the screen now.
+    static std::set<XWindowId> ShownWindows() {
+        TrialRun& run = Trial();
+        const std::vector<XWindowId> shown = run.server->WindowsOfProcess(run.program.Pid());
+        return {shown.begin(), shown.end()};
+    }
+
+    // Gives the input that opens a menu, then waits for the menu (a window of
+    // the program that was not on the screen before): keys sent sooner would
+    // reach the window under it.
+    static void OpenMenu(const std::string& what, const std::function<bool()>& input) {
+        const std::set<XWindowId> before = ShownWindows();
+        ASSERT_TRUE(input()) << what;
+        ASSERT_TRUE(Eventually(what + " opens", kReactLimit, [&] {
+            const std::set<XWindowId> now = ShownWindows();
+            return std::any_of(now.begin(), now.end(), [&](XWindowId id) { return !before.contains(id); });
+        }));
+    }
+
+    // Waits until every menu is closed again: what was chosen in it has run.
+    static void WaitForMenusToClose(const std::string& what) {
+        TrialRun& run = Trial();
+        ASSERT_TRUE(Eventually(what, kReactLimit, [&] {
+            const std::set<XWindowId> now = ShownWindows();
+            return now.size() == 1 && now.contains(run.window);
+        }));
+    }
+
+    // The browser, below the letter bar.
+    static QImage BrowserPart() {
+        TrialRun& run = Trial();
+        return WindowPart(run.server->Screenshot(), kBrowserStripLeft, kBrowserTop,
+                          run.size.width - kBrowserStripLeft - 40,
+                          run.size.height - kBrowserTop - kBrowserBottomMargin);
     }
 
     static void StartProgram() {
@@ -390,21 +493,32 @@ protected:
         ASSERT_TRUE(run.server->Focus(run.window));
     }
 
+    // Stop, then Play: Now Playing plays from its first entry. The songs are
+    // a few seconds long, so on a busy machine the one an earlier step
+    // started may have ended, and the list with it.
+    static void PlayNowPlayingFromTheStart() {
+        TrialRun& run = Trial();
+        ASSERT_TRUE(run.server->Focus(run.window));
+        const size_t opened = SoundFilePaths().size();
+        ASSERT_TRUE(run.server->Keys({"alt+s", "alt+p"}));
+        ASSERT_TRUE(Eventually("Stop and Play start Now Playing again", kReactLimit, [&] {
+            return SoundFilePaths().size() > opened && LatestSound().Peak() > kAudible;
+        }));
+    }
+
     // Switches the browser by its View menu item's mnemonic.
     static void ShowView(const std::string& key) {
         TrialRun& run = Trial();
         ASSERT_TRUE(run.server->Focus(run.window));
-        ASSERT_TRUE(run.server->Keys({"alt+v"}));
-        std::this_thread::sleep_for(400ms);
+        OpenMenu("the View menu", [&] { return run.server->Keys({"alt+v"}); });
         ASSERT_TRUE(run.server->Keys({key}));
-        std::this_thread::sleep_for(800ms);
+        WaitForMenusToClose("the View menu closes on " + key);
     }
 
     // Right-clicks a window point and picks an item of the menu it opens by its mnemonic.
     static void ChooseFromContextMenu(WindowPoint at, const std::string& key, const std::string& screenshot) {
         TrialRun& run = Trial();
-        ASSERT_TRUE(run.server->Click(run.window, at, 1, 3));
-        std::this_thread::sleep_for(400ms);
+        OpenMenu("the menu of a right click", [&] { return run.server->Click(run.window, at, 1, 3); });
         KeepScreenshot(*run.server, run.artifacts, screenshot);
         ASSERT_TRUE(run.server->Keys({key}));
     }
@@ -419,7 +533,7 @@ protected:
             return TreeRowHasText(run.server->Screenshot(), kFirstArtistInTree.y + 10 * 18);
         }));
         ASSERT_TRUE(run.server->Click(run.window, kFirstArtistInTree));
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(Settles("the browser at the first artist", BrowserPart));
     }
 
     // Folders view, the tree menu of a folder, "&Play All"; opened: how many
@@ -462,8 +576,7 @@ protected:
     static void ExitFromTheFileMenu() {
         TrialRun& run = Trial();
         ASSERT_TRUE(run.server->Focus(run.window));
-        ASSERT_TRUE(run.server->Keys({"alt+f"}));
-        std::this_thread::sleep_for(300ms);
+        OpenMenu("the File menu", [&] { return run.server->Keys({"alt+f"}); });
         ASSERT_TRUE(run.server->Keys({"x"}));
         const auto code = run.program.WaitExit(kExitLimit);
         ASSERT_TRUE(code) << "the program still runs " << kExitLimit.count()
@@ -478,18 +591,23 @@ TEST_F(JukeboxTrial, FirstStartShowsTheSplashThenTheWindow) {
     ASSERT_FALSE(std::filesystem::exists(run.work)) << "the first start must meet an empty work path";
     StartProgram();
     // The splash is the program's first window; the main window follows it.
+    // Every poll notes the program's other windows: on a busy machine the
+    // poll that first sees the main window may be the only one to see the
+    // splash, still closing beside it.
     std::set<XWindowId> seenBefore;
     std::optional<XWindowId> main;
     ASSERT_TRUE(Eventually("the main window appears", kStartLimit, [&] {
         main = run.server->FindWindow(kMainTitle);
-        if (!main)
-            for (const XWindowId id : run.server->WindowsOfProcess(run.program.Pid()))
+        for (const XWindowId id : run.server->WindowsOfProcess(run.program.Pid()))
+            if (id != main && run.server->WindowTitle(id) != std::string(kMainTitle))
                 seenBefore.insert(id);
         return main.has_value() || !run.program.Running();
     }));
     ASSERT_TRUE(main) << "the program ended before its window showed";
     EXPECT_FALSE(seenBefore.empty()) << "no splash screen was seen before the main window";
     TakeMainWindow();
+    ASSERT_TRUE(Settles("the seek slider", SeekSlider));
+    run.seekAtStart = SeekSlider();
     const auto geometry = run.server->Geometry(run.window);
     ASSERT_TRUE(geometry);
     EXPECT_GE(geometry->width, 800);
@@ -520,8 +638,8 @@ TEST_F(JukeboxTrial, FirstSearchFindsTheMusicFolder) {
     ShowFirstArtistAtTheTop();
     ASSERT_FALSE(HasFatalFailure());
     // The artists view shows the first artist's first album with its songs.
-    const auto album = FirstAlbumBar();
-    ASSERT_TRUE(album) << "the artists view shows no album";
+    ASSERT_TRUE(Eventually("the artists view shows an album", kReactLimit,
+                           [] { return FirstAlbumBar().has_value(); }));
 }
 
 TEST_F(JukeboxTrial, DoubleClickedSongPlaysIntoTheSoundOutput) {
@@ -551,9 +669,11 @@ TEST_F(JukeboxTrial, AlbumMenuAddsTheAlbumToNowPlaying) {
     };
     const QImage before = rowsBelowTheFirst();
     // The album's action button opens its menu; "&Add to Now Playing" takes the album.
-    ClickInFirstAlbum({run.size.width - kAlbumActionButtonFromRight, kAlbumBarHeight / 2});
+    OpenMenu("the album menu", [&] {
+        ClickInFirstAlbum({run.size.width - kAlbumActionButtonFromRight, kAlbumBarHeight / 2});
+        return !HasFatalFailure();
+    });
     ASSERT_FALSE(HasFatalFailure());
-    std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(run.server->Keys({"a"}));
     EXPECT_TRUE(Eventually("the album's songs show below the first entry of Now Playing", kReactLimit,
                            [&] { return !SamePixels(rowsBelowTheFirst(), before); }));
@@ -564,6 +684,8 @@ TEST_F(JukeboxTrial, NextPauseResumeAndSeekSteerThePlay) {
     if (IsSkipped())
         return;
     TrialRun& run = Trial();
+    PlayNowPlayingFromTheStart();
+    ASSERT_FALSE(HasFatalFailure());
     const size_t opened = SoundFilePaths().size();
     ASSERT_TRUE(run.server->Click(run.window, FromBottom(kNextButton)));
     ASSERT_TRUE(Eventually("Next plays the next song of Now Playing", kReactLimit, [&] {
@@ -574,7 +696,7 @@ TEST_F(JukeboxTrial, NextPauseResumeAndSeekSteerThePlay) {
     const auto size = [&] { return std::filesystem::file_size(playing); };
 
     ASSERT_TRUE(run.server->Click(run.window, FromBottom(kPauseButton)));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(OutputStops("Pause", playing));
     const auto paused = size();
     // The seek bar steps a tenth at a time while its track is held, until the
     // thumb reaches the pointer; the song is paused meanwhile so that the
@@ -599,15 +721,42 @@ TEST_F(JukeboxTrial, VolumeAtZeroPlaysSilence) {
     if (IsSkipped())
         return;
     TrialRun& run = Trial();
+    PlayNowPlayingFromTheStart();
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(Eventually("a song is playing", kReactLimit,
                            [] { return PeakOfLastSecond(LatestSound()) > kAudible; }));
     ASSERT_TRUE(run.server->Drag(run.window, FromBottom(kVolumeThumb), FromBottom(kVolumeZero)));
-    std::this_thread::sleep_for(1500ms);
-    EXPECT_LT(PeakOfLastSecond(LatestSound()), 50) << "the last second played at volume zero is not silent";
+    EXPECT_TRUE(Eventually("a whole second played at volume zero is silent", kReactLimit,
+                           [] { return PeakOfLastSecond(LatestSound()) < 50; }));
     // The thumb dragged back brings the sound back.
     ASSERT_TRUE(run.server->Drag(run.window, FromBottom(kVolumeZero), FromBottom(kVolumeThumb)));
     EXPECT_TRUE(Eventually("the sound comes back with the volume", kReactLimit,
                            [] { return PeakOfLastSecond(LatestSound()) > kAudible; }));
+}
+
+// Once Now Playing has played to its end the seek slider is back at its
+// start, as it was before anything played.
+TEST_F(JukeboxTrial, SeekSliderIsBackAtTheStartWhenNowPlayingEnds) {
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    // Three entries of six seconds, the first started by the step before.
+    size_t files = 0;
+    std::uintmax_t bytes = 0;
+    auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Eventually("Now Playing plays to its end", 6 * kReactLimit, [&] {
+        const std::vector<std::string> paths = SoundFilePaths();
+        std::error_code error;
+        const std::uintmax_t size = paths.empty() ? 0 : std::filesystem::file_size(paths.back(), error);
+        if (paths.size() != files || size != bytes) {
+            files = paths.size();
+            bytes = size;
+            since = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - since >= 2s;
+    }));
+    EXPECT_TRUE(Eventually("the seek slider is back at its start", kReactLimit,
+                           [] { return SamePixels(SeekSlider(), Trial().seekAtStart); }));
 }
 
 // A letter of the bar above the browser offers the artists of that letter;
@@ -623,11 +772,12 @@ TEST_F(JukeboxTrial, LetterBarJumpsTheArtistsViewToTheChosenArtist) {
                           run.size.width - kBrowserStripLeft - 40, kBrowserStripHeight);
     };
     ASSERT_TRUE(run.server->Click(run.window, kSecondArtistInTree));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(Settles("the browser at the second artist", BrowserPart));
     const QImage cobaltAtTheTop = browserTop();
     ASSERT_TRUE(run.server->Click(run.window, kFirstArtistInTree));
-    std::this_thread::sleep_for(500ms);
-    ASSERT_FALSE(SamePixels(browserTop(), cobaltAtTheTop)) << "the tree did not move the view";
+    ASSERT_TRUE(Eventually("the tree moves the view to the first artist", kReactLimit,
+                           [&] { return !SamePixels(browserTop(), cobaltAtTheTop); }));
+    ASSERT_TRUE(Settles("the browser at the first artist", BrowserPart));
 
     // The menu of the letter's artists opens below the bar, where the browser showed before.
     const QImage beforeTheClick = run.server->Screenshot();
@@ -664,30 +814,14 @@ TEST_F(JukeboxTrial, NowPlayingDeleteShowsTheEntriesLeftAndNextPlaysTheFollowing
     ASSERT_TRUE(Eventually("Play All plays the first single", kReactLimit,
                            [&] { return SoundFilePaths().size() > opened; }));
     ASSERT_TRUE(run.server->Click(run.window, FromBottom(kPauseButton)));
-    std::this_thread::sleep_for(500ms);
-    const auto rows = [&] {
-        return WindowPart(run.server->Screenshot(), kNowPlayingLeft,
-                          run.size.height - kNowPlayingTopFromBottom, run.size.width - kNowPlayingLeft - 20,
-                          kNowPlayingRowsHeight);
-    };
-    const QImage before = rows();
+    ASSERT_TRUE(OutputStops("Pause", SoundFilePaths().back()));
+    ASSERT_TRUE(Settles("Now Playing", NowPlayingRows));
+    const QImage before = NowPlayingRows();
     ChooseFromContextMenu({kNowPlayingLeft + 60, run.size.height - kNowPlayingFirstRowFromBottom}, "d",
                           "now-playing-menu");
     ASSERT_FALSE(HasFatalFailure());
-    // The rows below the deleted one show one row higher: some shift maps the new rows onto the old.
-    QImage after;
-    const auto shiftedUp = [&](int shift) {
-        const int band = kNowPlayingRowsHeight - 2 * shift;
-        return !SamePixels(after, before) && SamePixels(after.copy(0, shift, after.width(), band),
-                                                        before.copy(0, 2 * shift, before.width(), band));
-    };
-    EXPECT_TRUE(Eventually("the control shows the entries left, one row higher", kReactLimit, [&] {
-        after = rows();
-        for (int shift = 12; shift <= 24; ++shift)
-            if (shiftedUp(shift))
-                return true;
-        return false;
-    }));
+    EXPECT_TRUE(Eventually("the control shows the entries left, one row higher", kReactLimit,
+                           [&] { return FirstRowGone(before, NowPlayingRows()); }));
     KeepScreenshot(*run.server, run.artifacts, "now-playing-after-delete");
 
     // Next plays the single that followed the deleted one: the one 4 seconds long.
@@ -703,6 +837,27 @@ TEST_F(JukeboxTrial, NowPlayingDeleteShowsTheEntriesLeftAndNextPlaysTheFollowing
     EXPECT_LT(seconds, 4.7) << "Next skipped the entry after the deleted one";
 }
 
+// A right click on an entry whose menu is closed with Escape leaves no aim
+// behind: Alt+D deletes the entry clicked afterwards.
+TEST_F(JukeboxTrial, NowPlayingDeleteTakesTheEntryClickedAfterAClosedMenu) {
+    SkipUnlessSongsCanPlay();
+    if (IsSkipped())
+        return;
+    TrialRun& run = Trial();
+    ASSERT_TRUE(Settles("Now Playing", NowPlayingRows));
+    const QImage before = NowPlayingRows();
+    const WindowPoint firstRow{kNowPlayingLeft + 60, run.size.height - kNowPlayingFirstRowFromBottom};
+    const WindowPoint thirdRow{firstRow.x, firstRow.y + 2 * kNowPlayingRowHeight};
+    OpenMenu("the Now Playing menu", [&] { return run.server->Click(run.window, thirdRow, 1, 3); });
+    ASSERT_TRUE(run.server->Keys({"Escape"}));
+    WaitForMenusToClose("the Now Playing menu closes on Escape");
+    ASSERT_TRUE(run.server->Click(run.window, firstRow));
+    ASSERT_TRUE(run.server->Keys({"alt+d"}));
+    EXPECT_TRUE(Eventually("Alt+D deletes the first entry, the one clicked last", kReactLimit,
+                           [&] { return FirstRowGone(before, NowPlayingRows()); }));
+    KeepScreenshot(*run.server, run.artifacts, "now-playing-after-alt-d");
+}
+
 TEST_F(JukeboxTrial, ShuffleAndRepeatFromThePlaylistMenu) {
 
     TrialRun& run = Trial();
@@ -714,16 +869,14 @@ TEST_F(JukeboxTrial, ShuffleAndRepeatFromThePlaylistMenu) {
     // title. "&Repeated" is its only R; "&Shuffled" shares its S with "&Stop"
     // and "&Save as New Playlist", so the second S reaches it. The two modes
     // are one check group: shuffle replaces repeat.
-    ASSERT_TRUE(run.server->Click(run.window, kPlaylistMenuTitle));
-    std::this_thread::sleep_for(400ms);
+    OpenMenu("the Playlist menu", [&] { return run.server->Click(run.window, kPlaylistMenuTitle); });
     ASSERT_TRUE(run.server->Keys({"r"}));
     ASSERT_TRUE(Eventually("the repeat button shows pressed", kReactLimit, [&] {
         return RegionChanged(before, run.server->Screenshot(), *geometry, FromBottom(kRepeatButton));
     }));
-    ASSERT_TRUE(run.server->Click(run.window, kPlaylistMenuTitle));
-    std::this_thread::sleep_for(400ms);
+    WaitForMenusToClose("the Playlist menu closes on R");
+    OpenMenu("the Playlist menu", [&] { return run.server->Click(run.window, kPlaylistMenuTitle); });
     ASSERT_TRUE(run.server->Keys({"s", "s"}));
-    std::this_thread::sleep_for(300ms);
     KeepScreenshot(*run.server, run.artifacts, "shuffle-in-the-playlist-menu");
     ASSERT_TRUE(run.server->Keys({"Return"}));
     ASSERT_TRUE(Eventually("the shuffle button shows pressed and the repeat button up", kReactLimit, [&] {
@@ -786,9 +939,11 @@ TEST_F(JukeboxTrial, NewPlaylistTakesSongs) {
     ShowView("a");
     ASSERT_FALSE(HasFatalFailure());
     // "&Save Album as New Playlist" is the album menu's only S.
-    ClickInFirstAlbum({Trial().size.width - kAlbumActionButtonFromRight, kAlbumBarHeight / 2});
+    OpenMenu("the album menu", [&] {
+        ClickInFirstAlbum({run.size.width - kAlbumActionButtonFromRight, kAlbumBarHeight / 2});
+        return !HasFatalFailure();
+    });
     ASSERT_FALSE(HasFatalFailure());
-    std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(run.server->Keys({"s"}));
     AnswerQuestion("the new playlist name", kPlaylistName);
     ASSERT_FALSE(HasFatalFailure());
@@ -844,8 +999,7 @@ TEST_F(JukeboxTrial, OptionsOkWritesTheSettings) {
     std::error_code error;
     std::filesystem::remove(options, error);
     ASSERT_TRUE(run.server->Focus(run.window));
-    ASSERT_TRUE(run.server->Click(run.window, kToolsMenuTitle));
-    std::this_thread::sleep_for(400ms);
+    OpenMenu("the Tools menu", [&] { return run.server->Click(run.window, kToolsMenuTitle); });
     ASSERT_TRUE(run.server->Keys({"o"}));
     const auto dialog = run.server->WaitForWindow(kOptionsTitle, kReactLimit);
     ASSERT_TRUE(dialog) << "Tools > Options opened no dialog titled \"" << kOptionsTitle << "\"";
@@ -940,31 +1094,36 @@ TEST_F(JukeboxTrial, AfterARestartANewPlaylistJoinsTheSavedOnesInTreeAndBrowser)
     TakeMainWindow();
     DismissTips();
     // "&Save as New Playlist" is the Playlist menu's third S, after "&Stop" and "&Shuffled".
-    ASSERT_TRUE(run.server->Click(run.window, kPlaylistMenuTitle));
-    std::this_thread::sleep_for(400ms);
+    OpenMenu("the Playlist menu", [&] { return run.server->Click(run.window, kPlaylistMenuTitle); });
     ASSERT_TRUE(run.server->Keys({"s", "s", "s"}));
-    std::this_thread::sleep_for(300ms);
     KeepScreenshot(*run.server, run.artifacts, "save-as-new-playlist-in-the-menu");
     ASSERT_TRUE(run.server->Keys({"Return"}));
     AnswerQuestion("the second playlist's name", "Playlist 0");
     ASSERT_FALSE(HasFatalFailure());
     ShowView("p");
     ASSERT_FALSE(HasFatalFailure());
-    const QImage screen = run.server->Screenshot();
-    KeepScreenshot(*run.server, run.artifacts, "my-playlists");
     // Below My Artists the tree lists My Folders, My Habits, My Playlists and
     // its two playlists; the browser shows both, each with its blue Play button.
-    int rowsWithText = 0;
-    for (int row = 0; row < 12; ++row)
-        rowsWithText += TreeRowHasText(screen, kFirstArtistInTree.y + row * 18) ? 1 : 0;
     const auto isButtonBlue = [](QRgb colour) { return qBlue(colour) > 180 && qRed(colour) < 100; };
+    int rowsWithText = 0;
     int playButtons = 0;
-    for (int y = kBrowserTop; y < run.size.height - kBrowserBottomMargin; ++y)
-        if (isButtonBlue(PixelAt(screen, run.size, {run.size.width - kFolderPlayButtonFromRight, y})) &&
-            !isButtonBlue(PixelAt(screen, run.size, {run.size.width - kFolderPlayButtonFromRight, y - 1})))
-            ++playButtons;
-    EXPECT_EQ(rowsWithText, 5) << "the tree does not list both playlists";
-    EXPECT_EQ(playButtons, 2) << "the browser does not show both playlists";
+    EXPECT_TRUE(Eventually("the tree and the browser show both playlists", kReactLimit,
+                           [&] {
+                               const QImage screen = run.server->Screenshot();
+                               rowsWithText = 0;
+                               for (int row = 0; row < 12; ++row)
+                                   rowsWithText +=
+                                       TreeRowHasText(screen, kFirstArtistInTree.y + row * 18) ? 1 : 0;
+                               playButtons = 0;
+                               const int x = run.size.width - kFolderPlayButtonFromRight;
+                               for (int y = kBrowserTop; y < run.size.height - kBrowserBottomMargin; ++y)
+                                   if (isButtonBlue(PixelAt(screen, run.size, {x, y})) &&
+                                       !isButtonBlue(PixelAt(screen, run.size, {x, y - 1})))
+                                       ++playButtons;
+                               return rowsWithText == 5 && playButtons == 2;
+                           }))
+        << "tree rows with text: " << rowsWithText << ", Play buttons: " << playButtons;
+    KeepScreenshot(*run.server, run.artifacts, "my-playlists");
     ExitFromTheFileMenu();
 }
 
@@ -1000,8 +1159,16 @@ TEST_F(JukeboxTrial, UnderAWindowManagerTheRestoredWindowKeepsItsTitleBarOnScree
         restored = run.server->Geometry(run.window);
         return restored && restored->width < screen.width() * 9 / 10;
     }));
-    std::this_thread::sleep_for(500ms);
-    restored = run.server->Geometry(run.window);
+    std::optional<WindowGeometry> last;
+    int alike = 0;
+    ASSERT_TRUE(Eventually("the restored window keeps its place", kReactLimit, [&] {
+        restored = run.server->Geometry(run.window);
+        const bool same = restored && last && restored->x == last->x && restored->y == last->y &&
+                          restored->width == last->width && restored->height == last->height;
+        alike = same ? alike + 1 : 0;
+        last = restored;
+        return alike >= 2;
+    }));
     frame = run.server->Frame(run.window);
     ASSERT_TRUE(restored && frame);
     KeepScreenshot(*run.server, run.artifacts, "restored-under-openbox");
@@ -1039,12 +1206,12 @@ TEST_F(JukeboxTrial, UnderAWindowManagerTheCloseBoxPutsTheWindowAwayAndTheProgra
     ASSERT_TRUE(run.server->Activate(run.window));
     ASSERT_TRUE(Eventually("the window comes back", kReactLimit,
                            [&] { return run.server->FindWindow(kMainTitle).has_value(); }));
-    std::this_thread::sleep_for(500ms);
+    std::optional<WindowGeometry> back;
+    EXPECT_TRUE(Eventually("the window comes back at the size it had", kReactLimit, [&] {
+        back = run.server->Geometry(run.window);
+        return back && back->width == window.width && back->height == window.height;
+    }));
     KeepScreenshot(*run.server, run.artifacts, "back-under-openbox");
-    const auto back = run.server->Geometry(run.window);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->width, window.width);
-    EXPECT_EQ(back->height, window.height);
     ExitFromTheFileMenu();
     run.windowManager.Stop();
 }

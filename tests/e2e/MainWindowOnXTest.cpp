@@ -135,13 +135,26 @@ TEST(MainWindowOnX, AStopSignalDuringTheStartUpEndsTheProgramAsTheMenuDoes) {
         GTEST_SKIP() << "the corvane-jukebox executable is not built";
     ProgramOnX run(ArtifactFolder("StopDuringStartUp"));
     ASSERT_TRUE(run.server.Ready()) << run.server.Error();
-    ChildProcess program = run.Start();
-    ASSERT_TRUE(program.Started());
-
-    ASSERT_TRUE(Eventually("the splash shows", 30s, [&] {
-        return !run.server.WindowsOfProcess(program.Pid()).empty() || !program.Running();
-    }));
-    ASSERT_FALSE(run.server.FindWindow(kTitle)) << "the start-up was over before the signal";
+    // On a busy machine one look at the screen may take longer than the
+    // splash shows: a start whose window came first is ended, and the
+    // program started again.
+    constexpr int kStarts = 5;
+    ChildProcess program;
+    bool duringStartUp = false;
+    for (int start = 0; start < kStarts; ++start) {
+        program = run.Start();
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(Eventually("the splash shows", 30s, [&] {
+            return !run.server.WindowsOfProcess(program.Pid()).empty() || !program.Running();
+        }));
+        duringStartUp = !run.server.FindWindow(kTitle);
+        if (duringStartUp)
+            break;
+        program.Signal(SIGTERM);
+        ASSERT_TRUE(program.WaitExit(60s)) << "the program still runs 60 s after SIGTERM";
+        std::filesystem::remove(run.work + "CorvaneJukebox.ini");
+    }
+    ASSERT_TRUE(duringStartUp) << "each of " << kStarts << " start-ups was over before the signal";
     program.Signal(SIGTERM);
 
     const auto exit = program.WaitExit(60s);

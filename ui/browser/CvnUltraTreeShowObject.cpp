@@ -88,7 +88,9 @@ QRect TCvnUltraTreeShowTitle::PaintCaptionAndInfo(TCvnUltraTreeShow& view, bool 
     buffer.Font = Font();
     buffer.Font.Size = infoFontSize;
     const QPoint infoPos(text.x(), text.y() + ui::LineHeightOfPoints(FontSize()) + InfoLineGap);
-    buffer.TextRect(QRect(infoPos, buffer.TextExtent(info)), info);
+    // A narrow view cuts the line where the caption stops, with "…" to show it goes on.
+    const std::string shown = buffer.ElidedText(info, captionEnd - FTextLeft);
+    buffer.TextRect(QRect(infoPos, buffer.TextExtent(shown)), shown);
     return box;
 }
 

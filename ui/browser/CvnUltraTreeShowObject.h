@@ -156,8 +156,9 @@ protected:
     // The look of the folder and artist boxes: the box filled in its pressed or
     // plain colour, the caption in bold at (TextLeft, TextTop), and under it
     // the info line in the plain style at infoFontSize. The caption is clipped
-    // at captionEnd (box coordinates) so that a long one does not run under a
-    // button at the box's right. Returns the box in client coordinates.
+    // and the info line cut with "…" at captionEnd (box coordinates), so that
+    // neither runs under a button at the box's right. Returns the box in
+    // client coordinates.
     QRect PaintCaptionAndInfo(TCvnUltraTreeShow& view, bool pressed, const std::string& info,
                               int infoFontSize, int captionEnd) const;
 

@@ -25,7 +25,8 @@ class TTreeNode;
 // Playing, Save as New Playlist, Delete) that pick one of them by the view of
 // the tree's selected node, and saving Now Playing as a playlist. Questions go
 // through the prompts; the work is the songs manager's. A command that lacks
-// the selection or the view it needs does nothing and shows nothing.
+// the selection or the view it needs does nothing and shows nothing; Locate
+// on Disk and saving an empty Now Playing say why they could not do theirs.
 //
 // The commands are the window's actions, found by object name; a command that
 // runs another one triggers that action, so the window's own handlers (stop,
@@ -35,6 +36,11 @@ public:
     // "Please enter the new playlist name:" and the other prompt texts.
     static constexpr const char* NewPlaylistPrompt = "Please enter the new playlist name:";
     static constexpr const char* UnknownSongTitle = "Unknown Song!";
+    // What the user is told when a command could not do what it says.
+    static constexpr const char* EmptyNowPlayingText =
+        "Now Playing is empty, so there is nothing to save as a playlist. Add songs to Now Playing first.";
+    static std::string FolderGoneText(const std::string& folder);
+    static std::string NoFileManagerText(const std::string& folder);
 
     // Also shows the songs manager's refusals of an edit as messages.
     TCvnLibraryActions(TCvnSongsManager& manager, TCvnPrompts& prompts);
@@ -151,6 +157,7 @@ private:
     void LocSong();
     void LocDir();
     void LocateFileFolder(int32_t fileId) const;
+    void LocateFolderOrTell(const std::string& folder) const;
     void RefreshDir();
     void ChangeAlbumPic();
     void AddFilesToMyFavoriteSongs();

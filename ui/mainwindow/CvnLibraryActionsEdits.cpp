@@ -22,6 +22,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <filesystem>
 
 using ShowType = TCvnCatalogShowType;
 
@@ -115,6 +116,10 @@ void TCvnLibraryActions::SaveMyHabitsDirectoryAsNewPlaylists() {
 }
 
 void TCvnLibraryActions::SaveNowPlayingAsNewPlaylist() {
+    if (FManager.MCPlaylist() == nullptr || FManager.MCPlaylist()->Count() == 0) {
+        FPrompts.ShowMessage(EmptyNowPlayingText);
+        return;
+    }
     if (const auto name = AskPlaylistName(FManager.NewPlaylistName()))
         FManager.SaveNowPlayingAsNewPlaylist(*name);
 }
@@ -287,12 +292,31 @@ void TCvnLibraryActions::DeleteMyFavoriteAllSongs() {
 
 // ---- The rest -------------------------------------------------------------------------------------
 
+std::string TCvnLibraryActions::FolderGoneText(const std::string& folder) {
+    return "The folder " + folder +
+           " is not there: it was moved or deleted, or it is on a drive that is not connected.";
+}
+
+std::string TCvnLibraryActions::NoFileManagerText(const std::string& folder) {
+    return "No file manager could show the folder " + folder +
+           ". Install a file manager, or open the folder in one yourself.";
+}
+
 void TCvnLibraryActions::LocateFileFolder(int32_t fileId) const {
     TCvnSongFileDetail file;
     TCvnDirectoryDetail dir;
     TCvnLocalManager& library = *FManager.LocalMan();
     if (library.GetFileDetail(fileId, file) && library.GetDirDetail(file.DirId(), dir))
-        TCvnSongsManager::LocateFolder(dir.Directory());
+        LocateFolderOrTell(dir.Directory());
+}
+
+// The desktop shows the folder, or the user learns why it does not.
+void TCvnLibraryActions::LocateFolderOrTell(const std::string& folder) const {
+    if (TCvnSongsManager::LocateFolder(folder))
+        return;
+    std::error_code error;
+    const bool there = std::filesystem::is_directory(folder, error);
+    FPrompts.ShowMessage(there ? NoFileManagerText(folder) : FolderGoneText(folder));
 }
 
 void TCvnLibraryActions::LocFile() {
@@ -310,7 +334,7 @@ void TCvnLibraryActions::LocDir() {
     if (!Showing(ShowType::mstMyFolders) || dir == nullptr)
         return;
     if (TCvnDirectoryDetail detail; FManager.LocalMan()->GetDirDetail(dir->DirId(), detail))
-        TCvnSongsManager::LocateFolder(detail.Directory());
+        LocateFolderOrTell(detail.Directory());
 }
 
 void TCvnLibraryActions::RefreshDir() {

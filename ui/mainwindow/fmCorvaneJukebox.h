@@ -403,6 +403,7 @@ public:
     void LibrarysChanged();
     void ShowLibraryCounts();
     void DeletePlayedSong(TCvnUltraPlaylistItem* item);
+    void DeleteNowPlayingEntry(TCvnUltraPlaylistItem* entry);
     void ScannerPathChanged(const std::string& folder);
     // Any thread: waiting is the pick queue's length, taken by the worker.
     void PickProgress(size_t waiting);

@@ -555,8 +555,7 @@ void TfmCorvaneJukebox::ShowLibraryCounts() {
 
 void TfmCorvaneJukebox::DeletePlayedSong(TCvnUltraPlaylistItem* item) {
     actPLStop->trigger();
-    FNowPlayingTarget = item;
-    actPLDel->trigger();
+    DeleteNowPlayingEntry(item);
     actPLPlay->trigger();
 }
 

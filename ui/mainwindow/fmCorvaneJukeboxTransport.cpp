@@ -96,12 +96,17 @@ void TfmCorvaneJukebox::PlaylistClear() {
     RefreshNowPlaying();
 }
 
-// The entry of the last right click leaves Now Playing.
+// The selected entry leaves Now Playing. A press of either button selects
+// the entry under the pointer, so after a right click it is that entry, and
+// after a popup closed without a choice it is the one clicked since.
 void TfmCorvaneJukebox::PlaylistDelete() {
-    if (FNowPlayingTarget == nullptr)
+    DeleteNowPlayingEntry(MyUltraPlaylist->SelectedItem());
+}
+
+void TfmCorvaneJukebox::DeleteNowPlayingEntry(TCvnUltraPlaylistItem* entry) {
+    if (entry == nullptr)
         return;
-    FSongsManager->NowPlaying().Delete(FNowPlayingTarget);
-    FNowPlayingTarget = nullptr;
+    FSongsManager->NowPlaying().Delete(entry);
     RefreshNowPlaying();
 }
 

@@ -170,6 +170,8 @@ void TCvnPlayPanel::MediaCenterAfterPlay() {
     SetLabel(FControls.SongLength, MillisecondsToTimeText(item->SongLength()), false);
     if (FControls.SeekSlider != nullptr)
         FControls.SeekSlider->SetMaxValue(kBarRange);
+    // Not where the song before left it, until the first position tick.
+    SetSlider(0);
     FPlayPending = true;
     FPendingSongId = item->SongId();
     FPendingFileId = item->FileId();
@@ -181,6 +183,7 @@ void TCvnPlayPanel::MediaCenterAfterPlay() {
 void TCvnPlayPanel::MediaCenterPlayDone() {
     FPlayPending = false;
     ClearSongLabels();
+    SetSlider(0);
     if (FControls.NowPlaying != nullptr)
         FControls.NowPlaying->SetPlayIndex(-1);
 }

@@ -89,6 +89,29 @@ QSize Buffer32::TextExtent(std::string_view text) const {
     return FMeasurer->TextExtent(Font, FromUtf8(text));
 }
 
+std::string Buffer32::ElidedText(std::string_view text, int width) const {
+    const QString whole = FromUtf8(text);
+    if (FMeasurer->TextExtent(Font, whole).width() <= width)
+        return std::string(text);
+    static const QString ellipsis = QStringLiteral("\u2026");
+    const auto fits = [&](qsizetype length) {
+        return FMeasurer->TextExtent(Font, whole.left(length) + ellipsis).width() <= width;
+    };
+    if (!fits(0))
+        return {};
+    // The widths grow with the length: the longest start that fits, by halving.
+    qsizetype low = 0;
+    qsizetype high = whole.size();
+    while (low + 1 < high) {
+        const qsizetype middle = low + (high - low) / 2;
+        (fits(middle) ? low : high) = middle;
+    }
+    // A character outside the basic plane is two halves: never cut between them.
+    if (low > 0 && whole.at(low - 1).isHighSurrogate())
+        --low;
+    return (whole.left(low) + ellipsis).toStdString();
+}
+
 void Buffer32::TextOut(int x, int y, std::string_view text) {
     TextOut(x, y, text, FImage.rect());
 }

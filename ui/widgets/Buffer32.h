@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 
+#include <string>
 #include <string_view>
 
 namespace ui {
@@ -49,6 +50,9 @@ public:
     QSize TextExtent(std::string_view text) const;
     int TextWidth(std::string_view text) const { return TextExtent(text).width(); }
     int TextHeight(std::string_view text) const { return TextExtent(text).height(); }
+    // The text as it fits in width: whole when it fits, else its longest start
+    // (whole characters) followed by "…"; empty when not even "…" fits.
+    std::string ElidedText(std::string_view text, int width) const;
 
     // Text on one line with its cell's top-left at (x, y), in Font.Color.
     void TextOut(int x, int y, std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "library/records/LibraryRecords.h"
 #include "ui/browser/CvnUltraTreeShow.h"
+#include "ui/widgets/Buffer32.h"
 
 #include "ui/support/BrowserFixtures.h"
 #include "ui/support/SkinFixtures.h"
@@ -9,6 +10,9 @@
 #include <QLocale>
 
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace ui_test;
 
@@ -207,6 +211,44 @@ TEST_F(CvnUltraTreeShowDirectory, LongCaptionStopsShortOfTheActionButton) {
         }
     }
     EXPECT_EQ(PixelAt(image, {buttonLeft + 10, 25}), Blue);
+}
+
+// In a narrow view the info line ends in "…" where the caption stops,
+// short of the action button, instead of running under it.
+TEST_F(CvnUltraTreeShowDirectory, LongInfoLineIsCutWithAnEllipsisShortOfTheActionButton) {
+    constexpr TColor32 Blue = 0xFF0000FF;
+    WriteSolidImage(ImageFolder() + "DirActBtn.bmp", {20, 10}, Blue);
+    LoadImages();
+    SizeBrowser(300, 600);
+    AddFolders(1, 0);
+    TCvnUltraTreeShowDirectory* dir = browser->TopDir();
+    dir->SetFileCount(748);
+    dir->SetDirCreateTime(QDateTime(QDate(2003, 7, 4), QTime(12, 0)));
+    const QImage& image = Relayout();
+    const int buttonLeft = 300 - 20 - 16;
+    const int infoTop = 5 + 19 + 8;
+    int inked = 0;
+    for (int y = infoTop; y < 50; ++y)
+        for (int x = 20; x < 60; ++x)
+            inked += PixelAt(image, {x, y}) != TitleBk ? 1 : 0;
+    EXPECT_GT(inked, 0) << "the info line shows";
+    for (int y = infoTop; y < 50; ++y)
+        for (int x = buttonLeft - 8; x < 300; ++x)
+            ASSERT_EQ(PixelAt(image, {x, y}), TitleBk) << "info ink at " << x << "," << y;
+}
+
+TEST(Buffer32, ElidedTextKeepsWholeCharactersBeforeTheEllipsis) {
+    const FixedWidthMeasurer measurer;
+    ui::Buffer32 buffer;
+    buffer.SetMeasurer(measurer);
+    constexpr int W = FixedWidthMeasurer::CharWidth;
+    const std::pair<std::string, int> cases[] = {{"File Count: 3", 13 * W}, {"File Count: 3", 9 * W},
+                                                 {"File Count: 3", W},      {"File Count: 3", W - 1},
+                                                 {"中文歌曲", 3 * W},       {"a\U0001D11Eb", 3 * W}};
+    std::vector<std::string> shown;
+    for (const auto& [text, width] : cases)
+        shown.push_back(buffer.ElidedText(text, width));
+    EXPECT_EQ(shown, (std::vector<std::string>{"File Count: 3", "File Cou…", "…", "", "中文…", "a…"}));
 }
 
 TEST_F(CvnUltraTreeShowDirectory, PressedFolderAndSelectedFileShowTheirFocusLook) {

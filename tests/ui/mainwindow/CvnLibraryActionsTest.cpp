@@ -2,6 +2,7 @@
 
 #include "ui/support/FakePrompts.h"
 #include "ui/support/SongsManagerFixture.h"
+#include "support/TestEnvironment.h"
 #include "library/lists/CvnPlaylistManager.h"
 #include "ui/nowplaying/CvnUltraPlaylist.h"
 #include "ui/nowplaying/CvnUltraPlaylistItem.h"
@@ -312,7 +313,7 @@ TEST_F(LibraryActions, ThreeFoldersGiveThreePromptsWithTheirOwnDefaults) {
 }
 
 TEST_F(LibraryActions, SavedNamesOfAnAlbumAndAnArtistFollowTheirPatterns) {
-    AddSong("Abba", "Gold", "Waterloo", AddFile("rock", "1.mp3"));
+    FManager.AddSongIdToNowPlaying(AddSong("Abba", "Gold", "Waterloo", AddFile("rock", "1.mp3")));
     Show(mstMyArtists);
     FBrowser.SetSelArtist(FBrowser.TopArtist());
     FBrowser.TopArtist()->SetSelAlbum(FBrowser.TopArtist()->GetAlbum(0));
@@ -327,6 +328,48 @@ TEST_F(LibraryActions, SavedNamesOfAnAlbumAndAnArtistFollowTheirPatterns) {
                   "input: Please enter the new playlist name: [Artist: Abba,  " + std::string(Today) + "]",
                   "input: Please enter the new playlist name: [" + FManager.NewPlaylistName() + "]"}));
     EXPECT_EQ(Habits().GetPlaylistCount(), 0);
+}
+
+// Saving an empty Now Playing asks for no name: it says why nothing is saved.
+TEST_F(LibraryActions, SavingAnEmptyNowPlayingTellsWhyNothingIsSaved) {
+    Trigger("actPLSaveToPlaylists");
+    EXPECT_EQ(FPrompts.Log,
+              std::vector<std::string>{"message: " + std::string(TCvnLibraryActions::EmptyNowPlayingText)});
+    EXPECT_EQ(Habits().GetPlaylistCount(), 0);
+}
+
+// Locate on Disk tells why no folder opened: the folder is gone (with its
+// drive, say) or nothing on the desktop can show folders.
+TEST_F(LibraryActions, LocateOnDiskTellsWhyNoFolderOpened) {
+    const int32_t file = AddFile("rock", "1.mp3");
+    const int32_t song = AddSong("Abba", "Gold", "Waterloo", file);
+    const std::string folder = Music("rock");
+    const auto locateAll = [&] {
+        Show(mstMyFolders);
+        FBrowser.SetSelDir(FBrowser.TopDir());
+        FBrowser.SetSelFile(FBrowser.TopDir()->Files()[0]);
+        Trigger("actLocFile");
+        Trigger("actLocDir");
+        Show(mstMyArtists);
+        FBrowser.SetSelSong(FManager.FindSongNode(song));
+        Trigger("actLocSong");
+    };
+    locateAll();
+    EXPECT_EQ(corvane_test::TestOpener().Opened.size(), 3U);
+    EXPECT_TRUE(FPrompts.Log.empty()) << "a folder shown says nothing";
+
+    corvane_test::TestOpener().Result = false;
+    locateAll();
+    const std::string noManager = "message: " + TCvnLibraryActions::NoFileManagerText(folder);
+    EXPECT_EQ(FPrompts.Log, (std::vector<std::string>{noManager, noManager, noManager}));
+
+    FPrompts.Log.clear();
+    corvane_test::TestOpener().Result = true;
+    std::filesystem::remove_all(folder);
+    locateAll();
+    const std::string gone = "message: " + TCvnLibraryActions::FolderGoneText(folder);
+    EXPECT_EQ(FPrompts.Log, (std::vector<std::string>{gone, gone, gone}));
+    EXPECT_EQ(corvane_test::TestOpener().Opened.size(), 6U);
 }
 
 // ---- Rename ---------------------------------------------------------------------------------------

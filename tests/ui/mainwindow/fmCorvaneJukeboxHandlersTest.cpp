@@ -167,20 +167,58 @@ TEST_F(WindowHandlers, FileRightClickSelectsTheFileUnderThePressNotTheCursor) {
     EXPECT_FALSE(Window->pmenuFile->isVisible()) << "empty space opens no menu";
 }
 
-TEST_F(WindowHandlers, DeleteRemovesTheRightClickedEntryFromBothLists) {
-    QueueFile("pop", "a.mp3");
-    const int32_t second = QueueFile("pop", "b.mp3");
-    QueueFile("pop", "c.mp3");
+// Delete acts on the Now Playing selection, which a press of either button
+// makes: a popup closed without a choice leaves no aim of its own behind, a
+// Delete from the popup leaves the menu's Delete working, and a file deleted
+// from the library takes its own entry whatever is selected.
+TEST_F(WindowHandlers, DeleteRemovesTheSelectedEntryFromBothListsWhicheverWayItRuns) {
+    std::vector<int32_t> ids;
+    for (const char* name : {"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3", "6.mp3"})
+        ids.push_back(QueueFile("pop", name));
+    Window->resize(1000, 700);
+    Window->show();
+    Window->activateWindow();
+    QApplication::processEvents();
     Window->SongsManager()->FillNowPlayingControl();
-    ASSERT_EQ(Window->MyUltraPlaylist->Count(), 3);
-    Window->SetNowPlayingTarget(Window->MyUltraPlaylist->GetItem(0));
+    TCvnUltraPlaylist& control = *Window->MyUltraPlaylist;
+    const auto click = [&](int index, Qt::MouseButton button) {
+        const QPoint point = control.GetItem(index)->BoundsRect().center();
+        SendMouse(control, QEvent::MouseButtonPress, point, button, button);
+        SendMouse(control, QEvent::MouseButtonRelease, point, button);
+    };
+    const auto left = [&] {
+        std::vector<int32_t> shown(static_cast<size_t>(control.Count()));
+        for (size_t i = 0; i < shown.size(); ++i)
+            shown[i] = control.GetItem(static_cast<int>(i))->FileId();
+        std::vector<int32_t> listed(static_cast<size_t>(Window->NowPlaying()->Count()));
+        for (size_t i = 0; i < listed.size(); ++i)
+            listed[i] = Window->NowPlaying()->GetItem(static_cast<int32_t>(i))->FileId();
+        EXPECT_EQ(shown, listed);
+        return listed;
+    };
+
+    click(4, Qt::RightButton);
+    ASSERT_TRUE(Window->pmenuPlaylist->isVisible());
+    SendKey(*Window->pmenuPlaylist, Qt::Key_Escape);
+    EXPECT_FALSE(Window->pmenuPlaylist->isVisible());
+    click(1, Qt::LeftButton);
+    SendKey(*Window->TreeLib, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(left(), (std::vector<int32_t>{ids[0], ids[2], ids[3], ids[4], ids[5]})) << "Alt+D";
+
+    click(2, Qt::RightButton); // 4.mp3
+    ASSERT_TRUE(Window->pmenuPlaylist->isVisible());
+    Window->actPLDel->trigger(); // its Delete item
+    Window->pmenuPlaylist->hide();
+    EXPECT_EQ(left(), (std::vector<int32_t>{ids[0], ids[2], ids[4], ids[5]})) << "popup Delete";
     Window->actPLDel->trigger();
-    EXPECT_EQ(Window->MyUltraPlaylist->Count(), 2);
-    ASSERT_EQ(Window->NowPlaying()->Count(), 2);
-    EXPECT_EQ(Window->NowPlaying()->GetItem(0)->FileId(), second);
-    EXPECT_EQ(Window->MyUltraPlaylist->GetItem(0)->FileId(), second);
-    Window->actPLDel->trigger();
-    EXPECT_EQ(Window->NowPlaying()->Count(), 2) << "no target, no delete";
+    EXPECT_EQ(left().size(), 4U) << "the deleted entry took the selection with it";
+    click(0, Qt::LeftButton);
+    Window->actPLDel->trigger(); // Playlist > Delete
+    EXPECT_EQ(left(), (std::vector<int32_t>{ids[2], ids[4], ids[5]})) << "menu Delete after a popup Delete";
+
+    click(0, Qt::LeftButton);
+    Window->SongsManager()->OnDeletePlayedSong(Window->SongsManager(), control.GetItem(2));
+    EXPECT_EQ(left(), (std::vector<int32_t>{ids[2], ids[4]})) << "the played file's entry, not the selection";
 }
 
 // After every list action the control shows what the player walks: the same
@@ -203,7 +241,7 @@ TEST_F(WindowHandlers, NowPlayingControlAgreesWithTheListAfterEachListAction) {
         EXPECT_EQ(control.PlayIndex(), list.CurrIndex()) << step;
     };
     const auto deleteEntry = [&](int index) {
-        Window->SetNowPlayingTarget(control.GetItem(index));
+        control.SetSelectedItem(control.GetItem(index));
         Window->actPLDel->trigger();
     };
     Window->SongsManager()->PlayNowPlayingIndex(3);

@@ -60,18 +60,18 @@ protected:
     std::unique_ptr<TfmCorvaneJukebox> FWindow;
 };
 
-// Delete aims at the entry of the last right click; Clear takes that entry
-// away, and a delete after it removes nothing, also once the list is filled again.
+// Delete aims at the selected entry; Clear takes the selection away, and a
+// delete after it removes nothing, also once the list is filled again.
 TEST_F(MainWindowLibrary, NowPlayingDeleteAfterClearDoesNothing) {
     AddNowPlaying(3);
-    FWindow->SetNowPlayingTarget(FWindow->MyUltraPlaylist->GetItem(0));
+    FWindow->MyUltraPlaylist->SetSelectedItem(FWindow->MyUltraPlaylist->GetItem(0));
     FWindow->actPLDel->trigger();
     EXPECT_EQ(ListCount(), 2);
     EXPECT_EQ(ControlCount(), 2);
 
-    FWindow->SetNowPlayingTarget(FWindow->MyUltraPlaylist->GetItem(1));
+    FWindow->MyUltraPlaylist->SetSelectedItem(FWindow->MyUltraPlaylist->GetItem(1));
     FWindow->actPLClear->trigger();
-    EXPECT_EQ(FWindow->NowPlayingTarget(), nullptr);
+    EXPECT_EQ(FWindow->MyUltraPlaylist->SelectedItem(), nullptr);
     AddNowPlaying(3);
     FWindow->actPLDel->trigger();
 

@@ -218,6 +218,33 @@ TEST_F(PlayPanel, SongOfADeletedEntryKeepsItsPositionAndClearsAtItsEnd) {
     EXPECT_EQ(FCenter.FileName(), "");
 }
 
+// The slider shows where the song playing now is: the next song starts at
+// the beginning before its first tick, and the end of the list leaves none.
+TEST_F(PlayPanel, SeekSliderGoesToTheStartWhenASongStartsAndWhenPlayingEnds) {
+    FCenter.PlayControl()->SetRepeated(false);
+    Queue("a.mp3");
+    Queue("b.mp3");
+    FPanel->Play();
+    Engine().Length = 1000;
+    Engine().Position = 620;
+    FPanel->PlayCoreStreamMoved();
+    ASSERT_EQ(FSeek.Value(), 62);
+
+    Engine().Finish();
+    TestUi().Drain();
+    ASSERT_EQ(FCenter.CurrPlayIndex(), 1);
+    EXPECT_EQ(FSeek.Value(), 0) << "the next song, before its first tick";
+    EXPECT_EQ(Engine().SoughtTo, -1) << "putting the slider back does not seek";
+
+    Engine().Length = 1000;
+    Engine().Position = 620;
+    FPanel->PlayCoreStreamMoved();
+    Engine().Finish();
+    TestUi().Drain();
+    ASSERT_EQ(FCenter.FileName(), "") << "the list has ended";
+    EXPECT_EQ(FSeek.Value(), 0);
+}
+
 TEST_F(PlayPanel, SeekSliderMovesTheEngineButTicksDoNot) {
     Queue("a.mp3");
     FPanel->Play();
