@@ -133,7 +133,9 @@ TEST(GstAudioPipeline, CanMakeLoadsThePluginsOfWhatItFinds) {
 TEST(GstAudioPipeline, AnErrorWhilePlayingEndsThePlayOnceAndFallsSilent) {
     ASSERT_TRUE(platform::GstAudioPipeline::CanMake({"asfdemux", "avdec_wmav2"}))
         << "scripts/install-deps installs gstreamer1.0-plugins-ugly and gstreamer1.0-libav";
-    WavSinkScope sink;
+    // At the sound card's pace the error lands well before the end of the
+    // one-second tone, however late the test's thread gets to post it.
+    WavSinkScope sink(WavSinkScope::Pace::RealTime);
     Pipeline p;
     ASSERT_TRUE(p.Load(DataPath("audio/tone.wma")));
     p.pipeline.Play();

@@ -63,8 +63,12 @@ struct WavFile {
 // folder; File(n) is what the n-th open of the device wrote.
 class WavSinkScope {
 public:
-    WavSinkScope() : FBase(MakeTempFolder() + "out") {
-        ::setenv("CORVANE_AUDIO", ("wav:" + FBase).c_str(), 1);
+    // A paced sink takes the sound at the real-time rate, as a sound card
+    // does; the plain one as fast as it comes.
+    enum class Pace { AsFastAsItComes, RealTime };
+    explicit WavSinkScope(Pace pace = Pace::AsFastAsItComes) : FBase(MakeTempFolder() + "out") {
+        const char* kind = pace == Pace::RealTime ? "pacedwav:" : "wav:";
+        ::setenv("CORVANE_AUDIO", (kind + FBase).c_str(), 1);
     }
     ~WavSinkScope() { ::setenv("CORVANE_AUDIO", "null", 1); }
     WavSinkScope(const WavSinkScope&) = delete;
