@@ -167,8 +167,9 @@ struct GstAudioPipeline::Session {
     GstElement* sink = nullptr;
     std::atomic<bool> failed{false};
     std::atomic<bool> pumpPosted{false};
-    // The file's RealMedia layout, read at its first seek (none for other
-    // files and for RealMedia files with an index).
+    std::atomic<bool> unloaded{false};
+    // The file's RealMedia layout, read after its load (none for other files
+    // and for RealMedia files with an index).
     bool layoutRead = false;
     std::unique_ptr<RealMediaLayout> layout;
     // Set before the first job and never changed: runs the owner's pump on the
@@ -625,6 +626,13 @@ void GstAudioPipeline::Load(const std::string& path) {
             return Outcome{Outcome::Kind::Broken};
         return Start(session, path);
     });
+    // After the load has come back, so that the first sound does not wait for
+    // the walk through the file, and before any seek, which then finds it
+    // done. A file unloaded before its walk began is not walked.
+    Loader::Instance().Run([session = FSession, path] {
+        if (session->pipeline != nullptr && !session->unloaded.load(std::memory_order_acquire))
+            LayoutOf(*session, path);
+    });
 }
 
 // The job's outcome comes back through a closure made here, on the
@@ -677,8 +685,10 @@ void GstAudioPipeline::Unload() {
     FRunning = false;
     FEnded = false;
     SilenceOutput();
-    if (FSession != nullptr)
+    if (FSession != nullptr) {
+        FSession->unloaded.store(true, std::memory_order_release);
         Loader::Instance().Run([session = std::move(FSession)] { Drop(*session); });
+    }
     FSession = nullptr;
     FPendingJobs = 0;
     FBroken = false;
