@@ -55,7 +55,7 @@ const std::string& HourLongFile() {
     static const std::string path = [] {
         std::ifstream fixture(std::string(CORVANE_BENCH_DATA_DIR) + "/audio/tone-ac3.rm", std::ios::binary);
         const std::string clip((std::istreambuf_iterator<char>(fixture)), std::istreambuf_iterator<char>());
-        const std::string file = Folder() / "hour.rm";
+        std::string file = Folder() / "hour.rm";
         std::ofstream(file, std::ios::binary) << corvane_test::LongRealMediaClip(clip, 3600);
         return file;
     }();
