@@ -536,11 +536,31 @@ Outcome Start(Session& session, const std::string& path) {
     return StartFrom(session, FileSource(path));
 }
 
+// A file that gives no more bytes once its session is unloaded: a walk
+// through a song the user has left ends at its next block instead of holding
+// up the next song's load.
+class ReadWhileLoaded : public ByteStream {
+public:
+    ReadWhileLoaded(std::unique_ptr<ByteStream> file, const std::atomic<bool>& unloaded)
+        : FFile(std::move(file)), FUnloaded(unloaded) {}
+
+    uint64_t Size() const override { return FFile->Size(); }
+    uint64_t Position() const override { return FFile->Position(); }
+    bool Seek(uint64_t pos) override { return FFile->Seek(pos); }
+    size_t Read(void* buffer, size_t count) override {
+        return FUnloaded.load(std::memory_order_acquire) ? 0 : FFile->Read(buffer, count);
+    }
+
+private:
+    std::unique_ptr<ByteStream> FFile;
+    const std::atomic<bool>& FUnloaded;
+};
+
 const RealMediaLayout* LayoutOf(Session& session, const std::string& path) {
     if (std::exchange(session.layoutRead, true))
         return session.layout.get();
     if (std::unique_ptr<FileByteStream> file = FileByteStream::Open(path)) {
-        ReadAheadByteStream stream(std::move(file));
+        ReadAheadByteStream stream(std::make_unique<ReadWhileLoaded>(std::move(file), session.unloaded));
         if (std::optional<RealMediaLayout> layout = ReadRealMediaLayout(stream))
             session.layout = std::make_unique<RealMediaLayout>(std::move(*layout));
     }
