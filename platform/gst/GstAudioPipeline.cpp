@@ -167,8 +167,9 @@ struct GstAudioPipeline::Session {
     GstElement* sink = nullptr;
     std::atomic<bool> failed{false};
     std::atomic<bool> pumpPosted{false};
-    // The file's RealMedia layout, read at its first seek (none for other
-    // files and for RealMedia files with an index).
+    std::atomic<bool> unloaded{false};
+    // The file's RealMedia layout, read after its load (none for other files
+    // and for RealMedia files with an index).
     bool layoutRead = false;
     std::unique_ptr<RealMediaLayout> layout;
     // Set before the first job and never changed: runs the owner's pump on the
@@ -535,11 +536,31 @@ Outcome Start(Session& session, const std::string& path) {
     return StartFrom(session, FileSource(path));
 }
 
+// A file that gives no more bytes once its session is unloaded: a walk
+// through a song the user has left ends at its next block instead of holding
+// up the next song's load.
+class ReadWhileLoaded : public ByteStream {
+public:
+    ReadWhileLoaded(std::unique_ptr<ByteStream> file, const std::atomic<bool>& unloaded)
+        : FFile(std::move(file)), FUnloaded(unloaded) {}
+
+    uint64_t Size() const override { return FFile->Size(); }
+    uint64_t Position() const override { return FFile->Position(); }
+    bool Seek(uint64_t pos) override { return FFile->Seek(pos); }
+    size_t Read(void* buffer, size_t count) override {
+        return FUnloaded.load(std::memory_order_acquire) ? 0 : FFile->Read(buffer, count);
+    }
+
+private:
+    std::unique_ptr<ByteStream> FFile;
+    const std::atomic<bool>& FUnloaded;
+};
+
 const RealMediaLayout* LayoutOf(Session& session, const std::string& path) {
     if (std::exchange(session.layoutRead, true))
         return session.layout.get();
     if (std::unique_ptr<FileByteStream> file = FileByteStream::Open(path)) {
-        ReadAheadByteStream stream(std::move(file));
+        ReadAheadByteStream stream(std::make_unique<ReadWhileLoaded>(std::move(file), session.unloaded));
         if (std::optional<RealMediaLayout> layout = ReadRealMediaLayout(stream))
             session.layout = std::make_unique<RealMediaLayout>(std::move(*layout));
     }
@@ -625,6 +646,13 @@ void GstAudioPipeline::Load(const std::string& path) {
             return Outcome{Outcome::Kind::Broken};
         return Start(session, path);
     });
+    // After the load has come back, so that the first sound does not wait for
+    // the walk through the file, and before any seek, which then finds it
+    // done. A file unloaded before its walk began is not walked.
+    Loader::Instance().Run([session = FSession, path] {
+        if (session->pipeline != nullptr && !session->unloaded.load(std::memory_order_acquire))
+            LayoutOf(*session, path);
+    });
 }
 
 // The job's outcome comes back through a closure made here, on the
@@ -677,8 +705,10 @@ void GstAudioPipeline::Unload() {
     FRunning = false;
     FEnded = false;
     SilenceOutput();
-    if (FSession != nullptr)
+    if (FSession != nullptr) {
+        FSession->unloaded.store(true, std::memory_order_release);
         Loader::Instance().Run([session = std::move(FSession)] { Drop(*session); });
+    }
     FSession = nullptr;
     FPendingJobs = 0;
     FBroken = false;

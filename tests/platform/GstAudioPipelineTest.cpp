@@ -380,6 +380,33 @@ TEST(GstAudioPipeline, RealMediaWithoutAnIndexResumesNearTheSeekPosition) {
     }
 }
 
+// The walk through an index-less RealMedia file's packets comes after its
+// load, so a seek finds it done and reads only what it plays; a file left
+// before its load came back is never walked.
+TEST(GstAudioPipeline, RealMediaIsWalkedAfterItsLoadAndNotOnceLeft) {
+    const std::string path = MakeTempFolder() + "hour.rm";
+    WriteFile(path, LongRealMediaClip(ReadFile(DataPath("audio/tone-ac3.rm")), 3600));
+    const auto fileBytes = double(std::filesystem::file_size(path));
+    const auto loaderIdle = [] { return platform::GstAudioPipeline::LoaderIdle(); };
+    WavSinkScope sink;
+    Pipeline p;
+
+    uint64_t readBefore = BytesRead();
+    ASSERT_TRUE(p.Load(path));
+    ASSERT_TRUE(p.RunUntil(loaderIdle));
+    EXPECT_GT(double(BytesRead() - readBefore), fileBytes / 2);
+    readBefore = BytesRead();
+    p.pipeline.Seek(3590000 * kMs);
+    ASSERT_TRUE(p.RunUntil([&] { return !p.pipeline.Settling(); }));
+    EXPECT_LT(double(BytesRead() - readBefore), fileBytes / 10);
+
+    readBefore = BytesRead();
+    p.pipeline.Load(path);
+    p.pipeline.Unload();
+    ASSERT_TRUE(p.RunUntil(loaderIdle));
+    EXPECT_LT(double(BytesRead() - readBefore), fileBytes / 10);
+}
+
 // A WMA decoder's first two frames are the codec's lead-in, not the file's
 // sound, and its last frame's second half comes out only at the end of the
 // stream: a song plays from its first sound to its last, sample for sample
