@@ -17,10 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace ui_test {
 namespace {
@@ -274,6 +280,62 @@ TEST_F(GUILoadThreadCovers, CoversLoadedOutOfViewPaintNothingAndShowOnceScrolled
     FBrowser.SetVisiblePosY(BrowserAlbum("Far")->Top());
     ProcessEvents();
     EXPECT_EQ(ScreenAtCover("Far"), QColor(Qt::blue));
+}
+
+// However many covers are queued, the window thread gets them in a few
+// hand-offs, not one each, and every one arrives, in queue order.
+TEST(GUILoadThreadCoverBatches, QueuedCoversReachTheWindowInFewHandOffs) {
+    constexpr int32_t Queued = 100;
+    std::mutex lock;
+    std::deque<int32_t> queue;
+    for (int32_t id = 1; id <= Queued; ++id)
+        queue.push_back(id);
+    std::vector<int32_t> applied;
+    int handOffs = 0;
+    TCvnAlbumCoverSource source{
+        .Count =
+            [&] {
+                const std::lock_guard held(lock);
+                return queue.size();
+            },
+        .Take = [&]() -> std::optional<TCvnAlbumCoverThreadData> {
+            const std::lock_guard held(lock);
+            if (queue.empty())
+                return std::nullopt;
+            TCvnAlbumCoverThreadData item;
+            item.SetCoverId(queue.front());
+            queue.pop_front();
+            return item;
+        },
+        .Clear =
+            [&] {
+                const std::lock_guard held(lock);
+                queue.clear();
+            },
+        .Decode =
+            [](int32_t, QImage& picture) {
+                picture = QImage(1, 1, QImage::Format_RGB32);
+                return true;
+            },
+        .Apply =
+            [&](const std::vector<TCvnDecodedAlbumCover>& covers) {
+                ++handOffs;
+                for (const TCvnDecodedAlbumCover& cover : covers)
+                    applied.push_back(cover.Item.CoverId());
+            },
+        .Used = [] { return true; },
+    };
+    std::atomic<bool> pauseOk{false};
+    TCvnGUILoadThread loader({}, source, pauseOk);
+    loader.Resume();
+    const bool all = TestUi().RunUntil([&] { return applied.size() == Queued; }, Bound);
+    loader.Terminate();
+    loader.WaitFor();
+    ASSERT_TRUE(all);
+    std::vector<int32_t> expected(Queued);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(applied, expected);
+    EXPECT_LE(handOffs, 4);
 }
 
 } // namespace
