@@ -102,10 +102,29 @@ void TCvnUltraTreeShowAlbumPicture::Paint() {
         return;
     }
     const QImage& border = View()->Res().Artist().AlbumBorder();
-    if (!border.isNull())
-        buffer.Draw(at.x() - (border.width() - FCoverWidth) / 2,
-                    at.y() - (border.height() - FCoverHeight) / 2, border);
+    if (!border.isNull()) {
+        const QPoint origin = BorderOrigin(at, border);
+        buffer.Draw(origin.x(), origin.y(), border);
+    }
     buffer.Draw(at.x(), at.y(), FCover);
+}
+
+QPoint TCvnUltraTreeShowAlbumPicture::BorderOrigin(const QPoint& coverAt, const QImage& border) const {
+    return {coverAt.x() - (border.width() - FCoverWidth) / 2,
+            coverAt.y() - (border.height() - FCoverHeight) / 2};
+}
+
+QRect TCvnUltraTreeShowAlbumPicture::PaintedRect() const {
+    const QRect cover(Left(), Top(), FCoverWidth, FCoverHeight);
+    const QImage& border = View()->Res().Artist().AlbumBorder();
+    if (border.isNull())
+        return cover;
+    return cover.united(QRect(BorderOrigin(cover.topLeft(), border), border.size()));
+}
+
+void TCvnUltraTreeShowAlbumPicture::RepaintInView() {
+    TCvnUltraTreeShow* view = View();
+    view->InvalidateArea(PaintedRect().translated(-view->VisiblePosX(), -view->VisiblePosY()));
 }
 
 TCvnUltraTreeShowAlbum::TCvnUltraTreeShowAlbum(TCvnUltraTreeShowArtist* artist)

@@ -105,10 +105,17 @@ public:
     void SetCover(const QImage& picture);
     // Takes one of the default album pictures, chosen at random, when there are any.
     void PickDefaultCover();
+    // Where Paint draws, in content coordinates: the cover and the border behind it.
+    QRect PaintedRect() const;
+    // Has the cover's place painted again when it lies in view; out of view it costs nothing.
+    void RepaintInView();
 
     void Paint() override;
 
 private:
+    // Where the border is drawn for a cover drawn at coverAt.
+    QPoint BorderOrigin(const QPoint& coverAt, const QImage& border) const;
+
     int FCoverWidth = 100;
     int FCoverHeight = 100;
     QImage FCover;

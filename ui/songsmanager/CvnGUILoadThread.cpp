@@ -12,6 +12,12 @@
 namespace {
 
 constexpr std::chrono::milliseconds PollInterval{10};
+// A batch of covers is handed to the window once it holds this many, or once
+// decoding it has taken this long: few enough hand-offs that the window
+// answers clicks promptly while thousands load, and a batch's work on the
+// window thread stays short.
+constexpr size_t CoverBatchSize = 64;
+constexpr std::chrono::milliseconds CoverBatchTime{40};
 
 } // namespace
 
@@ -94,21 +100,37 @@ void TCvnGUILoadThread::LoadAlbumCovers() {
     platform::DebugLog("Album cover cache used!, album covers loading...");
     platform::DebugLog("album cover load cache count " + std::to_string(FCovers.Count()));
     while (WaitWhilePaused())
-        if (!LoadOneCover())
+        if (!LoadCoverBatch())
             std::this_thread::sleep_for(PollInterval);
     FCovers.Clear();
 }
 
 // False when nothing was queued.
-bool TCvnGUILoadThread::LoadOneCover() {
-    const std::optional<TCvnAlbumCoverLoad> cover = FCovers.Take();
-    if (!cover)
+bool TCvnGUILoadThread::LoadCoverBatch() {
+    std::vector<TCvnDecodedAlbumCover> batch;
+    if (!DecodeCovers(batch))
         return false;
-    // Decoding the picture is the slow part; it needs no view, so it stays here.
-    QImage picture;
-    if (cover->CoverId <= 0 || !FCovers.Decode(cover->CoverId, picture))
-        return true;
-    RunOnUi([&cover, &picture] { cover->Apply(picture); });
-    platform::DebugLog("album cover id loaded! " + std::to_string(cover->CoverId));
+    if (!batch.empty() && RunOnUi([this, &batch] { FCovers.Apply(batch); }))
+        for (const TCvnDecodedAlbumCover& cover : batch)
+            platform::DebugLog("album cover id loaded! " + std::to_string(cover.Item.CoverId()));
     return true;
+}
+
+// Decoding the pictures is the slow part; it needs no view, so it stays here.
+// It stops at a pause, which must find the worker off the library. False
+// when nothing was queued.
+bool TCvnGUILoadThread::DecodeCovers(std::vector<TCvnDecodedAlbumCover>& batch) {
+    const auto start = std::chrono::steady_clock::now();
+    bool took = false;
+    while (batch.size() < CoverBatchSize && std::chrono::steady_clock::now() - start < CoverBatchTime &&
+           !PauseRequested() && !Terminated()) {
+        std::optional<TCvnAlbumCoverThreadData> item = FCovers.Take();
+        if (!item)
+            break;
+        took = true;
+        QImage picture;
+        if (item->CoverId() > 0 && FCovers.Decode(item->CoverId(), picture))
+            batch.push_back({*item, std::move(picture)});
+    }
+    return took;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ui/songsmanager/CvnSongsManagerTypes.h"
 #include "ui/songsmanager/WorkerThread.h"
+
+#include <QImage>
 
 #include <atomic>
 #include <chrono>
@@ -9,8 +12,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-class QImage;
 
 // One stage of the start-up load: view work, run on the user-interface thread.
 struct TCvnGUILoadStage {
@@ -29,11 +30,10 @@ struct TCvnGUILoadStage {
     bool RunsAfterFailure = false;
 };
 
-// One queued album cover, as the cover loop sees it.
-struct TCvnAlbumCoverLoad {
-    int32_t CoverId = 0;
-    // User-interface thread: gives the decoded picture to its album.
-    std::function<void(const QImage& picture)> Apply;
+// One album cover the cover loop has decoded, on its way to its album.
+struct TCvnDecodedAlbumCover {
+    TCvnAlbumCoverThreadData Item;
+    QImage Picture;
 };
 
 // Where the cover loop takes its work from: the album covers the artists view
@@ -41,10 +41,12 @@ struct TCvnAlbumCoverLoad {
 struct TCvnAlbumCoverSource {
     std::function<size_t()> Count;
     // None when nothing is queued.
-    std::function<std::optional<TCvnAlbumCoverLoad>()> Take;
+    std::function<std::optional<TCvnAlbumCoverThreadData>()> Take;
     std::function<void()> Clear;
     // Worker thread: decodes the cover's picture; false when there is nothing to read it from.
     std::function<bool(int32_t coverId, QImage& picture)> Decode;
+    // User-interface thread: gives each decoded picture to its album.
+    std::function<void(const std::vector<TCvnDecodedAlbumCover>& covers)> Apply;
     // User-interface thread, once the stages have run: whether covers are loaded this way at all.
     std::function<bool()> Used;
 };
@@ -53,7 +55,9 @@ struct TCvnAlbumCoverSource {
 // as long as the program runs. A sequencer: every stage is view work, so each
 // is handed to the user-interface thread and awaited; between stages the
 // worker waits while paused and stops when terminated. Covers are decoded on
-// the worker and given to their album on the user-interface thread.
+// the worker and given to their albums on the user-interface thread in
+// batches, so that the window answers the user between hand-offs however
+// many covers there are.
 // Made suspended: Resume starts it once. Terminate is a flag.
 class TCvnGUILoadThread {
 public:
@@ -86,7 +90,8 @@ private:
     bool LoadViews();
     bool CoversUsed();
     void LoadAlbumCovers();
-    bool LoadOneCover();
+    bool LoadCoverBatch();
+    bool DecodeCovers(std::vector<TCvnDecodedAlbumCover>& batch);
     // Acknowledges the pause for as long as it is requested; false on terminate.
     bool WaitWhilePaused();
 

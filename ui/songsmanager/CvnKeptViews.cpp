@@ -131,16 +131,10 @@ void TCvnKeptViews::RestampShown() {
 
 // A build would queue the album's cover again, so a cover for the kept
 // artists view must not miss it.
-TCvnUltraTreeShowAlbum* TCvnKeptViews::KeptAlbum(int32_t artistId, int32_t albumId) const {
+TCvnUltraTreeShowArtist* TCvnKeptViews::KeptTopArtist() const {
     if (FKeptArtists.view == TCvnCatalogShowType::mstNone)
         return nullptr;
-    for (TCvnUltraTreeShowArtist* artist = FManager.MediaBrowser()->KeptTopArtist(); artist != nullptr;
-         artist = artist->Next())
-        if (artist->ArtistId() == artistId)
-            for (TCvnUltraTreeShowAlbum* album : artist->Albums())
-                if (album->AlbumId() == albumId)
-                    return album;
-    return nullptr;
+    return FManager.MediaBrowser()->KeptTopArtist();
 }
 
 void TCvnKeptViews::KeepOrFreeShown() {

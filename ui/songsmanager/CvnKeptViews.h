@@ -84,8 +84,8 @@ public:
         TCvnKeptViews& FViews;
         bool FWasCurrent;
     };
-    // The album of the artists view kept aside; none without one.
-    TCvnUltraTreeShowAlbum* KeptAlbum(int32_t artistId, int32_t albumId) const;
+    // The first artist of the artists view kept aside; none without one.
+    TCvnUltraTreeShowArtist* KeptTopArtist() const;
 
     // Builds the folders view aside while another view shows, so that the
     // first visit to it costs what a return does. Begin makes its folders;

@@ -117,12 +117,12 @@ size_t TCvnSongsManager::AlbumCoverCount() const {
     return FAlbumCoverIds.size();
 }
 
-std::unique_ptr<TCvnAlbumCoverThreadData> TCvnSongsManager::TakeAlbumCover() {
+std::optional<TCvnAlbumCoverThreadData> TCvnSongsManager::TakeAlbumCover() {
     std::lock_guard lock(FAlbumCoverLock);
     if (FAlbumCoverIds.empty())
-        return nullptr;
-    auto item = std::move(FAlbumCoverIds.front());
-    FAlbumCoverIds.erase(FAlbumCoverIds.begin());
+        return std::nullopt;
+    const TCvnAlbumCoverThreadData item = FAlbumCoverIds.front();
+    FAlbumCoverIds.pop_front();
     return item;
 }
 
@@ -689,21 +689,6 @@ bool TCvnSongsManager::AlbumCoverLoaderRuns() const {
     return FGUILoadThread && (FGUILoadThread->Suspended() || FGUILoadThread->Busy());
 }
 
-void TCvnSongsManager::ApplyAlbumCover(const TCvnAlbumCoverThreadData& item, const QImage& picture) {
-    // Covers queued while another view is shown (and the artists view is not
-    // kept aside), or for an album deleted meanwhile, find no node and are dropped.
-    if (item.Generation() != LibraryGeneration())
-        return;
-    TCvnUltraTreeShowAlbum* album = AlbumNodeForCover(item.ArtistId(), item.AlbumId());
-    if (album == nullptr)
-        return;
-    if (!picture.isNull())
-        album->SetCover(picture);
-    // A cover keeps the album's size whatever the picture: no node moves, and
-    // a layout of a whole large library per cover would hold up every click.
-    RepaintBrowser();
-}
-
 std::vector<TCvnGUILoadStage> TCvnSongsManager::GUILoadStages() {
     return {
         {.Run = [this] { BeginGUILoad(); }, .WaitsWhilePaused = false},
@@ -739,18 +724,10 @@ std::vector<TCvnGUILoadStage> TCvnSongsManager::GUILoadStages() {
     };
 }
 
-std::optional<TCvnAlbumCoverLoad> TCvnSongsManager::TakeAlbumCoverLoad() {
-    std::shared_ptr<const TCvnAlbumCoverThreadData> item = TakeAlbumCover();
-    if (!item)
-        return std::nullopt;
-    return TCvnAlbumCoverLoad{item->CoverId(),
-                              [this, item](const QImage& picture) { ApplyAlbumCover(*item, picture); }};
-}
-
 TCvnAlbumCoverSource TCvnSongsManager::AlbumCoverSource() {
     return {
         .Count = [this] { return AlbumCoverCount(); },
-        .Take = [this] { return TakeAlbumCoverLoad(); },
+        .Take = [this] { return TakeAlbumCover(); },
         .Clear = [this] { ClearAlbumCovers(); },
         .Decode =
             [this](int32_t coverId, QImage& picture) {
@@ -759,6 +736,7 @@ TCvnAlbumCoverSource TCvnSongsManager::AlbumCoverSource() {
                 FLocalMan->LoadAlbumCover(coverId, picture);
                 return true;
             },
+        .Apply = [this](const std::vector<TCvnDecodedAlbumCover>& covers) { ApplyAlbumCovers(covers); },
         .Used = [this] { return FUseAlbumCoverCache; },
     };
 }

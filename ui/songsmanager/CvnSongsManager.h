@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,7 +24,7 @@
 #include <vector>
 
 class TCvnArtistSongsListDetail;
-struct TCvnAlbumCoverLoad;
+struct TCvnDecodedAlbumCover;
 struct TCvnAlbumCoverSource;
 struct TCvnGUILoadStage;
 class TCvnLocalManager;
@@ -493,7 +494,6 @@ private:
     void AddBrowserArtistFor(TTreeNode* treeNode, const TreePlace& place, const std::string& storedName);
     TCvnUltraTreeShowAlbum* NewAlbum(TCvnUltraTreeShowArtist* artist, const TCvnArtistSongsListDetail& entry);
     void ClearBrowser();
-    TCvnUltraTreeShowAlbum* AlbumNodeForCover(int32_t artistId, int32_t albumId) const;
     void RelayoutBrowser();
     void RepaintBrowser();
     void DeleteSongsForReidentify(int32_t fileId);
@@ -573,12 +573,11 @@ private:
     void BeginGUILoad();
     void EndGUILoadStaging();
     TCvnAlbumCoverSource AlbumCoverSource();
-    std::unique_ptr<TCvnAlbumCoverThreadData> TakeAlbumCover();
-    std::optional<TCvnAlbumCoverLoad> TakeAlbumCoverLoad();
+    std::optional<TCvnAlbumCoverThreadData> TakeAlbumCover();
     void ClearAlbumCovers();
-    // A cover the worker decoded goes to its album when the artists view
-    // still shows that album of that artist.
-    void ApplyAlbumCover(const TCvnAlbumCoverThreadData& item, const QImage& picture);
+    // Each cover the worker decoded goes to its album when the artists view
+    // (shown or kept aside) still holds that album of that artist.
+    void ApplyAlbumCovers(const std::vector<TCvnDecodedAlbumCover>& covers);
     std::atomic<uint64_t> FLibraryGeneration{0};
     // Now Playing is saved only once it was loaded: a worker stopped before
     // its load stage must not have the saved list overwritten by an empty one.
@@ -622,7 +621,7 @@ private:
     bool FPlayPanelVisibled = true;
     bool FDebugEnabled = false;
     mutable std::mutex FAlbumCoverLock;
-    std::vector<std::unique_ptr<TCvnAlbumCoverThreadData>> FAlbumCoverIds;
+    std::deque<TCvnAlbumCoverThreadData> FAlbumCoverIds;
 
     // Position caches: path -> folder child, (title, path) -> folder child,
     // caption -> artist child; valid from the last build of each view on.

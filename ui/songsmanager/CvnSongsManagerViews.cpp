@@ -1,5 +1,6 @@
 #include "ui/songsmanager/CvnSongsManager.h"
 
+#include "ui/songsmanager/CvnGUILoadThread.h"
 #include "ui/songsmanager/CvnKeptViews.h"
 #include "library/catalogue/CvnLocalManager.h"
 #include "library/lists/CvnMyHabitsManager.h"
@@ -70,6 +71,20 @@ TCvnUltraTreeShowItemType ItemTypeOfFile(TCvnLocalManager& library, int32_t file
     return TCvnUltraTreeShowResource::ItemTypeOfSongType(file.SongType());
 }
 
+std::unordered_map<int32_t, TCvnUltraTreeShowArtist*> ArtistNodesById(TCvnUltraTreeShowArtist* first) {
+    std::unordered_map<int32_t, TCvnUltraTreeShowArtist*> artists;
+    for (TCvnUltraTreeShowArtist* artist = first; artist != nullptr; artist = artist->Next())
+        artists.emplace(artist->ArtistId(), artist);
+    return artists;
+}
+
+TCvnUltraTreeShowAlbum* AlbumWithId(const TCvnUltraTreeShowArtist& artist, int32_t albumId) {
+    for (TCvnUltraTreeShowAlbum* album : artist.Albums())
+        if (album->AlbumId() == albumId)
+            return album;
+    return nullptr;
+}
+
 } // namespace
 
 std::string TCvnSongsManager::FileTitle(const std::string& fileName) {
@@ -127,11 +142,28 @@ void TCvnSongsManager::ClearBrowser() {
     FKeptViews->ForgetViews();
 }
 
-// The album a queued cover is for: in the artists view, or in the one kept aside.
-TCvnUltraTreeShowAlbum* TCvnSongsManager::AlbumNodeForCover(int32_t artistId, int32_t albumId) const {
-    if (IsShowing(TCvnCatalogShowType::mstMyArtists))
-        return FindAlbumNode(FindArtistNode(artistId), albumId);
-    return FKeptViews->KeptAlbum(artistId, albumId);
+// Covers queued while another view is shown (and the artists view is not
+// kept aside), or for an album deleted meanwhile, find no node and are dropped.
+// A cover keeps the album's size whatever the picture: no node moves, so only
+// a cover in view is painted again, and only its place.
+void TCvnSongsManager::ApplyAlbumCovers(const std::vector<TCvnDecodedAlbumCover>& covers) {
+    if (FMediaBrowser == nullptr)
+        return;
+    const bool shown = IsShowing(TCvnCatalogShowType::mstMyArtists);
+    const std::unordered_map<int32_t, TCvnUltraTreeShowArtist*> artists =
+        ArtistNodesById(shown ? FMediaBrowser->TopArtist() : FKeptViews->KeptTopArtist());
+    for (const TCvnDecodedAlbumCover& cover : covers) {
+        const auto artist = artists.find(cover.Item.ArtistId());
+        if (cover.Item.Generation() != LibraryGeneration() || cover.Picture.isNull() ||
+            artist == artists.end())
+            continue;
+        TCvnUltraTreeShowAlbum* album = AlbumWithId(*artist->second, cover.Item.AlbumId());
+        if (album == nullptr)
+            continue;
+        album->SetCover(cover.Picture);
+        if (shown)
+            album->Picture().RepaintInView();
+    }
 }
 
 void TCvnSongsManager::LeaveBrowserView() {
@@ -490,13 +522,13 @@ TCvnUltraTreeShowAlbum* TCvnSongsManager::NewAlbum(TCvnUltraTreeShowArtist* arti
         // Once the loader has stopped (a rescan, a cleared library) nobody
         // would take a queued cover: it loads at once.
         if (FUseAlbumCoverCache && AlbumCoverLoaderRuns()) {
-            auto item = std::make_unique<TCvnAlbumCoverThreadData>();
-            item->SetArtistId(entry.ArtistId());
-            item->SetAlbumId(entry.AlbumId());
-            item->SetCoverId(entry.CoverId());
-            item->SetGeneration(LibraryGeneration());
+            TCvnAlbumCoverThreadData item;
+            item.SetArtistId(entry.ArtistId());
+            item.SetAlbumId(entry.AlbumId());
+            item.SetCoverId(entry.CoverId());
+            item.SetGeneration(LibraryGeneration());
             std::lock_guard lock(FAlbumCoverLock);
-            FAlbumCoverIds.push_back(std::move(item));
+            FAlbumCoverIds.push_back(item);
         } else {
             QImage cover;
             FLocalMan->LoadAlbumCover(entry.CoverId(), cover);
@@ -512,10 +544,8 @@ void TCvnSongsManager::AddSongsByArtists() {
     if (!IsShowing(TCvnCatalogShowType::mstMyArtists) || FMediaBrowser == nullptr)
         return;
     Debug("Enter AddSongsByArtists");
-    std::unordered_map<int32_t, TCvnUltraTreeShowArtist*> artists;
-    for (TCvnUltraTreeShowArtist* artist = FMediaBrowser->TopArtist(); artist != nullptr;
-         artist = artist->Next())
-        artists.emplace(artist->ArtistId(), artist);
+    const std::unordered_map<int32_t, TCvnUltraTreeShowArtist*> artists =
+        ArtistNodesById(FMediaBrowser->TopArtist());
     TCvnUltraTreeShowArtist* artist = nullptr;
     TCvnUltraTreeShowAlbum* album = nullptr;
     const int count = FLocalMan->ArtistSongsListCount();
@@ -560,10 +590,7 @@ TCvnUltraTreeShowAlbum* TCvnSongsManager::FindAlbumNode(const TCvnUltraTreeShowA
                                                         int32_t albumId) const {
     if (artist == nullptr || !IsShowing(TCvnCatalogShowType::mstMyArtists))
         return nullptr;
-    for (TCvnUltraTreeShowAlbum* album : artist->Albums())
-        if (album->AlbumId() == albumId)
-            return album;
-    return nullptr;
+    return AlbumWithId(*artist, albumId);
 }
 
 TCvnUltraTreeShowSong* TCvnSongsManager::FindSongNode(int32_t songId) const {

@@ -26,6 +26,14 @@ void TCvnUltraTreeShowControl::Invalidate() {
     update();
 }
 
+void TCvnUltraTreeShowControl::InvalidateArea(const QRect& area) {
+    const QRect shown = area & rect();
+    if (shown.isEmpty())
+        return;
+    FBufferValid = false;
+    update(shown);
+}
+
 void TCvnUltraTreeShowControl::AddLayer(ui::BufferLayer* layer) {
     if (std::find(FLayers.begin(), FLayers.end(), layer) == FLayers.end())
         FLayers.push_back(layer);

@@ -38,6 +38,10 @@ public:
     void PaintNow();
     // The control repaints: its buffer is painted again before it next reaches the screen.
     void Invalidate() override;
+    // The same for a change inside area (client coordinates) alone: the
+    // buffer is painted again, but only area goes to the screen, and nothing
+    // at all when area lies out of view.
+    void InvalidateArea(const QRect& area);
     bool BufferValid() const { return FBufferValid; }
 
     // The pointer in client coordinates as the last pointer event left it; none

@@ -8,14 +8,25 @@
 #include "ui/browser/CvnUltraTreeShowAlbum.h"
 #include "ui/browser/CvnUltraTreeShowArtist.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QRegion>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace ui_test {
 namespace {
@@ -34,11 +45,7 @@ protected:
     GUILoadThread() {
         Library().Scan().SetMountTable(std::make_shared<const platform::MountTable>());
         const int32_t fileId = AddFile("pop", "hit.mp3");
-        AddSong("Abba", "Gold", "Hit", fileId);
-        const int32_t albumId = Library().FindAlbumId(Library().FindArtistId("Abba"), "Gold");
-        QImage cover(8, 8, QImage::Format_RGB32);
-        cover.fill(Qt::red);
-        EXPECT_TRUE(Library().SetAlbumCover(albumId, cover));
+        AddSongWithCover("Abba", "Gold", "Hit", fileId, Qt::red);
         SaveNowPlayingEntries(2);
         FTree.OnSelect = [this](TTreeNode* node) {
             if (node != FManager.MyArtistsNode())
@@ -46,6 +53,15 @@ protected:
             const PauseScope paused(FManager);
             Show(mstMyArtists);
         };
+    }
+
+    void AddSongWithCover(const std::string& artist, const std::string& album, const std::string& song,
+                          int32_t fileId, Qt::GlobalColor color) {
+        AddSong(artist, album, song, fileId);
+        QImage cover(8, 8, QImage::Format_RGB32);
+        cover.fill(color);
+        EXPECT_TRUE(
+            Library().SetAlbumCover(Library().FindAlbumId(Library().FindArtistId(artist), album), cover));
     }
 
     void SaveNowPlayingEntries(int count) {
@@ -163,6 +179,163 @@ TEST_F(GUILoadThread, CoversAndScannerBatchesQueuedBeforeAClearAreDropped) {
     TestUi().RunPending();
     EXPECT_TRUE(Children(FManager.MyFoldersNode()).empty()) << "the stale batch was added";
     EXPECT_TRUE(FManager.PickQueue().PickFiles().empty());
+}
+
+// Counts the paint events a widget gets and the region they cover.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget& widget) { widget.installEventFilter(this); }
+
+    int Count = 0;
+    QRegion Painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++Count;
+            Painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+};
+
+// Abba's albums Gold (red cover), Silver and Tin (none), then Zappa's Far
+// (blue cover), in a browser on the screen that shows about two albums. The
+// loader has run its stages; the view is then built again while the loader
+// is held, so both covers wait in its queue and the albums show without them.
+class GUILoadThreadCovers : public GUILoadThread {
+protected:
+    GUILoadThreadCovers() {
+        AddSong("Abba", "Silver", "Two", AddFile("pop", "two.mp3"));
+        AddSong("Abba", "Tin", "Three", AddFile("pop", "three.mp3"));
+        AddSongWithCover("Zappa", "Far", "Away", AddFile("pop", "away.mp3"), Qt::blue);
+        FBrowser.show();
+        FManager.ResumeGUILoadThread();
+        EXPECT_TRUE(RunUntil([this] { return ScanStarted() && GoldHasCover(); }));
+        FManager.PauseAllThreads();
+        AddSong("Abba", "Gold", "Later", AddFile("pop", "later.mp3")); // a song more: the view is built again
+        Show(mstMyArtists);
+        EXPECT_EQ(FManager.AlbumCoverCount(), 2U);
+        ProcessEvents();
+    }
+
+    static void ProcessEvents() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // Lets the loader hand over the queued covers, then lets the window paint.
+    void LoadHeldCovers() {
+        FManager.ResumeAllThreads();
+        EXPECT_TRUE(RunUntil([this] { return HasCover("Gold", Qt::red) && HasCover("Far", Qt::blue); }));
+        ProcessEvents();
+    }
+
+    const TCvnUltraTreeShowAlbum* BrowserAlbum(const std::string& name) const {
+        for (const TCvnUltraTreeShowArtist* artist = FBrowser.TopArtist(); artist != nullptr;
+             artist = artist->Next())
+            for (const TCvnUltraTreeShowAlbum* album : artist->Albums())
+                if (album->AlbumName() == name)
+                    return album;
+        ADD_FAILURE() << "no album " << name;
+        return nullptr;
+    }
+    bool HasCover(const std::string& album, Qt::GlobalColor color) const {
+        const QImage& cover = BrowserAlbum(album)->Picture().Cover();
+        return !cover.isNull() && cover.pixelColor(0, 0) == QColor(color);
+    }
+    // The cover's place in the browser, in its client coordinates.
+    QRect CoverOnScreen(const std::string& album) const {
+        const TCvnUltraTreeShowAlbumPicture& picture = BrowserAlbum(album)->Picture();
+        return {picture.ClientPos(), QSize(picture.CoverWidth(), picture.CoverHeight())};
+    }
+    // What the screen shows at the middle of the album's cover.
+    QColor ScreenAtCover(const std::string& album) {
+        const QImage screen = FBrowser.screen()->grabWindow(FBrowser.winId()).toImage();
+        return screen.pixelColor(CoverOnScreen(album).center());
+    }
+};
+
+TEST_F(GUILoadThreadCovers, ACoverLoadedInViewIsPaintedInItsPlaceAlone) {
+    ASSERT_NE(ScreenAtCover("Gold"), QColor(Qt::red));
+    const PaintLog paints(FBrowser);
+    LoadHeldCovers();
+    EXPECT_GE(paints.Count, 1);
+    EXPECT_TRUE(CoverOnScreen("Gold").contains(paints.Painted.boundingRect()))
+        << "painted beyond the cover: " << paints.Painted.boundingRect().width() << "x"
+        << paints.Painted.boundingRect().height();
+    EXPECT_EQ(ScreenAtCover("Gold"), QColor(Qt::red));
+}
+
+TEST_F(GUILoadThreadCovers, CoversLoadedOutOfViewPaintNothingAndShowOnceScrolledTo) {
+    // Silver and Tin fill the view: Gold lies above it, Far below.
+    FBrowser.SetVisiblePosY(BrowserAlbum("Silver")->Top());
+    ProcessEvents();
+    ASSERT_FALSE(FBrowser.rect().intersects(CoverOnScreen("Gold")));
+    ASSERT_FALSE(FBrowser.rect().intersects(CoverOnScreen("Far")));
+    const PaintLog paints(FBrowser);
+    LoadHeldCovers();
+    EXPECT_EQ(paints.Count, 0);
+
+    FBrowser.SetVisiblePosY(BrowserAlbum("Far")->Top());
+    ProcessEvents();
+    EXPECT_EQ(ScreenAtCover("Far"), QColor(Qt::blue));
+}
+
+// However many covers are queued, the window thread gets them in a few
+// hand-offs, not one each, and every one arrives, in queue order.
+TEST(GUILoadThreadCoverBatches, QueuedCoversReachTheWindowInFewHandOffs) {
+    constexpr int32_t Queued = 100;
+    std::mutex lock;
+    std::deque<int32_t> queue;
+    for (int32_t id = 1; id <= Queued; ++id)
+        queue.push_back(id);
+    std::vector<int32_t> applied;
+    int handOffs = 0;
+    TCvnAlbumCoverSource source{
+        .Count =
+            [&] {
+                const std::lock_guard held(lock);
+                return queue.size();
+            },
+        .Take = [&]() -> std::optional<TCvnAlbumCoverThreadData> {
+            const std::lock_guard held(lock);
+            if (queue.empty())
+                return std::nullopt;
+            TCvnAlbumCoverThreadData item;
+            item.SetCoverId(queue.front());
+            queue.pop_front();
+            return item;
+        },
+        .Clear =
+            [&] {
+                const std::lock_guard held(lock);
+                queue.clear();
+            },
+        .Decode =
+            [](int32_t, QImage& picture) {
+                picture = QImage(1, 1, QImage::Format_RGB32);
+                return true;
+            },
+        .Apply =
+            [&](const std::vector<TCvnDecodedAlbumCover>& covers) {
+                ++handOffs;
+                for (const TCvnDecodedAlbumCover& cover : covers)
+                    applied.push_back(cover.Item.CoverId());
+            },
+        .Used = [] { return true; },
+    };
+    std::atomic<bool> pauseOk{false};
+    TCvnGUILoadThread loader({}, source, pauseOk);
+    loader.Resume();
+    const bool all = TestUi().RunUntil([&] { return applied.size() == Queued; }, Bound);
+    loader.Terminate();
+    loader.WaitFor();
+    ASSERT_TRUE(all);
+    std::vector<int32_t> expected(Queued);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(applied, expected);
+    EXPECT_LE(handOffs, 4);
 }
 
 } // namespace
