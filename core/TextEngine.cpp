@@ -261,6 +261,10 @@ bool TTextEngine::PutMany(const TTextEngineBatch& entries) {
     return PutAll(entries);
 }
 
+bool TTextEngine::PutMany(const TTextEngineLargeBatch& entries) {
+    return PutAll(entries);
+}
+
 // The entries are put in key order before they are packed, where comparing
 // keys costs least; an empty store then takes them as they come. Entries
 // that come in key order already, each key once (a load of ids in id

@@ -42,10 +42,10 @@ struct TTextEngineEntry {
 
 // Entries gathered for TTextEngine::PutMany in one area of bytes, written
 // straight into it: a load of a whole table then makes no string per entry.
-class TTextEngineBatch {
+template <class TBytes> class TBasicTextEngineBatch {
 public:
     // Where the entry being written goes: its key, EndKey, its value, EndEntry.
-    std::string& Bytes() { return FBytes; }
+    TBytes& Bytes() { return FBytes; }
     void Reserve(size_t entries, size_t bytes) {
         FEntries.reserve(entries);
         FBytes.reserve(bytes);
@@ -71,11 +71,16 @@ private:
         size_t KeyEnd = 0;
         size_t ValueEnd = 0;
     };
-    std::string FBytes;
+    TBytes FBytes;
     std::vector<Entry> FEntries;
     size_t FEntryStart = 0;
     size_t FKeyEnd = 0;
 };
+
+using TTextEngineBatch = TBasicTextEngineBatch<std::string>;
+// A batch of megabytes in a large area: an edit that moves thousands of
+// entries at once fills fresh memory, whose every small page faults.
+using TTextEngineLargeBatch = TBasicTextEngineBatch<platform::LargeBytes>;
 
 // A sorted map from byte-string keys to byte-string values, held in memory and
 // saved whole as one binary file (or, for a ".txt" file, as key/value lines).
@@ -196,6 +201,7 @@ public:
     // stored are left out.
     bool PutMany(const std::vector<std::pair<std::string, std::string>>& entries);
     bool PutMany(const TTextEngineBatch& entries);
+    bool PutMany(const TTextEngineLargeBatch& entries);
     bool Delete(int index);
     // Deletes the entries at indexes (any order; repeats and indexes out of
     // range are passed over) in one pass instead of moving the entries for

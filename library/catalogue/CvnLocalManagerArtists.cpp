@@ -435,7 +435,7 @@ int TCvnLocalManager::GetSongCount() {
 // keys built from their new names.
 void TCvnLocalManager::RekeyEntries(const std::vector<int>& positions,
                                     const std::function<void(TCvnArtistSongsListDetail&)>& change) {
-    std::vector<TArtistSongsIndex::Move> moves;
+    TArtistSongsIndex::Moves moves;
     moves.reserve(positions.size());
     TCvnArtistSongsListDetail entry;
     for (const int position : positions) {

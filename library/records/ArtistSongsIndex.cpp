@@ -254,7 +254,7 @@ void TArtistSongsIndex::Remove(const std::string& key) {
     FList->Delete(index);
 }
 
-void TArtistSongsIndex::RekeyMany(const std::vector<Move>& moves) {
+void TArtistSongsIndex::RekeyMany(const Moves& moves) {
     Build();
     if (!FList || moves.empty())
         return;
@@ -274,7 +274,7 @@ void TArtistSongsIndex::RekeyMany(const std::vector<Move>& moves) {
     const auto meanEntryBytes = static_cast<size_t>(FList->DataSize() / std::max(FList->GetCount(), 1) + 1);
     UnindexMany(doomedSlots);
     FList->DeleteMany(doomed);
-    TTextEngineBatch batch;
+    TTextEngineLargeBatch batch;
     // Room for the entries at once, at the list's mean size: growing a
     // large area step by step copies it over and over.
     batch.Reserve(moves.size(), moves.size() * meanEntryBytes);
@@ -289,7 +289,7 @@ void TArtistSongsIndex::RekeyMany(const std::vector<Move>& moves) {
 }
 
 // An entry holding a new key goes as well: the moved entry replaces it.
-std::vector<int> TArtistSongsIndex::DoomedBy(const std::vector<Move>& moves) const {
+std::vector<int> TArtistSongsIndex::DoomedBy(const Moves& moves) const {
     std::vector<int> positions;
     // A renamed artist's or album's keys keep their order: each is looked
     // up from where the last one was.
@@ -306,7 +306,7 @@ std::vector<int> TArtistSongsIndex::DoomedBy(const std::vector<Move>& moves) con
     return positions;
 }
 
-void TArtistSongsIndex::PlaceMoved(const std::vector<Move>& moves, std::vector<uint32_t> stayed) {
+void TArtistSongsIndex::PlaceMoved(const Moves& moves, std::vector<uint32_t> stayed) {
     std::vector<uint32_t> slotAt(static_cast<size_t>(FList->GetCount()), Unplaced);
     std::vector<int> positions;
     positions.reserve(moves.size());

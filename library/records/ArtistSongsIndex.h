@@ -3,6 +3,7 @@
 #include "core/StringPool.h"
 #include "core/TextEngine.h"
 #include "library/records/LibraryRecords.h"
+#include "platform/LargeArea.h"
 
 #include <QDateTime>
 
@@ -46,12 +47,15 @@ public:
         std::string NewKey;
         TCvnArtistSongsListDetail Entry;
     };
+    // The moves of a rename are megabytes of fresh memory: held in a large
+    // area, they fault a few large pages instead of thousands of small ones.
+    using Moves = std::vector<Move, platform::LargeAreaAllocator<Move>>;
     // Each entry as Remove of its old key and Put under its new one would
     // leave it, the list staying in key order, but the list and the maps are
     // moved once for all: renaming an artist moves every one of its songs.
     // An entry that held a new key is replaced; of moves to one key the last
     // one wins. The old positions are those of the list as it is, each once.
-    void RekeyMany(const std::vector<Move>& moves);
+    void RekeyMany(const Moves& moves);
     // Fills entry from the key's list entry; false when absent or unreadable.
     bool Read(const std::string& key, TCvnArtistSongsListDetail& entry);
     // The same for the entry at list position index.
@@ -123,10 +127,10 @@ private:
     void ForgetFileAndFree(uint32_t slot);
     // The old positions of the moves and those of entries holding their new
     // keys, ascending, each once.
-    std::vector<int> DoomedBy(const std::vector<Move>& moves) const;
+    std::vector<int> DoomedBy(const Moves& moves) const;
     // The slots of the new entries put at their list positions among the
     // slots that stayed, which keep their order.
-    void PlaceMoved(const std::vector<Move>& moves, std::vector<uint32_t> stayed);
+    void PlaceMoved(const Moves& moves, std::vector<uint32_t> stayed);
     // Puts the groups that the slots joined back in list order.
     void Reorder(const std::vector<uint32_t>& joined);
     void Fill(const Slot& slot, TCvnArtistSongsListDetail& entry);

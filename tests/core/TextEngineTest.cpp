@@ -465,8 +465,9 @@ INSTANTIATE_TEST_SUITE_P(BothKeyOrders, TextEngineModel,
                          });
 
 // The same entries gathered in one area of bytes.
-TTextEngineBatch BatchOf(const std::vector<std::pair<std::string, std::string>>& entries) {
-    TTextEngineBatch batch;
+template <class TBatch = TTextEngineBatch>
+TBatch BatchOf(const std::vector<std::pair<std::string, std::string>>& entries) {
+    TBatch batch;
     for (const auto& [key, value] : entries) {
         batch.Bytes() += key;
         batch.EndKey();
@@ -498,15 +499,19 @@ TEST(TextEngine, PutManyEqualsAPutOfEach) {
             TTextEngine one;
             TTextEngine many;
             TTextEngine gathered;
+            TTextEngine gatheredLarge;
             Filled(one, held);
             Filled(many, held);
             Filled(gathered, held);
+            Filled(gatheredLarge, held);
             for (const auto& [key, value] : batch)
                 one.Put(key, value);
             ASSERT_TRUE(many.PutMany(batch));
             ASSERT_TRUE(gathered.PutMany(BatchOf(batch)));
+            ASSERT_TRUE(gatheredLarge.PutMany(BatchOf<TTextEngineLargeBatch>(batch)));
             EXPECT_EQ(Contents(many), Contents(one));
             EXPECT_EQ(Contents(gathered), Contents(one));
+            EXPECT_EQ(Contents(gatheredLarge), Contents(one));
             EXPECT_TRUE(many.Modified());
             for (const auto& [key, value] : Contents(one))
                 EXPECT_GE(many.Find(key), 0) << key;
