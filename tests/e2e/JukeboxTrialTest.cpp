@@ -642,6 +642,42 @@ TEST_F(JukeboxTrial, FirstSearchFindsTheMusicFolder) {
                            [] { return FirstAlbumBar().has_value(); }));
 }
 
+// Nothing has played yet, so Now Playing is empty: Save as New Playlist asks
+// for no name but says why nothing is saved, and stores nothing.
+TEST_F(JukeboxTrial, SavingAnEmptyNowPlayingTellsWhyInsteadOfAskingAName) {
+    TrialRun& run = Trial();
+    const std::string folder = run.work + "Playlists/";
+    const auto before = FilesUnder(folder);
+    ASSERT_TRUE(run.server->Focus(run.window));
+    // "&Save as New Playlist" is the Playlist menu's third S, after "&Stop" and "&Shuffled".
+    OpenMenu("the Playlist menu", [&] { return run.server->Click(run.window, kPlaylistMenuTitle); });
+    ASSERT_TRUE(run.server->Keys({"s", "s", "s", "Return"}));
+    std::optional<XWindowId> shown;
+    ASSERT_TRUE(Eventually("a window of the program's title opens", kReactLimit,
+                           [&] { return (shown = OpenQuestion()).has_value(); }));
+    const auto geometry = run.server->Geometry(*shown);
+    ASSERT_TRUE(geometry);
+    // The warning's yellow sign tells the message from the name prompt, which has none.
+    const auto showsTheWarningSign = [&] {
+        const QImage dialog =
+            run.server->Screenshot().copy(geometry->x, geometry->y, geometry->width, geometry->height);
+        for (int y = 0; y < dialog.height(); ++y)
+            for (int x = 0; x < dialog.width(); ++x) {
+                const QRgb colour = dialog.pixel(x, y);
+                if (qRed(colour) > 200 && qGreen(colour) > 150 && qBlue(colour) < 90)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(Eventually("the window is a warning, not the name prompt", kReactLimit, showsTheWarningSign));
+    KeepScreenshot(*run.server, run.artifacts, "empty-now-playing-message");
+    ASSERT_TRUE(run.server->Focus(*shown));
+    ASSERT_TRUE(run.server->Keys({"Return"}));
+    ASSERT_TRUE(Eventually("the message closes on Return", kReactLimit, [&] { return !OpenQuestion(); }));
+    EXPECT_EQ(FilesUnder(folder), before) << "a playlist was stored from an empty Now Playing";
+    ASSERT_TRUE(run.server->Focus(run.window));
+}
+
 TEST_F(JukeboxTrial, DoubleClickedSongPlaysIntoTheSoundOutput) {
     SkipUnlessSongsCanPlay();
     if (IsSkipped())
