@@ -237,11 +237,11 @@ void Click(Display* display, int x, int y, unsigned button) {
 }
 
 // "ctrl+a": every key pressed in order and released in reverse.
-bool PressKeys(Display* display, const std::string& spec) {
+bool PressKeys(Display* display, const std::string& chord) {
     static const std::pair<const char*, const char*> aliases[] = {
         {"ctrl", "Control_L"}, {"alt", "Alt_L"}, {"shift", "Shift_L"}, {"super", "Super_L"}};
     std::vector<KeyCode> codes;
-    std::stringstream keys(spec);
+    std::stringstream keys(chord);
     for (std::string name; std::getline(keys, name, '+');) {
         for (const auto& [alias, keysym] : aliases)
             if (name == alias)
