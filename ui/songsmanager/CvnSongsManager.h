@@ -503,6 +503,7 @@ private:
     void RelinkBrowserArtist(TTreeNode* treeNode, const TreePlace& place, TCvnUltraTreeShowArtist* artist);
     void DeleteTreeNode(TTreeNode* node);
     bool StopIfPlaying(int32_t fileId);
+    void SaveLibraryAfterRepaint();
     void SaveAsNewPlaylist(const std::string& title, const std::vector<TCvnPlaylistItem>& items);
     TCvnUltraTreeShowDirectory* NewPlaylistNode(TCvnPlaylistManager* playlist, const std::string& title);
     TTreeNode* PlaylistTreeNode(int32_t index, const TCvnPlaylistManager* playlist, bool oneChildEach);

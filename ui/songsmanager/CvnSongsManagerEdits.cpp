@@ -169,9 +169,13 @@ void TCvnSongsManager::RenameArtist(TCvnUltraTreeShowArtist* artist, const std::
     RelayoutBrowser();
     RepaintBrowser();
     FTreeLib->Select(node);
-    // Packing a large library takes longer than the rename: the save waits
-    // for the rename's repaint, so the user sees the new name first, and the
-    // library's writer puts it on disk while the window goes on.
+    SaveLibraryAfterRepaint();
+}
+
+// Packing a large library takes longer than a rename: the save waits for the
+// rename's repaint, so the user sees the new name first, and the library's
+// writer puts it on disk while the window goes on.
+void TCvnSongsManager::SaveLibraryAfterRepaint() {
     platform::Ui().SingleShot(SaveAfterRepaintMs, FLife.Guard([this] { FLocalMan->SaveLibraryAside(); }));
 }
 
@@ -247,9 +251,9 @@ void TCvnSongsManager::RenameSong(TCvnUltraTreeShowSong* song, const std::string
         return;
     }
     song->SetSongName(name);
-    FLocalMan->SaveLibraryAside();
     RelayoutBrowser();
     RepaintBrowser();
+    SaveLibraryAfterRepaint();
 }
 
 void TCvnSongsManager::RenameAlbum(TCvnUltraTreeShowAlbum* album, const std::string& name) {
@@ -261,9 +265,9 @@ void TCvnSongsManager::RenameAlbum(TCvnUltraTreeShowAlbum* album, const std::str
         return;
     }
     album->SetAlbumName(name);
-    FLocalMan->SaveLibraryAside();
     RelayoutBrowser();
     RepaintBrowser();
+    SaveLibraryAfterRepaint();
 }
 
 // ---- Deletes ------------------------------------------------------------------

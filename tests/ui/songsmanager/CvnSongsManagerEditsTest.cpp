@@ -12,12 +12,14 @@
 #include "ui/browser/CvnUltraTreeShowDirectory.h"
 #include "ui/browser/CvnUltraTreeShowFile.h"
 #include "ui/browser/CvnUltraTreeShowSong.h"
+#include "platform/AtomicFile.h"
 
 #include <QColor>
 #include <QImage>
 #include <QtGlobal>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -244,6 +246,65 @@ INSTANTIATE_TEST_SUITE_P(Library, TakenName,
                                                            m.RenameSong(Waterloo(a), "Mamma Mia");
                                                        }}),
                          [](const testing::TestParamInfo<TakenNameCase>& info) { return info.param.name; });
+
+// Packing a large library takes longer than the rename it saves: an accepted
+// rename shows at once and puts nothing on disk until its repaint has had
+// time to reach the screen; then the save still brings the new name to disk.
+struct SavedRenameCase {
+    const char* name;
+    std::function<void(TCvnSongsManager&, TCvnUltraTreeShowArtist*)> rename;
+    std::function<bool(TCvnLocalManager&)> stored;
+};
+
+void PrintTo(const SavedRenameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SavedRename : public SongsManagerEdits, public testing::WithParamInterface<SavedRenameCase> {};
+
+TEST_P(SavedRename, ReachesTheDiskOnlyAfterItsRepaint) {
+    AddSong("Abba", "Gold", "Waterloo", AddFile("a", "1.mp3"));
+    Show(mstMyArtists);
+    ASSERT_TRUE(Library().SaveLibrary());
+    std::atomic<int> renames{0};
+    platform::SetFileStepHook([&renames](platform::FileStep step, const std::string& path) {
+        if (step == platform::FileStep::Rename && path.find("/Librarys/") != std::string::npos)
+            ++renames;
+    });
+
+    GetParam().rename(FManager, FManager.FindArtistNode(Library().FindArtistId("Abba")));
+    ASSERT_TRUE(Library().SaveScanOptions()); // lands after every save handed in before it
+    const int duringRename = renames;
+    corvane_test::TestUi().AdvanceBy(1000);
+    ASSERT_TRUE(Library().SaveScanOptions());
+    platform::SetFileStepHook(nullptr);
+
+    EXPECT_EQ(duringRename, 0);
+    EXPECT_GT(renames, 0);
+    TCvnLocalManager saved(FWork);
+    saved.OpenLibrary();
+    EXPECT_TRUE(GetParam().stored(saved));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Library, SavedRename,
+    testing::Values(
+        SavedRenameCase{"Artist",
+                        [](TCvnSongsManager& m, TCvnUltraTreeShowArtist* a) { m.RenameArtist(a, "Zappa"); },
+                        [](TCvnLocalManager& l) { return l.FindArtistId("Zappa") > 0; }},
+        SavedRenameCase{
+            "Album",
+            [](TCvnSongsManager& m, TCvnUltraTreeShowArtist* a) {
+                m.RenameAlbum(AlbumNamed(a, "Gold"), "Arrival");
+            },
+            [](TCvnLocalManager& l) { return l.FindAlbumId(l.FindArtistId("Abba"), "Arrival") > 0; }},
+        SavedRenameCase{
+            "Song", [](TCvnSongsManager& m, TCvnUltraTreeShowArtist* a) { m.RenameSong(Waterloo(a), "SOS"); },
+            [](TCvnLocalManager& l) {
+                const int32_t artist = l.FindArtistId("Abba");
+                return l.FindSongId("SOS", artist, l.FindAlbumId(artist, "Gold")) > 0;
+            }}),
+    [](const testing::TestParamInfo<SavedRenameCase>& info) { return info.param.name; });
 
 TEST_F(SongsManagerEdits, RenamedArtistMovesToItsSortedPlace) {
     AddSong("Abba", "Gold", "Waterloo", AddFile("a", "1.mp3"));

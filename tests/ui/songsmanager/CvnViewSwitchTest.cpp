@@ -486,9 +486,10 @@ TEST_F(ViewAfterSwitch, AKeptViewOutlivesEditsOfStoresItDoesNotShow) {
     EXPECT_EQ(BrowserArtist("Queens")->Albums().size(), 1U) << "the rebuilt view shows the edit";
 }
 
-// A rename the shown view makes in place leaves it showing the library: the
-// view is kept on leaving, and so is the other view, whose stores the rename
-// did not touch. Both come back as they were, and as a fresh build shows them.
+// A rename the shown view makes in place (a folder, an artist, a song's name)
+// leaves it showing the library: the view is kept on leaving, and so is the
+// other view, whose stores the rename did not touch. Both come back as they were, and as a fresh build shows
+// them.
 TEST_F(ViewAfterSwitch, ARenameMadeInPlaceKeepsBothViews) {
     struct Case {
         TCvnCatalogShowType view;
@@ -500,6 +501,9 @@ TEST_F(ViewAfterSwitch, ARenameMadeInPlaceKeepsBothViews) {
         {ShowType::mstMyFolders, [this] { FManager.RenameDirectory(BrowserFolder("Rock"), "Blues"); },
          [this] { TouchLibrary(); }},
         {ShowType::mstMyArtists, [this] { FManager.RenameArtist(BrowserArtist("Queen"), "Beatles"); },
+         [this] { Library().DeleteSong(AddSong("Abba", "Pop", "gone", FileIdOf("Pop", "Pop0.mp3"))); }},
+        {ShowType::mstMyArtists,
+         [this] { FManager.RenameSong(BrowserArtist("Abba")->Albums()[0]->Songs()[0], "Pop0 live"); },
          [this] { Library().DeleteSong(AddSong("Abba", "Pop", "gone", FileIdOf("Pop", "Pop0.mp3"))); }},
     };
     for (const Case& c : cases) {
