@@ -56,6 +56,11 @@ uint32_t TStringPool::Intern(std::string_view text) {
     return ref;
 }
 
+void TStringPool::ReleaseUnusedRoom() noexcept {
+    platform::ReleaseUnusedTail(FBytes);
+    platform::ReleaseUnusedTail(FStarts);
+}
+
 void TStringPool::Grow() {
     decltype(FSlots) slots(FSlots.size() * 2, EmptySlot);
     const size_t mask = slots.size() - 1;

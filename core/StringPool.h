@@ -22,6 +22,9 @@ public:
     // The text of a number that Intern gave; valid until the next Intern.
     std::string_view View(uint32_t ref) const;
     size_t Count() const { return FStarts.empty() ? 0 : FStarts.size() - 1; }
+    // Gives back the memory of the room the areas keep for more texts; once
+    // a library is loaded few come.
+    void ReleaseUnusedRoom() noexcept;
 
 private:
     static constexpr uint64_t EmptySlot = 0;

@@ -175,6 +175,7 @@ void TCvnLocalManager::LoadCaches() {
     OpenSongCaches();
     RepairReplacedStores();
     AttachListIndexes();
+    FStoreTexts->ReleaseUnusedRoom();
     FCacheLoaded = true;
 }
 
