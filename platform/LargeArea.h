@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 namespace platform {
 
@@ -35,13 +34,10 @@ template <class T> struct LargeAreaAllocator {
 // A byte string whose buffer is a large area.
 using LargeBytes = std::basic_string<char, std::char_traits<char>, LargeAreaAllocator<char>>;
 
-// The same for the buffer of a large-area string or vector; a string's
-// buffer holds a terminating zero beyond its size and capacity.
+// The same for the buffer of a large-area string, which holds a terminating
+// zero beyond its size and capacity.
 inline void ReleaseUnusedTail(LargeBytes& bytes) noexcept {
     ReleaseUnusedTail(bytes.data(), bytes.size() + 1, bytes.capacity() + 1);
-}
-template <class T> void ReleaseUnusedTail(std::vector<T, LargeAreaAllocator<T>>& items) noexcept {
-    ReleaseUnusedTail(items.data(), items.size() * sizeof(T), items.capacity() * sizeof(T));
 }
 
 } // namespace platform

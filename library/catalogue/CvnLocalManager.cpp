@@ -99,11 +99,10 @@ void RunOnThreads(size_t threads, const std::function<void()>& work) {
         std::rethrow_exception(failure);
 }
 
-// The index built while the stores were read, unless a repair has changed
-// the lists since; else it is built now.
+// The index built while the stores were read, when there is one; else it is built now.
 template <typename Index>
-void AttachIndex(Index& index, std::unique_ptr<Index>& prebuilt, TTextEngine* list, bool repaired) {
-    if (prebuilt && !repaired) {
+void AttachIndex(Index& index, std::unique_ptr<Index>& prebuilt, TTextEngine* list) {
+    if (prebuilt) {
         index = std::move(*prebuilt);
     } else {
         index.Attach(list);
@@ -217,6 +216,11 @@ void TCvnLocalManager::LoadCaches() {
     OpenArtistCaches();
     OpenAlbumCaches();
     OpenSongCaches();
+    // A repair may change the lists: their indexes are built again after it.
+    if (!FReplacedStores.empty()) {
+        FPrebuiltArtistSongs.reset();
+        FPrebuiltFolderFiles.reset();
+    }
     RepairReplacedStores();
     AttachListIndexes();
     FPreloaded.clear();
@@ -288,9 +292,8 @@ void TCvnLocalManager::PreloadStoreFiles() {
 // The lists are parsed while the library opens, mostly while the other
 // stores load, so that the first view built from them does not wait for it.
 void TCvnLocalManager::AttachListIndexes() {
-    const bool repaired = !FReplacedStores.empty();
-    AttachIndex(FArtistSongs, FPrebuiltArtistSongs, FArtistSongsListCache.get(), repaired);
-    AttachIndex(FFolderFiles, FPrebuiltFolderFiles, FFolderFilesListCache.get(), repaired);
+    AttachIndex(FArtistSongs, FPrebuiltArtistSongs, FArtistSongsListCache.get());
+    AttachIndex(FFolderFiles, FPrebuiltFolderFiles, FFolderFilesListCache.get());
 }
 
 // A store file that is refused as damaged is moved aside (kept for recovery,

@@ -308,6 +308,30 @@ TEST(DamagedStore, ListEntriesOfRecordsThatAreGoneAreDropped) {
     EXPECT_EQ(library.FolderFilesListCount(), 3);
 }
 
+// The artist-songs index is built while the stores load; a repair that then
+// drops entries from the list leaves an index that follows the mended list.
+TEST(DamagedStore, ArtistSongsIndexFollowsTheListAsMended) {
+    const std::string work = UsedWorkPath();
+    {
+        TTextEngine list(TTextEngine::KeyCase::Exact);
+        ASSERT_TRUE(list.LoadFromFile(work + "Librarys/ArtistSongsListCache.dat"));
+        TCvnArtistSongsListDetail ghost;
+        ghost.SetSongId(99);
+        ghost.SetArtistId(77);
+        ghost.SetAlbumId(88);
+        list.Put("ghost||||ghost||||99", ghost.ToText());
+        list.SetScrambled(true);
+        ASSERT_TRUE(list.Save());
+    }
+    WriteFile(work + "Librarys/DirIdsCache.dat", "x");
+    TCvnLocalManager library;
+    library.SetWorkPath(work);
+    library.OpenLibrary();
+    std::vector<int32_t> albumIds;
+    library.GetAlbumIdsOfArtist(77, albumIds);
+    EXPECT_TRUE(albumIds.empty());
+}
+
 TEST(DamagedFile, EveryCopyIsKept) {
     const std::string work = MakeTempFolder();
     for (const char* bytes : {"first", "second", "third"}) {
