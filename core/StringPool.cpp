@@ -1,5 +1,7 @@
 #include "core/StringPool.h"
 
+#include "core/TextEngineTokens.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -20,16 +22,6 @@ constexpr size_t FirstBlockBytes = 256;
 constexpr size_t LargestBlockBytes = size_t{1} << 20;
 // A length before each text's bytes takes five bytes at most.
 constexpr size_t MostLengthBytes = 5;
-
-size_t PutLength(char* out, size_t length) {
-    size_t count = 0;
-    while (length >= 0x80) {
-        out[count++] = static_cast<char>((length & 0x7F) | 0x80);
-        length >>= 7;
-    }
-    out[count++] = static_cast<char>(length);
-    return count;
-}
 
 std::string_view ReadText(const char* at) {
     size_t length = 0;
@@ -102,7 +94,7 @@ size_t TStringPool::SlotOf(const Stripe& stripe, std::string_view text, uint32_t
 
 const char* TStringPool::AddBytes(Stripe& stripe, std::string_view text) {
     std::array<char, MostLengthBytes> length{};
-    const size_t lengthBytes = PutLength(length.data(), text.size());
+    const size_t lengthBytes = text_tokens::PutLength(length.data(), text.size());
     const size_t needed = lengthBytes + text.size();
     if (stripe.Left < needed) {
         stripe.NextBlockSize = std::clamp(stripe.NextBlockSize * 2, FirstBlockBytes, LargestBlockBytes);
