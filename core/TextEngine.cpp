@@ -374,6 +374,8 @@ bool TTextEngine::LoadBinary(platform::ByteStream& stream) {
         Close();
         return false;
     }
+    // The area was sized for the plain bytes, which packing mostly shrinks.
+    platform::ReleaseUnusedTail(FData);
     FOrderBroken = false;
     FOpened = true;
     FModified = false;

@@ -38,16 +38,6 @@ size_t WriteDigits(uint32_t value, size_t width, char* out) {
 // Up to a tag and a five-byte length.
 using Head = std::array<char, 6>;
 
-size_t PutLength(char* out, size_t length) {
-    size_t count = 0;
-    while (length >= 0x80) {
-        out[count++] = static_cast<char>((length & 0x7F) | 0x80);
-        length >>= 7;
-    }
-    out[count++] = static_cast<char>(length);
-    return count;
-}
-
 // How a token of these bytes is held, when not as a text, and its value.
 std::optional<Form> NumberForm(std::string_view token, uint32_t& value) {
     const bool negative = token.size() == IdDigits + 1 && token[0] == '-';
@@ -144,6 +134,16 @@ template <typename Take> void ForEachToken(std::string_view text, Take take) {
 }
 
 } // namespace
+
+size_t PutLength(char* out, size_t length) {
+    size_t count = 0;
+    while (length >= 0x80) {
+        out[count++] = static_cast<char>((length & 0x7F) | 0x80);
+        length >>= 7;
+    }
+    out[count++] = static_cast<char>(length);
+    return count;
+}
 
 void AppendLength(std::string& out, size_t length) {
     Head bytes{};

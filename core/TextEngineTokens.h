@@ -56,6 +56,8 @@ struct Token {
 
 // A record: the packed key's and value's lengths, then both packed forms.
 void AppendLength(std::string& out, size_t length);
+// The same written at out, five bytes at the most; how many.
+size_t PutLength(char* out, size_t length);
 inline size_t ReadLength(std::string_view bytes, size_t& at) {
     size_t length = 0;
     for (int shift = 0; at < bytes.size(); shift += 7) {

@@ -45,6 +45,15 @@ void* AllocateLargeArea(size_t bytes) {
     return area;
 }
 
+void ReleaseUnusedTail(void* area, size_t used, size_t bytes) noexcept {
+    if (!MappedOnItsOwn(bytes))
+        return;
+    const size_t kept = RoundUp(used, PageSize);
+    const size_t length = RoundUp(bytes, PageSize);
+    if (kept < length)
+        madvise(static_cast<char*>(area) + kept, length - kept, MADV_DONTNEED);
+}
+
 void FreeLargeArea(void* area, size_t bytes) noexcept {
     if (!MappedOnItsOwn(bytes)) {
         ::operator delete(area);

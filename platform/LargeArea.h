@@ -13,6 +13,11 @@ namespace platform {
 // Smaller areas come from the ordinary heap.
 void* AllocateLargeArea(size_t bytes);
 void FreeLargeArea(void* area, size_t bytes) noexcept;
+// Gives the memory of an area of bytes beyond its first used bytes back to
+// the system; the room stays the area's, and a later write there faults
+// fresh pages in. Filled in part, an area's last huge page is otherwise held
+// whole: up to 2 MB for each store of a library that has just been loaded.
+void ReleaseUnusedTail(void* area, size_t used, size_t bytes) noexcept;
 
 template <class T> struct LargeAreaAllocator {
     using value_type = T;
@@ -28,5 +33,11 @@ template <class T> struct LargeAreaAllocator {
 
 // A byte string whose buffer is a large area.
 using LargeBytes = std::basic_string<char, std::char_traits<char>, LargeAreaAllocator<char>>;
+
+// The same for the buffer of a large-area string, which holds a terminating
+// zero beyond its size and capacity.
+inline void ReleaseUnusedTail(LargeBytes& bytes) noexcept {
+    ReleaseUnusedTail(bytes.data(), bytes.size() + 1, bytes.capacity() + 1);
+}
 
 } // namespace platform

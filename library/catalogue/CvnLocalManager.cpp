@@ -13,8 +13,10 @@
 #include "platform/UserNotices.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -67,6 +69,46 @@ std::vector<std::string> AllCacheNames() {
     return {DirIdsName,   DirNamesName,   FileIdsName,         FileNamesName,
             AlbumIdsName, AlbumNamesName, ArtistIdsName,       ArtistNamesName,
             SongIdsName,  SongNamesName,  ArtistSongsListName, FolderFilesListName};
+}
+
+// Two threads read a library of 100,000 songs in three quarters of the time
+// one takes; more wait for each other at the shared pool of texts and at the
+// page faults of the one process, and were slower on a busy machine.
+constexpr size_t StoreLoadingThreads = 2;
+
+// Runs work on threads threads at once, this one among them, and waits for
+// all; an exception of one is thrown here once all have ended.
+void RunOnThreads(size_t threads, const std::function<void()>& work) {
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    const auto guarded = [&] {
+        try {
+            work();
+        } catch (...) {
+            std::lock_guard lock(failureLock);
+            failure = failure ? failure : std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t i = 1; i < threads; ++i)
+            helpers.emplace_back(guarded);
+        guarded();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// The index built while the stores were read, when there is one; else it is built now.
+template <typename Index>
+void AttachIndex(Index& index, std::unique_ptr<Index>& prebuilt, TTextEngine* list) {
+    if (prebuilt) {
+        index = std::move(*prebuilt);
+    } else {
+        index.Attach(list);
+        index.Build();
+    }
+    prebuilt.reset();
 }
 
 } // namespace
@@ -166,6 +208,7 @@ void TCvnLocalManager::LoadCaches() {
     std::lock_guard lock(FLibraryLock);
     if (FCacheLoaded)
         return;
+    PreloadStoreFiles();
     OpenFolderFilesListCache();
     OpenArtistSongsListCache();
     OpenFileCaches();
@@ -173,18 +216,84 @@ void TCvnLocalManager::LoadCaches() {
     OpenArtistCaches();
     OpenAlbumCaches();
     OpenSongCaches();
+    // A repair may change the lists: their indexes are built again after it.
+    if (!FReplacedStores.empty()) {
+        FPrebuiltArtistSongs.reset();
+        FPrebuiltFolderFiles.reset();
+    }
     RepairReplacedStores();
     AttachListIndexes();
+    FPreloaded.clear();
     FCacheLoaded = true;
 }
 
-// The lists are parsed here, on the thread that opens the library, so that
-// the first view built from them does not wait for it.
+// An index parses a list that loaded whole; one that was refused is rebuilt
+// by the repair after the settling, and indexed then.
+void TCvnLocalManager::BuildListIndex(PreloadedStore& loaded, TStoreKind kind) {
+    if (loaded.State != TStoreFileState::Loaded)
+        return;
+    if (kind == TStoreKind::ArtistSongsList) {
+        loaded.ArtistSongs = std::make_unique<TArtistSongsIndex>();
+        loaded.ArtistSongs->Attach(loaded.Store.get());
+        loaded.ArtistSongs->Build();
+    } else if (kind == TStoreKind::FolderFilesList) {
+        loaded.FolderFiles = std::make_unique<TFolderFilesIndex>();
+        loaded.FolderFiles->Attach(loaded.Store.get());
+        loaded.FolderFiles->Build();
+    }
+}
+
+// Each store is read on one thread; the stores share only the pool of their
+// texts, which takes texts from several threads at once. The largest files
+// go first, so that no thread is left with one of them at the end: the
+// artist-songs list and its index on one thread are about the other stores
+// on the other.
+void TCvnLocalManager::PreloadStoreFiles() {
+    struct Job {
+        const std::string* Name;
+        TTextEngine::KeyCase KeyCase;
+        TStoreKind Kind;
+        const StorePtr* Target;
+    };
+    std::vector<Job> jobs{
+        {&ArtistSongsListName, CaseExact, TStoreKind::ArtistSongsList, &FArtistSongsListCache},
+        {&FolderFilesListName, CaseExact, TStoreKind::FolderFilesList, &FFolderFilesListCache}};
+    // In database mode the id and name stores come from the database, one after another.
+    if (!UseDatabase()) {
+        jobs.insert(jobs.end(), {{&SongIdsName, FoldCase, TStoreKind::SongIds, &FSongIdsCache},
+                                 {&SongNamesName, FoldCase, TStoreKind::SongNames, &FSongNamesCache},
+                                 {&FileIdsName, FoldCase, TStoreKind::FileIds, &FFileIdsCache},
+                                 {&FileNamesName, CaseExact, TStoreKind::FileNames, &FFileNamesCache},
+                                 {&AlbumIdsName, FoldCase, TStoreKind::AlbumIds, &FAlbumIdsCache},
+                                 {&DirIdsName, FoldCase, TStoreKind::DirIds, &FDirIdsCache},
+                                 {&AlbumNamesName, FoldCase, TStoreKind::AlbumNames, &FAlbumNamesCache},
+                                 {&DirNamesName, CaseExact, TStoreKind::DirNames, &FDirNamesCache},
+                                 {&ArtistIdsName, FoldCase, TStoreKind::ArtistIds, &FArtistIdsCache},
+                                 {&ArtistNamesName, FoldCase, TStoreKind::ArtistNames, &FArtistNamesCache}});
+    }
+    std::erase_if(jobs, [](const Job& job) { return *job.Target != nullptr; });
+    FinishInterruptedSave();
+    std::vector<PreloadedStore> loaded(jobs.size());
+    for (size_t i = 0; i < jobs.size(); ++i)
+        loaded[i].Store = MakeStore(jobs[i].KeyCase, jobs[i].Kind);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+            const std::string path = CachePath(*jobs[i].Name);
+            loaded[i].State = LoadStore(*loaded[i].Store, FileNameOf(path), path);
+            BuildListIndex(loaded[i], jobs[i].Kind);
+        }
+    };
+    RunOnThreads(std::min(jobs.size(), StoreLoadingThreads), work);
+    for (size_t i = 0; i < jobs.size(); ++i)
+        FPreloaded.emplace(*jobs[i].Name, std::move(loaded[i]));
+}
+
+// The lists are parsed while the library opens, mostly while the other
+// stores load, so that the first view built from them does not wait for it.
 void TCvnLocalManager::AttachListIndexes() {
-    FArtistSongs.Attach(FArtistSongsListCache.get());
-    FArtistSongs.Build();
-    FFolderFiles.Attach(FFolderFilesListCache.get());
-    FFolderFiles.Build();
+    AttachIndex(FArtistSongs, FPrebuiltArtistSongs, FArtistSongsListCache.get());
+    AttachIndex(FFolderFiles, FPrebuiltFolderFiles, FFolderFilesListCache.get());
 }
 
 // A store file that is refused as damaged is moved aside (kept for recovery,
@@ -201,11 +310,22 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
     if (store)
         return;
     FinishInterruptedSave();
-    store = std::make_unique<TTextEngine>(keyCase, FStoreTexts);
-    store->SetEntryCheck([kind](const TTextEngine::LoadedEntry& entry) { return HasShapeOf(kind, entry); });
     const std::string path = CachePath(name);
     const std::string_view fileName = FileNameOf(path);
-    switch (LoadStore(*store, fileName, path)) {
+    TStoreFileState state = TStoreFileState::Missing;
+    auto preloaded = FPreloaded.extract(name);
+    if (preloaded && preloaded.mapped().Store->GetKeyCase() == keyCase) {
+        store = std::move(preloaded.mapped().Store);
+        state = preloaded.mapped().State;
+        if (preloaded.mapped().ArtistSongs)
+            FPrebuiltArtistSongs = std::move(preloaded.mapped().ArtistSongs);
+        if (preloaded.mapped().FolderFiles)
+            FPrebuiltFolderFiles = std::move(preloaded.mapped().FolderFiles);
+    } else {
+        store = MakeStore(keyCase, kind);
+        state = LoadStore(*store, fileName, path);
+    }
+    switch (state) {
     case TStoreFileState::Loaded:
         break;
     case TStoreFileState::Missing:
@@ -222,6 +342,12 @@ void TCvnLocalManager::OpenStore(StorePtr& store, const std::string& name, TText
         break;
     }
     store->SetScrambled(true);
+}
+
+TCvnLocalManager::StorePtr TCvnLocalManager::MakeStore(TTextEngine::KeyCase keyCase, TStoreKind kind) {
+    auto store = std::make_unique<TTextEngine>(keyCase, FStoreTexts);
+    store->SetEntryCheck([kind](const TTextEngine::LoadedEntry& entry) { return HasShapeOf(kind, entry); });
+    return store;
 }
 
 // From the files at hand while LoadCachesFrom runs, else from the disk.

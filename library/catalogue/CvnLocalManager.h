@@ -357,6 +357,19 @@ private:
     void DropDanglingListEntries();
     void RaiseIdFloors();
     void OpenStore(StorePtr& store, const std::string& name, TTextEngine::KeyCase keyCase, TStoreKind kind);
+    StorePtr MakeStore(TTextEngine::KeyCase keyCase, TStoreKind kind);
+    // A store read from its file ahead of OpenStore, which settles what the
+    // reading found, and for a list its index, built from it.
+    struct PreloadedStore {
+        StorePtr Store;
+        TStoreFileState State = TStoreFileState::Missing;
+        std::unique_ptr<TArtistSongsIndex> ArtistSongs;
+        std::unique_ptr<TFolderFilesIndex> FolderFiles;
+    };
+    static void BuildListIndex(PreloadedStore& loaded, TStoreKind kind);
+    // Reads the store files that OpenStore will ask for, side by side on
+    // several threads; nothing but the stores and the texts' pool changes.
+    void PreloadStoreFiles();
     // fileName is the store file's name, path its path in the library folder.
     TStoreFileState LoadStore(TTextEngine& store, std::string_view fileName, const std::string& path);
     void SetStoreFileAside(std::string_view fileName);
@@ -414,6 +427,11 @@ private:
     bool FReadOnly = false;
     // Stores whose file was damaged and that started empty at load.
     std::vector<TTextEngine*> FReplacedStores;
+    // The stores PreloadStoreFiles read, by name, until OpenStore takes them.
+    std::map<std::string, PreloadedStore, std::less<>> FPreloaded;
+    // The lists' indexes built while the other stores were read.
+    std::unique_ptr<TArtistSongsIndex> FPrebuiltArtistSongs;
+    std::unique_ptr<TFolderFilesIndex> FPrebuiltFolderFiles;
     std::vector<std::string> FDamagedStoreFiles;
     std::vector<std::string> FLeftOutFiles;
     std::set<std::string, std::less<>> FLeftOutFileSet;

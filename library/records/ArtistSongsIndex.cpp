@@ -26,7 +26,7 @@ void TArtistSongsIndex::Attach(TTextEngine* list) {
     FTexts = list ? list->Pool() : std::make_shared<TStringPool>();
     FByArtist.clear();
     FByAlbum.clear();
-    FByFile.clear();
+    FByFile.Clear();
     FLastPackedHead.clear();
 }
 
@@ -39,7 +39,7 @@ void TArtistSongsIndex::Build() {
     std::string value;
     Slot slot;
     FSlotAt.reserve(static_cast<size_t>(FList->GetCount()));
-    FByFile.reserve(static_cast<size_t>(FList->GetCount()));
+    FByFile.Reserve(static_cast<size_t>(FList->GetCount()));
     for (int i = 0; i < FList->GetCount(); ++i) {
         bool readable = PackedSlotAt(i, slot);
         if (!readable && FList->GetKeyValue(i, key, value) && FScratch.FromText(value)) {
@@ -48,6 +48,7 @@ void TArtistSongsIndex::Build() {
         }
         FSlotAt.push_back(readable ? Index(slot, Placement::AtEnd) : NoSlot);
     }
+    FDateOfText = {};
 }
 
 bool TArtistSongsIndex::PackedSlotAt(int index, Slot& slot) {
@@ -101,12 +102,25 @@ bool TArtistSongsIndex::ReadPackedValue(std::string_view packed, Slot& slot) {
     number(slot.AlbumId);
     text(slot.AlbumName);
     number(slot.CoverId);
-    read = read && fields.Next() && ParseStoredDateTime(fields.Text(), slot.ReleaseDate);
+    read = read && fields.Next() && ReadPackedDate(fields, slot.ReleaseDate);
     text(slot.Genres);
     number(slot.ResAlbumId);
     if (!read || type < 0 || type > static_cast<int32_t>(TCvnSongType::mafNone))
         return false;
     slot.SongType = static_cast<TCvnSongType>(type);
+    return true;
+}
+
+bool TArtistSongsIndex::ReadPackedDate(text_tokens::TPackedFields& fields, QDateTime& date) {
+    const auto pooled = fields.PooledText();
+    if (!pooled)
+        return ParseStoredDateTime(fields.Text(), date);
+    const auto [parsed, added] = FDateOfText.try_emplace(*pooled);
+    if (added && !ParseStoredDateTime(fields.Text(), parsed->second)) {
+        FDateOfText.erase(parsed);
+        return false;
+    }
+    date = parsed->second;
     return true;
 }
 
@@ -177,7 +191,7 @@ uint32_t TArtistSongsIndex::Index(const Slot& entry, Placement placement) {
         else
             InsertInOrder(*group, slot);
     }
-    FByFile.emplace(entry.FileId, slot);
+    FByFile.Add(entry.FileId, slot);
     return slot;
 }
 
@@ -213,12 +227,7 @@ void TArtistSongsIndex::UnindexMany(const std::vector<uint32_t>& taken) {
 }
 
 void TArtistSongsIndex::ForgetFileAndFree(uint32_t slot) {
-    for (auto [it, end] = FByFile.equal_range(FSlots[slot].FileId); it != end; ++it) {
-        if (it->second == slot) {
-            FByFile.erase(it);
-            break;
-        }
-    }
+    FByFile.Remove(FSlots[slot].FileId, slot);
     FSlots[slot] = Slot{};
     FSlots[slot].SongId = FreeSongId;
     FFreeSlots.push_back(slot);
@@ -458,8 +467,7 @@ std::string TArtistSongsIndex::KeyOfSong(int32_t songId, bool last) {
 void TArtistSongsIndex::SongIdsOfFile(int32_t fileId, std::vector<int32_t>& songIds) {
     Build();
     std::vector<uint32_t> picked;
-    for (auto [it, end] = FByFile.equal_range(fileId); it != end; ++it)
-        picked.push_back(it->second);
+    FByFile.SlotsOf(fileId, picked);
     for (uint32_t slot : InListOrder(std::move(picked)))
         songIds.push_back(FSlots[slot].SongId);
 }

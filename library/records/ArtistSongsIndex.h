@@ -2,6 +2,8 @@
 
 #include "core/StringPool.h"
 #include "core/TextEngine.h"
+#include "core/TextEngineTokens.h"
+#include "library/records/IdSlotTable.h"
 #include "library/records/LibraryRecords.h"
 #include "platform/LargeArea.h"
 
@@ -118,6 +120,9 @@ private:
     bool PackedSlotAt(int index, Slot& slot);
     bool ReadPackedKey(std::string_view packed, Slot& slot);
     bool ReadPackedValue(std::string_view packed, Slot& slot);
+    // The date of a stored text, parsed once per pooled text while the list
+    // is built: a date is set per album and asks the time zone for each parse.
+    bool ReadPackedDate(text_tokens::TPackedFields& fields, QDateTime& date);
     // Where an entry goes in its groups: after all others (the list is read
     // in key order), or at its place by key.
     enum class Placement { AtEnd, InKeyOrder };
@@ -153,11 +158,13 @@ private:
     // put in order when asked for.
     std::unordered_map<int32_t, Group> FByArtist;
     std::unordered_map<int32_t, Group> FByAlbum;
-    std::unordered_multimap<int32_t, uint32_t> FByFile;
+    TIdSlotTable FByFile;
     // Reused for reading entries, so a read builds no record.
     TCvnArtistSongsListDetail FScratch;
     // The packed key head read last and its number in the pool: a list's
     // entries come in runs of one artist and album.
     std::string FLastPackedHead;
     uint32_t FLastHead = 0;
+    // Dates parsed while building, by their number in the pool; dropped once built.
+    std::unordered_map<uint32_t, QDateTime> FDateOfText;
 };

@@ -288,24 +288,47 @@ TEST(DamagedStore, WithoutASourceNewIdsStartAboveEveryIdStillInUse) {
     EXPECT_EQ(library.AddFileByPath("/music/new.mp3"), 4);
 }
 
-TEST(DamagedStore, ListEntriesOfRecordsThatAreGoneAreDropped) {
-    const std::string work = UsedWorkPath();
-    {
-        TTextEngine list(TTextEngine::KeyCase::Exact);
-        ASSERT_TRUE(list.LoadFromFile(work + "Librarys/FolderFilesListCache.dat"));
-        TCvnFolderFilesListDetail ghost;
-        ghost.SetFileId(9);
-        ghost.SetFileName("ghost.mp3");
-        ghost.SetDirId(1);
-        list.Put("ghost||||00000009", ghost.ToText());
-        list.SetScrambled(true);
-        ASSERT_TRUE(list.Save());
-    }
-    WriteFile(work + "Librarys/SongIdsCache.dat", "x");
-    TCvnLocalManager library;
+// An entry put into a list's file behind the library's back.
+void PutIntoListFile(const std::string& path, const std::string& key, const std::string& value) {
+    TTextEngine list(TTextEngine::KeyCase::Exact);
+    ASSERT_TRUE(list.LoadFromFile(path));
+    list.Put(key, value);
+    list.SetScrambled(true);
+    ASSERT_TRUE(list.Save());
+}
+
+void OpenWithDamagedStore(TCvnLocalManager& library, const std::string& work, const std::string& storeFile) {
+    WriteFile(work + "Librarys/" + storeFile, "x");
     library.SetWorkPath(work);
     library.OpenLibrary();
+}
+
+TEST(DamagedStore, ListEntriesOfRecordsThatAreGoneAreDropped) {
+    const std::string work = UsedWorkPath();
+    TCvnFolderFilesListDetail ghost;
+    ghost.SetFileId(9);
+    ghost.SetFileName("ghost.mp3");
+    ghost.SetDirId(1);
+    PutIntoListFile(work + "Librarys/FolderFilesListCache.dat", "ghost||||00000009", ghost.ToText());
+    TCvnLocalManager library;
+    OpenWithDamagedStore(library, work, "SongIdsCache.dat");
     EXPECT_EQ(library.FolderFilesListCount(), 3);
+}
+
+// The artist-songs index is built while the stores load; a repair that then
+// drops entries from the list leaves an index that follows the mended list.
+TEST(DamagedStore, ArtistSongsIndexFollowsTheListAsMended) {
+    const std::string work = UsedWorkPath();
+    TCvnArtistSongsListDetail ghost;
+    ghost.SetSongId(99);
+    ghost.SetArtistId(77);
+    ghost.SetAlbumId(88);
+    PutIntoListFile(work + "Librarys/ArtistSongsListCache.dat", "ghost||||ghost||||99", ghost.ToText());
+    TCvnLocalManager library;
+    OpenWithDamagedStore(library, work, "DirIdsCache.dat");
+    std::vector<int32_t> albumIds;
+    library.GetAlbumIdsOfArtist(77, albumIds);
+    EXPECT_TRUE(albumIds.empty());
 }
 
 TEST(DamagedFile, EveryCopyIsKept) {
