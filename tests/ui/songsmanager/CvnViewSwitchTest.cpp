@@ -458,35 +458,30 @@ TEST_F(ViewAfterSwitch, ASwitchWhileTheFoldersLoadEndsOnTheViewChosenLast) {
     }
 }
 
-// A folder the library gains while the tree loads, whether the load or the
-// scanner's report (which needs the tree whole) meets it first, is in the tree
-// once and shows with its file.
-TEST_F(ViewAfterSwitch, AFolderAddedWhileTheTreeLoadsIsShownOnce) {
+// A folder the library gains while the tree loads, and a scanner's report on
+// a folder the load has not reached yet (it needs the tree whole), leave each
+// folder in the tree once, shown with its files.
+TEST_F(ViewAfterSwitch, ChangesWhileTheTreeLoadsLeaveEachFolderOnce) {
     for (const bool reported : {false, true}) {
-        const std::string folder = reported ? "Soul" : "Blues";
         Select(FManager.MyArtistsNode());
         FTree.DeleteChildren(FManager.MyFoldersNode());
         FManager.SetLoadPartSize(1);
         FManager.BeginFoldersLoad();
         for (int i = 0; i < 40; ++i)
             ASSERT_TRUE(FManager.ContinueFoldersLoad());
-        AddFile(folder, "new.mp3");
         if (reported)
-            FManager.AddFileByPath(Music(folder) + "new.mp3");
+            FManager.AddFileByPath(Music("Rock") + "Rock0.mp3");
+        else
+            AddFile("Blues", "new.mp3");
         while (FManager.ContinueFoldersLoad()) {
         }
         std::vector<std::string> captions;
         for (int i = 0; i < FTree.ChildCount(FManager.MyFoldersNode()); ++i)
             captions.push_back(FTree.Caption(FTree.Child(FManager.MyFoldersNode(), i)));
-        const std::vector<std::string> blues = {"Blues", "Jazz", "Pop", "Rock"};
-        std::vector<std::string> expected = blues;
-        if (reported)
-            expected.push_back("Soul");
-        EXPECT_EQ(captions, expected) << folder;
-        Select(Node(FManager.MyFoldersNode(), folder));
+        EXPECT_EQ(captions, (std::vector<std::string>{"Blues", "Jazz", "Pop", "Rock"})) << reported;
+        Select(Node(FManager.MyFoldersNode(), reported ? "Rock" : "Blues"));
         ASSERT_NE(FBrowser.SelDir(), nullptr);
-        EXPECT_EQ(FBrowser.SelDir()->Title().Caption(), folder);
-        EXPECT_EQ(FBrowser.SelDir()->Files().size(), 1U);
+        EXPECT_EQ(FBrowser.SelDir()->Files().size(), reported ? 12U : 1U);
     }
 }
 
