@@ -463,8 +463,10 @@ TEST_F(ViewAfterSwitch, ASwitchWhileTheFoldersLoadEndsOnTheViewChosenLast) {
 // folder in the tree once, shown with its files.
 TEST_F(ViewAfterSwitch, ChangesWhileTheTreeLoadsLeaveEachFolderOnce) {
     for (const bool reported : {false, true}) {
+        // As at the start: no folder in the tree, no folders view kept.
         Select(FManager.MyArtistsNode());
         FTree.DeleteChildren(FManager.MyFoldersNode());
+        TouchLibrary();
         FManager.SetLoadPartSize(1);
         FManager.BeginFoldersLoad();
         for (int i = 0; i < 40; ++i)
