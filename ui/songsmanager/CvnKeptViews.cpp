@@ -299,6 +299,11 @@ bool TCvnKeptViews::ContinueFoldersViewAside() {
         MakeFoldersAside(aside, PartOf(part, FolderCost));
         return true;
     }
+    if (!aside.runs.empty()) {
+        // The folder nodes are made: the folders read for them are no longer needed.
+        aside.runOfDir = {};
+        aside.runs = {};
+    }
     const int entries = FManager.LocalMan()->FolderFilesListCount();
     if (aside.nextEntry < entries) {
         const int last = aside.nextEntry + std::min(PartOf(part, FileCost), entries - aside.nextEntry);
