@@ -477,8 +477,10 @@ TEST_F(ViewAfterSwitch, ChangesWhileTheTreeLoadsLeaveEachFolderOnce) {
             AddFile("Blues", "new.mp3");
         while (FManager.ContinueFoldersLoad()) {
         }
+        const int count = FTree.ChildCount(FManager.MyFoldersNode());
         std::vector<std::string> captions;
-        for (int i = 0; i < FTree.ChildCount(FManager.MyFoldersNode()); ++i)
+        captions.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
             captions.push_back(FTree.Caption(FTree.Child(FManager.MyFoldersNode(), i)));
         EXPECT_EQ(captions, (std::vector<std::string>{"Blues", "Jazz", "Pop", "Rock"})) << reported;
         Select(Node(FManager.MyFoldersNode(), reported ? "Rock" : "Blues"));
