@@ -14,9 +14,16 @@
 
 namespace {
 
-// Slices small enough for the window to answer between them on a large library.
-constexpr int AsideFilesPerSlice = 10000;
-constexpr std::size_t AsideDatesPerSlice = 2000;
+// What one part of each kind costs against reading a list entry (the songs
+// manager's part size): parts short enough for the window to answer between
+// them on a large library.
+constexpr int FolderCost = 4;
+constexpr int FileCost = 2;
+constexpr int DateCost = 10;
+
+int PartOf(int entries, int cost) {
+    return entries / cost + 1;
+}
 
 TCvnUltraTreeShowMode BrowserModeOf(TCvnCatalogShowType view) {
     return view == TCvnCatalogShowType::mstMyArtists ? TCvnUltraTreeShowMode::usmArtist
@@ -25,15 +32,20 @@ TCvnUltraTreeShowMode BrowserModeOf(TCvnCatalogShowType view) {
 
 } // namespace
 
-// The folders view while it is built aside, slice by slice: its folder nodes
-// (made for the browser, owned here until the browser keeps them), each
-// folder by its id and bound to its tree node under a number of its own, and
-// how far the files and the folders' dates have got.
+// The folders view while it is built aside, part by part: the library's
+// folders by id, its folder nodes (made for the browser, owned here until the
+// browser keeps them), each folder by its id and bound to its tree node under
+// a number of its own, and how far the folders, the files and the folders'
+// dates have got.
 struct TCvnKeptViews::FoldersAside {
     ViewStamp stamp;
     TreeBindings bindings;
+    std::vector<FolderRun> runs;
+    std::unordered_map<int32_t, const FolderRun*> runOfDir;
     ui::NodeList<TCvnUltraTreeShowDirectory> dirs;
+    TCvnUltraTreeShowDirectory* lastDir = nullptr;
     std::unordered_map<int32_t, TCvnUltraTreeShowDirectory*> byId;
+    int nextChild = 0;
     int nextEntry = 0;
     std::size_t nextDir = 0;
 };
@@ -224,9 +236,12 @@ bool TCvnKeptViews::FoldersAsideWanted(const ViewStamp& stamp) const {
 }
 
 void TCvnKeptViews::BeginFoldersViewAside() {
+    BeginFoldersViewAside(FolderRunsOf(*FManager.LocalMan()));
+}
+
+void TCvnKeptViews::BeginFoldersViewAside(std::vector<FolderRun> runs) {
     FFoldersAside.reset();
-    TCvnUltraTreeShow* browser = FManager.MediaBrowser();
-    if (browser == nullptr)
+    if (FManager.MediaBrowser() == nullptr)
         return;
     const ViewStamp stamp = StampOf(TCvnCatalogShowType::mstMyFolders);
     if (FKeptFolders.view != TCvnCatalogShowType::mstNone && FKeptFolders != stamp)
@@ -236,22 +251,39 @@ void TCvnKeptViews::BeginFoldersViewAside() {
     auto aside = std::make_unique<FoldersAside>();
     aside->stamp = stamp;
     aside->bindings = FreshBindings();
-    TCvnUltraTreeShowDirectory* previous = nullptr;
-    ForLibraryFoldersInTreeOrder(
-        *FManager.TreeLib(), FManager.MyFoldersNode(), FolderRunsOf(*FManager.LocalMan()),
-        [&](TTreeNode* node, const FolderRun& run) {
-            TCvnUltraTreeShowDirectory* dir =
-                aside->dirs.Adopt(std::make_unique<TCvnUltraTreeShowDirectory>(browser, run.title));
-            aside->dirs.LinkAfter(previous, dir);
-            previous = dir;
-            dir->SetDirId(run.dirId);
-            FManager.MarkIfShared(dir, run.directory);
-            aside->byId.emplace(run.dirId, dir);
-            // Unseen until the view is shown under this number.
-            node->Data().Bind(aside->bindings.view, dir);
-            aside->bindings.dirs.emplace(dir, node);
-        });
+    aside->runs = std::move(runs);
+    for (const FolderRun& run : aside->runs)
+        aside->runOfDir.emplace(run.dirId, &run);
     FFoldersAside = std::move(aside);
+}
+
+void TCvnKeptViews::AbandonFoldersAside() {
+    FFoldersAside.reset();
+}
+
+// Folder nodes for the next count children of My Folders that are folders
+// of the library, in the tree's order.
+void TCvnKeptViews::MakeFoldersAside(FoldersAside& aside, int count) {
+    const LibraryTree& tree = *FManager.TreeLib();
+    TTreeNode* root = FManager.MyFoldersNode();
+    const int last = aside.nextChild + std::min(count, tree.ChildCount(root) - aside.nextChild);
+    for (; aside.nextChild < last; ++aside.nextChild) {
+        TTreeNode* node = tree.Child(root, aside.nextChild);
+        const auto it = aside.runOfDir.find(node->Data().Id);
+        if (it == aside.runOfDir.end())
+            continue;
+        const FolderRun& run = *it->second;
+        TCvnUltraTreeShowDirectory* dir = aside.dirs.Adopt(
+            std::make_unique<TCvnUltraTreeShowDirectory>(FManager.MediaBrowser(), run.title));
+        aside.dirs.LinkAfter(aside.lastDir, dir);
+        aside.lastDir = dir;
+        dir->SetDirId(run.dirId);
+        FManager.MarkIfShared(dir, run.directory);
+        aside.byId.emplace(run.dirId, dir);
+        // Unseen until the view is shown under this number.
+        node->Data().Bind(aside.bindings.view, dir);
+        aside.bindings.dirs.emplace(dir, node);
+    }
 }
 
 bool TCvnKeptViews::ContinueFoldersViewAside() {
@@ -262,16 +294,27 @@ bool TCvnKeptViews::ContinueFoldersViewAside() {
         FFoldersAside.reset();
         return false;
     }
+    const int part = FManager.LoadPartSize();
+    if (aside.nextChild < FManager.TreeLib()->ChildCount(FManager.MyFoldersNode())) {
+        MakeFoldersAside(aside, PartOf(part, FolderCost));
+        return true;
+    }
+    if (!aside.runs.empty()) {
+        // The folder nodes are made: the folders read for them are no longer needed.
+        aside.runOfDir = {};
+        aside.runs = {};
+    }
     const int entries = FManager.LocalMan()->FolderFilesListCount();
     if (aside.nextEntry < entries) {
-        const int last = std::min(entries, aside.nextEntry + AsideFilesPerSlice);
+        const int last = aside.nextEntry + std::min(PartOf(part, FileCost), entries - aside.nextEntry);
         FManager.AddFolderFiles(aside.byId, aside.nextEntry, last);
         aside.nextEntry = last;
         return true;
     }
     const std::vector<TCvnUltraTreeShowDirectory*>& dirs = aside.dirs.InOrder();
     if (aside.nextDir < dirs.size()) {
-        const std::size_t last = std::min(dirs.size(), aside.nextDir + AsideDatesPerSlice);
+        const std::size_t last =
+            std::min(dirs.size(), aside.nextDir + static_cast<std::size_t>(PartOf(part, DateCost)));
         for (; aside.nextDir < last; ++aside.nextDir)
             FManager.UpdateFolderNode(dirs[aside.nextDir]);
         return true;

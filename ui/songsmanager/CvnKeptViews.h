@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ui/songsmanager/CvnSongsManagerTypes.h"
+#include "ui/songsmanager/FolderRuns.h"
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class TCvnSongsManager;
 class TCvnUltraTreeShowAlbum;
@@ -64,6 +66,8 @@ public:
     // The browser leaves the shown view, after Detach: a folders or artists
     // view that still shows the library is kept whole, any other is freed.
     void KeepOrFreeShown();
+    // The browser shows a folders or artists view as built, not one waiting for its build.
+    bool ShowsBuiltView() const { return FShownView.view != TCvnCatalogShowType::mstNone; }
     // True when the browser already shows the view as a build would make it
     // now: it is shown, or kept since a library that has not changed.
     bool ReuseBuiltView(TCvnCatalogShowType view);
@@ -88,13 +92,17 @@ public:
     TCvnUltraTreeShowArtist* KeptTopArtist() const;
 
     // Builds the folders view aside while another view shows, so that the
-    // first visit to it costs what a return does. Begin makes its folders;
-    // each Continue adds a slice of the files (then of the folders' dates,
-    // then hands the view to the browser to keep) and says whether more
-    // remains. A library changed meanwhile, or a folders view shown or kept
-    // by then, ends it with nothing kept.
+    // first visit to it costs what a return does. Begin takes the library's
+    // folders (read now when not given), each Continue makes a part of the
+    // folder nodes (then of the files, then of the folders' dates, then hands
+    // the view to the browser to keep) and says whether more remains. A
+    // library changed meanwhile, or a folders view shown or kept by then,
+    // ends it with nothing kept; so does Abandon.
     void BeginFoldersViewAside();
+    void BeginFoldersViewAside(std::vector<FolderRun> runs);
     bool ContinueFoldersViewAside();
+    bool BuildingFoldersAside() const { return FFoldersAside != nullptr; }
+    void AbandonFoldersAside();
 
 private:
     // Back links from a view's browser nodes to their tree nodes.
@@ -117,6 +125,7 @@ private:
     void BindAgain(TreeBindings& bindings);
     void LinkTreeNodesToView(TCvnCatalogShowType view);
     bool FoldersAsideWanted(const ViewStamp& stamp) const;
+    void MakeFoldersAside(FoldersAside& aside, int count);
 
     TCvnSongsManager& FManager;
     // The view the browser shows as it was built, and the views it keeps

@@ -381,6 +381,7 @@ void TCvnSongsManager::AddFileByPath(const std::string& path) {
 }
 
 TTreeNode* TCvnSongsManager::FindOrAddFolderTreeNode(const std::string& folder) {
+    FinishFolderTree();
     const std::string title = TCvnLocalManager::MakeDirTitle(folder);
     const TreePlace place = FindFolderTreeNode(title, folder);
     if (place.found != nullptr)
@@ -632,6 +633,7 @@ void TCvnSongsManager::StopWorkerThreads() {
         FGUILoadThread->WaitFor();
         // Stopped between its first stages, it could not take itself back.
         EndGUILoadStaging();
+        StopFoldersLoad();
     }
     StopPickThread();
 }
@@ -697,14 +699,8 @@ std::vector<TCvnGUILoadStage> TCvnSongsManager::GUILoadStages() {
          .Done = "My Artists Loaded!",
          .WaitsWhilePaused = false,
          .Settle = ArtistsViewSettle},
-        {.Run =
-             [this] {
-                 // Tree changes made while the folders view is built rebuild nothing.
-                 const FlagScope quiet(FGotoShow, true);
-                 BuildFoldersView();
-                 FKeptViews->BeginFoldersViewAside();
-             },
-         .Slice = [this] { return FKeptViews->ContinueFoldersViewAside(); },
+        {.Run = [this] { BeginFoldersLoad(); },
+         .Slice = [this] { return ContinueFoldersLoad(); },
          .Done = "My Directories Loaded!"},
         // The pause takes the worker in again, whether or not the views were built.
         {.Run = [this] { EndGUILoadStaging(); }, .WaitsWhilePaused = false, .RunsAfterFailure = true},

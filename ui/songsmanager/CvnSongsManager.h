@@ -6,11 +6,13 @@
 #include "ui/songsmanager/CvnKeptViews.h"
 #include "ui/songsmanager/CvnPickQueue.h"
 #include "ui/songsmanager/CvnSongsManagerTypes.h"
+#include "ui/songsmanager/FolderRuns.h"
 #include "ui/browser/LibraryTree.h"
 #include "ui/songsmanager/TreePositionCache.h"
 #include "ui/widgets/FlagScope.h"
 #include "platform/UiExecutor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -338,6 +340,20 @@ public:
     void RecountHabitsFolders();
     void BuildPlaylistsView();
     void BuildFoldersView();
+    // The folders view loaded in parts after the start, so that the window
+    // answers between them: the folder tree, then the view built aside
+    // (TCvnKeptViews). Begin starts it; each Continue does one part and says
+    // whether more remains. A switch to the folders view meanwhile shows an
+    // empty folders view, and the view itself as soon as it is ready.
+    void BeginFoldersLoad();
+    bool ContinueFoldersLoad();
+    bool FoldersLoadUnderway() const;
+    // The work of one part: list entries read; tree children, folders, files
+    // and folder dates take a share of it by what each costs.
+    void SetLoadPartSize(int entries) { FLoadPartSize = std::max(1, entries); }
+    int LoadPartSize() const { return FLoadPartSize; }
+    // The folders view that a switch found loading has just been shown.
+    std::function<void()> OnAwaitedFoldersShown;
     void FillFolderFiles();
     // Browser folders are made anew with every build of the view; the share list keeps what is shared.
     void MarkIfShared(TCvnUltraTreeShowDirectory* dir, const std::string& directory) const;
@@ -486,6 +502,31 @@ private:
     void Debug(const std::string& line) const;
     TTreeNode* InsertTreeChild(TTreeNode* root, const TreePlace& place, const std::string& caption);
     TreePlace PlaceInOrder(TTreeNode* root, const TreePositionCache& order, const std::string& caption) const;
+    // The folder tree made a part at a time: the folders read from the list,
+    // those without a tree child yet, and how far insertion and images have got.
+    struct FolderTreeBuild {
+        TCvnKeptViews::ViewStamp stamp;
+        FolderRunsReader reader;
+        bool read = false;
+        std::vector<FolderRun> runs;
+        std::vector<size_t> missing;
+        size_t nextMissing = 0;
+        int nextImage = 0;
+    };
+    // One part of the folder tree's build, at most parts entries or
+    // children; true while more remains.
+    bool ContinueFolderTree(FolderTreeBuild& build, int parts);
+    void BindFolderTreeChildren(FolderTreeBuild& build);
+    void InsertFolderTreeChildren(FolderTreeBuild& build, int parts);
+    // One part of the folder tree's load; once the tree is whole the view
+    // aside begins. True while the tree has more.
+    bool ContinueFolderTreeLoad(int entries, int children);
+    // The folder tree loading in parts is finished at once: a change to the
+    // tree needs its position caches whole.
+    void FinishFolderTree();
+    void StopFoldersLoad();
+    void AwaitFoldersView();
+    void ShowAwaitedFoldersView();
     void AddFilesToFolder(const std::string& folder, const std::vector<std::string>& names, bool hintAtTop);
     TCvnUltraTreeShowFile* AddFileToFolderView(TTreeNode* treeNode, const std::string& name,
                                                TCvnUltraTreeShowFile* hint, TCvnUltraTreeShowDirectory* dir);
@@ -629,6 +670,9 @@ private:
     TreePositionCache FDirExistCache;
     TreePositionCache FDirSortCache;
     TreePositionCache FArtistPositionsCache;
+    // The folder tree while the start-up loads it in parts; none otherwise.
+    std::unique_ptr<FolderTreeBuild> FFolderTreeBuild;
+    int FLoadPartSize = 20000;
     bool FImporting = false;
     bool FSavingUserLists = false;
     // The file whose songs are being replaced by a re-import: its habits stay.

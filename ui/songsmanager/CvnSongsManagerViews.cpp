@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -213,6 +214,10 @@ void TCvnSongsManager::RefreshMediaBrowser() {
 void TCvnSongsManager::ShowMyFolders() {
     if (FKeptViews->ReuseBuiltView(TCvnCatalogShowType::mstMyFolders))
         return;
+    if (FoldersLoadUnderway()) {
+        AwaitFoldersView();
+        return;
+    }
     const TCvnKeptViews::ViewStamp built = FKeptViews->StampOf(TCvnCatalogShowType::mstMyFolders);
     LeaveBrowserView();
     FMediaBrowser->SetShowMode(TCvnUltraTreeShowMode::usmFolder);
@@ -244,46 +249,150 @@ void TCvnSongsManager::ShowMyArtists() {
 // ---- The folders view -----------------------------------------------------------
 
 void TCvnSongsManager::BuildFoldersView() {
-    const std::vector<FolderRun> runs = FolderRunsOf(*FLocalMan);
-    const bool inView = IsShowing(TCvnCatalogShowType::mstMyFolders) && FMediaBrowser != nullptr;
-    const TreeUpdateScope update(*FTreeLib);
-    // Existing children are bound again by id, never by position: a rename or
-    // a delete must reach the node of that very folder.
-    std::unordered_map<int32_t, TTreeNode*> existing = ChildrenById(*FTreeLib, FMyFoldersNode);
-    FDirExistCache.Clear();
-    FDirSortCache.Clear();
-    std::vector<size_t> missing;
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const auto it = existing.find(runs[i].dirId);
-        if (it == existing.end()) {
-            missing.push_back(i);
-            continue;
-        }
-        FDirExistCache.Put(runs[i].directory, {}, it->second);
-        FDirSortCache.Put(runs[i].sortKey, runs[i].directory, it->second);
+    // A whole build overtakes one in parts.
+    FFolderTreeBuild.reset();
+    FolderTreeBuild build;
+    while (ContinueFolderTree(build, std::numeric_limits<int>::max())) {
     }
-    for (size_t i : missing) {
-        const TreePlace place = PlaceInOrder(FMyFoldersNode, FDirSortCache, runs[i].title);
-        TTreeNode* node = InsertTreeChild(FMyFoldersNode, place, runs[i].title);
-        node->Data().Id = runs[i].dirId;
-        FDirExistCache.Put(runs[i].directory, {}, node);
-        FDirSortCache.Put(runs[i].sortKey, runs[i].directory, node);
-    }
-    const int count = FTreeLib->ChildCount(FMyFoldersNode);
-    for (int i = 0; i < count; ++i) {
-        TTreeNode* node = FTreeLib->Child(FMyFoldersNode, i);
-        FTreeLib->SetImages(node, FolderImage, FolderSelectedImage);
-    }
-    if (!inView)
+    if (!IsShowing(TCvnCatalogShowType::mstMyFolders) || FMediaBrowser == nullptr)
         return;
     // Browser folders follow the tree's order, one per folder of the library.
     TCvnUltraTreeShowDirectory* previous = nullptr;
-    ForLibraryFoldersInTreeOrder(*FTreeLib, FMyFoldersNode, runs, [&](TTreeNode* node, const FolderRun& run) {
-        previous = FMediaBrowser->InsertDirAfter(previous, run.title);
-        previous->SetDirId(run.dirId);
-        MarkIfShared(previous, run.directory);
-        FKeptViews->Bind(node, previous);
-    });
+    ForLibraryFoldersInTreeOrder(*FTreeLib, FMyFoldersNode, build.runs,
+                                 [&](TTreeNode* node, const FolderRun& run) {
+                                     previous = FMediaBrowser->InsertDirAfter(previous, run.title);
+                                     previous->SetDirId(run.dirId);
+                                     MarkIfShared(previous, run.directory);
+                                     FKeptViews->Bind(node, previous);
+                                 });
+}
+
+bool TCvnSongsManager::ContinueFolderTree(FolderTreeBuild& build, int parts) {
+    if (!build.read) {
+        if (build.reader.Read(*FLocalMan, parts))
+            return true;
+        build.runs = build.reader.Take();
+        build.read = true;
+        BindFolderTreeChildren(build);
+        return true;
+    }
+    const TreeUpdateScope update(*FTreeLib);
+    if (build.nextMissing < build.missing.size()) {
+        InsertFolderTreeChildren(build, parts);
+        return true;
+    }
+    const int count = FTreeLib->ChildCount(FMyFoldersNode);
+    const int last = build.nextImage + std::min(parts, count - build.nextImage);
+    for (; build.nextImage < last; ++build.nextImage)
+        FTreeLib->SetImages(FTreeLib->Child(FMyFoldersNode, build.nextImage), FolderImage,
+                            FolderSelectedImage);
+    return build.nextImage < count;
+}
+
+// Existing children are bound again by id, never by position: a rename or a
+// delete must reach the node of that very folder.
+void TCvnSongsManager::BindFolderTreeChildren(FolderTreeBuild& build) {
+    const std::unordered_map<int32_t, TTreeNode*> existing = ChildrenById(*FTreeLib, FMyFoldersNode);
+    FDirExistCache.Clear();
+    FDirSortCache.Clear();
+    for (size_t i = 0; i < build.runs.size(); ++i) {
+        const FolderRun& run = build.runs[i];
+        const auto it = existing.find(run.dirId);
+        if (it == existing.end()) {
+            build.missing.push_back(i);
+            continue;
+        }
+        FDirExistCache.Put(run.directory, {}, it->second);
+        FDirSortCache.Put(run.sortKey, run.directory, it->second);
+    }
+}
+
+void TCvnSongsManager::InsertFolderTreeChildren(FolderTreeBuild& build, int parts) {
+    const size_t last =
+        build.nextMissing + std::min(static_cast<size_t>(parts), build.missing.size() - build.nextMissing);
+    for (; build.nextMissing < last; ++build.nextMissing) {
+        const FolderRun& run = build.runs[build.missing[build.nextMissing]];
+        const TreePlace place = PlaceInOrder(FMyFoldersNode, FDirSortCache, run.title);
+        TTreeNode* node = InsertTreeChild(FMyFoldersNode, place, run.title);
+        node->Data().Id = run.dirId;
+        FDirExistCache.Put(run.directory, {}, node);
+        FDirSortCache.Put(run.sortKey, run.directory, node);
+    }
+}
+
+// ---- The folders view loaded in parts ----------------------------------------------
+
+namespace {
+
+// What one part of each kind costs against reading a list entry.
+constexpr int TreeChildCost = 4;
+
+} // namespace
+
+void TCvnSongsManager::BeginFoldersLoad() {
+    FFolderTreeBuild = std::make_unique<FolderTreeBuild>();
+    FFolderTreeBuild->stamp = FKeptViews->StampOf(TCvnCatalogShowType::mstMyFolders);
+}
+
+bool TCvnSongsManager::ContinueFoldersLoad() {
+    if (FFolderTreeBuild) {
+        ContinueFolderTreeLoad(FLoadPartSize, FLoadPartSize / TreeChildCost + 1);
+        return true;
+    }
+    const bool more = FKeptViews->ContinueFoldersViewAside();
+    if (!more)
+        ShowAwaitedFoldersView();
+    return more;
+}
+
+bool TCvnSongsManager::ContinueFolderTreeLoad(int entries, int children) {
+    // Tree changes made meanwhile rebuild nothing.
+    const FlagScope quiet(FGotoShow, true);
+    const TCvnKeptViews::ViewStamp now = FKeptViews->StampOf(TCvnCatalogShowType::mstMyFolders);
+    // A library changed meanwhile is read again; the children made so far are kept by id.
+    if (FFolderTreeBuild->stamp != now) {
+        FFolderTreeBuild = std::make_unique<FolderTreeBuild>();
+        FFolderTreeBuild->stamp = now;
+    }
+    if (ContinueFolderTree(*FFolderTreeBuild, FFolderTreeBuild->read ? children : entries))
+        return true;
+    FKeptViews->BeginFoldersViewAside(std::move(FFolderTreeBuild->runs));
+    FFolderTreeBuild.reset();
+    return false;
+}
+
+bool TCvnSongsManager::FoldersLoadUnderway() const {
+    return FFolderTreeBuild != nullptr || FKeptViews->BuildingFoldersAside();
+}
+
+void TCvnSongsManager::FinishFolderTree() {
+    const int all = std::numeric_limits<int>::max();
+    while (FFolderTreeBuild && ContinueFolderTreeLoad(all, all)) {
+    }
+}
+
+// Stopped with the start-up's worker: no part follows; a folders view left
+// waiting is built by the next switch to it.
+void TCvnSongsManager::StopFoldersLoad() {
+    FFolderTreeBuild.reset();
+    FKeptViews->AbandonFoldersAside();
+}
+
+// Meanwhile the browser shows an empty folders view; the view left behind is kept.
+void TCvnSongsManager::AwaitFoldersView() {
+    LeaveBrowserView();
+    FMediaBrowser->SetShowMode(TCvnUltraTreeShowMode::usmFolder);
+    RelayoutBrowser();
+    RepaintBrowser();
+}
+
+void TCvnSongsManager::ShowAwaitedFoldersView() {
+    if (!IsShowing(TCvnCatalogShowType::mstMyFolders) || FMediaBrowser == nullptr ||
+        FKeptViews->ShowsBuiltView() || FoldersLoadUnderway())
+        return;
+    RefreshMediaBrowser();
+    if (OnAwaitedFoldersShown)
+        OnAwaitedFoldersShown();
 }
 
 void TCvnSongsManager::MarkIfShared(TCvnUltraTreeShowDirectory* dir, const std::string& directory) const {

@@ -48,6 +48,11 @@ constexpr const char* kTopHitsArtists = "Top Hits Artists";
 
 } // namespace
 
+TCvnViewSwitch::~TCvnViewSwitch() {
+    if (FAwaitsFolders)
+        FManager.OnAwaitedFoldersShown = nullptr;
+}
+
 bool TCvnViewSwitch::IsChildOf(const TTreeNode* node, const TTreeNode* root) const {
     return node != nullptr && root != nullptr && FManager.TreeLib()->Parent(node) == root;
 }
@@ -102,6 +107,11 @@ void TCvnViewSwitch::SwitchShowType(TTreeNode* node) {
         RebuildMyHabitsFolders();
     if (OnViewEntered)
         OnViewEntered(view);
+    // A folders view still loading shows once ready, with the node selected then.
+    if (!FAwaitsFolders) {
+        FAwaitsFolders = true;
+        FManager.OnAwaitedFoldersShown = [this] { BringSelectedIntoView(); };
+    }
     FManager.RefreshMediaBrowser();
 }
 
@@ -209,6 +219,13 @@ void TCvnViewSwitch::BringIntoView(TTreeNode* node) {
         break;
     }
     browser.Invalidate();
+}
+
+void TCvnViewSwitch::BringSelectedIntoView() {
+    // The node selected last is the tree's current one.
+    const LibraryTree& tree = *FManager.TreeLib();
+    if (tree.SelectedCount() > 0)
+        BringIntoView(tree.Selected(tree.SelectedCount() - 1));
 }
 
 void TCvnViewSwitch::ScrollToFolder(TCvnUltraTreeShowDirectory* dir) {

@@ -19,6 +19,9 @@ class TTreeNode;
 class TCvnViewSwitch {
 public:
     explicit TCvnViewSwitch(TCvnSongsManager& manager) : FManager(manager) {}
+    ~TCvnViewSwitch();
+    TCvnViewSwitch(const TCvnViewSwitch&) = delete;
+    TCvnViewSwitch& operator=(const TCvnViewSwitch&) = delete;
 
     // The view a tree node belongs to: mstNone for none; the My Habits root
     // counts as My Favorite Songs; mstMyHabits is never answered.
@@ -55,6 +58,7 @@ private:
     bool MyHabitsFoldersFreed(TCvnCatalogShowType type) const;
     void RebuildMyHabitsFolders();
     void BringIntoView(TTreeNode* node);
+    void BringSelectedIntoView();
     void ScrollToFolder(TCvnUltraTreeShowDirectory* dir);
     std::string NodeHint(const TTreeNode* node) const;
     bool IsChildOf(const TTreeNode* node, const TTreeNode* root) const;
@@ -65,4 +69,6 @@ private:
     TCvnSongsManager& FManager;
     TCvnCatalogShowType FCurrentShowType = TCvnCatalogShowType::mstNone;
     bool FStartupDone = false;
+    // A switch has asked the manager to report the folders view it found loading.
+    bool FAwaitsFolders = false;
 };

@@ -18,6 +18,21 @@ struct FolderRun {
     std::string sortKey;
 };
 
+// Reads the folders of the folder-files list a part at a time, so that a
+// large list is read between other work of the window.
+class FolderRunsReader {
+public:
+    // Reads up to count more entries; true while entries remain.
+    bool Read(TCvnLocalManager& library, int count);
+    // The folders read, grouped by DirId, in caption order.
+    std::vector<FolderRun> Take();
+
+private:
+    std::vector<FolderRun> FRuns;
+    std::unordered_map<int32_t, size_t> FSeen;
+    int FNext = 0;
+};
+
 // Folders grouped by DirId, in caption order.
 std::vector<FolderRun> FolderRunsOf(TCvnLocalManager& library);
 

@@ -387,19 +387,8 @@ TEST_F(ViewAfterSwitch, FoldersBuiltAsideShowWhatAFreshBuildShows) {
     EXPECT_TRUE(Picture() == picture);
 }
 
-// Overtaken by the user or by a change, the build aside stops and keeps
-// nothing: the folders view shows the library as it is.
-TEST_F(ViewAfterSwitch, FoldersAsideOvertakenByAVisitKeepsNothing) {
-    Select(FManager.MyArtistsNode());
-    FManager.KeptViews().BeginFoldersViewAside();
-    ASSERT_TRUE(FManager.KeptViews().ContinueFoldersViewAside());
-    Select(Node(FManager.MyFoldersNode(), "Rock"));
-    EXPECT_FALSE(FManager.KeptViews().ContinueFoldersViewAside());
-    EXPECT_EQ(FBrowser.KeptTopDir(), nullptr);
-    EXPECT_EQ(FBrowser.SelDir()->Title().Caption(), "Rock");
-    EXPECT_EQ(FBrowser.SelDir()->Files().size(), 12U);
-}
-
+// Overtaken by a change, the build aside stops and keeps nothing: the folders
+// view shows the library as it is.
 TEST_F(ViewAfterSwitch, FoldersAsideOvertakenByAChangeKeepsNothing) {
     Select(FManager.MyArtistsNode());
     FManager.KeptViews().BeginFoldersViewAside();
@@ -409,6 +398,95 @@ TEST_F(ViewAfterSwitch, FoldersAsideOvertakenByAChangeKeepsNothing) {
     EXPECT_EQ(FBrowser.KeptTopDir(), nullptr);
     Select(Node(FManager.MyFoldersNode(), "Rock"));
     EXPECT_EQ(FBrowser.SelDir()->Files().size(), 13U);
+}
+
+// The start-up loads the folder tree and then the folders view in parts while
+// the artists view shows, from a tree without folders as at the start; parts
+// of any size end in what a fresh build shows.
+TEST_F(ViewAfterSwitch, FoldersLoadedInPartsShowWhatAFreshBuildShows) {
+    TTreeNode* queen = Node(FManager.MyArtistsNode(), "Queen");
+    Select(Node(FManager.MyFoldersNode(), "Rock"));
+    const std::vector<std::string> fresh = Seen();
+    const QImage picture = Picture();
+    // Each a part of one entry, folder or file takes: more parts than there are files.
+    for (const auto& [part, fewestParts] : {std::pair{1, 37}, {3, 13}, {FManager.LoadPartSize(), 1}}) {
+        Select(queen);
+        FTree.DeleteChildren(FManager.MyFoldersNode());
+        TouchLibrary();
+        FManager.SetLoadPartSize(part);
+        FManager.BeginFoldersLoad();
+        int parts = 1;
+        while (FManager.ContinueFoldersLoad())
+            ++parts;
+        EXPECT_GE(parts, fewestParts) << "part " << part;
+        const TCvnUltraTreeShowDirectory* aside = FBrowser.KeptTopDir();
+        Select(Node(FManager.MyFoldersNode(), "Rock"));
+        EXPECT_EQ(FBrowser.TopDir(), aside) << "part " << part;
+        EXPECT_EQ(Seen(), fresh) << "part " << part;
+        EXPECT_TRUE(Picture() == picture) << "part " << part;
+    }
+}
+
+// A switch to the folders while they load shows an empty folders view, then
+// the view with the chosen folder selected once it is ready; a switch away
+// before that ends on the view chosen last, the folders kept for later.
+TEST_F(ViewAfterSwitch, ASwitchWhileTheFoldersLoadEndsOnTheViewChosenLast) {
+    TTreeNode* queen = Node(FManager.MyArtistsNode(), "Queen");
+    Select(Node(FManager.MyFoldersNode(), "Rock"));
+    const std::vector<std::string> rockFresh = Seen();
+    Select(queen);
+    const std::vector<std::string> queenShown = Seen();
+    for (const bool back : {false, true}) {
+        TouchLibrary();
+        FManager.SetLoadPartSize(1);
+        FManager.BeginFoldersLoad();
+        ASSERT_TRUE(FManager.ContinueFoldersLoad());
+        Select(Node(FManager.MyFoldersNode(), "Rock"));
+        EXPECT_EQ(FBrowser.ShowMode(), TCvnUltraTreeShowMode::usmFolder);
+        EXPECT_EQ(FBrowser.TopDir(), nullptr) << "meanwhile nothing but an empty folders view";
+        if (back)
+            Select(queen);
+        while (FManager.ContinueFoldersLoad()) {
+        }
+        if (back) {
+            EXPECT_EQ(Seen(), queenShown);
+            EXPECT_NE(FBrowser.KeptTopDir(), nullptr);
+        } else {
+            EXPECT_EQ(Seen(), rockFresh);
+            Select(queen);
+        }
+    }
+}
+
+// A folder the library gains while the tree loads, and a scanner's report on
+// a folder the load has not reached yet (it needs the tree whole), leave each
+// folder in the tree once, shown with its files.
+TEST_F(ViewAfterSwitch, ChangesWhileTheTreeLoadsLeaveEachFolderOnce) {
+    for (const bool reported : {false, true}) {
+        // As at the start: no folder in the tree, no folders view kept.
+        Select(FManager.MyArtistsNode());
+        FTree.DeleteChildren(FManager.MyFoldersNode());
+        TouchLibrary();
+        FManager.SetLoadPartSize(1);
+        FManager.BeginFoldersLoad();
+        for (int i = 0; i < 40; ++i)
+            ASSERT_TRUE(FManager.ContinueFoldersLoad());
+        if (reported)
+            FManager.AddFileByPath(Music("Rock") + "Rock0.mp3");
+        else
+            AddFile("Blues", "new.mp3");
+        while (FManager.ContinueFoldersLoad()) {
+        }
+        const int count = FTree.ChildCount(FManager.MyFoldersNode());
+        std::vector<std::string> captions;
+        captions.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            captions.push_back(FTree.Caption(FTree.Child(FManager.MyFoldersNode(), i)));
+        EXPECT_EQ(captions, (std::vector<std::string>{"Blues", "Jazz", "Pop", "Rock"})) << reported;
+        Select(Node(FManager.MyFoldersNode(), reported ? "Rock" : "Blues"));
+        ASSERT_NE(FBrowser.SelDir(), nullptr);
+        EXPECT_EQ(FBrowser.SelDir()->Files().size(), reported ? 12U : 1U);
+    }
 }
 
 // A view kept while the browser changed its size is laid out again on return.
