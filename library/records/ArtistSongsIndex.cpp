@@ -273,7 +273,8 @@ void TArtistSongsIndex::Rename(const std::vector<int>& positions, RenamedName re
         return;
     const std::vector<Renamed> renamedSlots = RenamedSlots(positions, renamed, name, keyHeadOf);
     const TTextEnginePackedBatch batch = RenamedEntries(renamedSlots, renamed, name);
-    const std::vector<int> doomed = DoomedBy(renamedSlots, batch);
+    const Landing landing = LandingOf(renamedSlots, batch);
+    const std::vector<int>& doomed = landing.Doomed;
     // Entries that held a new key leave the maps; the renamed ones stay in
     // them under the same slots, their groups and files unchanged.
     std::vector<uint32_t> holders;
@@ -297,7 +298,7 @@ void TArtistSongsIndex::Rename(const std::vector<int>& positions, RenamedName re
     FList->PutMany(batch);
     for (const Renamed& entry : renamedSlots)
         FSlots[entry.Number] = entry.After;
-    PlaceRenamed(renamedSlots, batch, std::move(stayed));
+    PlaceRenamed(renamedSlots, NewPositions(landing, batch, stayed.size()), std::move(stayed));
 }
 
 std::vector<TArtistSongsIndex::Renamed> TArtistSongsIndex::RenamedSlots(const std::vector<int>& positions,
@@ -326,49 +327,9 @@ std::vector<TArtistSongsIndex::Renamed> TArtistSongsIndex::RenamedSlots(const st
     return taken;
 }
 
-TTextEnginePackedBatch TArtistSongsIndex::RenamedEntries(const std::vector<Renamed>& renamed,
-                                                         RenamedName field, const std::string& name) {
-    // The fields of TCvnArtistSongsListDetail::ToText that hold the names.
-    constexpr size_t ArtistNameField = 7;
-    constexpr size_t AlbumNameField = 10;
-    const size_t wanted = field == RenamedName::Artist ? ArtistNameField : AlbumNameField;
-    // The name as a field packs alike wherever it stands: packed with the
-    // separator after it, less the empty end that follows the separator.
-    std::string packedName;
-    text_tokens::Pack(name + std::string(FieldSeparator), *FTexts, packedName);
-    packedName.pop_back();
-    const auto meanEntryBytes = static_cast<size_t>(FList->DataSize() / std::max(FList->GetCount(), 1) + 1);
-    TTextEnginePackedBatch batch;
-    batch.Reserve(renamed.size(), renamed.size() * meanEntryBytes);
-    text_tokens::TPacker keys(*FTexts);
-    std::string packedKey;
-    std::string packedValue;
-    for (const Renamed& entry : renamed) {
-        std::string_view storedKey;
-        std::string_view stored;
-        FList->GetPacked(entry.OldPosition, storedKey, stored);
-        packedValue.clear();
-        if (const auto range = WrittenField(stored, FSlots[entry.Number], wanted)) {
-            packedValue.append(stored.substr(0, range->first))
-                .append(packedName)
-                .append(stored.substr(range->first + range->second));
-        } else {
-            Fill(entry.After, FScratch);
-            text_tokens::Pack(FScratch.ToText(), *FTexts, packedValue);
-        }
-        const std::string key = KeyOf(entry.After);
-        packedKey.clear();
-        keys.Pack(key, packedKey);
-        batch.Add(key, packedKey, packedValue, text_tokens::UnpackedSize(packedValue, *FTexts));
-    }
-    return batch;
-}
-
-namespace {
-
 // Whether packed fields hold the very texts RecordWriter writes, most at the
 // cost of comparing two numbers.
-class WrittenCheck {
+class TArtistSongsIndex::WrittenCheck {
 public:
     explicit WrittenCheck(const TStringPool& texts) : FTexts(texts) {}
 
@@ -387,8 +348,17 @@ public:
     bool Text(text_tokens::TPackedFields& field, uint32_t text) {
         return field.PooledText() == text || field.Text() == FTexts.View(text);
     }
+    // An album's songs share their date: the one checked last is answered again.
     bool Date(text_tokens::TPackedFields& field, const QDateTime& date) {
-        return Writes(field, [&date](RecordWriter& writer) { writer.DateTime(StoredReleaseDate(date)); });
+        const std::optional<uint32_t> pooled = field.PooledText();
+        if (pooled && pooled == FLastDateText && date == FLastDate)
+            return FLastDateSame;
+        const bool same =
+            Writes(field, [&date](RecordWriter& writer) { writer.DateTime(StoredReleaseDate(date)); });
+        FLastDateText = pooled;
+        FLastDate = date;
+        FLastDateSame = same;
+        return same;
     }
 
 private:
@@ -401,14 +371,54 @@ private:
 
     const TStringPool& FTexts;
     std::string FWritten;
+    std::optional<uint32_t> FLastDateText;
+    QDateTime FLastDate;
+    bool FLastDateSame = false;
 };
 
-} // namespace
+TTextEnginePackedBatch TArtistSongsIndex::RenamedEntries(const std::vector<Renamed>& renamed,
+                                                         RenamedName field, const std::string& name) {
+    // The fields of TCvnArtistSongsListDetail::ToText that hold the names.
+    constexpr size_t ArtistNameField = 7;
+    constexpr size_t AlbumNameField = 10;
+    const size_t wanted = field == RenamedName::Artist ? ArtistNameField : AlbumNameField;
+    // The name as a field packs alike wherever it stands: packed with the
+    // separator after it, less the empty end that follows the separator.
+    std::string packedName;
+    text_tokens::Pack(name + std::string(FieldSeparator), *FTexts, packedName);
+    packedName.pop_back();
+    const auto meanEntryBytes = static_cast<size_t>(FList->DataSize() / std::max(FList->GetCount(), 1) + 1);
+    TTextEnginePackedBatch batch;
+    batch.Reserve(renamed.size(), renamed.size() * meanEntryBytes);
+    text_tokens::TPacker keys(*FTexts);
+    std::string packedKey;
+    std::string packedValue;
+    WrittenCheck written(*FTexts);
+    for (const Renamed& entry : renamed) {
+        std::string_view storedKey;
+        std::string_view stored;
+        FList->GetPacked(entry.OldPosition, storedKey, stored);
+        packedValue.clear();
+        if (const auto range = WrittenField(stored, FSlots[entry.Number], wanted, written)) {
+            packedValue.append(stored.substr(0, range->first))
+                .append(packedName)
+                .append(stored.substr(range->first + range->second));
+        } else {
+            Fill(entry.After, FScratch);
+            text_tokens::Pack(FScratch.ToText(), *FTexts, packedValue);
+        }
+        const std::string key = KeyOf(entry.After);
+        packedKey.clear();
+        keys.Pack(key, packedKey);
+        batch.Add(key, packedKey, packedValue, text_tokens::UnpackedSize(packedValue, *FTexts));
+    }
+    return batch;
+}
 
 std::optional<std::pair<size_t, size_t>> TArtistSongsIndex::WrittenField(std::string_view packed,
-                                                                         const Slot& slot, size_t wanted) {
+                                                                         const Slot& slot, size_t wanted,
+                                                                         WrittenCheck& written) const {
     text_tokens::TPackedFields field(packed, *FTexts);
-    WrittenCheck written(*FTexts);
     size_t index = 0;
     std::pair<size_t, size_t> range;
     const auto next = [&] {
@@ -430,35 +440,72 @@ std::optional<std::pair<size_t, size_t>> TArtistSongsIndex::WrittenField(std::st
     return same ? std::optional(range) : std::nullopt;
 }
 
-// An entry holding a new key goes as well: the renamed entry replaces it.
-std::vector<int> TArtistSongsIndex::DoomedBy(const std::vector<Renamed>& renamed,
-                                             const TTextEnginePackedBatch& batch) const {
-    std::vector<int> positions;
-    // A renamed artist's or album's keys keep their order: each is looked
-    // up from where the last one was.
-    size_t from = 0;
-    for (size_t at = 0; at < renamed.size(); ++at) {
-        positions.push_back(renamed[at].OldPosition);
-        const int holder = FList->FindFrom(batch.Key(at), from);
-        if (holder >= 0)
-            positions.push_back(holder);
-        from = TTextEngine::NextFrom(holder);
+// One walk beside the list: the new keys of a renamed artist or album come
+// in key order and land in one stretch of the list, so each is compared with
+// the entry where the last one landed, mostly once. An entry holding a new
+// key goes as well: the renamed entry replaces it.
+TArtistSongsIndex::Landing TArtistSongsIndex::LandingOf(const std::vector<Renamed>& renamed,
+                                                        const TTextEnginePackedBatch& batch) const {
+    Landing landing;
+    landing.At.reserve(batch.Count());
+    const auto count = static_cast<size_t>(FList->GetCount());
+    size_t at = 0;
+    std::string held;
+    const auto readHeld = [&] {
+        if (at < count)
+            FList->GetKey(static_cast<int>(at), held);
+    };
+    for (size_t entry = 0; entry < batch.Count(); ++entry) {
+        const std::string_view key = batch.Key(entry);
+        landing.Doomed.push_back(renamed[entry].OldPosition);
+        if (entry == 0 || key <= batch.Key(entry - 1)) {
+            landing.Ascending = landing.Ascending && entry == 0;
+            const int found = FList->Find(key);
+            at = found >= 0 ? static_cast<size_t>(found) : TTextEngine::NextFrom(found);
+            readHeld();
+        }
+        while (at < count && std::string_view(held) < key) {
+            ++at;
+            readHeld();
+        }
+        landing.At.push_back(at);
+        if (at < count && held == key)
+            landing.Doomed.push_back(static_cast<int>(at));
     }
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    std::sort(landing.Doomed.begin(), landing.Doomed.end());
+    landing.Doomed.erase(std::unique(landing.Doomed.begin(), landing.Doomed.end()), landing.Doomed.end());
+    return landing;
+}
+
+// A renamed entry's new position is where it landed less the doomed entries
+// before it, plus the renamed entries before it; that holds only while the
+// new keys ascend and the list took every one, else each is looked up.
+std::vector<int> TArtistSongsIndex::NewPositions(const Landing& landing, const TTextEnginePackedBatch& batch,
+                                                 size_t stayed) const {
+    std::vector<int> positions;
+    positions.reserve(batch.Count());
+    if (landing.Ascending && static_cast<size_t>(FList->GetCount()) == stayed + batch.Count()) {
+        auto doomedBefore = landing.Doomed.begin();
+        for (size_t entry = 0; entry < batch.Count(); ++entry) {
+            const auto landed = static_cast<int>(landing.At[entry]);
+            while (doomedBefore != landing.Doomed.end() && *doomedBefore < landed)
+                ++doomedBefore;
+            positions.push_back(landed - static_cast<int>(doomedBefore - landing.Doomed.begin()) +
+                                static_cast<int>(entry));
+        }
+        return positions;
+    }
+    size_t from = 0;
+    for (size_t entry = 0; entry < batch.Count(); ++entry) {
+        positions.push_back(FList->FindFrom(batch.Key(entry), from));
+        from = TTextEngine::NextFrom(positions.back());
+    }
     return positions;
 }
 
-void TArtistSongsIndex::PlaceRenamed(const std::vector<Renamed>& renamed, const TTextEnginePackedBatch& batch,
+void TArtistSongsIndex::PlaceRenamed(const std::vector<Renamed>& renamed, const std::vector<int>& positions,
                                      std::vector<uint32_t> stayed) {
     std::vector<uint32_t> slotAt(static_cast<size_t>(FList->GetCount()), Unplaced);
-    std::vector<int> positions;
-    positions.reserve(renamed.size());
-    size_t from = 0;
-    for (size_t at = 0; at < renamed.size(); ++at) {
-        positions.push_back(FList->FindFrom(batch.Key(at), from));
-        from = TTextEngine::NextFrom(positions.back());
-    }
     std::vector<uint32_t> placed;
     std::vector<uint32_t> dropped;
     // Backwards: of entries given one key the list kept the last one.

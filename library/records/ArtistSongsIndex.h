@@ -142,17 +142,31 @@ private:
     // field replaced, or the renamed entry written afresh.
     TTextEnginePackedBatch RenamedEntries(const std::vector<Renamed>& renamed, RenamedName field,
                                           const std::string& name);
+    // Compares packed fields with the texts ToText writes.
+    class WrittenCheck;
     // The field of a packed value that holds what ToText writes for slot in
     // every field, as a range of its bytes; nullopt for any other value.
     std::optional<std::pair<size_t, size_t>> WrittenField(std::string_view packed, const Slot& slot,
-                                                          size_t wanted);
-    // The old positions of the renamed entries and those of entries holding
-    // their new keys, ascending, each once.
-    std::vector<int> DoomedBy(const std::vector<Renamed>& renamed, const TTextEnginePackedBatch& batch) const;
+                                                          size_t wanted, WrittenCheck& written) const;
+    // Where the new keys land in the list as it is before the rename.
+    struct Landing {
+        // The old positions of the renamed entries and those of entries
+        // holding their new keys, ascending, each once.
+        std::vector<int> Doomed;
+        // For each new key, the position of the first entry that does not sort before it.
+        std::vector<size_t> At;
+        // Whether each new key sorts after the one before.
+        bool Ascending = true;
+    };
+    Landing LandingOf(const std::vector<Renamed>& renamed, const TTextEnginePackedBatch& batch) const;
+    // The list position of each renamed entry once the list has taken the
+    // batch (negative for one it did not take), stayed entries staying.
+    std::vector<int> NewPositions(const Landing& landing, const TTextEnginePackedBatch& batch,
+                                  size_t stayed) const;
     // The renamed slots put at their new list positions among the slots that
     // stayed, which keep their order; a renamed entry the list did not take
     // leaves the maps.
-    void PlaceRenamed(const std::vector<Renamed>& renamed, const TTextEnginePackedBatch& batch,
+    void PlaceRenamed(const std::vector<Renamed>& renamed, const std::vector<int>& positions,
                       std::vector<uint32_t> stayed);
     // Puts the groups that the slots joined back in list order.
     void Reorder(const std::vector<uint32_t>& joined);
