@@ -298,7 +298,8 @@ void TArtistSongsIndex::Rename(const std::vector<int>& positions, RenamedName re
     FList->PutMany(batch);
     for (const Renamed& entry : renamedSlots)
         FSlots[entry.Number] = entry.After;
-    PlaceRenamed(renamedSlots, NewPositions(landing, batch, stayed.size()), std::move(stayed));
+    const std::vector<int> positionsNow = NewPositions(landing, batch, stayed.size());
+    PlaceRenamed(renamedSlots, positionsNow, std::move(stayed));
 }
 
 std::vector<TArtistSongsIndex::Renamed> TArtistSongsIndex::RenamedSlots(const std::vector<int>& positions,
