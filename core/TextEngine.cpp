@@ -226,7 +226,7 @@ void TTextEngine::LoadText(platform::ByteStream& stream) {
     New(FFileName);
     TTextEngineBatch lines;
     format::ReadTextLines(stream, [&](std::string_view key, std::string_view value) {
-        if (!CanStore(key, value))
+        if (!CanStore(key, value.size()))
             return;
         lines.Bytes().append(key);
         lines.EndKey();
@@ -265,6 +265,32 @@ bool TTextEngine::PutMany(const TTextEngineLargeBatch& entries) {
     return PutAll(entries);
 }
 
+bool TTextEngine::PutMany(const TTextEnginePackedBatch& entries) {
+    return PutAll(entries);
+}
+
+namespace {
+
+template <typename Entries> size_t ValueSizeOf(const Entries& entries, size_t index) {
+    return entries.Value(index).size();
+}
+
+size_t ValueSizeOf(const TTextEnginePackedBatch& entries, size_t index) {
+    return entries.ValueSize(index);
+}
+
+} // namespace
+
+template <typename Entries>
+uint32_t TTextEngine::AppendEntry(const Entries& entries, size_t index, Packers& packers) {
+    return AppendRecord(entries.Key(index), entries.Value(index), &packers);
+}
+
+uint32_t TTextEngine::AppendEntry(const TTextEnginePackedBatch& entries, size_t index, Packers& /*packers*/) {
+    return AppendPackedRecord(entries.PackedKey(index), entries.PackedValue(index),
+                              entries.Key(index).size() + entries.ValueSize(index));
+}
+
 // The entries are put in key order before they are packed, where comparing
 // keys costs least; an empty store then takes them as they come. Entries
 // that come in key order already, each key once (a load of ids in id
@@ -278,7 +304,7 @@ template <typename Entries> bool TTextEngine::PutAll(const Entries& entries) {
     bool inOrder = true;
     size_t plainBytes = 0;
     for (size_t at = 0; at < count; ++at) {
-        plainBytes += entries.Key(at).size() + entries.Value(at).size();
+        plainBytes += entries.Key(at).size() + ValueSizeOf(entries, at);
         inOrder = inOrder && (at == 0 || CompareKeys(entries.Key(at - 1), entries.Key(at)) < 0);
     }
     MakeRoom(count, plainBytes);
@@ -306,23 +332,25 @@ template <typename Entries> bool TTextEngine::PutAll(const Entries& entries) {
     Packers packers{text_tokens::TPacker(*FPool), text_tokens::TPacker(*FPool)};
     BucketStarts starts(FFastIndex);
     std::vector<Insertion> insertions;
+    // The keys come in key order: each is looked up from where the last one was.
+    size_t from = 0;
     for (size_t at = 0; at < count; ++at) {
         const std::string_view key = entries.Key(entryAt(at));
-        const std::string_view value = entries.Value(entryAt(at));
         const bool repeated =
             !inOrder && at + 1 < count &&
             ComparePrefixedKeys(order[at].Prefix, key, order[at + 1].Prefix, order[at + 1].Key) == 0;
-        if (repeated || !CanStore(key, value))
+        if (repeated || !CanStore(key, ValueSizeOf(entries, entryAt(at))))
             continue;
         if (wasEmpty) {
             starts.Add(BucketOf(key), FEntries.size());
-            FEntries.push_back(AppendRecord(key, value, &packers));
+            FEntries.push_back(AppendEntry(entries, entryAt(at), packers));
             continue;
         }
         // A held key keeps its place; the others are looked up among the
         // entries as they were, which stay in order until the merge.
-        const int found = Find(key);
-        const uint32_t record = AppendRecord(key, value, &packers);
+        const int found = FindFrom(key, from);
+        from = NextFrom(found);
+        const uint32_t record = AppendEntry(entries, entryAt(at), packers);
         if (found >= 0)
             FEntries[static_cast<size_t>(found)] = record;
         else
@@ -674,11 +702,10 @@ int TTextEngine::Find(std::string_view key, std::string& value) const {
 
 // --- editing ---------------------------------------------------------------
 
-bool TTextEngine::CanStore(std::string_view key, std::string_view value) const {
+bool TTextEngine::CanStore(std::string_view key, size_t valueSize) const {
     const size_t maxData = std::numeric_limits<int32_t>::max();
-    return FOpened && !key.empty() && key.size() <= MaxFieldLength && value.size() <= MaxFieldLength &&
-           FDataSize + key.size() + value.size() <= maxData &&
-           FData.size() + key.size() + value.size() <= maxData;
+    return FOpened && !key.empty() && key.size() <= MaxFieldLength && valueSize <= MaxFieldLength &&
+           FDataSize + key.size() + valueSize <= maxData && FData.size() + key.size() + valueSize <= maxData;
 }
 
 // Packs key and value at the end of the data area; where the record starts.
@@ -694,6 +721,11 @@ uint32_t TTextEngine::AppendRecord(std::string_view key, std::string_view value,
         text_tokens::Pack(key, *FPool, packedKey);
         text_tokens::Pack(value, *FPool, packedValue);
     }
+    return AppendPackedRecord(packedKey, packedValue, key.size() + value.size());
+}
+
+uint32_t TTextEngine::AppendPackedRecord(std::string_view packedKey, std::string_view packedValue,
+                                         size_t plainBytes) {
     std::string lengths;
     text_tokens::AppendLength(lengths, packedKey.size());
     text_tokens::AppendLength(lengths, packedValue.size());
@@ -703,7 +735,7 @@ uint32_t TTextEngine::AppendRecord(std::string_view key, std::string_view value,
     FEntries.reserve(GrownCapacity(FEntries.capacity(), FEntries.size(), MinFreeEntries, EntryGrowStep));
     const auto offset = static_cast<uint32_t>(FData.size());
     FData.append(lengths).append(packedKey).append(packedValue);
-    FDataSize += key.size() + value.size();
+    FDataSize += plainBytes;
     return offset;
 }
 
@@ -733,7 +765,7 @@ void TTextEngine::Insert(size_t position, std::string_view key, std::string_view
 }
 
 bool TTextEngine::Put(std::string_view key, std::string_view value) {
-    if (!CanStore(key, value))
+    if (!CanStore(key, value.size()))
         return false;
     const int found = Find(key);
     if (found >= 0)
@@ -751,7 +783,7 @@ bool TTextEngine::FitsBetweenNeighbours(size_t index, std::string_view key) cons
 }
 
 bool TTextEngine::ReplaceAt(int index, std::string_view key, std::string_view value) {
-    if (!CanStore(key, value) || !InRange(index))
+    if (!CanStore(key, value.size()) || !InRange(index))
         return false;
     const int holder = Find(key);
     if (holder >= 0 && holder != index)

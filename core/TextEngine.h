@@ -82,6 +82,50 @@ using TTextEngineBatch = TBasicTextEngineBatch<std::string>;
 // entries at once fills fresh memory, whose every small page faults.
 using TTextEngineLargeBatch = TBasicTextEngineBatch<platform::LargeBytes>;
 
+// Entries gathered for TTextEngine::PutMany already in the packed form of the
+// store they go to (TextEngineTokens.h, texts as numbers in its pool), each
+// with the length of its value unpacked: an edit that changes one field of
+// thousands of entries splices their packed values instead of unpacking and
+// packing every one.
+class TTextEnginePackedBatch {
+public:
+    void Reserve(size_t entries, size_t bytes) {
+        FEntries.reserve(entries);
+        FBytes.reserve(bytes);
+    }
+    void Add(std::string_view key, std::string_view packedKey, std::string_view packedValue,
+             size_t plainValueSize) {
+        const size_t start = FBytes.size();
+        FBytes.append(key).append(packedKey).append(packedValue);
+        FEntries.push_back({start, key.size(), packedKey.size(), packedValue.size(), plainValueSize});
+    }
+    size_t Count() const { return FEntries.size(); }
+    std::string_view Key(size_t index) const { return Part(index, 0, FEntries[index].KeySize); }
+    std::string_view PackedKey(size_t index) const {
+        const Entry& entry = FEntries[index];
+        return Part(index, entry.KeySize, entry.PackedKeySize);
+    }
+    std::string_view PackedValue(size_t index) const {
+        const Entry& entry = FEntries[index];
+        return Part(index, entry.KeySize + entry.PackedKeySize, entry.PackedValueSize);
+    }
+    size_t ValueSize(size_t index) const { return FEntries[index].PlainValueSize; }
+
+private:
+    struct Entry {
+        size_t Start = 0;
+        size_t KeySize = 0;
+        size_t PackedKeySize = 0;
+        size_t PackedValueSize = 0;
+        size_t PlainValueSize = 0;
+    };
+    std::string_view Part(size_t index, size_t offset, size_t size) const {
+        return std::string_view(FBytes).substr(FEntries[index].Start + offset, size);
+    }
+    platform::LargeBytes FBytes;
+    std::vector<Entry> FEntries;
+};
+
 // A sorted map from byte-string keys to byte-string values, held in memory and
 // saved whole as one binary file (or, for a ".txt" file, as key/value lines).
 // Every library catalogue, cache, habit list and playlist lives in one.
@@ -202,6 +246,8 @@ public:
     bool PutMany(const std::vector<std::pair<std::string, std::string>>& entries);
     bool PutMany(const TTextEngineBatch& entries);
     bool PutMany(const TTextEngineLargeBatch& entries);
+    // The packed entries must come from texts packed into Pool().
+    bool PutMany(const TTextEnginePackedBatch& entries);
     bool Delete(int index);
     // Deletes the entries at indexes (any order; repeats and indexes out of
     // range are passed over) in one pass instead of moving the entries for
@@ -245,12 +291,16 @@ private:
     int ComparePrefixedKeys(uint64_t prefixA, std::string_view a, uint64_t prefixB, std::string_view b) const;
     uint8_t BucketOf(std::string_view key) const;
     bool InRange(int index) const;
-    bool CanStore(std::string_view key, std::string_view value) const;
+    bool CanStore(std::string_view key, size_t valueSize) const;
     bool FitsBetweenNeighbours(size_t index, std::string_view key) const;
 
     // Packs through packers (for the key and for the value) when given.
     using Packers = std::pair<text_tokens::TPacker, text_tokens::TPacker>;
     uint32_t AppendRecord(std::string_view key, std::string_view value, Packers* packers = nullptr);
+    // The same for a key and value packed already, of plainBytes unpacked.
+    uint32_t AppendPackedRecord(std::string_view packedKey, std::string_view packedValue, size_t plainBytes);
+    template <typename Entries> uint32_t AppendEntry(const Entries& entries, size_t index, Packers& packers);
+    uint32_t AppendEntry(const TTextEnginePackedBatch& entries, size_t index, Packers& packers);
     // Room in the areas for count more entries of plainBytes in all.
     void MakeRoom(size_t count, size_t plainBytes);
     void StoreAt(size_t index, std::string_view key, std::string_view value);

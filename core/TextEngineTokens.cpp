@@ -246,6 +246,19 @@ size_t Unpack(std::string_view packed, const TStringPool& pool, std::string& tex
     return at;
 }
 
+size_t UnpackedSize(std::string_view packed, const TStringPool& pool) {
+    size_t at = 0;
+    size_t size = 0;
+    Token token;
+    TokenDigits digits;
+    while (ReadToken(packed, at, token)) {
+        size += TokenText(token, pool, digits).size() + JointText(token.After).size();
+        if (token.After == Joint::EndOfText)
+            break;
+    }
+    return size;
+}
+
 std::string_view TPackedFields::Text() {
     if (Whole() && FFirst.HeldAs == Form::Pooled)
         return FPool.View(FFirst.Number);

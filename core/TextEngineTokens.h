@@ -110,6 +110,8 @@ void Pack(std::string_view text, TStringPool& pool, std::string& packed);
 // Appends the text of packed bytes (as Pack made them) to text; the number of
 // packed bytes read.
 size_t Unpack(std::string_view packed, const TStringPool& pool, std::string& text);
+// The length of the text that Unpack would give.
+size_t UnpackedSize(std::string_view packed, const TStringPool& pool);
 
 // Packs a run of texts, such as the keys (or the values) of a store file in
 // order: a token to be pooled that equals the token at the same place in the
@@ -168,6 +170,10 @@ public:
     std::string_view Text();
     // Whether the field is one token, with no "||||" inside.
     bool Whole() const { return FTokens == 1; }
+    // The field's first token.
+    const Token& First() const { return FFirst; }
+    // The field's packed bytes, the joint after it included.
+    std::string_view Packed() const { return FPacked.substr(FStart, FEnd - FStart); }
 
 private:
     std::string_view FPacked;

@@ -401,14 +401,14 @@ private:
     static std::string FolderFilesKey(const std::string& dirTitle, int32_t fileId);
     static std::string ArtistSongsKey(const std::string& artistName, const std::string& albumName,
                                       int32_t songId);
+    // The part of that key before the song id and the joint before it.
+    static std::string ArtistSongsKeyHead(std::string_view artistName, std::string_view albumName);
 
     void NoteLeftOutFile(const std::string& path);
     void ForgetFilesOfFolder(int32_t dirId);
     int LastListPositionOfFile(int32_t fileId);
     void ForgetSongs(const std::function<bool(const TCvnSongDetail&)>& match);
     void ForgetAlbumsOfArtist(int32_t artistId);
-    void RekeyEntries(const std::vector<int>& positions,
-                      const std::function<void(TCvnArtistSongsListDetail&)>& change);
     void RewriteAlbumEntries(int32_t albumId, const std::function<void(TCvnArtistSongsListDetail&)>& change);
     std::string StoredArtistName(int32_t artistId);
     int32_t HighestCoverIdInUse();

@@ -223,8 +223,8 @@ bool TCvnLocalManager::RenameArtist(int32_t artistId, const std::string& name) {
     FArtistNamesCache->DeleteKey(oldName);
     FArtistNamesCache->Put(name, FormatIdKey(artistId));
     OpenArtistSongsListCache();
-    RekeyEntries(FArtistSongs.PositionsOfArtist(artistId),
-                 [&](TCvnArtistSongsListDetail& entry) { entry.SetArtistName(name); });
+    FArtistSongs.Rename(FArtistSongs.PositionsOfArtist(artistId), TArtistSongsIndex::RenamedName::Artist,
+                        name, &ArtistSongsKeyHead);
     return true;
 }
 
@@ -245,8 +245,8 @@ bool TCvnLocalManager::RenameAlbum(int32_t albumId, const std::string& name) {
     FAlbumNamesCache->Put(AlbumNameKey(album.ArtistId(), name), FormatIdKey(albumId));
     // The entries take keys with the new name, so they sort with the album's later songs.
     OpenArtistSongsListCache();
-    RekeyEntries(FArtistSongs.PositionsOfAlbum(albumId),
-                 [&](TCvnArtistSongsListDetail& entry) { entry.SetAlbumName(name); });
+    FArtistSongs.Rename(FArtistSongs.PositionsOfAlbum(albumId), TArtistSongsIndex::RenamedName::Album, name,
+                        &ArtistSongsKeyHead);
     return true;
 }
 
@@ -429,23 +429,6 @@ int TCvnLocalManager::GetSongCount() {
     std::lock_guard lock(FLibraryLock);
     OpenArtistSongsListCache();
     return FArtistSongsListCache->GetCount();
-}
-
-// Writes back the entries at positions after change has renamed them, under
-// keys built from their new names.
-void TCvnLocalManager::RekeyEntries(const std::vector<int>& positions,
-                                    const std::function<void(TCvnArtistSongsListDetail&)>& change) {
-    TArtistSongsIndex::Moves moves;
-    moves.reserve(positions.size());
-    TCvnArtistSongsListDetail entry;
-    for (const int position : positions) {
-        if (!FArtistSongs.ReadAt(position, entry))
-            continue;
-        change(entry);
-        moves.push_back(
-            {position, ArtistSongsKey(entry.ArtistName(), entry.AlbumName(), entry.SongId()), entry});
-    }
-    FArtistSongs.RekeyMany(moves);
 }
 
 // Writes back every list entry of the album after change has altered it; the

@@ -43,8 +43,11 @@ std::string TCvnLocalManager::FolderFilesKey(const std::string& dirTitle, int32_
 
 std::string TCvnLocalManager::ArtistSongsKey(const std::string& artistName, const std::string& albumName,
                                              int32_t songId) {
-    return platform::SortKey(artistName) + ListKeyJoint + platform::SortKey(albumName) + ListKeyJoint +
-           std::to_string(songId);
+    return ArtistSongsKeyHead(artistName, albumName) + ListKeyJoint + std::to_string(songId);
+}
+
+std::string TCvnLocalManager::ArtistSongsKeyHead(std::string_view artistName, std::string_view albumName) {
+    return platform::SortKey(artistName) + ListKeyJoint + platform::SortKey(albumName);
 }
 
 std::string TCvnLocalManager::MakeDirTitle(const std::string& folder) {

@@ -125,9 +125,13 @@ bool TArtistSongsIndex::ReadPackedDate(text_tokens::TPackedFields& fields, QDate
 }
 
 std::string TArtistSongsIndex::KeyOf(uint32_t slot) const {
-    std::string key(FTexts->View(FSlots[slot].KeyHead));
-    if (FSlots[slot].KeyTail != NoTail)
-        key.append(KeyJoint).append(std::to_string(FSlots[slot].KeyTail));
+    return KeyOf(FSlots[slot]);
+}
+
+std::string TArtistSongsIndex::KeyOf(const Slot& slot) const {
+    std::string key(FTexts->View(slot.KeyHead));
+    if (slot.KeyTail != NoTail)
+        key.append(KeyJoint).append(std::to_string(slot.KeyTail));
     return key;
 }
 
@@ -150,29 +154,37 @@ void TArtistSongsIndex::InsertInOrder(Group& group, uint32_t slot) {
     group.insert(FindInGroup(group, KeyOf(slot)), slot);
 }
 
-TArtistSongsIndex::Slot TArtistSongsIndex::SlotOf(const std::string& key,
-                                                  const TCvnArtistSongsListDetail& entry) {
+void TArtistSongsIndex::SetKey(Slot& slot, std::string_view key) {
     const size_t joint = key.rfind(KeyJoint);
-    const std::string tail = joint == std::string::npos ? std::string() : key.substr(joint + KeyJoint.size());
+    const std::string tail(joint == std::string::npos ? std::string_view()
+                                                      : key.substr(joint + KeyJoint.size()));
     int32_t songId = 0;
     const bool plainTail = ParseIdField(tail, songId) && songId >= 0 && std::to_string(songId) == tail;
-    return Slot{FTexts->Intern(plainTail ? std::string_view(key).substr(0, joint) : key),
-                plainTail ? songId : NoTail,
-                entry.SongId(),
-                entry.FileId(),
-                entry.ArtistId(),
-                entry.AlbumId(),
-                entry.SongLength(),
-                entry.CoverId(),
-                entry.ResSongId(),
-                entry.ResArtistId(),
-                entry.ResAlbumId(),
-                entry.SongType(),
-                FTexts->Intern(entry.SongName()),
-                FTexts->Intern(entry.ArtistName()),
-                FTexts->Intern(entry.AlbumName()),
-                FTexts->Intern(entry.Genres()),
-                entry.ReleaseDate()};
+    slot.KeyHead = FTexts->Intern(plainTail ? key.substr(0, joint) : key);
+    slot.KeyTail = plainTail ? songId : NoTail;
+}
+
+TArtistSongsIndex::Slot TArtistSongsIndex::SlotOf(const std::string& key,
+                                                  const TCvnArtistSongsListDetail& entry) {
+    Slot slot{0,
+              NoTail,
+              entry.SongId(),
+              entry.FileId(),
+              entry.ArtistId(),
+              entry.AlbumId(),
+              entry.SongLength(),
+              entry.CoverId(),
+              entry.ResSongId(),
+              entry.ResArtistId(),
+              entry.ResAlbumId(),
+              entry.SongType(),
+              FTexts->Intern(entry.SongName()),
+              FTexts->Intern(entry.ArtistName()),
+              FTexts->Intern(entry.AlbumName()),
+              FTexts->Intern(entry.Genres()),
+              entry.ReleaseDate()};
+    SetKey(slot, key);
+    return slot;
 }
 
 uint32_t TArtistSongsIndex::Index(const Slot& entry, Placement placement) {
@@ -263,77 +275,258 @@ void TArtistSongsIndex::Remove(const std::string& key) {
     FList->Delete(index);
 }
 
-void TArtistSongsIndex::RekeyMany(const Moves& moves) {
+void TArtistSongsIndex::Rename(const std::vector<int>& positions, RenamedName renamed,
+                               const std::string& name, const KeyHeadOf& keyHeadOf) {
     Build();
-    if (!FList || moves.empty())
+    if (!FList || positions.empty())
         return;
-    const std::vector<int> doomed = DoomedBy(moves);
-    std::vector<uint32_t> doomedSlots;
+    const std::vector<Renamed> renamedSlots = RenamedSlots(positions, renamed, name, keyHeadOf);
+    const TTextEnginePackedBatch batch = RenamedEntries(renamedSlots, renamed, name);
+    const Landing landing = LandingOf(renamedSlots, batch);
+    const std::vector<int>& doomed = landing.Doomed;
+    // Entries that held a new key leave the maps; the renamed ones stay in
+    // them under the same slots, their groups and files unchanged.
+    std::vector<uint32_t> holders;
     std::vector<uint32_t> stayed;
     stayed.reserve(FSlotAt.size());
     auto next = doomed.begin();
+    auto own = renamedSlots.begin();
     for (size_t position = 0; position < FSlotAt.size(); ++position) {
-        if (next != doomed.end() && static_cast<size_t>(*next) == position) {
-            doomedSlots.push_back(FSlotAt[position]);
-            ++next;
-        } else {
+        if (next == doomed.end() || static_cast<size_t>(*next) != position) {
             stayed.push_back(FSlotAt[position]);
+            continue;
         }
+        ++next;
+        if (own != renamedSlots.end() && static_cast<size_t>(own->OldPosition) == position)
+            ++own;
+        else
+            holders.push_back(FSlotAt[position]);
     }
-    const auto meanEntryBytes = static_cast<size_t>(FList->DataSize() / std::max(FList->GetCount(), 1) + 1);
-    UnindexMany(doomedSlots);
+    UnindexMany(holders);
     FList->DeleteMany(doomed);
-    TTextEngineLargeBatch batch;
-    // Room for the entries at once, at the list's mean size: growing a
-    // large area step by step copies it over and over.
-    batch.Reserve(moves.size(), moves.size() * meanEntryBytes);
-    for (const Move& move : moves) {
-        batch.Bytes().append(move.NewKey);
-        batch.EndKey();
-        batch.Bytes().append(move.Entry.ToText());
-        batch.EndEntry();
-    }
     FList->PutMany(batch);
-    PlaceMoved(moves, std::move(stayed));
+    for (const Renamed& entry : renamedSlots)
+        FSlots[entry.Number] = entry.After;
+    const std::vector<int> positionsNow = NewPositions(landing, batch, stayed.size());
+    PlaceRenamed(renamedSlots, positionsNow, std::move(stayed));
 }
 
-// An entry holding a new key goes as well: the moved entry replaces it.
-std::vector<int> TArtistSongsIndex::DoomedBy(const Moves& moves) const {
-    std::vector<int> positions;
-    // A renamed artist's or album's keys keep their order: each is looked
-    // up from where the last one was.
-    size_t from = 0;
-    for (const Move& move : moves) {
-        positions.push_back(move.OldPosition);
-        const int holder = FList->FindFrom(move.NewKey, from);
-        if (holder >= 0)
-            positions.push_back(holder);
-        from = TTextEngine::NextFrom(holder);
+std::vector<TArtistSongsIndex::Renamed> TArtistSongsIndex::RenamedSlots(const std::vector<int>& positions,
+                                                                        RenamedName renamed,
+                                                                        const std::string& name,
+                                                                        const KeyHeadOf& keyHeadOf) {
+    const uint32_t nameRef = FTexts->Intern(name);
+    std::vector<Renamed> taken;
+    taken.reserve(positions.size());
+    // An artist's or album's songs come in runs of one album: its key head is made once.
+    std::pair<uint32_t, uint32_t> headNames{NoSlot, NoSlot};
+    std::string head;
+    for (const int position : positions) {
+        const uint32_t slot = FSlotAt[static_cast<size_t>(position)];
+        if (slot == NoSlot)
+            continue;
+        Slot after = FSlots[slot];
+        (renamed == RenamedName::Artist ? after.ArtistName : after.AlbumName) = nameRef;
+        if (headNames != std::pair{after.ArtistName, after.AlbumName}) {
+            headNames = {after.ArtistName, after.AlbumName};
+            head = keyHeadOf(FTexts->View(after.ArtistName), FTexts->View(after.AlbumName));
+        }
+        SetKey(after, head + std::string(KeyJoint) + std::to_string(after.SongId));
+        taken.push_back({slot, after, position});
     }
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return taken;
+}
+
+// Whether packed fields hold the very texts RecordWriter writes, most at the
+// cost of comparing two numbers.
+class TArtistSongsIndex::WrittenCheck {
+public:
+    explicit WrittenCheck(const TStringPool& texts) : FTexts(texts) {}
+
+    bool Id(text_tokens::TPackedFields& field, int32_t value) {
+        const text_tokens::Token& first = field.First();
+        if (field.Whole() && first.HeldAs == text_tokens::Form::IdKey && first.Value() == value)
+            return true;
+        return Writes(field, [value](RecordWriter& writer) { writer.Id(value); });
+    }
+    bool Number(text_tokens::TPackedFields& field, int32_t value) {
+        const text_tokens::Token& first = field.First();
+        if (field.Whole() && first.HeldAs == text_tokens::Form::Decimal && first.Value() == value)
+            return true;
+        return Writes(field, [value](RecordWriter& writer) { writer.Number(value); });
+    }
+    bool Text(text_tokens::TPackedFields& field, uint32_t text) {
+        return field.PooledText() == text || field.Text() == FTexts.View(text);
+    }
+    // An album's songs share their date: the one checked last is answered again.
+    bool Date(text_tokens::TPackedFields& field, const QDateTime& date) {
+        const std::optional<uint32_t> pooled = field.PooledText();
+        if (pooled && pooled == FLastDateText && date == FLastDate)
+            return FLastDateSame;
+        const bool same =
+            Writes(field, [&date](RecordWriter& writer) { writer.DateTime(StoredReleaseDate(date)); });
+        FLastDateText = pooled;
+        FLastDate = date;
+        FLastDateSame = same;
+        return same;
+    }
+
+private:
+    template <typename Write> bool Writes(text_tokens::TPackedFields& field, Write write) {
+        FWritten.clear();
+        RecordWriter writer(FWritten);
+        write(writer);
+        return field.Text() == FWritten;
+    }
+
+    const TStringPool& FTexts;
+    std::string FWritten;
+    std::optional<uint32_t> FLastDateText;
+    QDateTime FLastDate;
+    bool FLastDateSame = false;
+};
+
+TTextEnginePackedBatch TArtistSongsIndex::RenamedEntries(const std::vector<Renamed>& renamed,
+                                                         RenamedName field, const std::string& name) {
+    // The fields of TCvnArtistSongsListDetail::ToText that hold the names.
+    constexpr size_t ArtistNameField = 7;
+    constexpr size_t AlbumNameField = 10;
+    const size_t wanted = field == RenamedName::Artist ? ArtistNameField : AlbumNameField;
+    // The name as a field packs alike wherever it stands: packed with the
+    // separator after it, less the empty end that follows the separator.
+    std::string packedName;
+    text_tokens::Pack(name + std::string(FieldSeparator), *FTexts, packedName);
+    packedName.pop_back();
+    const auto meanEntryBytes = static_cast<size_t>(FList->DataSize() / std::max(FList->GetCount(), 1) + 1);
+    TTextEnginePackedBatch batch;
+    batch.Reserve(renamed.size(), renamed.size() * meanEntryBytes);
+    text_tokens::TPacker keys(*FTexts);
+    std::string packedKey;
+    std::string packedValue;
+    WrittenCheck written(*FTexts);
+    for (const Renamed& entry : renamed) {
+        std::string_view storedKey;
+        std::string_view stored;
+        FList->GetPacked(entry.OldPosition, storedKey, stored);
+        packedValue.clear();
+        if (const auto range = WrittenField(stored, FSlots[entry.Number], wanted, written)) {
+            packedValue.append(stored.substr(0, range->first))
+                .append(packedName)
+                .append(stored.substr(range->first + range->second));
+        } else {
+            Fill(entry.After, FScratch);
+            text_tokens::Pack(FScratch.ToText(), *FTexts, packedValue);
+        }
+        const std::string key = KeyOf(entry.After);
+        packedKey.clear();
+        keys.Pack(key, packedKey);
+        batch.Add(key, packedKey, packedValue, text_tokens::UnpackedSize(packedValue, *FTexts));
+    }
+    return batch;
+}
+
+std::optional<std::pair<size_t, size_t>> TArtistSongsIndex::WrittenField(std::string_view packed,
+                                                                         const Slot& slot, size_t wanted,
+                                                                         WrittenCheck& written) const {
+    text_tokens::TPackedFields field(packed, *FTexts);
+    size_t index = 0;
+    std::pair<size_t, size_t> range;
+    const auto next = [&] {
+        if (!field.Next())
+            return false;
+        if (index++ == wanted)
+            range = {static_cast<size_t>(field.Packed().data() - packed.data()), field.Packed().size()};
+        return true;
+    };
+    const auto id = [&](int32_t value) { return next() && written.Id(field, value); };
+    const auto number = [&](int32_t value) { return next() && written.Number(field, value); };
+    const auto text = [&](uint32_t value) { return next() && written.Text(field, value); };
+    const bool same = id(slot.SongId) && text(slot.SongName) && number(static_cast<int32_t>(slot.SongType)) &&
+                      number(slot.SongLength) && id(slot.FileId) && id(slot.ResSongId) && id(slot.ArtistId) &&
+                      text(slot.ArtistName) && id(slot.ResArtistId) && id(slot.AlbumId) &&
+                      text(slot.AlbumName) && id(slot.CoverId) && next() &&
+                      written.Date(field, slot.ReleaseDate) && text(slot.Genres) && id(slot.ResAlbumId) &&
+                      !field.Next();
+    return same ? std::optional(range) : std::nullopt;
+}
+
+// One walk beside the list: the new keys of a renamed artist or album come
+// in key order and land in one stretch of the list, so each is compared with
+// the entry where the last one landed, mostly once. An entry holding a new
+// key goes as well: the renamed entry replaces it.
+TArtistSongsIndex::Landing TArtistSongsIndex::LandingOf(const std::vector<Renamed>& renamed,
+                                                        const TTextEnginePackedBatch& batch) const {
+    Landing landing;
+    landing.At.reserve(batch.Count());
+    const auto count = static_cast<size_t>(FList->GetCount());
+    size_t at = 0;
+    std::string held;
+    const auto readHeld = [&] {
+        if (at < count)
+            FList->GetKey(static_cast<int>(at), held);
+    };
+    for (size_t entry = 0; entry < batch.Count(); ++entry) {
+        const std::string_view key = batch.Key(entry);
+        landing.Doomed.push_back(renamed[entry].OldPosition);
+        if (entry == 0 || key <= batch.Key(entry - 1)) {
+            landing.Ascending = landing.Ascending && entry == 0;
+            const int found = FList->Find(key);
+            at = found >= 0 ? static_cast<size_t>(found) : TTextEngine::NextFrom(found);
+            readHeld();
+        }
+        while (at < count && std::string_view(held) < key) {
+            ++at;
+            readHeld();
+        }
+        landing.At.push_back(at);
+        if (at < count && held == key)
+            landing.Doomed.push_back(static_cast<int>(at));
+    }
+    std::sort(landing.Doomed.begin(), landing.Doomed.end());
+    landing.Doomed.erase(std::unique(landing.Doomed.begin(), landing.Doomed.end()), landing.Doomed.end());
+    return landing;
+}
+
+// A renamed entry's new position is where it landed less the doomed entries
+// before it, plus the renamed entries before it; that holds only while the
+// new keys ascend and the list took every one, else each is looked up.
+std::vector<int> TArtistSongsIndex::NewPositions(const Landing& landing, const TTextEnginePackedBatch& batch,
+                                                 size_t stayed) const {
+    std::vector<int> positions;
+    positions.reserve(batch.Count());
+    if (landing.Ascending && static_cast<size_t>(FList->GetCount()) == stayed + batch.Count()) {
+        auto doomedBefore = landing.Doomed.begin();
+        for (size_t entry = 0; entry < batch.Count(); ++entry) {
+            const auto landed = static_cast<int>(landing.At[entry]);
+            while (doomedBefore != landing.Doomed.end() && *doomedBefore < landed)
+                ++doomedBefore;
+            positions.push_back(landed - static_cast<int>(doomedBefore - landing.Doomed.begin()) +
+                                static_cast<int>(entry));
+        }
+        return positions;
+    }
+    size_t from = 0;
+    for (size_t entry = 0; entry < batch.Count(); ++entry) {
+        positions.push_back(FList->FindFrom(batch.Key(entry), from));
+        from = TTextEngine::NextFrom(positions.back());
+    }
     return positions;
 }
 
-void TArtistSongsIndex::PlaceMoved(const Moves& moves, std::vector<uint32_t> stayed) {
+void TArtistSongsIndex::PlaceRenamed(const std::vector<Renamed>& renamed, const std::vector<int>& positions,
+                                     std::vector<uint32_t> stayed) {
     std::vector<uint32_t> slotAt(static_cast<size_t>(FList->GetCount()), Unplaced);
-    std::vector<int> positions;
-    positions.reserve(moves.size());
-    size_t from = 0;
-    for (const Move& move : moves) {
-        positions.push_back(FList->FindFrom(move.NewKey, from));
-        from = TTextEngine::NextFrom(positions.back());
-    }
-    std::vector<uint32_t> added;
-    // Backwards: of moves to one key the list kept the last one given.
-    for (size_t at = moves.size(); at-- > 0;) {
-        const Move& move = moves[at];
+    std::vector<uint32_t> placed;
+    std::vector<uint32_t> dropped;
+    // Backwards: of entries given one key the list kept the last one.
+    for (size_t at = renamed.size(); at-- > 0;) {
         const int position = positions[at];
-        if (position < 0 || slotAt[static_cast<size_t>(position)] != Unplaced)
+        if (position < 0 || slotAt[static_cast<size_t>(position)] != Unplaced) {
+            dropped.push_back(renamed[at].Number);
             continue;
-        const uint32_t slot = Index(SlotOf(move.NewKey, move.Entry), Placement::AtEnd);
-        slotAt[static_cast<size_t>(position)] = slot;
-        added.push_back(slot);
+        }
+        slotAt[static_cast<size_t>(position)] = renamed[at].Number;
+        placed.push_back(renamed[at].Number);
     }
     auto next = stayed.begin();
     for (uint32_t& slot : slotAt) {
@@ -341,7 +534,8 @@ void TArtistSongsIndex::PlaceMoved(const Moves& moves, std::vector<uint32_t> sta
             slot = *next++;
     }
     FSlotAt = std::move(slotAt);
-    Reorder(added);
+    UnindexMany(dropped);
+    Reorder(placed);
 }
 
 void TArtistSongsIndex::Reorder(const std::vector<uint32_t>& joined) {

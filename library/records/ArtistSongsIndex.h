@@ -5,13 +5,15 @@
 #include "core/TextEngineTokens.h"
 #include "library/records/IdSlotTable.h"
 #include "library/records/LibraryRecords.h"
-#include "platform/LargeArea.h"
 
 #include <QDateTime>
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,21 +45,20 @@ public:
     bool Put(const std::string& key, const TCvnArtistSongsListDetail& entry);
     // Removes the key's entry, when there is one.
     void Remove(const std::string& key);
-    // The entry at a list position to take a new key (renamed, it sorts elsewhere).
-    struct Move {
-        int OldPosition;
-        std::string NewKey;
-        TCvnArtistSongsListDetail Entry;
-    };
-    // The moves of a rename are megabytes of fresh memory: held in a large
-    // area, they fault a few large pages instead of thousands of small ones.
-    using Moves = std::vector<Move, platform::LargeAreaAllocator<Move>>;
-    // Each entry as Remove of its old key and Put under its new one would
-    // leave it, the list staying in key order, but the list and the maps are
-    // moved once for all: renaming an artist moves every one of its songs.
-    // An entry that held a new key is replaced; of moves to one key the last
-    // one wins. The old positions are those of the list as it is, each once.
-    void RekeyMany(const Moves& moves);
+    // The name of the entries that a rename changes.
+    enum class RenamedName { Artist, Album };
+    // The head of an entry's key, before "||||" and its song id, for the
+    // entry's artist's and album's names.
+    using KeyHeadOf = std::function<std::string(std::string_view artistName, std::string_view albumName)>;
+    // Gives the entries at positions (ascending, each once) name and the keys
+    // their names then make, as a Remove of each and a Put of it renamed
+    // would leave them, but the list and the maps are changed once for all:
+    // renaming an artist moves every one of its songs. Each stored value
+    // keeps its bytes but the name's, where they are what the renamed entry
+    // would be written as; an entry that held a new key is replaced, and of
+    // entries that take one key the last one wins.
+    void Rename(const std::vector<int>& positions, RenamedName renamed, const std::string& name,
+                const KeyHeadOf& keyHeadOf);
     // Fills entry from the key's list entry; false when absent or unreadable.
     bool Read(const std::string& key, TCvnArtistSongsListDetail& entry);
     // The same for the entry at list position index.
@@ -110,11 +111,14 @@ private:
     bool IsFree(uint32_t slot) const { return FSlots[slot].SongId == FreeSongId; }
 
     std::string KeyOf(uint32_t slot) const;
+    std::string KeyOf(const Slot& slot) const;
     bool KeyBefore(uint32_t slot, const std::string& key) const;
     bool Holds(uint32_t slot, const std::string& key) const;
 
     // The slot of a key and entry, their texts put in the pool.
     Slot SlotOf(const std::string& key, const TCvnArtistSongsListDetail& entry);
+    // Sets the slot's KeyHead and KeyTail from key.
+    void SetKey(Slot& slot, std::string_view key);
     // The same read from the list's packed entry at index; false when its
     // form is one the plain texts must decide (see TextEngineTokens.h).
     bool PackedSlotAt(int index, Slot& slot);
@@ -130,12 +134,45 @@ private:
     // Takes slots out of the maps and frees them, each group walked once.
     void UnindexMany(const std::vector<uint32_t>& taken);
     void ForgetFileAndFree(uint32_t slot);
-    // The old positions of the moves and those of entries holding their new
-    // keys, ascending, each once.
-    std::vector<int> DoomedBy(const Moves& moves) const;
-    // The slots of the new entries put at their list positions among the
-    // slots that stayed, which keep their order.
-    void PlaceMoved(const Moves& moves, std::vector<uint32_t> stayed);
+    // A renamed entry: its slot, the slot as the rename leaves it, and its
+    // position before the rename.
+    struct Renamed {
+        uint32_t Number;
+        Slot After;
+        int OldPosition;
+    };
+    std::vector<Renamed> RenamedSlots(const std::vector<int>& positions, RenamedName renamed,
+                                      const std::string& name, const KeyHeadOf& keyHeadOf);
+    // The entries as the list takes them: each stored value with the name's
+    // field replaced, or the renamed entry written afresh.
+    TTextEnginePackedBatch RenamedEntries(const std::vector<Renamed>& renamed, RenamedName field,
+                                          const std::string& name);
+    // Compares packed fields with the texts ToText writes.
+    class WrittenCheck;
+    // The field of a packed value that holds what ToText writes for slot in
+    // every field, as a range of its bytes; nullopt for any other value.
+    std::optional<std::pair<size_t, size_t>> WrittenField(std::string_view packed, const Slot& slot,
+                                                          size_t wanted, WrittenCheck& written) const;
+    // Where the new keys land in the list as it is before the rename.
+    struct Landing {
+        // The old positions of the renamed entries and those of entries
+        // holding their new keys, ascending, each once.
+        std::vector<int> Doomed;
+        // For each new key, the position of the first entry that does not sort before it.
+        std::vector<size_t> At;
+        // Whether each new key sorts after the one before.
+        bool Ascending = true;
+    };
+    Landing LandingOf(const std::vector<Renamed>& renamed, const TTextEnginePackedBatch& batch) const;
+    // The list position of each renamed entry once the list has taken the
+    // batch (negative for one it did not take), stayed entries staying.
+    std::vector<int> NewPositions(const Landing& landing, const TTextEnginePackedBatch& batch,
+                                  size_t stayed) const;
+    // The renamed slots put at their new list positions among the slots that
+    // stayed, which keep their order; a renamed entry the list did not take
+    // leaves the maps.
+    void PlaceRenamed(const std::vector<Renamed>& renamed, const std::vector<int>& positions,
+                      std::vector<uint32_t> stayed);
     // Puts the groups that the slots joined back in list order.
     void Reorder(const std::vector<uint32_t>& joined);
     void Fill(const Slot& slot, TCvnArtistSongsListDetail& entry);

@@ -179,9 +179,12 @@ const QDateTime& TCvnArtistSongsListDetail::ReleaseDate() const {
     return FReleaseDate;
 }
 
+QDateTime StoredReleaseDate(const QDateTime& released) {
+    return released.isValid() ? released : QDateTime(NoReleaseDate(), QTime(0, 0));
+}
+
 std::string TCvnArtistSongsListDetail::ToText() const {
-    const QDateTime& released = ReleaseDate();
-    const QDateTime date = released.isValid() ? released : QDateTime(NoReleaseDate(), QTime(0, 0));
+    const QDateTime date = StoredReleaseDate(ReleaseDate());
     RecordWriter w;
     w.Id(FSongId);
     w.Text(FSongName);

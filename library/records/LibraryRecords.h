@@ -50,6 +50,9 @@ bool CutToStoredField(std::string& text);
 
 // The release date of an album that has none.
 QDate NoReleaseDate();
+// The time an artist-songs entry stores for its release date: NoReleaseDate
+// in place of an invalid one.
+QDateTime StoredReleaseDate(const QDateTime& released);
 
 // One audio file of the library (value of FileIdsCache).
 class TCvnSongFileDetail {

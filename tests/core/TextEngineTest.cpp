@@ -477,6 +477,20 @@ TBatch BatchOf(const std::vector<std::pair<std::string, std::string>>& entries) 
     return batch;
 }
 
+// The same packed into pool, as an edit of packed entries hands them over.
+TTextEnginePackedBatch PackedBatchOf(const std::vector<std::pair<std::string, std::string>>& entries,
+                                     TStringPool& pool) {
+    TTextEnginePackedBatch batch;
+    for (const auto& [key, value] : entries) {
+        std::string packedKey;
+        std::string packedValue;
+        text_tokens::Pack(key, pool, packedKey);
+        text_tokens::Pack(value, pool, packedValue);
+        batch.Add(key, packedKey, packedValue, value.size());
+    }
+    return batch;
+}
+
 // A batch put gives what a put of each entry in turn gives, into an empty
 // store and into one that holds entries already, whether the batch comes in
 // key order or not, and whichever form it comes in.
@@ -490,7 +504,7 @@ TEST(TextEngine, PutManyEqualsAPutOfEach) {
           {"", "x"},
           {"kiwi", "5"},
           {"Fig", "6"}}},
-        {"in key order", {{"Apple", "1"}, {"fig", "2"}, {"KIWI", "3"}, {"pear", "4"}}},
+        {"in key order", {{"Apple", "1"}, {"fig", "2"}, {"KIWI", "3"}, {"pear", "ripe and sweet||||4"}}},
         {"in key order, last key repeated", {{"Apple", "1"}, {"fig", "2"}, {"kiwi", "3"}, {"KIWI", "4"}}},
     };
     for (const auto& [name, batch] : batches) {
@@ -500,18 +514,23 @@ TEST(TextEngine, PutManyEqualsAPutOfEach) {
             TTextEngine many;
             TTextEngine gathered;
             TTextEngine gatheredLarge;
+            TTextEngine gatheredPacked;
             Filled(one, held);
             Filled(many, held);
             Filled(gathered, held);
             Filled(gatheredLarge, held);
+            Filled(gatheredPacked, held);
             for (const auto& [key, value] : batch)
                 one.Put(key, value);
             ASSERT_TRUE(many.PutMany(batch));
             ASSERT_TRUE(gathered.PutMany(BatchOf(batch)));
             ASSERT_TRUE(gatheredLarge.PutMany(BatchOf<TTextEngineLargeBatch>(batch)));
+            ASSERT_TRUE(gatheredPacked.PutMany(PackedBatchOf(batch, *gatheredPacked.Pool())));
             EXPECT_EQ(Contents(many), Contents(one));
             EXPECT_EQ(Contents(gathered), Contents(one));
             EXPECT_EQ(Contents(gatheredLarge), Contents(one));
+            EXPECT_EQ(Contents(gatheredPacked), Contents(one));
+            EXPECT_EQ(gatheredPacked.DataSize(), gathered.DataSize());
             EXPECT_TRUE(many.Modified());
             for (const auto& [key, value] : Contents(one))
                 EXPECT_GE(many.Find(key), 0) << key;

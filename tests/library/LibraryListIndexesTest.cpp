@@ -6,12 +6,15 @@
 #include "library/catalogue/CvnLocalManager.h"
 
 #include "core/CvnUtils.h"
+#include "core/TextEngine.h"
+#include "platform/LegacyText.h"
 
 #include "LibraryTestFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 
 namespace {
@@ -220,6 +223,133 @@ TEST_F(LibraryListIndexes, OddlyWrittenEntriesReadAsTheirStoredTextsSay) {
     for (const int32_t songId : {5, 6, 7, 9})
         FLibrary.DeleteSong(songId);
     EXPECT_EQ(FLibrary.ArtistSongsListCount(), 0);
+}
+
+// A rename stores each moved entry as writing the renamed entry afresh
+// would, whether its stored text is as this library writes it or written
+// otherwise (a short id, a padded length, a negative one), with names
+// holding "||||"; an entry that held a new key is replaced, and the entries
+// read afterwards equal those a fresh open reads.
+std::vector<std::string> SplitFields(const std::string& text) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t at = text.find(FieldSeparator); at != std::string::npos;
+         start = at + FieldSeparator.size(), at = text.find(FieldSeparator, start))
+        fields.push_back(text.substr(start, at - start));
+    fields.push_back(text.substr(start));
+    return fields;
+}
+
+using ListEntries = std::vector<std::pair<std::string, std::string>>;
+
+ListEntries EntriesOf(const TTextEngine& list) {
+    ListEntries entries;
+    std::string key;
+    std::string value;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        list.GetKeyValue(i, key, value);
+        entries.emplace_back(key, value);
+    }
+    return entries;
+}
+
+// The lists' answers about the few artists, albums and files of a small library.
+std::vector<std::vector<int32_t>> QueryAnswers(TCvnLocalManager& library) {
+    std::vector<std::vector<int32_t>> answers;
+    for (int32_t id = 1; id <= 6; ++id) {
+        answers.emplace_back();
+        library.GetSongIdsOfFile(id, answers.back());
+        answers.emplace_back();
+        library.GetAlbumIdsOfArtist(id, answers.back());
+        for (int32_t albumId = 1; albumId <= 3; ++albumId) {
+            answers.emplace_back();
+            library.GetSongIdsOfAlbum(id, albumId, answers.back());
+        }
+    }
+    return answers;
+}
+
+std::string SongKey(const TCvnArtistSongsListDetail& entry) {
+    return platform::SortKey(entry.ArtistName()) + "||||" + platform::SortKey(entry.AlbumName()) + "||||" +
+           std::to_string(entry.SongId());
+}
+
+TEST_F(LibraryListIndexes, RenamesStoreWhatWritingTheRenamedEntriesStores) {
+    FLibrary.OpenLibrary();
+    int32_t fileId = 0;
+    for (const auto& [album, song] :
+         std::vector<std::pair<std::string, std::string>>{{"Gold", "plain"},
+                                                          {"Gold", "a||||b"},
+                                                          {"Arr||||ival", "short id"},
+                                                          {"Arr||||ival", "padded"},
+                                                          {"Arr||||ival", "negative length"}})
+        IdentifySong(FLibrary, "Abba", album, song, ++fileId, "1979-05-01");
+    IdentifySong(FLibrary, "Beatles", "Help", "other artist", ++fileId);
+    const int32_t abba = FLibrary.FindArtistId("Abba");
+    const int32_t arrival = FLibrary.FindAlbumId(abba, "Arr||||ival");
+    ASSERT_TRUE(FLibrary.CloseLibrary());
+
+    const std::string file = FWork + "Librarys/ArtistSongsListCache.dat";
+    TTextEngine list(TTextEngine::KeyCase::Exact);
+    ASSERT_TRUE(list.LoadFromFile(file));
+    const std::string otherArtists = list.GetValueString(list.GetCount() - 1);
+    for (const auto& [key, value] : EntriesOf(list)) {
+        std::vector<std::string> fields = SplitFields(value);
+        if (fields[1] == "short id")
+            fields[0] = std::to_string(std::stoi(fields[0]));
+        if (fields[1] == "padded")
+            fields[3] = "0" + fields[3];
+        if (fields[1] == "negative length")
+            fields[3] = "-5";
+        ASSERT_TRUE(list.Put(key, Joined(fields)));
+        // An entry of another artist under the key that one of Abba's takes.
+        if (fields[1] == "a||||b") {
+            TCvnArtistSongsListDetail taker;
+            ASSERT_TRUE(taker.FromText(value));
+            taker.SetArtistName("Queen");
+            ASSERT_TRUE(list.Put(SongKey(taker), otherArtists));
+        }
+    }
+    ASSERT_TRUE(list.Save());
+
+    // Each rename as the list sees it: the renamed entries leave their keys,
+    // then each is put, written afresh, under the key its names make.
+    const auto renameInList = [&list](const std::function<bool(const TCvnArtistSongsListDetail&)>& picked,
+                                      const std::function<void(TCvnArtistSongsListDetail&)>& change) {
+        ListEntries moved;
+        for (int i = list.GetCount() - 1; i >= 0; --i) {
+            TCvnArtistSongsListDetail entry;
+            if (!entry.FromText(list.GetValueString(i)) || !picked(entry))
+                continue;
+            change(entry);
+            moved.emplace_back(SongKey(entry), entry.ToText());
+            list.Delete(i);
+        }
+        for (const auto& [key, value] : moved)
+            list.Put(key, value);
+    };
+    TCvnLocalManager renaming;
+    renaming.SetWorkPath(FWork);
+    renaming.OpenLibrary();
+    ASSERT_TRUE(renaming.RenameArtist(abba, "Queen"));
+    renameInList([&](const auto& entry) { return entry.ArtistId() == abba; },
+                 [](auto& entry) { entry.SetArtistName("Queen"); });
+    ASSERT_TRUE(renaming.RenameAlbum(arrival, "Live||||Tour"));
+    renameInList([&](const auto& entry) { return entry.AlbumId() == arrival; },
+                 [](auto& entry) { entry.SetAlbumName("Live||||Tour"); });
+
+    const std::vector<std::string> held = ListedSongs(renaming);
+    const std::vector<std::vector<int32_t>> answered = QueryAnswers(renaming);
+    ASSERT_TRUE(renaming.CloseLibrary());
+    TTextEngine saved(TTextEngine::KeyCase::Exact);
+    ASSERT_TRUE(saved.LoadFromFile(file));
+    EXPECT_EQ(EntriesOf(saved), EntriesOf(list));
+    EXPECT_EQ(saved.GetCount(), 6) << "the entry under a taken key is replaced";
+    TCvnLocalManager reopened;
+    reopened.SetWorkPath(FWork);
+    reopened.OpenLibrary();
+    EXPECT_EQ(held, ListedSongs(reopened));
+    EXPECT_EQ(answered, QueryAnswers(reopened));
 }
 
 } // namespace
