@@ -57,6 +57,7 @@ TCvnSongsManager::TCvnSongsManager(std::unique_ptr<TCvnPlayWithManager> playWith
 TCvnSongsManager::~TCvnSongsManager() {
     StopWorkerThreads();
     StopScanTimers();
+    platform::Ui().StopTimer(FQuickSeekMenusTimer);
     // The library outlives the manager in the main window: unhook its events.
     SetLocalMan(nullptr);
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,6 +80,13 @@ struct TCvnScannedFiles {
 // (locked) and a hand-back run on the user-interface thread; the view-loading
 // worker the album-cover queue (locked) and its stages and covers, which run
 // on the user-interface thread.
+// Where a walk of the browser's folders or artists goes on.
+struct TCvnSeekCursor {
+    const TCvnUltraTreeShowDirectory* dir = nullptr;
+    const TCvnUltraTreeShowArtist* artist = nullptr;
+    bool AtEnd() const { return dir == nullptr && artist == nullptr; }
+};
+
 class TCvnSongsManager : public TCvnComponent {
 public:
     using TNotifyEvent = std::function<void(TCvnSongsManager* sender)>;
@@ -259,9 +267,12 @@ public:
     void QuickSeek(char letter);
     // The menu of the last popup quick seek (its items carry the folder's or
     // artist's id); none before the first.
-    QMenu* QuickSeekMenu() const { return FQuickSeekMenu.get(); }
+    QMenu* QuickSeekMenu() const { return FShownQuickSeekMenu; }
     // Selects the tree node of the folder or artist the menu item stands for.
     void QuickSeekItemClick(const QAction* item);
+    // The browser shows another view or the same one changed: the letters'
+    // menus are built ahead again once it has settled.
+    void QuickSeekViewChanged();
     // "Playlist " and one more than the highest number of a saved playlist so named.
     std::string NewPlaylistName() const;
     // Artists view only: "New Artist n" with the smallest free n, shown and selected.
@@ -650,7 +661,43 @@ private:
         bool operator==(const QuickSeekMenuKey&) const = default;
     };
     std::unique_ptr<QMenu> NewQuickSeekMenu(TCvnQuickSeekItemType type, char32_t wanted);
-    std::unique_ptr<QMenu> FQuickSeekMenu;
-    QuickSeekMenuKey FQuickSeekMenuKey;
+    std::unique_ptr<QMenu> NewEmptyQuickSeekMenu();
+    QMenu* QuickSeekMenuFor(const QuickSeekMenuKey& key);
+    // A menu of thousands of names takes Qt tens of milliseconds to fill, lay
+    // out and paint the first time it pops up, and a few to pop up again: each
+    // letter's menu is built ahead in short steps while the window is idle,
+    // and shown once out of sight. A menu whose key no longer matches the
+    // view is never shown. A prepared key without a menu stands for a letter
+    // of too many names to lay out in one short step: built at the click.
+    struct PreparedQuickSeekMenu {
+        QuickSeekMenuKey key;
+        std::unique_ptr<QMenu> menu;
+        bool shownOnce = false;
+    };
+    // The walk that fills one letter's menu across steps; its cursor is valid
+    // while the shown view's build and stamp are those it began with.
+    struct QuickSeekMenuWalk {
+        QuickSeekMenuKey key;
+        uint32_t shownBuild = 0;
+        TCvnSeekCursor next;
+        std::unique_ptr<QMenu> menu;
+        int count = 0;
+    };
+    void ScheduleQuickSeekMenus(int delayMs);
+    void PrepareQuickSeekMenuStep();
+    bool PrepareNextQuickSeekMenu(const QuickSeekMenuKey& viewKey);
+    bool QuickSeekWalkStillValid() const;
+    void ContinueQuickSeekMenuWalk();
+    void ShowQuickSeekMenuOutOfSight(QMenu& menu) const;
+    void DropQuickSeekMenu(PreparedQuickSeekMenu& prepared);
+    void DropStaleQuickSeekMenus(const QuickSeekMenuKey& viewKey);
+    int PreparedQuickSeekItemCount() const;
+    std::map<std::pair<TCvnQuickSeekItemType, char>, PreparedQuickSeekMenu> FQuickSeekMenus;
+    std::optional<QuickSeekMenuWalk> FQuickSeekMenuWalk;
+    // A menu built at a click beyond what is kept prepared: kept until the next.
+    std::unique_ptr<QMenu> FClickedQuickSeekMenu;
+    QuickSeekMenuKey FClickedQuickSeekMenuKey;
+    QMenu* FShownQuickSeekMenu = nullptr;
+    platform::TimerId FQuickSeekMenusTimer = 0;
     platform::LifeToken FLife;
 };

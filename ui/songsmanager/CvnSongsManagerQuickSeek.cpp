@@ -11,15 +11,31 @@
 #include "ui/browser/CvnUltraTreeShowDirectory.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 
 #include <charconv>
+#include <chrono>
 #include <limits>
 
 namespace {
 
 const std::string PlaylistNamePrefix = "Playlist ";
+
+// Building the letters' menus ahead starts once the view has not changed for
+// a while (longer than a running scan's relayout gap) and goes on in steps
+// with room for input between them. A walk slice looks at the clock every
+// few hundred names.
+constexpr int QuickSeekMenusSettleMs = 1500;
+constexpr int QuickSeekMenuStepGapMs = 15;
+constexpr auto QuickSeekMenuSlice = std::chrono::milliseconds(3);
+constexpr int SliceClockEvery = 256;
+// A menu of more names takes Qt too long to lay out in one step; and the
+// prepared menus of both views together hold at most this many items (some
+// 300 bytes each), enough for every letter of a library of 100,000 songs.
+constexpr int MaxItemsPerPreparedMenu = 5000;
+constexpr int MaxPreparedItems = 60000;
 
 // The pinyin initial of a name that starts with a GB2312 Chinese character,
 // taken from that whole character; 0 for any other name.
@@ -75,29 +91,46 @@ std::string_view ShownArtistName(std::string_view stored) {
     return stored == UntitledAlbumMark ? UntitledAlbumText : stored;
 }
 
-// Calls visit(id, name) for each of the browser's folders or artists in list
-// order until it answers false; the names are read in place, as a click
-// looks at each one's first character only.
+// The first of the browser's folders or artists.
+TCvnSeekCursor FirstSeekTarget(const TCvnUltraTreeShow& browser, TCvnQuickSeekItemType type) {
+    if (type == TCvnQuickSeekItemType::qsitDirectory)
+        return {.dir = browser.TopDir()};
+    return {.artist = browser.TopArtist()};
+}
+
+// Calls visit(id, name, visited so far) for each folder or artist from the
+// cursor on in list order until it answers false; the names are read in
+// place, as a click looks at each one's first character only. Returns where
+// the walk would go on: the end once every node was visited.
+template <typename Visit> TCvnSeekCursor WalkSeekTargetsFrom(TCvnSeekCursor from, Visit visit) {
+    int visited = 0;
+    for (const TCvnUltraTreeShowDirectory* dir = from.dir; dir != nullptr; dir = dir->Next()) {
+        if (!visit(dir->DirId(), std::string_view(dir->Title().Caption()), ++visited))
+            return {.dir = dir->Next()};
+    }
+    for (const TCvnUltraTreeShowArtist* artist = from.artist; artist != nullptr; artist = artist->Next()) {
+        if (!visit(artist->ArtistId(), ShownArtistName(artist->ArtistName()), ++visited))
+            return {.artist = artist->Next()};
+    }
+    return {};
+}
+
 template <typename Visit>
 void WalkSeekTargets(const TCvnUltraTreeShow& browser, TCvnQuickSeekItemType type, Visit visit) {
-    if (type == TCvnQuickSeekItemType::qsitDirectory) {
-        for (const TCvnUltraTreeShowDirectory* dir = browser.TopDir(); dir != nullptr; dir = dir->Next()) {
-            if (!visit(dir->DirId(), std::string_view(dir->Title().Caption())))
-                return;
-        }
-        return;
-    }
-    for (const TCvnUltraTreeShowArtist* artist = browser.TopArtist(); artist != nullptr;
-         artist = artist->Next()) {
-        if (!visit(artist->ArtistId(), ShownArtistName(artist->ArtistName())))
-            return;
-    }
+    WalkSeekTargetsFrom(FirstSeekTarget(browser, type),
+                        [&](int32_t id, std::string_view name, int) { return visit(id, name); });
 }
 
 // A menu caption shows "&" itself instead of making the next letter a shortcut.
 QString MenuCaption(std::string_view name) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
         .replace('&', QStringLiteral("&&"));
+}
+
+QAction* NewQuickSeekItem(QMenu& menu, int32_t id, std::string_view name) {
+    auto* item = new QAction(MenuCaption(name), &menu);
+    item->setData(id);
+    return item;
 }
 
 // The number a saved playlist's caption carries after the prefix; none when
@@ -155,39 +188,197 @@ void TCvnSongsManager::QuickSeek(char letter) {
         });
         return;
     }
-    // A menu of thousands of names takes long to fill and to lay out: the
-    // last one pops up again while the view still shows what it listed.
     const QuickSeekMenuKey key{type, letter, FKeptViews->StampOf(ViewOfSeekTargets(type))};
-    if (!FQuickSeekMenu || FQuickSeekMenuKey != key) {
-        FQuickSeekMenu = NewQuickSeekMenu(type, wanted);
-        FQuickSeekMenuKey = key;
-    }
-    if (FQuickSeekMenu->isEmpty()) {
-        FQuickSeekMenu->hide();
+    QMenu* menu = QuickSeekMenuFor(key);
+    FShownQuickSeekMenu = menu;
+    if (menu->isEmpty()) {
+        menu->hide();
         return;
     }
     FQuickSeekItemType = type;
     const bool atMouse = FQuickSeekPopupLeft == 0 && FQuickSeekPopupTop == 0;
-    FQuickSeekMenu->popup(atMouse ? QCursor::pos() : QPoint(FQuickSeekPopupLeft, FQuickSeekPopupTop));
+    menu->popup(atMouse ? QCursor::pos() : QPoint(FQuickSeekPopupLeft, FQuickSeekPopupTop));
+}
+
+// The menu built ahead for the key, else a fresh one: kept with the
+// prepared ones while the caps allow, else until the next click.
+QMenu* TCvnSongsManager::QuickSeekMenuFor(const QuickSeekMenuKey& key) {
+    PreparedQuickSeekMenu& prepared = FQuickSeekMenus[{key.type, key.letter}];
+    if (prepared.key == key && prepared.menu) {
+        prepared.shownOnce = true;
+        return prepared.menu.get();
+    }
+    if (FClickedQuickSeekMenu && FClickedQuickSeekMenuKey == key)
+        return FClickedQuickSeekMenu.get();
+    DropQuickSeekMenu(prepared);
+    prepared.key = key;
+    std::unique_ptr<QMenu> menu = NewQuickSeekMenu(key.type, static_cast<unsigned char>(key.letter));
+    const auto items = static_cast<int>(menu->actions().size());
+    if (items <= MaxItemsPerPreparedMenu && PreparedQuickSeekItemCount() + items <= MaxPreparedItems) {
+        prepared = {.key = key, .menu = std::move(menu), .shownOnce = true};
+        return prepared.menu.get();
+    }
+    FClickedQuickSeekMenu = std::move(menu);
+    FClickedQuickSeekMenuKey = key;
+    return FClickedQuickSeekMenu.get();
 }
 
 // A fresh menu each time: emptying a menu of thousands of items one by one
 // takes time that grows with the square of their number.
 std::unique_ptr<QMenu> TCvnSongsManager::NewQuickSeekMenu(TCvnQuickSeekItemType type, char32_t wanted) {
-    auto menu = std::make_unique<QMenu>();
+    auto menu = NewEmptyQuickSeekMenu();
     QList<QAction*> items;
     WalkSeekTargets(*FMediaBrowser, type, [&](int32_t id, std::string_view name) {
-        if (!name.empty() && MenuInitial(name) == wanted) {
-            auto* item = new QAction(MenuCaption(name), menu.get());
-            item->setData(id);
-            items.append(item);
-        }
+        if (!name.empty() && MenuInitial(name) == wanted)
+            items.append(NewQuickSeekItem(*menu, id, name));
         return true;
     });
     menu->addActions(items);
+    return menu;
+}
+
+std::unique_ptr<QMenu> TCvnSongsManager::NewEmptyQuickSeekMenu() {
+    auto menu = std::make_unique<QMenu>();
     QObject::connect(menu.get(), &QMenu::triggered, menu.get(),
                      [this](const QAction* item) { QuickSeekItemClick(item); });
     return menu;
+}
+
+// ---- Quick-seek menus built ahead ---------------------------------------------
+
+void TCvnSongsManager::QuickSeekViewChanged() {
+    ScheduleQuickSeekMenus(QuickSeekMenusSettleMs);
+}
+
+void TCvnSongsManager::ScheduleQuickSeekMenus(int delayMs) {
+    platform::Ui().StopTimer(std::exchange(FQuickSeekMenusTimer, 0));
+    FQuickSeekMenusTimer = platform::Ui().SingleShot(delayMs, FLife.Guard([this] {
+        FQuickSeekMenusTimer = 0;
+        PrepareQuickSeekMenuStep();
+    }));
+}
+
+// One step: a slice of a letter's walk, or one menu shown out of sight. The
+// steps go on while the folders or artists view shows with popup menus and
+// something is left to prepare; a scan still adding files puts them off.
+void TCvnSongsManager::PrepareQuickSeekMenuStep() {
+    if (FMediaBrowser == nullptr || FLocalMan == nullptr || FQuickSeekMode != TCvnQuickSeekMode::qsmPopupMenu)
+        return;
+    TCvnQuickSeekItemType type = TCvnQuickSeekItemType::qsitArtist;
+    if (IsShowing(TCvnCatalogShowType::mstMyFolders))
+        type = TCvnQuickSeekItemType::qsitDirectory;
+    else if (!IsShowing(TCvnCatalogShowType::mstMyArtists))
+        return;
+    if (FScanRelayoutTimer != 0) {
+        QuickSeekViewChanged();
+        return;
+    }
+    const QuickSeekMenuKey viewKey{type, 0, FKeptViews->StampOf(ViewOfSeekTargets(type))};
+    DropStaleQuickSeekMenus(viewKey);
+    if (PrepareNextQuickSeekMenu(viewKey))
+        ScheduleQuickSeekMenus(QuickSeekMenuStepGapMs);
+}
+
+// Goes on with the walk under way, shows a filled menu once, or starts the
+// walk of the next letter; false when every letter is ready or the cap is reached.
+bool TCvnSongsManager::PrepareNextQuickSeekMenu(const QuickSeekMenuKey& viewKey) {
+    if (FQuickSeekMenuWalk && !QuickSeekWalkStillValid())
+        FQuickSeekMenuWalk.reset();
+    if (FQuickSeekMenuWalk) {
+        ContinueQuickSeekMenuWalk();
+        return true;
+    }
+    for (auto& [slot, prepared] : FQuickSeekMenus) {
+        if (prepared.menu && !prepared.shownOnce && prepared.key.type == viewKey.type) {
+            ShowQuickSeekMenuOutOfSight(*prepared.menu);
+            prepared.shownOnce = true;
+            return true;
+        }
+    }
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const auto found = FQuickSeekMenus.find({viewKey.type, letter});
+        if (found != FQuickSeekMenus.end() && found->second.key.stamp == viewKey.stamp)
+            continue;
+        if (PreparedQuickSeekItemCount() >= MaxPreparedItems)
+            return false;
+        FQuickSeekMenuWalk = QuickSeekMenuWalk{.key = {viewKey.type, letter, viewKey.stamp},
+                                               .shownBuild = FKeptViews->ShownNumber(),
+                                               .next = FirstSeekTarget(*FMediaBrowser, viewKey.type),
+                                               .menu = NewEmptyQuickSeekMenu()};
+        ContinueQuickSeekMenuWalk();
+        return true;
+    }
+    return false;
+}
+
+// The walk's cursor is a node of the view the browser shows while that
+// view's build and stamp are those the walk began with.
+bool TCvnSongsManager::QuickSeekWalkStillValid() const {
+    const TCvnCatalogShowType view = ViewOfSeekTargets(FQuickSeekMenuWalk->key.type);
+    return IsShowing(view) && FKeptViews->ShownNumber() == FQuickSeekMenuWalk->shownBuild &&
+           FKeptViews->StampOf(view) == FQuickSeekMenuWalk->key.stamp;
+}
+
+void TCvnSongsManager::ContinueQuickSeekMenuWalk() {
+    QuickSeekMenuWalk& walk = *FQuickSeekMenuWalk;
+    const auto wanted = static_cast<char32_t>(static_cast<unsigned char>(walk.key.letter));
+    const auto deadline = std::chrono::steady_clock::now() + QuickSeekMenuSlice;
+    QList<QAction*> items;
+    walk.next = WalkSeekTargetsFrom(walk.next, [&](int32_t id, std::string_view name, int visited) {
+        if (!name.empty() && MenuInitial(name) == wanted && walk.count++ < MaxItemsPerPreparedMenu)
+            items.append(NewQuickSeekItem(*walk.menu, id, name));
+        return visited % SliceClockEvery != 0 || std::chrono::steady_clock::now() < deadline;
+    });
+    walk.menu->addActions(items);
+    if (!walk.next.AtEnd())
+        return;
+    PreparedQuickSeekMenu& prepared = FQuickSeekMenus[{walk.key.type, walk.key.letter}];
+    DropQuickSeekMenu(prepared);
+    prepared.key = walk.key;
+    if (walk.count <= MaxItemsPerPreparedMenu) {
+        prepared.shownOnce = walk.count == 0;
+        prepared.menu = std::move(walk.menu);
+    }
+    FQuickSeekMenuWalk.reset();
+}
+
+// Qt lays a menu out and paints it when it first shows; shown once where
+// the screen does not show it, it later pops up at the cost of a repeat.
+// Nothing runs the event loop meanwhile, so no input reaches it.
+void TCvnSongsManager::ShowQuickSeekMenuOutOfSight(QMenu& menu) const {
+    if (menu.isEmpty() || QApplication::activePopupWidget() != nullptr ||
+        QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    const bool atMouse = FQuickSeekPopupLeft == 0 && FQuickSeekPopupTop == 0;
+    menu.setAttribute(Qt::WA_DontShowOnScreen);
+    menu.popup(atMouse ? QCursor::pos() : QPoint(FQuickSeekPopupLeft, FQuickSeekPopupTop));
+    menu.repaint();
+    menu.hide();
+    menu.setAttribute(Qt::WA_DontShowOnScreen, false);
+}
+
+void TCvnSongsManager::DropQuickSeekMenu(PreparedQuickSeekMenu& prepared) {
+    if (prepared.menu && prepared.menu.get() == FShownQuickSeekMenu) {
+        prepared.menu->hide();
+        FShownQuickSeekMenu = nullptr;
+    }
+    prepared = {};
+}
+
+// Menus of the view's type built for another stamp list what the view no
+// longer shows.
+void TCvnSongsManager::DropStaleQuickSeekMenus(const QuickSeekMenuKey& viewKey) {
+    for (auto& [slot, prepared] : FQuickSeekMenus)
+        if (prepared.key.type == viewKey.type && prepared.key.stamp != viewKey.stamp)
+            DropQuickSeekMenu(prepared);
+}
+
+int TCvnSongsManager::PreparedQuickSeekItemCount() const {
+    int count = 0;
+    for (const auto& [slot, prepared] : FQuickSeekMenus)
+        if (prepared.menu)
+            count += static_cast<int>(prepared.menu->actions().size());
+    return count;
 }
 
 void TCvnSongsManager::QuickSeekItemClick(const QAction* item) {
