@@ -661,6 +661,7 @@ private:
         bool operator==(const QuickSeekMenuKey&) const = default;
     };
     std::unique_ptr<QMenu> NewQuickSeekMenu(TCvnQuickSeekItemType type, char32_t wanted);
+    std::optional<TCvnQuickSeekItemType> ShownSeekTargets() const;
     std::unique_ptr<QMenu> NewEmptyQuickSeekMenu();
     QMenu* QuickSeekMenuFor(const QuickSeekMenuKey& key);
     // A menu of thousands of names takes Qt tens of milliseconds to fill, lay

@@ -170,14 +170,23 @@ TCvnCatalogShowType ViewOfSeekTargets(TCvnQuickSeekItemType type) {
 
 } // namespace
 
-void TCvnSongsManager::QuickSeek(char letter) {
+// What the letters seek over in the view shown now; none outside the
+// folders and artists views.
+std::optional<TCvnQuickSeekItemType> TCvnSongsManager::ShownSeekTargets() const {
     if (FMediaBrowser == nullptr)
-        return;
-    TCvnQuickSeekItemType type = TCvnQuickSeekItemType::qsitArtist;
+        return std::nullopt;
     if (IsShowing(TCvnCatalogShowType::mstMyFolders))
-        type = TCvnQuickSeekItemType::qsitDirectory;
-    else if (!IsShowing(TCvnCatalogShowType::mstMyArtists))
+        return TCvnQuickSeekItemType::qsitDirectory;
+    if (IsShowing(TCvnCatalogShowType::mstMyArtists))
+        return TCvnQuickSeekItemType::qsitArtist;
+    return std::nullopt;
+}
+
+void TCvnSongsManager::QuickSeek(char letter) {
+    const std::optional<TCvnQuickSeekItemType> shown = ShownSeekTargets();
+    if (!shown)
         return;
+    const TCvnQuickSeekItemType type = *shown;
     const auto wanted = static_cast<char32_t>(static_cast<unsigned char>(letter));
     if (FQuickSeekMode == TCvnQuickSeekMode::qsmDirectJump) {
         WalkSeekTargets(*FMediaBrowser, type, [&](int32_t id, std::string_view name) {
@@ -262,18 +271,14 @@ void TCvnSongsManager::ScheduleQuickSeekMenus(int delayMs) {
 // steps go on while the folders or artists view shows with popup menus and
 // something is left to prepare; a scan still adding files puts them off.
 void TCvnSongsManager::PrepareQuickSeekMenuStep() {
-    if (FMediaBrowser == nullptr || FLocalMan == nullptr || FQuickSeekMode != TCvnQuickSeekMode::qsmPopupMenu)
-        return;
-    TCvnQuickSeekItemType type = TCvnQuickSeekItemType::qsitArtist;
-    if (IsShowing(TCvnCatalogShowType::mstMyFolders))
-        type = TCvnQuickSeekItemType::qsitDirectory;
-    else if (!IsShowing(TCvnCatalogShowType::mstMyArtists))
+    const std::optional<TCvnQuickSeekItemType> type = ShownSeekTargets();
+    if (!type || FLocalMan == nullptr || FQuickSeekMode != TCvnQuickSeekMode::qsmPopupMenu)
         return;
     if (FScanRelayoutTimer != 0) {
         QuickSeekViewChanged();
         return;
     }
-    const QuickSeekMenuKey viewKey{type, 0, FKeptViews->StampOf(ViewOfSeekTargets(type))};
+    const QuickSeekMenuKey viewKey{*type, 0, FKeptViews->StampOf(ViewOfSeekTargets(*type))};
     DropStaleQuickSeekMenus(viewKey);
     if (PrepareNextQuickSeekMenu(viewKey))
         ScheduleQuickSeekMenus(QuickSeekMenuStepGapMs);

@@ -204,9 +204,10 @@ TEST_F(SongsManagerQuickSeek, MenuBuiltBeforeAnEditOrASwitchIsNeverShownAfterIt)
 
     FManager.RenameArtist(FBrowser.TopArtist(), "Ant");
     LetTheWindowIdle();
+    const std::set<const QWidget*> afterRename = MenusNow();
     FManager.QuickSeek('A');
-    EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"Ant", "Aztec"}))
-        << "built ahead again after the edit";
+    EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"Ant", "Aztec"}));
+    EXPECT_TRUE(afterRename.contains(FManager.QuickSeekMenu())) << "not built ahead again after the edit";
     FManager.QuickSeekMenu()->hide();
 
     Show(mstMyFolders);
