@@ -670,10 +670,12 @@ private:
     // and shown once out of sight. A menu whose key no longer matches the
     // view is never shown. A prepared key without a menu stands for a letter
     // of too many names to lay out in one short step: built at the click.
+    // Laying out and painting take a step each: a show out of sight.
+    enum class MenuReadiness : uint8_t { filled, laidOut, painted };
     struct PreparedQuickSeekMenu {
         QuickSeekMenuKey key;
         std::unique_ptr<QMenu> menu;
-        bool shownOnce = false;
+        MenuReadiness readiness = MenuReadiness::filled;
     };
     // The walk that fills one letter's menu across steps; its cursor is valid
     // while the shown view's build and stamp are those it began with.
@@ -689,7 +691,7 @@ private:
     bool PrepareNextQuickSeekMenu(const QuickSeekMenuKey& viewKey);
     bool QuickSeekWalkStillValid() const;
     void ContinueQuickSeekMenuWalk();
-    void ShowQuickSeekMenuOutOfSight(QMenu& menu) const;
+    void ShowQuickSeekMenuOutOfSight(QMenu& menu, MenuReadiness reached) const;
     void DropQuickSeekMenu(PreparedQuickSeekMenu& prepared);
     void DropStaleQuickSeekMenus(const QuickSeekMenuKey& viewKey);
     int PreparedQuickSeekItemCount() const;

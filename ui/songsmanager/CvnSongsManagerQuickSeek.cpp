@@ -214,7 +214,7 @@ void TCvnSongsManager::QuickSeek(char letter) {
 QMenu* TCvnSongsManager::QuickSeekMenuFor(const QuickSeekMenuKey& key) {
     PreparedQuickSeekMenu& prepared = FQuickSeekMenus[{key.type, key.letter}];
     if (prepared.key == key && prepared.menu) {
-        prepared.shownOnce = true;
+        prepared.readiness = MenuReadiness::painted;
         return prepared.menu.get();
     }
     if (FClickedQuickSeekMenu && FClickedQuickSeekMenuKey == key)
@@ -224,7 +224,7 @@ QMenu* TCvnSongsManager::QuickSeekMenuFor(const QuickSeekMenuKey& key) {
     std::unique_ptr<QMenu> menu = NewQuickSeekMenu(key.type, static_cast<unsigned char>(key.letter));
     const auto items = static_cast<int>(menu->actions().size());
     if (items <= MaxItemsPerPreparedMenu && PreparedQuickSeekItemCount() + items <= MaxPreparedItems) {
-        prepared = {.key = key, .menu = std::move(menu), .shownOnce = true};
+        prepared = {.key = key, .menu = std::move(menu), .readiness = MenuReadiness::painted};
         return prepared.menu.get();
     }
     FClickedQuickSeekMenu = std::move(menu);
@@ -269,12 +269,14 @@ void TCvnSongsManager::ScheduleQuickSeekMenus(int delayMs) {
 
 // One step: a slice of a letter's walk, or one menu shown out of sight. The
 // steps go on while the folders or artists view shows with popup menus and
-// something is left to prepare; a scan still adding files puts them off.
+// something is left to prepare.
 void TCvnSongsManager::PrepareQuickSeekMenuStep() {
     const std::optional<TCvnQuickSeekItemType> type = ShownSeekTargets();
     if (!type || FLocalMan == nullptr || FQuickSeekMode != TCvnQuickSeekMode::qsmPopupMenu)
         return;
-    if (FScanRelayoutTimer != 0) {
+    // Nothing is built while a scan adds files, a menu is open or a button is held.
+    if (FScanRelayoutTimer != 0 || QApplication::activePopupWidget() != nullptr ||
+        QGuiApplication::mouseButtons() != Qt::NoButton) {
         QuickSeekViewChanged();
         return;
     }
@@ -294,9 +296,11 @@ bool TCvnSongsManager::PrepareNextQuickSeekMenu(const QuickSeekMenuKey& viewKey)
         return true;
     }
     for (auto& [slot, prepared] : FQuickSeekMenus) {
-        if (prepared.menu && !prepared.shownOnce && prepared.key.type == viewKey.type) {
-            ShowQuickSeekMenuOutOfSight(*prepared.menu);
-            prepared.shownOnce = true;
+        if (prepared.menu && prepared.readiness != MenuReadiness::painted &&
+            prepared.key.type == viewKey.type) {
+            prepared.readiness =
+                prepared.readiness == MenuReadiness::filled ? MenuReadiness::laidOut : MenuReadiness::painted;
+            ShowQuickSeekMenuOutOfSight(*prepared.menu, prepared.readiness);
             return true;
         }
     }
@@ -341,23 +345,22 @@ void TCvnSongsManager::ContinueQuickSeekMenuWalk() {
     DropQuickSeekMenu(prepared);
     prepared.key = walk.key;
     if (walk.count <= MaxItemsPerPreparedMenu) {
-        prepared.shownOnce = walk.count == 0;
+        prepared.readiness = walk.count == 0 ? MenuReadiness::painted : MenuReadiness::filled;
         prepared.menu = std::move(walk.menu);
     }
     FQuickSeekMenuWalk.reset();
 }
 
-// Qt lays a menu out and paints it when it first shows; shown once where
-// the screen does not show it, it later pops up at the cost of a repeat.
-// Nothing runs the event loop meanwhile, so no input reaches it.
-void TCvnSongsManager::ShowQuickSeekMenuOutOfSight(QMenu& menu) const {
-    if (menu.isEmpty() || QApplication::activePopupWidget() != nullptr ||
-        QGuiApplication::mouseButtons() != Qt::NoButton)
-        return;
+// Qt lays a menu out when it first shows, and paints it whole when it first
+// shows laid out; shown so where the screen does not show it, it later pops
+// up at the cost of a repeat. Nothing runs the event loop meanwhile, so no
+// input reaches it.
+void TCvnSongsManager::ShowQuickSeekMenuOutOfSight(QMenu& menu, MenuReadiness reached) const {
     const bool atMouse = FQuickSeekPopupLeft == 0 && FQuickSeekPopupTop == 0;
     menu.setAttribute(Qt::WA_DontShowOnScreen);
     menu.popup(atMouse ? QCursor::pos() : QPoint(FQuickSeekPopupLeft, FQuickSeekPopupTop));
-    menu.repaint();
+    if (reached == MenuReadiness::painted)
+        menu.repaint();
     menu.hide();
     menu.setAttribute(Qt::WA_DontShowOnScreen, false);
 }
