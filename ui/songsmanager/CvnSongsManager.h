@@ -695,6 +695,7 @@ private:
     void DropQuickSeekMenu(PreparedQuickSeekMenu& prepared);
     void DropStaleQuickSeekMenus(const QuickSeekMenuKey& viewKey);
     int PreparedQuickSeekItemCount() const;
+    int64_t PaintedQuickSeekMenuBytes() const;
     std::map<std::pair<TCvnQuickSeekItemType, char>, PreparedQuickSeekMenu> FQuickSeekMenus;
     std::optional<QuickSeekMenuWalk> FQuickSeekMenuWalk;
     // A menu built at a click beyond what is kept prepared: kept until the next.

@@ -36,6 +36,9 @@ constexpr int SliceClockEvery = 256;
 // 300 bytes each), enough for every letter of a library of 100,000 songs.
 constexpr int MaxItemsPerPreparedMenu = 5000;
 constexpr int MaxPreparedItems = 60000;
+// A menu painted ahead keeps its picture, up to a whole screen's; beyond this
+// sum the rest stay laid out only, and their click paints them.
+constexpr int64_t MaxPaintedMenuBytes = int64_t{48} << 20;
 
 // The pinyin initial of a name that starts with a GB2312 Chinese character,
 // taken from that whole character; 0 for any other name.
@@ -131,6 +134,12 @@ QAction* NewQuickSeekItem(QMenu& menu, int32_t id, std::string_view name) {
     auto* item = new QAction(MenuCaption(name), &menu);
     item->setData(id);
     return item;
+}
+
+// What a painted menu keeps: its window's picture.
+int64_t PaintedBytes(const QMenu& menu) {
+    const qreal ratio = menu.devicePixelRatio();
+    return static_cast<int64_t>(menu.width() * ratio) * static_cast<int64_t>(menu.height() * ratio) * 4;
 }
 
 // The number a saved playlist's caption carries after the prefix; none when
@@ -296,10 +305,13 @@ bool TCvnSongsManager::PrepareNextQuickSeekMenu(const QuickSeekMenuKey& viewKey)
         return true;
     }
     for (auto& [slot, prepared] : FQuickSeekMenus) {
-        if (prepared.menu && prepared.readiness != MenuReadiness::painted &&
-            prepared.key.type == viewKey.type) {
-            prepared.readiness =
-                prepared.readiness == MenuReadiness::filled ? MenuReadiness::laidOut : MenuReadiness::painted;
+        if (!prepared.menu || prepared.key.type != viewKey.type)
+            continue;
+        const bool paintable =
+            prepared.readiness == MenuReadiness::laidOut &&
+            PaintedQuickSeekMenuBytes() + PaintedBytes(*prepared.menu) <= MaxPaintedMenuBytes;
+        if (prepared.readiness == MenuReadiness::filled || paintable) {
+            prepared.readiness = paintable ? MenuReadiness::painted : MenuReadiness::laidOut;
             ShowQuickSeekMenuOutOfSight(*prepared.menu, prepared.readiness);
             return true;
         }
@@ -379,6 +391,14 @@ void TCvnSongsManager::DropStaleQuickSeekMenus(const QuickSeekMenuKey& viewKey) 
     for (auto& [slot, prepared] : FQuickSeekMenus)
         if (prepared.key.type == viewKey.type && prepared.key.stamp != viewKey.stamp)
             DropQuickSeekMenu(prepared);
+}
+
+int64_t TCvnSongsManager::PaintedQuickSeekMenuBytes() const {
+    int64_t bytes = 0;
+    for (const auto& [slot, prepared] : FQuickSeekMenus)
+        if (prepared.menu && prepared.readiness == MenuReadiness::painted)
+            bytes += PaintedBytes(*prepared.menu);
+    return bytes;
 }
 
 int TCvnSongsManager::PreparedQuickSeekItemCount() const {
