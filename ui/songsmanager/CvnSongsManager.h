@@ -67,6 +67,13 @@ struct TCvnScannedFiles {
     std::vector<std::string> Files;
 };
 
+// Where a walk of the browser's folders or artists goes on.
+struct TCvnSeekCursor {
+    const TCvnUltraTreeShowDirectory* dir = nullptr;
+    const TCvnUltraTreeShowArtist* artist = nullptr;
+    bool AtEnd() const { return dir == nullptr && artist == nullptr; }
+};
+
 // The controller between the media library and the views of the main window:
 // it builds the library tree and the browser from the catalogue, keeps them in
 // step with what the scanner, the import command and tag reading add, keeps
@@ -80,13 +87,6 @@ struct TCvnScannedFiles {
 // (locked) and a hand-back run on the user-interface thread; the view-loading
 // worker the album-cover queue (locked) and its stages and covers, which run
 // on the user-interface thread.
-// Where a walk of the browser's folders or artists goes on.
-struct TCvnSeekCursor {
-    const TCvnUltraTreeShowDirectory* dir = nullptr;
-    const TCvnUltraTreeShowArtist* artist = nullptr;
-    bool AtEnd() const { return dir == nullptr && artist == nullptr; }
-};
-
 class TCvnSongsManager : public TCvnComponent {
 public:
     using TNotifyEvent = std::function<void(TCvnSongsManager* sender)>;

@@ -32,8 +32,8 @@ constexpr int QuickSeekMenuStepGapMs = 15;
 constexpr auto QuickSeekMenuSlice = std::chrono::milliseconds(3);
 constexpr int SliceClockEvery = 256;
 // A menu of more names takes Qt too long to lay out in one step; and the
-// prepared menus of both views together hold at most this many items (some
-// 300 bytes each), enough for every letter of a library of 100,000 songs.
+// prepared menus of both views together hold at most this many items, more
+// than the artists and folders of a library of 100,000 songs.
 constexpr int MaxItemsPerPreparedMenu = 5000;
 constexpr int MaxPreparedItems = 60000;
 // A menu painted ahead keeps its picture, up to a whole screen's; beyond this
@@ -354,6 +354,11 @@ void TCvnSongsManager::ContinueQuickSeekMenuWalk() {
     if (!walk.next.AtEnd())
         return;
     PreparedQuickSeekMenu& prepared = FQuickSeekMenus[{walk.key.type, walk.key.letter}];
+    // A click during the walk built the same menu already.
+    if (prepared.key == walk.key && prepared.menu) {
+        FQuickSeekMenuWalk.reset();
+        return;
+    }
     DropQuickSeekMenu(prepared);
     prepared.key = walk.key;
     if (walk.count <= MaxItemsPerPreparedMenu) {
