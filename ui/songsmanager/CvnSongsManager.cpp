@@ -1,5 +1,6 @@
 #include "ui/songsmanager/CvnSongsManager.h"
 
+#include "ui/songsmanager/CvnInputWatch.h"
 #include "ui/songsmanager/CvnKeptViews.h"
 #include "core/CvnUtils.h"
 #include "library/catalogue/CvnLocalManager.h"

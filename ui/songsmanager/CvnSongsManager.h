@@ -33,6 +33,7 @@ class TCvnMediaCenter;
 class TCvnMyHabitsManager;
 class TCvnNotifyMan;
 class TCvnGUILoadThread;
+class TCvnInputWatch;
 class TCvnPickSongsThread;
 class TCvnPlayWithManager;
 class TCvnPlaylistItem;
@@ -703,5 +704,6 @@ private:
     QuickSeekMenuKey FClickedQuickSeekMenuKey;
     QMenu* FShownQuickSeekMenu = nullptr;
     platform::TimerId FQuickSeekMenusTimer = 0;
+    std::unique_ptr<TCvnInputWatch> FInputWatch;
     platform::LifeToken FLife;
 };

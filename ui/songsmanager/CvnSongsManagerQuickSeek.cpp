@@ -3,6 +3,7 @@
 #include "core/CvnUtils.h"
 #include "library/catalogue/CvnLocalManager.h"
 #include "library/records/LibraryRecords.h"
+#include "ui/songsmanager/CvnInputWatch.h"
 #include "ui/songsmanager/CvnKeptViews.h"
 #include "platform/LegacyText.h"
 #include "ui/browser/CvnUltraTreeShow.h"
@@ -31,6 +32,7 @@ constexpr int QuickSeekMenusSettleMs = 1500;
 constexpr int QuickSeekMenuStepGapMs = 15;
 constexpr auto QuickSeekMenuSlice = std::chrono::milliseconds(3);
 constexpr int SliceClockEvery = 256;
+constexpr auto QuickSeekMenusInputPause = std::chrono::milliseconds(500);
 // A menu of more names takes Qt too long to lay out in one step; and the
 // prepared menus of both views together hold at most this many items, more
 // than the artists and folders of a library of 100,000 songs.
@@ -283,7 +285,14 @@ void TCvnSongsManager::PrepareQuickSeekMenuStep() {
     const std::optional<TCvnQuickSeekItemType> type = ShownSeekTargets();
     if (!type || FLocalMan == nullptr || FQuickSeekMode != TCvnQuickSeekMode::qsmPopupMenu)
         return;
-    // Nothing is built while a scan adds files, a menu is open or a button is held.
+    // Nothing is built while a scan adds files, a menu is open, or the user
+    // has just been at the mouse or the keys.
+    if (!FInputWatch && QCoreApplication::instance() != nullptr)
+        FInputWatch = std::make_unique<TCvnInputWatch>();
+    if (FInputWatch && FInputWatch->InputWithin(QuickSeekMenusInputPause)) {
+        ScheduleQuickSeekMenus(static_cast<int>(QuickSeekMenusInputPause.count()));
+        return;
+    }
     if (FScanRelayoutTimer != 0 || QApplication::activePopupWidget() != nullptr ||
         QGuiApplication::mouseButtons() != Qt::NoButton) {
         QuickSeekViewChanged();
