@@ -271,8 +271,8 @@ public:
     QMenu* QuickSeekMenu() const { return FShownQuickSeekMenu; }
     // Selects the tree node of the folder or artist the menu item stands for.
     void QuickSeekItemClick(const QAction* item);
-    // The browser shows another view or the same one changed: the letters'
-    // menus are built ahead again once it has settled.
+    // The browser was repainted: when it shows another view or the same one
+    // changed, the letters' menus are built ahead again once it has settled.
     void QuickSeekViewChanged();
     // "Playlist " and one more than the highest number of a saved playlist so named.
     std::string NewPlaylistName() const;
@@ -704,6 +704,14 @@ private:
     QuickSeekMenuKey FClickedQuickSeekMenuKey;
     QMenu* FShownQuickSeekMenu = nullptr;
     platform::TimerId FQuickSeekMenusTimer = 0;
+    // The view the letters' menus were last asked for.
+    struct ShownSeekView {
+        TCvnQuickSeekItemType type = TCvnQuickSeekItemType::qsitArtist;
+        TCvnKeptViews::ViewStamp stamp;
+        uint32_t shownBuild = 0;
+        bool operator==(const ShownSeekView&) const = default;
+    };
+    std::optional<ShownSeekView> FLastSeekView;
     std::unique_ptr<TCvnInputWatch> FInputWatch;
     platform::LifeToken FLife;
 };

@@ -266,7 +266,16 @@ std::unique_ptr<QMenu> TCvnSongsManager::NewEmptyQuickSeekMenu() {
 
 // ---- Quick-seek menus built ahead ---------------------------------------------
 
+// A repaint that leaves the view as it was (a selection, a cover) changes
+// nothing the menus list: the steps under way go on.
 void TCvnSongsManager::QuickSeekViewChanged() {
+    const std::optional<TCvnQuickSeekItemType> type = ShownSeekTargets();
+    if (!type || FLocalMan == nullptr)
+        return;
+    const ShownSeekView now{*type, FKeptViews->StampOf(ViewOfSeekTargets(*type)), FKeptViews->ShownNumber()};
+    if (FLastSeekView == now)
+        return;
+    FLastSeekView = now;
     ScheduleQuickSeekMenus(QuickSeekMenusSettleMs);
 }
 
@@ -295,7 +304,7 @@ void TCvnSongsManager::PrepareQuickSeekMenuStep() {
     }
     if (FScanRelayoutTimer != 0 || QApplication::activePopupWidget() != nullptr ||
         QGuiApplication::mouseButtons() != Qt::NoButton) {
-        QuickSeekViewChanged();
+        ScheduleQuickSeekMenus(QuickSeekMenusSettleMs);
         return;
     }
     const QuickSeekMenuKey viewKey{*type, 0, FKeptViews->StampOf(ViewOfSeekTargets(*type))};
