@@ -1,5 +1,6 @@
 #include "ui/songsmanager/CvnSongsManager.h"
 
+#include "ui/songsmanager/CvnInputWatch.h"
 #include "ui/songsmanager/CvnKeptViews.h"
 #include "core/CvnUtils.h"
 #include "library/catalogue/CvnLocalManager.h"
@@ -57,6 +58,7 @@ TCvnSongsManager::TCvnSongsManager(std::unique_ptr<TCvnPlayWithManager> playWith
 TCvnSongsManager::~TCvnSongsManager() {
     StopWorkerThreads();
     StopScanTimers();
+    platform::Ui().StopTimer(FQuickSeekMenusTimer);
     // The library outlives the manager in the main window: unhook its events.
     SetLocalMan(nullptr);
 }

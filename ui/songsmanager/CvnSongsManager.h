@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,6 +35,7 @@ class TCvnMediaCenter;
 class TCvnMyHabitsManager;
 class TCvnNotifyMan;
 class TCvnGUILoadThread;
+class TCvnInputWatch;
 class TCvnPickSongsThread;
 class TCvnPlayWithManager;
 class TCvnPlaylistItem;
@@ -66,6 +68,13 @@ struct TCvnScannedFiles {
     bool FirstFile = false;
     std::string CurrPath;
     std::vector<std::string> Files;
+};
+
+// Where a walk of the browser's folders or artists goes on.
+struct TCvnSeekCursor {
+    const TCvnUltraTreeShowDirectory* dir = nullptr;
+    const TCvnUltraTreeShowArtist* artist = nullptr;
+    bool AtEnd() const { return dir == nullptr && artist == nullptr; }
 };
 
 // The controller between the media library and the views of the main window:
@@ -261,9 +270,12 @@ public:
     void QuickSeek(char letter);
     // The menu of the last popup quick seek (its items carry the folder's or
     // artist's id); none before the first.
-    QMenu* QuickSeekMenu() const { return FQuickSeekMenu.get(); }
+    QMenu* QuickSeekMenu() const { return FShownQuickSeekMenu; }
     // Selects the tree node of the folder or artist the menu item stands for.
     void QuickSeekItemClick(const QAction* item);
+    // The browser was repainted: when it shows another view or the same one
+    // changed, the letters' menus are built ahead again once it has settled.
+    void QuickSeekViewChanged();
     // "Playlist " and one more than the highest number of a saved playlist so named.
     std::string NewPlaylistName() const;
     // Artists view only: "New Artist n" with the smallest free n, shown and selected.
@@ -695,7 +707,56 @@ private:
         bool operator==(const QuickSeekMenuKey&) const = default;
     };
     std::unique_ptr<QMenu> NewQuickSeekMenu(TCvnQuickSeekItemType type, char32_t wanted);
-    std::unique_ptr<QMenu> FQuickSeekMenu;
-    QuickSeekMenuKey FQuickSeekMenuKey;
+    std::optional<TCvnQuickSeekItemType> ShownSeekTargets() const;
+    std::unique_ptr<QMenu> NewEmptyQuickSeekMenu();
+    QMenu* QuickSeekMenuFor(const QuickSeekMenuKey& key);
+    // A menu of thousands of names takes Qt tens of milliseconds to fill, lay
+    // out and paint the first time it pops up, and a few to pop up again: each
+    // letter's menu is built ahead in short steps while the window is idle,
+    // and shown once out of sight. A menu whose key no longer matches the
+    // view is never shown. A prepared key without a menu stands for a letter
+    // of too many names to lay out in one short step: built at the click.
+    // Laying out and painting take a step each: a show out of sight.
+    enum class MenuReadiness : uint8_t { filled, laidOut, painted };
+    struct PreparedQuickSeekMenu {
+        QuickSeekMenuKey key;
+        std::unique_ptr<QMenu> menu;
+        MenuReadiness readiness = MenuReadiness::filled;
+    };
+    // The walk that fills one letter's menu across steps; its cursor is valid
+    // while the shown view's build and stamp are those it began with.
+    struct QuickSeekMenuWalk {
+        QuickSeekMenuKey key;
+        uint32_t shownBuild = 0;
+        TCvnSeekCursor next;
+        std::unique_ptr<QMenu> menu;
+        int count = 0;
+    };
+    void ScheduleQuickSeekMenus(int delayMs);
+    void PrepareQuickSeekMenuStep();
+    bool PrepareNextQuickSeekMenu(const QuickSeekMenuKey& viewKey);
+    bool QuickSeekWalkStillValid() const;
+    void ContinueQuickSeekMenuWalk();
+    void ShowQuickSeekMenuOutOfSight(QMenu& menu, MenuReadiness reached) const;
+    void DropQuickSeekMenu(PreparedQuickSeekMenu& prepared);
+    void DropStaleQuickSeekMenus(const QuickSeekMenuKey& viewKey);
+    int PreparedQuickSeekItemCount() const;
+    int64_t PaintedQuickSeekMenuBytes() const;
+    std::map<std::pair<TCvnQuickSeekItemType, char>, PreparedQuickSeekMenu> FQuickSeekMenus;
+    std::optional<QuickSeekMenuWalk> FQuickSeekMenuWalk;
+    // A menu built at a click beyond what is kept prepared: kept until the next.
+    std::unique_ptr<QMenu> FClickedQuickSeekMenu;
+    QuickSeekMenuKey FClickedQuickSeekMenuKey;
+    QMenu* FShownQuickSeekMenu = nullptr;
+    platform::TimerId FQuickSeekMenusTimer = 0;
+    // The view the letters' menus were last asked for.
+    struct ShownSeekView {
+        TCvnQuickSeekItemType type = TCvnQuickSeekItemType::qsitArtist;
+        TCvnKeptViews::ViewStamp stamp;
+        uint32_t shownBuild = 0;
+        bool operator==(const ShownSeekView&) const = default;
+    };
+    std::optional<ShownSeekView> FLastSeekView;
+    std::unique_ptr<TCvnInputWatch> FInputWatch;
     platform::LifeToken FLife;
 };

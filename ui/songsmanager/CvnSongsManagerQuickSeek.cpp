@@ -3,6 +3,7 @@
 #include "core/CvnUtils.h"
 #include "library/catalogue/CvnLocalManager.h"
 #include "library/records/LibraryRecords.h"
+#include "ui/songsmanager/CvnInputWatch.h"
 #include "ui/songsmanager/CvnKeptViews.h"
 #include "platform/LegacyText.h"
 #include "ui/browser/CvnUltraTreeShow.h"
@@ -11,15 +12,35 @@
 #include "ui/browser/CvnUltraTreeShowDirectory.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 
 #include <charconv>
+#include <chrono>
 #include <limits>
 
 namespace {
 
 const std::string PlaylistNamePrefix = "Playlist ";
+
+// Building the letters' menus ahead starts once the view has not changed for
+// a while (longer than a running scan's relayout gap) and goes on in steps
+// with room for input between them. A walk slice looks at the clock every
+// few hundred names.
+constexpr int QuickSeekMenusSettleMs = 1500;
+constexpr int QuickSeekMenuStepGapMs = 15;
+constexpr auto QuickSeekMenuSlice = std::chrono::milliseconds(3);
+constexpr int SliceClockEvery = 256;
+constexpr auto QuickSeekMenusInputPause = std::chrono::milliseconds(500);
+// A menu of more names takes Qt too long to lay out in one step; and the
+// prepared menus of both views together hold at most this many items, more
+// than the artists and folders of a library of 100,000 songs.
+constexpr int MaxItemsPerPreparedMenu = 5000;
+constexpr int MaxPreparedItems = 60000;
+// A menu painted ahead keeps its picture, up to a whole screen's; beyond this
+// sum the rest stay laid out only, and their click paints them.
+constexpr int64_t MaxPaintedMenuBytes = int64_t{48} << 20;
 
 // The pinyin initial of a name that starts with a GB2312 Chinese character,
 // taken from that whole character; 0 for any other name.
@@ -75,29 +96,52 @@ std::string_view ShownArtistName(std::string_view stored) {
     return stored == UntitledAlbumMark ? UntitledAlbumText : stored;
 }
 
-// Calls visit(id, name) for each of the browser's folders or artists in list
-// order until it answers false; the names are read in place, as a click
-// looks at each one's first character only.
+// The first of the browser's folders or artists.
+TCvnSeekCursor FirstSeekTarget(const TCvnUltraTreeShow& browser, TCvnQuickSeekItemType type) {
+    if (type == TCvnQuickSeekItemType::qsitDirectory)
+        return {.dir = browser.TopDir()};
+    return {.artist = browser.TopArtist()};
+}
+
+// Calls visit(id, name, visited so far) for each folder or artist from the
+// cursor on in list order until it answers false; the names are read in
+// place, as a click looks at each one's first character only. Returns where
+// the walk would go on: the end once every node was visited.
+template <typename Visit> TCvnSeekCursor WalkSeekTargetsFrom(TCvnSeekCursor from, Visit visit) {
+    int visited = 0;
+    for (const TCvnUltraTreeShowDirectory* dir = from.dir; dir != nullptr; dir = dir->Next()) {
+        if (!visit(dir->DirId(), std::string_view(dir->Title().Caption()), ++visited))
+            return {.dir = dir->Next()};
+    }
+    for (const TCvnUltraTreeShowArtist* artist = from.artist; artist != nullptr; artist = artist->Next()) {
+        if (!visit(artist->ArtistId(), ShownArtistName(artist->ArtistName()), ++visited))
+            return {.artist = artist->Next()};
+    }
+    return {};
+}
+
 template <typename Visit>
 void WalkSeekTargets(const TCvnUltraTreeShow& browser, TCvnQuickSeekItemType type, Visit visit) {
-    if (type == TCvnQuickSeekItemType::qsitDirectory) {
-        for (const TCvnUltraTreeShowDirectory* dir = browser.TopDir(); dir != nullptr; dir = dir->Next()) {
-            if (!visit(dir->DirId(), std::string_view(dir->Title().Caption())))
-                return;
-        }
-        return;
-    }
-    for (const TCvnUltraTreeShowArtist* artist = browser.TopArtist(); artist != nullptr;
-         artist = artist->Next()) {
-        if (!visit(artist->ArtistId(), ShownArtistName(artist->ArtistName())))
-            return;
-    }
+    WalkSeekTargetsFrom(FirstSeekTarget(browser, type),
+                        [&](int32_t id, std::string_view name, int) { return visit(id, name); });
 }
 
 // A menu caption shows "&" itself instead of making the next letter a shortcut.
 QString MenuCaption(std::string_view name) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
         .replace('&', QStringLiteral("&&"));
+}
+
+QAction* NewQuickSeekItem(QMenu& menu, int32_t id, std::string_view name) {
+    auto* item = new QAction(MenuCaption(name), &menu);
+    item->setData(id);
+    return item;
+}
+
+// What a painted menu keeps: its window's picture.
+int64_t PaintedBytes(const QMenu& menu) {
+    const qreal ratio = menu.devicePixelRatio();
+    return static_cast<int64_t>(menu.width() * ratio) * static_cast<int64_t>(menu.height() * ratio) * 4;
 }
 
 // The number a saved playlist's caption carries after the prefix; none when
@@ -137,14 +181,23 @@ TCvnCatalogShowType ViewOfSeekTargets(TCvnQuickSeekItemType type) {
 
 } // namespace
 
-void TCvnSongsManager::QuickSeek(char letter) {
+// What the letters seek over in the view shown now; none outside the
+// folders and artists views.
+std::optional<TCvnQuickSeekItemType> TCvnSongsManager::ShownSeekTargets() const {
     if (FMediaBrowser == nullptr)
-        return;
-    TCvnQuickSeekItemType type = TCvnQuickSeekItemType::qsitArtist;
+        return std::nullopt;
     if (IsShowing(TCvnCatalogShowType::mstMyFolders))
-        type = TCvnQuickSeekItemType::qsitDirectory;
-    else if (!IsShowing(TCvnCatalogShowType::mstMyArtists))
+        return TCvnQuickSeekItemType::qsitDirectory;
+    if (IsShowing(TCvnCatalogShowType::mstMyArtists))
+        return TCvnQuickSeekItemType::qsitArtist;
+    return std::nullopt;
+}
+
+void TCvnSongsManager::QuickSeek(char letter) {
+    const std::optional<TCvnQuickSeekItemType> shown = ShownSeekTargets();
+    if (!shown)
         return;
+    const TCvnQuickSeekItemType type = *shown;
     const auto wanted = static_cast<char32_t>(static_cast<unsigned char>(letter));
     if (FQuickSeekMode == TCvnQuickSeekMode::qsmDirectJump) {
         WalkSeekTargets(*FMediaBrowser, type, [&](int32_t id, std::string_view name) {
@@ -155,39 +208,228 @@ void TCvnSongsManager::QuickSeek(char letter) {
         });
         return;
     }
-    // A menu of thousands of names takes long to fill and to lay out: the
-    // last one pops up again while the view still shows what it listed.
     const QuickSeekMenuKey key{type, letter, FKeptViews->StampOf(ViewOfSeekTargets(type))};
-    if (!FQuickSeekMenu || FQuickSeekMenuKey != key) {
-        FQuickSeekMenu = NewQuickSeekMenu(type, wanted);
-        FQuickSeekMenuKey = key;
-    }
-    if (FQuickSeekMenu->isEmpty()) {
-        FQuickSeekMenu->hide();
+    QMenu* menu = QuickSeekMenuFor(key);
+    FShownQuickSeekMenu = menu;
+    if (menu->isEmpty()) {
+        menu->hide();
         return;
     }
     FQuickSeekItemType = type;
     const bool atMouse = FQuickSeekPopupLeft == 0 && FQuickSeekPopupTop == 0;
-    FQuickSeekMenu->popup(atMouse ? QCursor::pos() : QPoint(FQuickSeekPopupLeft, FQuickSeekPopupTop));
+    menu->popup(atMouse ? QCursor::pos() : QPoint(FQuickSeekPopupLeft, FQuickSeekPopupTop));
+}
+
+// The menu built ahead for the key, else a fresh one: kept with the
+// prepared ones while the caps allow, else until the next click.
+QMenu* TCvnSongsManager::QuickSeekMenuFor(const QuickSeekMenuKey& key) {
+    PreparedQuickSeekMenu& prepared = FQuickSeekMenus[{key.type, key.letter}];
+    if (prepared.key == key && prepared.menu) {
+        prepared.readiness = MenuReadiness::painted;
+        return prepared.menu.get();
+    }
+    if (FClickedQuickSeekMenu && FClickedQuickSeekMenuKey == key)
+        return FClickedQuickSeekMenu.get();
+    DropQuickSeekMenu(prepared);
+    prepared.key = key;
+    std::unique_ptr<QMenu> menu = NewQuickSeekMenu(key.type, static_cast<unsigned char>(key.letter));
+    const auto items = static_cast<int>(menu->actions().size());
+    if (items <= MaxItemsPerPreparedMenu && PreparedQuickSeekItemCount() + items <= MaxPreparedItems) {
+        prepared = {.key = key, .menu = std::move(menu), .readiness = MenuReadiness::painted};
+        return prepared.menu.get();
+    }
+    FClickedQuickSeekMenu = std::move(menu);
+    FClickedQuickSeekMenuKey = key;
+    return FClickedQuickSeekMenu.get();
 }
 
 // A fresh menu each time: emptying a menu of thousands of items one by one
 // takes time that grows with the square of their number.
 std::unique_ptr<QMenu> TCvnSongsManager::NewQuickSeekMenu(TCvnQuickSeekItemType type, char32_t wanted) {
-    auto menu = std::make_unique<QMenu>();
+    auto menu = NewEmptyQuickSeekMenu();
     QList<QAction*> items;
     WalkSeekTargets(*FMediaBrowser, type, [&](int32_t id, std::string_view name) {
-        if (!name.empty() && MenuInitial(name) == wanted) {
-            auto* item = new QAction(MenuCaption(name), menu.get());
-            item->setData(id);
-            items.append(item);
-        }
+        if (!name.empty() && MenuInitial(name) == wanted)
+            items.append(NewQuickSeekItem(*menu, id, name));
         return true;
     });
     menu->addActions(items);
+    return menu;
+}
+
+std::unique_ptr<QMenu> TCvnSongsManager::NewEmptyQuickSeekMenu() {
+    auto menu = std::make_unique<QMenu>();
     QObject::connect(menu.get(), &QMenu::triggered, menu.get(),
                      [this](const QAction* item) { QuickSeekItemClick(item); });
     return menu;
+}
+
+// ---- Quick-seek menus built ahead ---------------------------------------------
+
+// A repaint that leaves the view as it was (a selection, a cover) changes
+// nothing the menus list: the steps under way go on.
+void TCvnSongsManager::QuickSeekViewChanged() {
+    const std::optional<TCvnQuickSeekItemType> type = ShownSeekTargets();
+    if (!type || FLocalMan == nullptr)
+        return;
+    const ShownSeekView now{*type, FKeptViews->StampOf(ViewOfSeekTargets(*type)), FKeptViews->ShownNumber()};
+    if (FLastSeekView == now)
+        return;
+    FLastSeekView = now;
+    ScheduleQuickSeekMenus(QuickSeekMenusSettleMs);
+}
+
+void TCvnSongsManager::ScheduleQuickSeekMenus(int delayMs) {
+    platform::Ui().StopTimer(std::exchange(FQuickSeekMenusTimer, 0));
+    FQuickSeekMenusTimer = platform::Ui().SingleShot(delayMs, FLife.Guard([this] {
+        FQuickSeekMenusTimer = 0;
+        PrepareQuickSeekMenuStep();
+    }));
+}
+
+// One step: a slice of a letter's walk, or one menu shown out of sight. The
+// steps go on while the folders or artists view shows with popup menus and
+// something is left to prepare.
+void TCvnSongsManager::PrepareQuickSeekMenuStep() {
+    const std::optional<TCvnQuickSeekItemType> type = ShownSeekTargets();
+    if (!type || FLocalMan == nullptr || FQuickSeekMode != TCvnQuickSeekMode::qsmPopupMenu)
+        return;
+    // Nothing is built while a scan adds files, a menu is open, or the user
+    // has just been at the mouse or the keys.
+    if (!FInputWatch && QCoreApplication::instance() != nullptr)
+        FInputWatch = std::make_unique<TCvnInputWatch>();
+    if (FInputWatch && FInputWatch->InputWithin(QuickSeekMenusInputPause)) {
+        ScheduleQuickSeekMenus(static_cast<int>(QuickSeekMenusInputPause.count()));
+        return;
+    }
+    if (FScanRelayoutTimer != 0 || QApplication::activePopupWidget() != nullptr ||
+        QGuiApplication::mouseButtons() != Qt::NoButton) {
+        ScheduleQuickSeekMenus(QuickSeekMenusSettleMs);
+        return;
+    }
+    const QuickSeekMenuKey viewKey{*type, 0, FKeptViews->StampOf(ViewOfSeekTargets(*type))};
+    DropStaleQuickSeekMenus(viewKey);
+    if (PrepareNextQuickSeekMenu(viewKey))
+        ScheduleQuickSeekMenus(QuickSeekMenuStepGapMs);
+}
+
+// Goes on with the walk under way, shows a filled menu once, or starts the
+// walk of the next letter; false when every letter is ready or the cap is reached.
+bool TCvnSongsManager::PrepareNextQuickSeekMenu(const QuickSeekMenuKey& viewKey) {
+    if (FQuickSeekMenuWalk && !QuickSeekWalkStillValid())
+        FQuickSeekMenuWalk.reset();
+    if (FQuickSeekMenuWalk) {
+        ContinueQuickSeekMenuWalk();
+        return true;
+    }
+    for (auto& [slot, prepared] : FQuickSeekMenus) {
+        if (!prepared.menu || prepared.key.type != viewKey.type)
+            continue;
+        const bool paintable =
+            prepared.readiness == MenuReadiness::laidOut &&
+            PaintedQuickSeekMenuBytes() + PaintedBytes(*prepared.menu) <= MaxPaintedMenuBytes;
+        if (prepared.readiness == MenuReadiness::filled || paintable) {
+            prepared.readiness = paintable ? MenuReadiness::painted : MenuReadiness::laidOut;
+            ShowQuickSeekMenuOutOfSight(*prepared.menu, prepared.readiness);
+            return true;
+        }
+    }
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        const auto found = FQuickSeekMenus.find({viewKey.type, letter});
+        if (found != FQuickSeekMenus.end() && found->second.key.stamp == viewKey.stamp)
+            continue;
+        if (PreparedQuickSeekItemCount() >= MaxPreparedItems)
+            return false;
+        FQuickSeekMenuWalk = QuickSeekMenuWalk{.key = {viewKey.type, letter, viewKey.stamp},
+                                               .shownBuild = FKeptViews->ShownNumber(),
+                                               .next = FirstSeekTarget(*FMediaBrowser, viewKey.type),
+                                               .menu = NewEmptyQuickSeekMenu()};
+        ContinueQuickSeekMenuWalk();
+        return true;
+    }
+    return false;
+}
+
+// The walk's cursor is a node of the view the browser shows while that
+// view's build and stamp are those the walk began with.
+bool TCvnSongsManager::QuickSeekWalkStillValid() const {
+    const TCvnCatalogShowType view = ViewOfSeekTargets(FQuickSeekMenuWalk->key.type);
+    return IsShowing(view) && FKeptViews->ShownNumber() == FQuickSeekMenuWalk->shownBuild &&
+           FKeptViews->StampOf(view) == FQuickSeekMenuWalk->key.stamp;
+}
+
+void TCvnSongsManager::ContinueQuickSeekMenuWalk() {
+    QuickSeekMenuWalk& walk = *FQuickSeekMenuWalk;
+    const auto wanted = static_cast<char32_t>(static_cast<unsigned char>(walk.key.letter));
+    const auto deadline = std::chrono::steady_clock::now() + QuickSeekMenuSlice;
+    QList<QAction*> items;
+    walk.next = WalkSeekTargetsFrom(walk.next, [&](int32_t id, std::string_view name, int visited) {
+        if (!name.empty() && MenuInitial(name) == wanted && walk.count++ < MaxItemsPerPreparedMenu)
+            items.append(NewQuickSeekItem(*walk.menu, id, name));
+        return visited % SliceClockEvery != 0 || std::chrono::steady_clock::now() < deadline;
+    });
+    walk.menu->addActions(items);
+    if (!walk.next.AtEnd())
+        return;
+    PreparedQuickSeekMenu& prepared = FQuickSeekMenus[{walk.key.type, walk.key.letter}];
+    // A click during the walk built the same menu already.
+    if (prepared.key == walk.key && prepared.menu) {
+        FQuickSeekMenuWalk.reset();
+        return;
+    }
+    DropQuickSeekMenu(prepared);
+    prepared.key = walk.key;
+    if (walk.count <= MaxItemsPerPreparedMenu) {
+        prepared.readiness = walk.count == 0 ? MenuReadiness::painted : MenuReadiness::filled;
+        prepared.menu = std::move(walk.menu);
+    }
+    FQuickSeekMenuWalk.reset();
+}
+
+// Qt lays a menu out when it first shows, and paints it whole when it first
+// shows laid out; shown so where the screen does not show it, it later pops
+// up at the cost of a repeat. Nothing runs the event loop meanwhile, so no
+// input reaches it.
+void TCvnSongsManager::ShowQuickSeekMenuOutOfSight(QMenu& menu, MenuReadiness reached) const {
+    const bool atMouse = FQuickSeekPopupLeft == 0 && FQuickSeekPopupTop == 0;
+    menu.setAttribute(Qt::WA_DontShowOnScreen);
+    menu.popup(atMouse ? QCursor::pos() : QPoint(FQuickSeekPopupLeft, FQuickSeekPopupTop));
+    if (reached == MenuReadiness::painted)
+        menu.repaint();
+    menu.hide();
+    menu.setAttribute(Qt::WA_DontShowOnScreen, false);
+}
+
+void TCvnSongsManager::DropQuickSeekMenu(PreparedQuickSeekMenu& prepared) {
+    if (prepared.menu && prepared.menu.get() == FShownQuickSeekMenu) {
+        prepared.menu->hide();
+        FShownQuickSeekMenu = nullptr;
+    }
+    prepared = {};
+}
+
+// Menus of the view's type built for another stamp list what the view no
+// longer shows.
+void TCvnSongsManager::DropStaleQuickSeekMenus(const QuickSeekMenuKey& viewKey) {
+    for (auto& [slot, prepared] : FQuickSeekMenus)
+        if (prepared.key.type == viewKey.type && prepared.key.stamp != viewKey.stamp)
+            DropQuickSeekMenu(prepared);
+}
+
+int64_t TCvnSongsManager::PaintedQuickSeekMenuBytes() const {
+    int64_t bytes = 0;
+    for (const auto& [slot, prepared] : FQuickSeekMenus)
+        if (prepared.menu && prepared.readiness == MenuReadiness::painted)
+            bytes += PaintedBytes(*prepared.menu);
+    return bytes;
+}
+
+int TCvnSongsManager::PreparedQuickSeekItemCount() const {
+    int count = 0;
+    for (const auto& [slot, prepared] : FQuickSeekMenus)
+        if (prepared.menu)
+            count += static_cast<int>(prepared.menu->actions().size());
+    return count;
 }
 
 void TCvnSongsManager::QuickSeekItemClick(const QAction* item) {

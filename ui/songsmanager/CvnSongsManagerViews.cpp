@@ -179,8 +179,10 @@ void TCvnSongsManager::RelayoutBrowser() {
 }
 
 void TCvnSongsManager::RepaintBrowser() {
-    if (FMediaBrowser != nullptr)
-        FMediaBrowser->Invalidate();
+    if (FMediaBrowser == nullptr)
+        return;
+    FMediaBrowser->Invalidate();
+    QuickSeekViewChanged();
 }
 
 // ---- Switching views ----------------------------------------------------------

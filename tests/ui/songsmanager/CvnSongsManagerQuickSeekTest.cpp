@@ -2,14 +2,17 @@
 
 #include "library/records/LibraryRecords.h"
 #include "ui/support/SongsManagerFixture.h"
+#include "support/TestEnvironment.h"
 #include "ui/browser/CvnUltraTreeShowAlbum.h"
 #include "ui/browser/CvnUltraTreeShowArtist.h"
 #include "ui/browser/CvnUltraTreeShowDirectory.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 
 #include <ostream>
+#include <set>
 
 using namespace ui_test;
 using enum TCvnCatalogShowType;
@@ -124,6 +127,95 @@ TEST_F(SongsManagerQuickSeek, MenuIsReusedUntilTheViewChanges) {
     EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"Abba", "Aztec"}));
     FManager.QuickSeek('B');
     EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"Bach"}));
+}
+
+// ---- Menus built ahead -------------------------------------------------------------------
+
+// The menus in existence: once the window has been idle long enough, those
+// built ahead for every letter.
+std::set<const QWidget*> MenusNow() {
+    std::set<const QWidget*> menus;
+    for (const QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<const QMenu*>(widget) != nullptr)
+            menus.insert(widget);
+    return menus;
+}
+
+void LetTheWindowIdle() {
+    corvane_test::TestUi().AdvanceBy(10000);
+}
+
+struct PreparedCase {
+    char letter;
+    std::vector<std::string> listed; // in view order
+};
+
+// Each letter's menu is ready before its click and lists exactly what a menu
+// built at the click lists, for every kind of initial; the click builds no
+// menu of its own.
+TEST_F(SongsManagerQuickSeek, MenusBuiltAheadListWhatTheClickWouldAndAreTheOnesShown) {
+    AddArtists({"Abba", "bach", "Beatles", "B&B", "北京乐队", "白", "陈奕迅", "Émile", "2Pac", "zoë"});
+    Show(mstMyArtists);
+    FManager.SetQuickSeekPopupLeft(10);
+    FManager.SetQuickSeekPopupTop(20);
+    LetTheWindowIdle();
+    const std::set<const QWidget*> prepared = MenusNow();
+    ASSERT_FALSE(prepared.empty()) << "no menu was built ahead";
+
+    std::vector<std::string> listedB;
+    for (const std::string& name : BrowserArtists())
+        if (name == "bach" || name == "Beatles" || name == "B&B" || name == "北京乐队" || name == "白")
+            listedB.push_back(name == "B&B" ? "B&&B" : name);
+    const std::vector<PreparedCase> cases = {
+        {'A', {"Abba"}}, {'B', listedB}, {'C', {"陈奕迅"}}, {'E', {}}, {'Z', {"zoë"}}, {'Q', {}},
+    };
+    for (const PreparedCase& c : cases) {
+        SCOPED_TRACE(std::string("letter ") + c.letter);
+        FManager.QuickSeek(c.letter);
+        EXPECT_EQ(MenuCaptions(), c.listed);
+        EXPECT_TRUE(prepared.contains(FManager.QuickSeekMenu())) << "the click built its own menu";
+        EXPECT_EQ(FManager.QuickSeekMenu()->isVisible(), !c.listed.empty());
+        FManager.QuickSeekMenu()->hide();
+    }
+    Click("北京乐队");
+    EXPECT_EQ(SelectedCaption(), std::string()) << "B's menu was hidden before the click";
+    FManager.QuickSeek('B');
+    Click("北京乐队");
+    EXPECT_EQ(SelectedCaption(), "北京乐队");
+}
+
+// An edit or a switch of view between the preparation and the click: the
+// click never shows a menu built before it, and the menus are built ahead
+// again for what the view shows now.
+TEST_F(SongsManagerQuickSeek, MenuBuiltBeforeAnEditOrASwitchIsNeverShownAfterIt) {
+    AddArtists({"Abba", "Alpha", "Bach"});
+    AddFile("ambient", "a.mp3");
+    Show(mstMyArtists);
+    LetTheWindowIdle();
+    const std::set<const QWidget*> beforeRename = MenusNow();
+
+    TCvnUltraTreeShowArtist* alpha = FBrowser.TopArtist()->Next();
+    ASSERT_EQ(alpha->ArtistName(), "Alpha");
+    FManager.RenameArtist(alpha, "Aztec");
+    FManager.QuickSeek('A');
+    EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"Abba", "Aztec"}));
+    EXPECT_FALSE(beforeRename.contains(FManager.QuickSeekMenu()));
+    FManager.QuickSeekMenu()->hide();
+
+    FManager.RenameArtist(FBrowser.TopArtist(), "Ant");
+    LetTheWindowIdle();
+    const std::set<const QWidget*> afterRename = MenusNow();
+    FManager.QuickSeek('A');
+    EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"Ant", "Aztec"}));
+    EXPECT_TRUE(afterRename.contains(FManager.QuickSeekMenu())) << "not built ahead again after the edit";
+    FManager.QuickSeekMenu()->hide();
+
+    Show(mstMyFolders);
+    FManager.QuickSeek('A');
+    EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"ambient", "artists"}));
+    EXPECT_EQ(FManager.QuickSeekItemType(), TCvnQuickSeekItemType::qsitDirectory);
+    Click("ambient");
+    EXPECT_EQ(SelectedCaption(), "ambient");
 }
 
 struct JumpCase {
