@@ -73,8 +73,9 @@ private:
     // The texts whose hash falls to it: a table of them (open addressing:
     // each slot holds a text's hash in its high half and its number plus one
     // in its low half, or EmptySlot), and blocks of their bytes, each text
-    // behind its length.
-    struct Stripe {
+    // behind its length. Each starts a line of the cache of its own: two
+    // threads that take neighbouring stripes do not take each other's line.
+    struct alignas(64) Stripe {
         SpinLock Lock;
         std::vector<uint64_t, platform::LargeAreaAllocator<uint64_t>> Slots;
         size_t Texts = 0;
